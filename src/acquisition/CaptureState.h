@@ -1,0 +1,123 @@
+#pragma once
+// The capture side of the view's state: the channel set and its sensors, the
+// rate and time of the capture, the capture and link state, and the sample
+// store with its write positions. The view inherits it, so these members keep
+// the names the rest of the program knows them by, while the logic that works
+// on them (capture step, rates, decoding, files) can be written and tested
+// without a window.
+//
+// Members that the reader thread and the GUI thread both use are atomics.
+#include "acquisition/CBuffer.h"
+#include "acquisition/ChannelTypes.h"
+#include "acquisition/SampleStore.h"
+#include "platform/BasicTypes.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+
+class CAcquisitionContext;
+
+/// Capture state (m_nDrawState).
+enum EDrawState : int { DRAW_NONE = 0, DRAW_RUNNING = 1, DRAW_STOPPED = 2 };
+
+class CCaptureState {
+public:
+    explicit CCaptureState(int nStoreCapacity = CSampleStore::DEFAULT_CAPACITY);
+    CCaptureState(const CCaptureState&) = delete;
+    CCaptureState& operator=(const CCaptureState&) = delete;
+
+    // --- Channel set and sensors -------------------------------------------
+    std::array<std::atomic<int>, CHANNEL_COUNT> m_abChannelOn{};
+    std::array<CChannelUnitInfo, CHANNEL_COUNT> m_aChannelUnit{};
+    std::array<QString, CHANNEL_COUNT> m_strSensorName;
+    std::array<QString, CHANNEL_COUNT> m_strSensorNameEx;
+    std::array<QString, CHANNEL_COUNT> m_strGroupName;
+    std::array<int, CHANNEL_COUNT> m_anSensorGroup{};
+    std::array<int, CHANNEL_COUNT> m_anDeviceSensorId{};
+    std::array<WORD, CHANNEL_COUNT> m_anSensorIndex{};
+    std::array<WORD, CHANNEL_COUNT> m_anUvfSerial{};
+    std::array<int, CHANNEL_COUNT> m_anChannelOption{2, 2, 2, 2};
+    std::array<BYTE, CHANNEL_COUNT> m_abChannelRange{};
+    std::array<BYTE, 8> m_abChannelSetup{};
+    int m_nSetupSpecial1 = -1;
+    int m_nSetupSpecial2 = -1;
+    std::array<BYTE, CHANNEL_COUNT> m_ab16BitChannel{};
+    std::array<BYTE, CHANNEL_COUNT> m_abChannelInverted{};
+    std::array<int, CHANNEL_COUNT> m_anFormulaKind{};
+    std::array<int, CHANNEL_COUNT> m_anIdentifiedCode{};
+    std::array<QString, CHANNEL_COUNT> m_strIdentifiedName;
+    int m_nCurChannel = 0;
+    int m_nChannelCombo = -1;
+    std::atomic<BYTE> m_bSumChannel{0};
+    int m_nSumSourceA = 0;
+    int m_nSumSourceB = 0;
+    std::atomic<int> m_nSumTarget{0};
+
+    // --- Rate and time ------------------------------------------------------
+    std::atomic<float> m_fSampleRate{1000.0f};
+    int m_nRateCode = 1000;
+    BYTE m_nDeviceRateCode = 4;
+    int m_nDuration = 1;
+    BYTE m_nTimeIndex = 1;
+    std::atomic<int> m_nTotalSamples{1000};
+    std::atomic<int> m_nSamplesPerTick{100};
+    std::atomic<int> m_bAutoStop{0};
+    int m_bTimeChanged = 0;
+    int m_nMedianBlock = 0;
+
+    // --- Capture and link state --------------------------------------------
+    std::atomic<BYTE> m_bCapturing{0};
+    std::atomic<int> m_nDrawState{DRAW_NONE};
+    std::atomic<int> m_nSampleCount{0};
+    std::atomic<int> m_bReaderSuspended{0};
+    std::atomic<int> m_nDeviceType{2};
+    std::atomic<BYTE> m_bDisconnected{0};
+    std::atomic<BYTE> m_bLinkOpen{0};
+    std::atomic<BYTE> m_bRfcommLink{0};
+    BYTE m_bQueryStatusDue = 1;
+    int m_nLinkMissed = 0;
+    BYTE m_bSensorDialogOpen = 0;
+    COLORREF m_clrLinkIndicator = 0;
+    BYTE m_bLinkBlink = 0;
+    QString m_strLinkError;
+    std::atomic<BYTE> m_bBatteryLow{0};
+    std::atomic<BYTE> m_bStartAcked{0};
+    std::atomic<BYTE> m_bIdentifyPending{0};
+    int m_nDeviceUvfVersion = 0;
+    BYTE m_bUvfUploading = 0;
+    int m_nUvfUploadState = 0;
+    std::atomic<int> m_nSamplesPerHidFrame{1};
+    std::atomic<BYTE> m_bRemoteLogLoading{0};
+    std::atomic<int> m_nRemoteLogSamples{0};
+
+    // --- Sample store and positions ----------------------------------------
+    CSampleStore m_aSampleStore;
+    std::array<std::atomic<int>, CHANNEL_COUNT> m_anChannelStart{};
+    std::atomic<BYTE> m_bStoreFromZero{0};
+
+    /// Address of the sample half of a channel's first store step.
+    double* m_pChannelStore(int ch) { return m_aSampleStore.ChannelStore(ch); }
+
+    /// Sets the store's wrap length (samples per channel). Below 2 it becomes
+    /// 2; above the store's capacity the choice is refused with a message and
+    /// nothing changes. Returns whether the value was taken.
+    bool SetTotalSamples(long long nSamples);
+
+    /// The store step holding sample i (0 = oldest still held) of a channel,
+    /// in capture order across the wrap.
+    int CaptureOrderStep(int ch, int i) const;
+    double CaptureOrderSample(int ch, int i) const { return m_aSampleStore.Sample(ch, CaptureOrderStep(ch, i)); }
+
+    /// The part of clearing the capture that needs no window: the ring buffers
+    /// and stored samples of the active channels and the write positions.
+    void ClearCaptureStore(CAcquisitionContext& context);
+
+    /// Restores the channel set to its empty state (all channels inactive,
+    /// no groups, ranges or list positions, default group and sensor names).
+    void ResetChannelSet();
+
+    /// The number of active channels.
+    int ActiveChannelCount() const;
+};

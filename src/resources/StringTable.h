@@ -1,0 +1,35 @@
+#pragma once
+// The program's texts. Numbered strings keep the numbers other code and the
+// capture files know them by; messages that have no number are named
+// constants. Every text is used exactly as written here.
+#include <QString>
+
+/// The numbered string, or an empty string when the number is unknown.
+QString LoadString(int nId);
+
+namespace Msg {
+// Start-up and the view.
+inline const QString NotConnected = QStringLiteral("vKorin TKA is not connected!\nPlease check connection status.");
+inline const QString NotConnectedCaptureAborted = QStringLiteral("vKorin TKA is not connected!\nData capture aborted.");
+inline const QString CannotOpenVersionTxt = QStringLiteral("Can not open Version.txt");
+inline const QString CannotOpenHelp = QStringLiteral("Can not open the help file");
+inline const QString TooManySamples =
+    QStringLiteral("The chosen sampling rate and time need %1 samples per channel, but at most %2 can be "
+                   "stored.\nPlease choose a lower sampling rate or a shorter time.");
+} // namespace Msg
+
+// Numbered strings used by name.
+enum EStringId : int {
+    IDS_SOCKETS_INIT_FAILED = 104,
+    IDS_GROUP_NAME_CH4 = 112,
+    IDS_SENSOR_NAME_CH4 = 113,
+    IDS_DOC_TEMPLATE = 128,
+    IDS_GROUP_NAME_CH1 = 20008,
+    IDS_GROUP_NAME_CH2 = 20019,
+    IDS_GROUP_NAME_CH3 = 20030,
+    IDS_SENSOR_NAME_CH1 = 20041,
+    IDS_SENSOR_NAME_CH2 = 20069,
+    IDS_SENSOR_NAME_CH3 = 20097,
+    IDS_UNIT_VOLT = 20125,
+    IDS_SINE_OUTPUT = 20350,
+};

@@ -1,0 +1,65 @@
+#include "acquisition/ReaderThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+// Waits (bounded) until the condition holds.
+template <typename F> bool WaitUntil(F f) {
+    for (int i = 0; i < 5000 && !f(); ++i) std::this_thread::sleep_for(1ms);
+    return f();
+}
+} // namespace
+
+TEST(ReaderThread, RunsPassesUntilStopped) {
+    std::atomic<int> n{0};
+    CReaderThread t;
+    t.Start([&](CReaderThread& self) {
+        ++n;
+        self.SleepFor(100us);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return n > 10; }));
+    t.Stop();
+    EXPECT_FALSE(t.IsRunning());
+    const int nAfter = n;
+    std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(n, nAfter);
+}
+
+TEST(ReaderThread, PauseParksAfterThePassAndResumeContinues) {
+    std::atomic<int> n{0};
+    std::atomic<bool> inPass{false};
+    CReaderThread t;
+    t.Start([&](CReaderThread& self) {
+        inPass = true;
+        ++n;
+        self.SleepFor(50ms); // a long wait on the link wakes at once on Pause
+        inPass = false;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return n > 0; }));
+    t.Pause();
+    EXPECT_TRUE(t.IsParked());
+    EXPECT_FALSE(inPass);
+    const int nPaused = n;
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(n, nPaused);
+    t.Resume();
+    EXPECT_TRUE(WaitUntil([&] { return n > nPaused; }));
+    t.Stop();
+}
+
+TEST(ReaderThread, StartsPausedAndStopsWhilePaused) {
+    std::atomic<int> n{0};
+    CReaderThread t;
+    t.Start([&](CReaderThread&) { ++n; }, true);
+    ASSERT_TRUE(WaitUntil([&] { return t.IsParked(); }));
+    EXPECT_EQ(n, 0);
+    t.Stop();
+    t.Stop();
+    EXPECT_EQ(n, 0);
+}

@@ -92,6 +92,32 @@ public:
     std::atomic<BYTE> m_bRemoteLogLoading{0};
     std::atomic<int> m_nRemoteLogSamples{0};
 
+    // --- Per-channel processing shared by the capture step and the conversion
+    // Zeroing and equalising.
+    std::array<std::atomic<BYTE>, CHANNEL_COUNT> m_abZeroOn{};
+    std::array<std::atomic<BYTE>, CHANNEL_COUNT> m_abZeroPending{};
+    std::array<std::atomic<float>, CHANNEL_COUNT> m_afZeroOffset{};
+    std::atomic<BYTE> m_bZeroing{0};
+    std::atomic<BYTE> m_bBleZeroing{0};
+    std::atomic<BYTE> m_bEqualizeOn{0};
+    std::atomic<int> m_nEqualizeState{0};
+    std::array<BYTE, CHANNEL_COUNT> m_abEqualizeChannel{};
+    std::array<std::atomic<float>, CHANNEL_COUNT> m_afEqualizeReading{};
+    std::array<std::atomic<float>, CHANNEL_COUNT> m_afEqualizeOffset{};
+    // Sensor set-up that changes how counts become values.
+    std::atomic<BYTE> m_bBleMode{0};
+    BYTE m_bSpecialSensor = 0;
+    float m_fDiscDiameter = 54.73f;
+    float m_fCartScale = 0.0075f;
+    std::array<float, CHANNEL_COUNT> m_afDropVolume{0.04f, 0.04f, 0.04f, 0.04f};
+    std::array<int, CHANNEL_COUNT> m_anTwoPointA{};
+    std::array<int, CHANNEL_COUNT> m_anTwoPointB{};
+    std::atomic<BYTE> m_bWeatherSetUp{0};
+    /// Hand-entered data is plotted: the store holds values x 1000.
+    std::atomic<BYTE> m_bOwnDataPlotted{0};
+    /// The current data has been saved (or there is nothing to save).
+    std::atomic<BYTE> m_bDataSaved{1};
+
     // --- Sample store and positions ----------------------------------------
     CSampleStore m_aSampleStore;
     std::array<std::atomic<int>, CHANNEL_COUNT> m_anChannelStart{};

@@ -92,6 +92,18 @@ public:
     std::atomic<BYTE> m_bRemoteLogLoading{0};
     std::atomic<int> m_nRemoteLogSamples{0};
 
+    // --- Device identity and set-up options read and written by the frames
+    BYTE m_bViSensor = 0;
+    int m_nViSelection = 0;
+    BYTE m_b3AxisSensor = 0;
+    std::array<BYTE, CHANNEL_COUNT> m_ab3AxisChoice{};
+    BYTE m_b3AxisDialogPending = 0;
+    std::array<BYTE, CHANNEL_COUNT> m_abDigitalChannel{};
+    int m_nSetupOption = 0;
+    int m_nReplyCount = 0;
+    std::array<BYTE, 24> m_abSensorIdReply{};
+    BYTE m_bUnitMode = 0;
+
     // --- Per-channel processing shared by the capture step and the conversion
     // Zeroing and equalising.
     std::array<std::atomic<BYTE>, CHANNEL_COUNT> m_abZeroOn{};

@@ -16,6 +16,17 @@ inline const QString CannotOpenHelp = QStringLiteral("Can not open the help file
 inline const QString TooManySamples =
     QStringLiteral("The chosen sampling rate and time need %1 samples per channel, but at most %2 can be "
                    "stored.\nPlease choose a lower sampling rate or a shorter time.");
+// Device frames: link write failures (kept in the view's link-error text) and decoding.
+inline const QString LinkErrorSetup = QStringLiteral("Error Send Setup Info  !");
+inline const QString LinkErrorStart = QStringLiteral("Error Send Start Info  !");
+inline const QString LinkErrorStop = QStringLiteral("Error Send Stop Info  !");
+inline const QString LinkErrorLoggerReset = QStringLiteral("Error Send Logger Reset Info  !");
+inline const QString LinkErrorQueryStatus = QStringLiteral("Error Send Query Status  !");
+/// Bluetooth serial write failure; %1 is the error code in eight upper-case hex digits.
+inline const QString RfcommWriteError = QStringLiteral("Error: 0x%1");
+inline const QString ChannelDecodeError = QStringLiteral("Error decoding channel data!!");
+inline const QString DigitalModeUnsupported =
+    QStringLiteral("Photogates cannot be used together with two or more other sensors.\nData capture aborted.");
 } // namespace Msg
 
 // Numbered strings used by name.

@@ -1,0 +1,173 @@
+#pragma once
+// The channel decoder: turns the payload of the interface's data frames into
+// raw counts and deals them out, round robin, to the enabled channels' ring
+// buffers. It low-pass filters sensor 53, passes the pulse sensors 606 and 607
+// through the special-sensor processor (which turns a pulse train into a
+// rate), and decodes the one-bit samples of the photogate (digital) input
+// modes.
+//
+// Decoding runs on whichever thread runs the frame parser; the set-up calls
+// run on the GUI thread between captures. The two gates that capture stop
+// closes while bytes may still arrive are atomics.
+#include "acquisition/CBuffer.h"
+#include "acquisition/RxBuffer.h"
+#include "platform/BasicTypes.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class CSampleStore;
+
+/// Sensor codes the decoder treats specially.
+enum ESpecialSensorCode : int {
+    SENSOR_NONE = 1,
+    SENSOR_LOWPASS = 53,
+    SENSOR_PHOTOGATE = 83,
+    SENSOR_EDGE_DISTANCE = 573,
+    SENSOR_EDGE_RATE = 606,
+    SENSOR_BEAT_RATE = 607,
+    SENSOR_EDGE_VELOCITY = 659,
+    SENSOR_EDGE_VELOCITY_2 = 684,
+};
+
+class CSpecialSensorProcessor {
+public:
+    static constexpr int WINDOW = 10;
+
+    CSpecialSensorProcessor();
+
+    /// Enabled flags; sample counters back to 0; code 1 for every channel that is off.
+    void SetEnables(const std::array<bool, 4>& abEnabled);
+    void SetChannelSensor(int ch, int nCode, bool b16Bit);
+    void SetSampleRate(double dRate, double dSeconds);
+    /// One raw count of a channel through its detector (606, 607); other codes
+    /// pass unchanged; a disabled channel gives 0.
+    double ProcessSample(int ch, double dCount);
+    /// Minimum rate and time of sensors 606/607, fixed rate and time of 609
+    /// and 613 to 617. Returns 1 when a constraint applied.
+    int ApplyRateTimeConstraints(int ch, float& fRate, BYTE& nRateCode, int& nSeconds, BYTE& nTimeIndex);
+    double ScaleValue(int ch, double dVolts) const;
+
+    int SensorCode(int ch) const { return m_anSensorCode[ch]; }
+
+    // Results of the last fixed-rate constraint.
+    float m_fConstraintRate = 0.0f;
+    BYTE m_nConstraintRateCode = 0;
+    int m_nConstraintSeconds = 0;
+    BYTE m_nConstraintTimeIndex = 0;
+
+private:
+    struct CDetector {
+        bool bLevel = true, bPrevLevel = true, bArmed = false, bNewValue = false;
+        std::int64_t nElapsed = 0; // samples since the last edge
+        double dRate = 0.0;
+        std::array<int, WINDOW> anWindow{};
+        std::array<int, WINDOW> anSorted{};
+        int nWriteIndex = 0, nFill = 0;
+        std::int64_t nSum = 0;
+        float fOutput = 0.0f;
+    };
+    int DetectEdges(int ch, int nCount, bool bBeat);
+    int WindowFilter(int ch, CDetector& d, int nValue, bool bSorted);
+
+    std::array<int, 4> m_anSensorCode{1, 1, 1, 1};
+    std::array<int, 4> m_ab16Bit{};
+    std::array<bool, 4> m_abEnabled{};
+    std::array<int, 4> m_anSampleCount{};
+    double m_dSamplePeriod = 0.001;
+    double m_dSampleRate = 1000.0;
+    double m_dDuration = 0.0;
+    std::array<CDetector, 4> m_aEdge;
+    std::array<CDetector, 4> m_aBeat;
+};
+
+class CChannelDecoder {
+public:
+    CChannelDecoder();
+
+    bool Is16BitSensor(int nCode) const;
+
+    // --- Set-up (GUI thread, between captures) -----------------------------
+    void SetActiveChannels(bool b1, bool b2, bool b3, bool b4);
+    void SetActiveChannels(const std::array<bool, 4>& abActive);
+    /// Returns the channel's enabled flag (code != 1).
+    bool SetChannelSensor(int ch, int nCode, bool b16Bit);
+    void SetChannelFifos(const std::array<CChannelFifo*, 4>& apFifo);
+    void SetSampleRate(double dRate, double dSeconds);
+    void SetChannelRange(int, double, double) {}
+    int ApplySensorConstraints(int ch, float& fRate, BYTE& nRateCode, int& nSeconds, BYTE& nTimeIndex);
+    double ScaleSpecialValue(int ch, double dVolts) const;
+    int GetSpecialChannel() const { return 0; }
+    int PostProcessStore(CSampleStore&, int) { return 0; }
+    /// Sets the photogate input mode (0 analogue, 1 to 5 digital layouts).
+    /// Modes without a payload layout (6 and 7: photogates with two or three
+    /// analogue channels) are refused with a message; the mode then stays as
+    /// it was and the caller must not start the capture.
+    bool SetInputMode(int nMode);
+    static bool IsInputModeSupported(int nMode) { return nMode >= 0 && nMode <= 5; }
+
+    /// Capture start: current channel, enable flags, ring buffers, gates open.
+    void PrepareCapture(int nFirstChannel, const std::array<bool, 4>& abActive,
+                        const std::array<CChannelFifo*, 4>& apFifo);
+    /// Capture stop: bytes still arriving are consumed without producing samples.
+    void StopPassingSamples();
+
+    // --- Data path (parser thread) -----------------------------------------
+    /// One payload byte of an analogue data frame. Returns 1 when a two-byte
+    /// sample completed, 0 while one is pending, -1 on a decoding error (the
+    /// message is shown and the pair buffer emptied).
+    int DecodeAnalogByte(CRxBuffer& rx, BYTE b);
+    /// One payload byte of REPLY_CHANNEL_DATA in the current input mode.
+    /// Returns the counting units it completed (samples in mode 0, byte
+    /// groups in mode 5, bytes otherwise), or -1 on a decoding error.
+    int DecodeChannelData(CRxBuffer& rx, BYTE b);
+    /// Counting units that complete a data frame of nExpected samples.
+    int ChannelDataTarget(int nExpected) const;
+    /// A two-byte sample of the digital modes (channel in the high nibble).
+    void DecodeTwoByteSample(const BYTE* pPair);
+    /// Pushes one raw count for the current channel and moves the current
+    /// channel on; returns whether the channel was enabled.
+    bool PushSample(int& ch, double dCount);
+    /// 606 and 607 go through PushSample (returns 1); other codes return 0.
+    int PushSpecialSample(int ch, double dCount);
+    /// The sensor-53 low-pass filter.
+    int FilterSample(int ch, int nCount);
+
+    CSpecialSensorProcessor& Processor() { return m_processor; }
+    int SensorCode(int ch) const { return m_anSensorCode[ch]; }
+    bool Enabled(int ch) const { return m_abEnabled[ch]; }
+
+    // State shared with the view and the parser, under the names it knows.
+    std::atomic<int> m_nRxChannel{0};
+    int m_nInputMode = 0;
+    std::array<int, 4> m_anDigitalChannelId{};
+    int m_nDigitalInputs = 0;
+    std::atomic<BYTE> m_bDecoderFlag{1};
+    std::atomic<BYTE> m_bDigitalSamplesOff{0};
+    BYTE m_bSumChannel = 0;
+    int m_nSumSourceA = 0, m_nSumSourceB = 0;
+    int m_nSumTarget = 0;
+    BYTE m_bWireless = 0;
+    std::atomic<BYTE> m_bSingleSensor{0};
+    int m_nSecondOutputChannel = -1;
+
+private:
+    bool Qualifies(int ch) const;
+    void PushToFifo(int ch, double dValue);
+    void EmitBit(int nDigital, bool bSet);
+
+    int m_bFilterReset = 1;
+    std::array<int, 4> m_anSensorCode{1, 1, 1, 1};
+    std::array<int, 4> m_ab16Bit{};
+    std::array<bool, 4> m_abEnabled{};
+    std::array<CChannelFifo*, 4> m_apFifo{};
+    double m_dSamplePeriod = 0.001;
+    double m_dDuration = 0.0;
+    CSpecialSensorProcessor m_processor;
+    // Low-pass history: two inputs and two outputs per channel, and the phase
+    // bit that tells which slot holds the older pair.
+    std::array<std::array<std::int64_t, 2>, 4> m_anFilterX{};
+    std::array<std::array<std::int64_t, 2>, 4> m_anFilterY{};
+    std::array<int, 4> m_anFilterPhase{};
+};

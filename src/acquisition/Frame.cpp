@@ -1,0 +1,152 @@
+#include "acquisition/Frame.h"
+
+#include "acquisition/CaptureState.h"
+
+#include <algorithm>
+
+namespace {
+std::vector<BYTE> ShortFrame(BYTE nCmd) {
+    return {FRAME_SYNC, 0x01, nCmd, FRAME_END};
+}
+
+bool IsUnusedCode(int nCode) {
+    return nCode == 1 || (nCode >= 650 && nCode <= 659);
+}
+} // namespace
+
+CSetupFrameParams SetupParamsFromState(const CCaptureState& st) {
+    CSetupFrameParams p;
+    p.bSpecialSensor = st.m_bSpecialSensor;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        p.abChannelRange[ch] = st.m_abChannelRange[ch];
+        p.anSensorCode[ch] = st.m_aChannelUnit[ch].nSensorCode;
+        p.anSensorGroup[ch] = st.m_anSensorGroup[ch];
+        p.ab3AxisChoice[ch] = st.m_ab3AxisChoice[ch];
+    }
+    p.bViSensor = st.m_bViSensor;
+    p.nViSelection = st.m_nViSelection;
+    p.b3AxisSensor = st.m_b3AxisSensor;
+    p.nSetupSpecial1 = st.m_nSetupSpecial1;
+    p.nSetupSpecial2 = st.m_nSetupSpecial2;
+    p.abChannelSetup = st.m_abChannelSetup;
+    p.nDeviceRateCode = st.m_nDeviceRateCode;
+    p.fSampleRate = st.m_fSampleRate.load();
+    p.nSetupOption = st.m_nSetupOption;
+    return p;
+}
+
+std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& p) {
+    if (!p.bSpecialSensor && std::all_of(p.anSensorCode.begin(), p.anSensorCode.end(), IsUnusedCode))
+        return {};
+
+    std::vector<BYTE> f(SETUP_FRAME_SIZE, 0);
+    f[0] = FRAME_SYNC;
+    f[1] = 0x11;
+    f[2] = CMD_SETUP;
+    f[19] = FRAME_END;
+    auto pair = [&f](int ch, int a, int b) {
+        f[3 + 2 * ch] = static_cast<BYTE>(a);
+        f[4 + 2 * ch] = static_cast<BYTE>(b);
+    };
+
+    // Channel pairs; each rule overwrites what the earlier ones set.
+    for (int ch = 0; ch < 4; ++ch) {
+        const int nCode = p.anSensorCode[ch];
+        if (p.bSpecialSensor)
+            pair(ch, p.abChannelRange[ch] << 4, 0);
+        else if (nCode >= 650 && nCode <= 659)
+            pair(ch, 1, 0);
+        else if (nCode == 573 || nCode == 684)
+            pair(ch, 1, 0x40);
+        else
+            pair(ch, p.anSensorGroup[ch] + 1, p.abChannelRange[ch]);
+    }
+    if (p.bViSensor) {
+        pair(0, 0x01, 0xA1);
+        pair(1, 0x01, 0xA2);
+        if (p.nViSelection == 1) f[6] = 0;
+        if (p.nViSelection == 2) f[4] = 0;
+    }
+    if (p.b3AxisSensor) {
+        pair(0, 1, p.ab3AxisChoice[0] ? 1 : 0);
+        pair(1, 1, p.ab3AxisChoice[1] ? 2 : 0);
+        pair(2, 1, p.ab3AxisChoice[2] ? 3 : 0);
+        pair(3, 2, p.ab3AxisChoice[3] ? 0xA9 : 0);
+    }
+    bool bCart = false;
+    const int anCart[2] = {p.nSetupSpecial1, p.nSetupSpecial2};
+    for (int u = 0; u < 2; ++u) {
+        if (anCart[u] < 0) continue;
+        bCart = true;
+        if (anCart[u] >= 4) continue; // not a channel: nothing to address
+        int nFlags = 0;
+        for (int m = 0; m < 4; ++m)
+            if (p.abChannelSetup[4 * u + m]) nFlags |= 1 << m;
+        pair(anCart[u], 0x0C, nFlags);
+    }
+
+    // Sign byte: in single-sensor mode the top bits of the range bytes.
+    if (p.bSpecialSensor) {
+        BYTE nSign = 0;
+        for (int ch = 0; ch < 4; ++ch)
+            if (p.abChannelRange[ch] & 0x80) nSign |= static_cast<BYTE>(1 << ch);
+        f[11] = nSign;
+    } else {
+        f[11] = 1;
+    }
+    BYTE nRate = p.nDeviceRateCode;
+    if (p.fSampleRate < 1.0f) nRate = static_cast<BYTE>(nRate - 0x80);
+    if (bCart) nRate = 2;
+    f[13] = nRate;
+    f[18] = p.nSetupOption != 0 ? 4 : 0;
+    return f;
+}
+
+std::vector<BYTE> BuildStartFrame() {
+    return ShortFrame(CMD_START);
+}
+std::vector<BYTE> BuildStopFrame() {
+    return ShortFrame(CMD_STOP);
+}
+std::vector<BYTE> BuildQueryStatusFrame() {
+    return ShortFrame(CMD_QUERY_STATUS);
+}
+std::vector<BYTE> BuildLoggerResetFrame() {
+    return ShortFrame(CMD_LOGGER_RESET);
+}
+std::vector<BYTE> BuildIdentifyFrame() {
+    return {FRAME_SYNC, 0x02, CMD_IDENTIFY, 0x00, FRAME_END};
+}
+
+std::vector<BYTE> BuildUvfBeginFrame(int nTableVersion, int nRecordCount) {
+    return {FRAME_SYNC,
+            0x03,
+            CMD_UVF_BEGIN,
+            static_cast<BYTE>(nTableVersion & 0xFF),
+            static_cast<BYTE>(nRecordCount & 0xFF),
+            FRAME_END};
+}
+
+std::vector<BYTE> BuildUvfChunkFrame(BYTE nChunkIndex, const BYTE* pData, std::size_t nData) {
+    std::vector<BYTE> f(UVF_CHUNK_DATA_SIZE + 5, 0);
+    f[0] = FRAME_SYNC;
+    f[1] = 0x16;
+    f[2] = CMD_UVF_CHUNK;
+    f[3] = nChunkIndex;
+    if (pData) std::copy_n(pData, std::min(nData, UVF_CHUNK_DATA_SIZE), f.begin() + 4);
+    f.back() = FRAME_END;
+    return f;
+}
+
+int SamplesPerHidFrame(int nDeviceRateCode, const std::array<bool, 4>& abActive) {
+    const int n = std::max(1, static_cast<int>(std::count(abActive.begin(), abActive.end(), true)));
+    int k = 30 / n;
+    int nCap = 30;
+    if (nDeviceRateCode == 0 || nDeviceRateCode == 1)
+        nCap = 1;
+    else if (nDeviceRateCode == 2)
+        nCap = 2;
+    else if (nDeviceRateCode == 3)
+        nCap = 4;
+    return std::min(k, nCap) * n;
+}

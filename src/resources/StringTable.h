@@ -16,6 +16,8 @@ inline const QString CannotOpenHelp = QStringLiteral("Can not open the help file
 inline const QString TooManySamples =
     QStringLiteral("The chosen sampling rate and time need %1 samples per channel, but at most %2 can be "
                    "stored.\nPlease choose a lower sampling rate or a shorter time.");
+// The vendor USB driver could not be started.
+inline const QString CannotLoadUsbDriver = QStringLiteral("Error: Can't Load mpusbapi.dll");
 // Device frames: link write failures (kept in the view's link-error text) and decoding.
 inline const QString LinkErrorSetup = QStringLiteral("Error Send Setup Info  !");
 inline const QString LinkErrorStart = QStringLiteral("Error Send Start Info  !");

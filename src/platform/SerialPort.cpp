@@ -1,0 +1,171 @@
+#include "platform/SerialPort.h"
+
+#include "platform/SerialPortEnumerator.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsGoneError(int nError) {
+    return nError == EIO || nError == ENXIO || nError == ENODEV;
+}
+
+} // namespace
+
+CSerialPort::CSerialPort(ISerialPortEnumerator* pEnumerator)
+    : m_pEnumerator(pEnumerator != nullptr ? pEnumerator : &RealSerialPortEnumerator()) {}
+
+CSerialPort::~CSerialPort() {
+    Close();
+}
+
+void CSerialPort::SetEnumerator(ISerialPortEnumerator* pEnumerator) {
+    m_pEnumerator = pEnumerator != nullptr ? pEnumerator : &RealSerialPortEnumerator();
+}
+
+std::string CSerialPort::PortName() const {
+    std::lock_guard lock(m_mutexName);
+    return m_strPortName;
+}
+
+bool CSerialPort::Open() {
+    // A port left open by an earlier connection is closed first, so that
+    // repeated attempts never pile up descriptors.
+    Close();
+    m_bConnected = false;
+    if (!FindPort()) return false;
+    return OpenPort(PortName());
+}
+
+bool CSerialPort::FindPort() {
+    std::string strFound;
+    const char* pszOverride = std::getenv(SERIAL_PORT_ENV);
+    if (pszOverride != nullptr && *pszOverride != '\0') {
+        strFound = pszOverride;
+    } else {
+        // Every matching port is looked at; the last one listed wins. A port
+        // without a device node is skipped, the search goes on.
+        for (const CSerialPortEntry& entry : m_pEnumerator->Ports()) {
+            if (!entry.bHasIds || entry.wVendorId != SERIAL_VENDOR_ID) continue;
+            if (entry.wProductId != SERIAL_PRODUCT_ID_A && entry.wProductId != SERIAL_PRODUCT_ID_B) continue;
+            if (entry.strPortName.empty()) continue;
+            strFound = entry.strPortName;
+        }
+    }
+    if (strFound.empty()) return false;
+    std::lock_guard lock(m_mutexName);
+    m_strPortName = strFound;
+    return true;
+}
+
+bool CSerialPort::OpenPort(const std::string& strPortName) {
+    Close();
+    m_bConnected = false;
+    {
+        std::lock_guard lock(m_mutexName);
+        m_strPortName = strPortName;
+    }
+    if (strPortName.empty()) return false;
+    const int fd = ::open(strPortName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        m_nLastResult = errno;
+        return false;
+    }
+    if (!Configure(fd)) {
+        ::close(fd);
+        return false;
+    }
+    std::scoped_lock lock(m_mutexRead, m_mutexWrite);
+    m_hPort = fd;
+    m_bConnected = true;
+    return true;
+}
+
+bool CSerialPort::Configure(int fd) {
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) { // also refuses anything that is not a terminal
+        m_nLastResult = errno;
+        return false;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 1; // with O_NONBLOCK an empty read says EAGAIN, an end of file means hang-up
+    tio.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&tio, B115200) != 0 || ::cfsetospeed(&tio, B115200) != 0 ||
+        ::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        m_nLastResult = errno;
+        return false;
+    }
+    // Nobody else may open the port while we hold it.
+    (void)::ioctl(fd, TIOCEXCL);
+    // DTR and RTS off. A pseudo-terminal or an adapter without modem lines
+    // refuses this; the port works without them.
+    int nLines = TIOCM_DTR | TIOCM_RTS;
+    if (::ioctl(fd, TIOCMBIC, &nLines) != 0 && errno != ENOTTY && errno != EINVAL && errno != ENOTSUP) {
+        m_nLastResult = errno;
+        return false;
+    }
+    m_nLastResult = 0;
+    return true;
+}
+
+int CSerialPort::Read(BYTE* pBuf, int nMax, int nTimeoutMs) {
+    std::lock_guard lock(m_mutexRead);
+    const int fd = m_hPort;
+    if (fd < 0 || pBuf == nullptr || nMax <= 0) return 0;
+    if (nMax > 0xFFFE) nMax = 0xFFFE; // the count must stay apart from the gone mark
+    pollfd pfd{fd, POLLIN, 0};
+    const int nReady = ::poll(&pfd, 1, nTimeoutMs < 0 ? 0 : nTimeoutMs);
+    if (nReady <= 0) return 0;
+    const bool bHangUp = (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (pfd.revents & POLLIN) {
+        const ssize_t n = ::read(fd, pBuf, static_cast<size_t>(nMax));
+        if (n > 0) return static_cast<int>(n); // bytes that came before a hang-up are still handed over
+        if (n < 0 && IsGoneError(errno)) return SERIAL_DEVICE_GONE;
+    }
+    return bHangUp ? SERIAL_DEVICE_GONE : 0;
+}
+
+bool CSerialPort::Write(const BYTE* pData, int nCount) {
+    std::lock_guard lock(m_mutexWrite);
+    m_dwBytesWritten = 0;
+    const int fd = m_hPort;
+    if (fd < 0 || nCount < 0 || (pData == nullptr && nCount > 0)) return false;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(SERIAL_WRITE_TIMEOUT_MS);
+    int nDone = 0;
+    while (nDone < nCount) {
+        const ssize_t n = ::write(fd, pData + nDone, static_cast<size_t>(nCount - nDone));
+        if (n > 0) {
+            nDone += static_cast<int>(n);
+            m_dwBytesWritten = static_cast<DWORD>(nDone);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return false;
+        // The output queue is full: wait for room, but not for ever.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd pfd{fd, POLLOUT, 0};
+        if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) return false;
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+    }
+    return true;
+}
+
+void CSerialPort::Close() {
+    std::scoped_lock lock(m_mutexRead, m_mutexWrite);
+    const int fd = m_hPort.exchange(-1);
+    if (fd >= 0) ::close(fd);
+    m_bConnected = false;
+}

@@ -1,6 +1,29 @@
+#include "app/AppResources.h"
+#include "app/HostApp.h"
+#include "platform/Notifier.h"
+#include "platform/ui/QtNotifier.h"
+
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QString::fromLatin1(CHostApp::APP_NAME));
+    InitAppResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/noverascope.svg")));
+
+    CQtNotifier notifier;
+    CScopedNotifier scopedNotifier(&notifier);
+
+    int nResult = 0;
+    {
+        CHostApp hostApp;
+        QStringList astrArgs = QApplication::arguments();
+        if (!astrArgs.isEmpty()) astrArgs.removeFirst();
+        if (hostApp.InitInstance(astrArgs))
+            nResult = app.exec();
+        else
+            nResult = hostApp.ExitCode();
+    }
+    return nResult;
 }

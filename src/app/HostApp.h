@@ -1,0 +1,57 @@
+#pragma once
+// CHostApp: the application. It runs the start-up: parses the command line,
+// builds the document, the main frame and the view, places and shows the
+// window, opens or prints a file named on the command line, and registers
+// the capture-file type with the desktop.
+#include "platform/BasicTypes.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CHostDoc;
+class CHostView;
+class CMainFrame;
+
+class CHostApp : public QObject {
+    Q_OBJECT
+public:
+    /// The application name (also the settings key's name).
+    static constexpr const char* APP_NAME = "Noverascope_v50";
+
+    CHostApp();
+    ~CHostApp() override;
+
+    /// 1 when the command line asked to print a file; the view reads it to
+    /// keep quiet about a missing interface.
+    static inline BYTE m_bPrintOnStart = 0;
+
+    /// The start-up sequence. astrArgs are the arguments after the program's
+    /// own name. False ends the program (after a print, or on failure; see
+    /// ExitCode()).
+    bool InitInstance(const QStringList& astrArgs);
+    /// 0 after a print run, 1 when the start-up failed.
+    int ExitCode() const { return m_nExitCode; }
+
+    /// Shows the about box.
+    void OnAppAbout();
+
+    CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
+    CHostDoc* Document() const { return m_pDocument.get(); }
+    CHostView* ActiveView() const;
+
+    /// The program's own path, written into the desktop entry.
+    QString m_strProgramPath;
+    /// Called with the new view before the document and the view are set up
+    /// (lets other parts, and tests, attach their handlers).
+    std::function<void(CHostView&)> m_fnViewCreated;
+    /// Store steps per channel of the view (tests use a small store).
+    int m_nStoreCapacity;
+
+private:
+    std::unique_ptr<CHostDoc> m_pDocument;
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    int m_nExitCode = 0;
+};

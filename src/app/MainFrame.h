@@ -1,0 +1,70 @@
+#pragma once
+// CMainFrame: the main window. It has no caption bar and no menu bar; the
+// view fills it and the two toolbars are docked along its bottom edge (the
+// capture toolbar above the main toolbar). Every button is a QAction whose
+// data() is the command id; commands go to the view, except About (to the
+// application) and Help (to the frame itself).
+#include "view/ToolbarHost.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <span>
+#include <unordered_map>
+
+class CHostView;
+class QAction;
+class QToolBar;
+struct CToolbarButton;
+
+class CMainFrame : public QMainWindow, public IToolbarHost {
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget* pParent = nullptr);
+    ~CMainFrame() override;
+
+    /// Builds the toolbars and hides the buttons that start hidden. Returns
+    /// 0, or a negative value when a toolbar could not be built.
+    int OnCreate();
+
+    /// Makes a view the frame's active view (the frame takes ownership).
+    void SetView(CHostView* pView);
+    CHostView* GetActiveView() const { return m_pView; }
+
+    QToolBar* m_wndCaptureBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+
+    /// The button of a command on either toolbar (nullptr when none).
+    QAction* ButtonAction(int nCommandId) const;
+
+    // IToolbarHost
+    void HideButton(int nCommandId, bool bHide) override;
+    bool IsButtonVisible(int nCommandId) const override;
+
+    /// Routes a command: About and Help here, everything else to the view.
+    void OnCommand(int nCommandId);
+
+    /// Opens the first of the dropped files through the view's Open command.
+    void OnDropFiles(const QStringList& astrPaths);
+    /// Opens the help page of the install folder.
+    void OnHelpTopics();
+
+    /// Whether dropped files are taken (set once the start-up is complete).
+    void DragAcceptFiles(bool bAccept);
+
+    /// Shows the about box (installed by the application).
+    std::function<void()> m_fnAppAbout;
+    /// Opens a URL in the desktop's browser; tests replace it.
+    std::function<bool(const QUrl&)> m_fnOpenUrl;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    QToolBar* CreateToolBar(const QString& strName, std::span<const CToolbarButton> buttons);
+
+    CHostView* m_pView = nullptr;
+    std::unordered_map<int, QAction*> m_buttons;
+};

@@ -1,0 +1,105 @@
+#include "platform/ui/QtNotifier.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+
+CQtNotifier::CQtNotifier(QObject* pParent) : QObject(pParent) {
+    // Queued calls run in the thread this object lives in: the GUI thread.
+    if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
+        moveToThread(QCoreApplication::instance()->thread());
+}
+
+QString CQtNotifier::Title() {
+    return QStringLiteral("Noverascope_v50");
+}
+
+bool CQtNotifier::OnGuiThread() const {
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void CQtNotifier::ShowMessage(const QString& strText, ENotifyIcon eIcon) {
+    if (OnGuiThread()) {
+        Present(strText, ENotifyButtons::Ok, eIcon);
+        return;
+    }
+    if (!QCoreApplication::instance()) return;
+    QMetaObject::invokeMethod(
+        this, [this, strText, eIcon] { Present(strText, ENotifyButtons::Ok, eIcon); }, Qt::QueuedConnection);
+}
+
+ENotifyAnswer CQtNotifier::Ask(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon) {
+    if (OnGuiThread()) return Present(strText, eButtons, eIcon);
+    if (!QCoreApplication::instance()) return ENotifyAnswer::Cancel;
+    ENotifyAnswer eAnswer = ENotifyAnswer::Cancel;
+    QMetaObject::invokeMethod(
+        this, [&] { eAnswer = Present(strText, eButtons, eIcon); }, Qt::BlockingQueuedConnection);
+    return eAnswer;
+}
+
+void CQtNotifier::Beep() {
+    if (OnGuiThread())
+        SoundBeep();
+    else if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            this, [this] { SoundBeep(); }, Qt::QueuedConnection);
+}
+
+void CQtNotifier::SoundBeep() {
+    QApplication::beep();
+}
+
+ENotifyAnswer CQtNotifier::Present(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (eIcon) {
+    case ENotifyIcon::None:
+        break;
+    case ENotifyIcon::Information:
+        icon = QMessageBox::Information;
+        break;
+    case ENotifyIcon::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case ENotifyIcon::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case ENotifyIcon::Question:
+        icon = QMessageBox::Question;
+        break;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton eDefault = QMessageBox::Ok;
+    switch (eButtons) {
+    case ENotifyButtons::Ok:
+        break;
+    case ENotifyButtons::OkCancel:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case ENotifyButtons::YesNo:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        eDefault = QMessageBox::Yes;
+        break;
+    case ENotifyButtons::YesNoCancel:
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        eDefault = QMessageBox::Yes;
+        break;
+    }
+    QMessageBox box(icon, Title(), strText, buttons, QApplication::activeWindow());
+    box.setDefaultButton(eDefault);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return ENotifyAnswer::Yes;
+    case QMessageBox::No:
+        return ENotifyAnswer::No;
+    case QMessageBox::Cancel:
+        return ENotifyAnswer::Cancel;
+    case QMessageBox::Ok:
+        return ENotifyAnswer::Ok;
+    default:
+        // Closed with Escape or the window manager.
+        return buttons.testFlag(QMessageBox::Cancel) ? ENotifyAnswer::Cancel
+               : buttons.testFlag(QMessageBox::No)   ? ENotifyAnswer::No
+                                                     : ENotifyAnswer::Ok;
+    }
+}

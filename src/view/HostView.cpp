@@ -1,0 +1,248 @@
+#include "view/HostView.h"
+
+#include "app/HostApp.h"
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "resources/StringTable.h"
+#include "view/CommandIds.h"
+#include "view/ToolbarHost.h"
+
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QPalette>
+#include <QScreen>
+#include <QTimer>
+
+#include <chrono>
+
+CHostView::CHostView(QWidget* pParent, int nStoreCapacity) : QWidget(pParent), CCaptureState(nStoreCapacity) {
+    setObjectName(QStringLiteral("CHostView"));
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    // Install folder, unless a test has already pointed it elsewhere.
+    if (g_strInstallDir.isEmpty()) SetInstallDir(DefaultInstallDir());
+
+    // No interface reachable yet leaves m_bDisconnected set for the initial
+    // update's warning.
+    ConnectDevice();
+    m_acq.ResetChannelFifos();
+
+    for (auto& channel : m_aChannelUnit)
+        channel.strUnit.clear();
+
+    // The user's data folder (created, with the sample file, on the first start).
+    m_strDataFolder = PrepareDataFolder();
+
+    // The display mode in use now, so that teardown could put it back.
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+        m_devMode.nWidth = pScreen->size().width();
+        m_devMode.nHeight = pScreen->size().height();
+        m_devMode.nFrequency = static_cast<int>(pScreen->refreshRate());
+    }
+    m_bDisplayChanged = 0;
+
+    m_nSamplesPerHidFrame = 1;
+    m_bLinkOpen = 0;
+
+    // The commands the view itself routes.
+    SetCommandHandler(ID_OPEN_FILE, [this] { OnFileOpen(); });
+    SetCommandHandler(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    SetCommandHandler(ID_PRINT, [this] { OnFilePrint(); });
+    SetCommandHandler(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    SetCommandHandler(ID_CLOSE, [this] { OnAppExit(); });
+    SetCommandHandler(ID_APP_EXIT, [this] { OnAppExit(); });
+}
+
+CHostView::~CHostView() {
+    OnDestroy();
+}
+
+void CHostView::OnInitialUpdate() {
+    m_bDataAnalysis = 0;
+    m_bXYMode = 0;
+    m_bZoomed = 0;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        m_adYMin[ch] = 0.0;
+        m_adYMax[ch] = 5.0;
+        m_adXMin[ch] = 0.0;
+        m_adXMax[ch] = 1000.0;
+    }
+
+    m_acq.ResetChannelFifos();
+
+    if (!m_readerThread.IsRunning())
+        m_readerThread.Start([this](CReaderThread& thread) { ReadDeviceData(thread); });
+
+    SetTimer(TIMER_LINK_WATCHDOG, 1000);
+
+    if (m_bDisconnected) {
+        if (!CHostApp::m_bPrintOnStart) Notifier().ShowMessage(Msg::NotConnected, ENotifyIcon::Warning);
+        update();
+        m_clrLinkIndicator = LINK_LAMP_DOWN;
+    } else {
+        m_clrLinkIndicator = LINK_LAMP_UP;
+        m_readerThread.Resume();
+        m_bReaderSuspended = 0;
+    }
+
+    m_strSoundMode = LoadString(IDS_SINE_OUTPUT);
+    m_nSoundFrequency = 1000;
+    m_bCanConvertToSound = 0;
+    m_bCanPlaySound = 0;
+    m_abModeChecked[0] = 0; // Meter
+    m_abModeChecked[1] = 1; // Graph
+    m_bLinkBlink = 1;
+    m_bGeneratorOn = 0;
+    m_abToolEnabled = {1, 1, 1};
+    m_bSensorSelectEnabled = 1;
+    m_bBoxSelect = {0, 0};
+    m_bThickLines = 0;
+    m_bMeterColor = 1;
+    m_bMedianOn = 0;
+    update();
+}
+
+void CHostView::OnDestroy() {
+    if (m_bDestroyed) return;
+    m_bDestroyed = true;
+    for (auto& [nId, pTimer] : m_timers)
+        pTimer->stop();
+    // The reader uses the ring buffers, the store and the receive record:
+    // it ends (and is joined) before any of them goes away.
+    m_readerThread.Stop();
+    m_bReaderSuspended = 1;
+    // The display mode would be put back only when this program changed it,
+    // and only for this session; nothing here changes it and nothing is ever
+    // written to the system's settings.
+    if (m_bDisplayChanged) m_bDisplayChanged = 0;
+}
+
+bool CHostView::OnCommand(int nCommandId) {
+    auto it = m_commandHandlers.find(nCommandId);
+    if (it == m_commandHandlers.end() || !it->second) return false;
+    // A copy, so that a handler may replace itself.
+    const std::function<void()> fn = it->second;
+    fn();
+    return true;
+}
+
+void CHostView::SetCommandHandler(int nCommandId, std::function<void()> fnHandler) {
+    if (fnHandler)
+        m_commandHandlers[nCommandId] = std::move(fnHandler);
+    else
+        m_commandHandlers.erase(nCommandId);
+}
+
+bool CHostView::HasCommandHandler(int nCommandId) const {
+    return m_commandHandlers.count(nCommandId) != 0;
+}
+
+void CHostView::OnFileOpen() {
+    // Without a reader installed the request only leaves the path in
+    // m_strCurrentFile.
+    if (m_fnOpenFile) m_fnOpenFile();
+}
+
+void CHostView::OnFilePrint() {
+    if (m_fnPrintFile) m_fnPrintFile();
+}
+
+void CHostView::OnAppExit() {
+    // Closing the main window ends the program; its teardown stops the reader.
+    if (QWidget* pTop = window(); pTop && pTop != this) pTop->close();
+}
+
+void CHostView::SetTimer(int nIdEvent, int nElapseMs) {
+    auto& pTimer = m_timers[nIdEvent];
+    if (!pTimer) {
+        pTimer = std::make_unique<QTimer>();
+        connect(pTimer.get(), &QTimer::timeout, this, [this, nIdEvent] { OnTimer(nIdEvent); });
+    }
+    pTimer->start(nElapseMs);
+}
+
+void CHostView::KillTimer(int nIdEvent) {
+    // Stopped, not deleted: a handler may kill its own timer.
+    auto it = m_timers.find(nIdEvent);
+    if (it != m_timers.end()) it->second->stop();
+}
+
+bool CHostView::IsTimerActive(int nIdEvent) const {
+    auto it = m_timers.find(nIdEvent);
+    return it != m_timers.end() && it->second->isActive();
+}
+
+void CHostView::OnTimer(int nIdEvent) {
+    switch (nIdEvent) {
+    case TIMER_LINK_WATCHDOG:
+        // The link watchdog: reconnection, lamp blinking and status queries.
+        break;
+    default:
+        break;
+    }
+}
+
+bool CHostView::ConnectDevice() {
+    // No wired link is reachable from here yet.
+    m_bDisconnected = 1;
+    return false;
+}
+
+void CHostView::ReadDeviceData(CReaderThread& thread) {
+    // Idle pass: nothing to poll yet. The wait is short at high rates so that
+    // the ring buffers are drained promptly once a link feeds them; SleepFor
+    // returns at once when the thread is paused or stopped.
+    using namespace std::chrono_literals;
+    thread.SleepFor(m_fSampleRate > 1000.0f ? 1ms : 2ms);
+}
+
+void CHostView::ClearCaptureBuffers() {
+    m_strStatusText.clear();
+    // Ring buffers, stored samples and write positions. The graph resets its
+    // screen points of the cleared channels when it repaints.
+    ClearCaptureStore(m_acq);
+    m_nAnnotationCount = 0;
+}
+
+void CHostView::ResetChannels() {
+    ClearCaptureBuffers();
+    ResetChannelSet();
+
+    m_bHideMeasureMarks = 1;
+    m_nCursorMode = 0;
+    m_nStretchStep = 1;
+    m_bRegressionFromFile = 0;
+    m_bEqualizeOn = 0;
+    m_nEqualizeState = 0;
+    m_bBoxSelect = {0, 0};
+    m_anBoxSelect = {0, 0};
+    m_bAutoStop = 0;
+    m_bGraphMode = 1;
+    m_nSetupOption = 0;
+
+    // Colour display: "Black & White" offered, "Show Color" not.
+    m_bMeterColor = 1;
+    HideToolbarButton(ID_BLACK_WHITE, false);
+    HideToolbarButton(ID_SHOW_COLOR, true);
+
+    m_nAnalysisCount = 0;
+    m_bZoomed = 0;
+    m_bFileAnnotations = 0;
+    for (int i = 0; i < 4; ++i) {
+        m_strFileAnnotation[i].clear();
+        m_anFileAnnotationPos[i] = 0;
+        m_anFileAnnotationValue[i] = 0;
+    }
+}
+
+void CHostView::HideToolbarButton(int nCommandId, bool bHide) {
+    if (m_pToolbarHost) m_pToolbarHost->HideButton(nCommandId, bHide);
+}
+
+void CHostView::PostToGui(std::function<void()> fn) {
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// CHostView: the program's one view. It holds the run-time state (through the
+// capture state and the view settings it inherits), owns the acquisition
+// context and the reader thread, runs the view's timers and routes the
+// commands of the toolbars and accelerators to their handlers.
+#include "acquisition/AcquisitionContext.h"
+#include "acquisition/CaptureState.h"
+#include "acquisition/ReaderThread.h"
+#include "view/ViewSettingsState.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+class IToolbarHost;
+class QTimer;
+
+class CHostView : public QWidget, public CCaptureState, public CViewSettingsState {
+    Q_OBJECT
+public:
+    /// nStoreCapacity: store steps per channel (tests use a small store).
+    explicit CHostView(QWidget* pParent = nullptr, int nStoreCapacity = CSampleStore::DEFAULT_CAPACITY);
+    ~CHostView() override;
+
+    /// Runs once after the document is ready: empties the ring buffers,
+    /// starts the reader thread and the link watchdog, and warns when no
+    /// interface is connected.
+    virtual void OnInitialUpdate();
+    /// Window teardown: kills the timers and stops and joins the reader
+    /// thread. Safe to call more than once; the destructor calls it too.
+    void OnDestroy();
+
+    // --- Commands -------------------------------------------------------------
+    /// Routes a command id to its handler. Returns false when nothing handles it.
+    bool OnCommand(int nCommandId);
+    /// Installs (or, with an empty function, removes) the handler of a command.
+    void SetCommandHandler(int nCommandId, std::function<void()> fnHandler);
+    bool HasCommandHandler(int nCommandId) const;
+
+    /// Open File (toolbar, Ctrl+O, command line, dropped file). With
+    /// m_bOpenFromCommandLine set, m_strCurrentFile is opened without a dialog.
+    void OnFileOpen();
+    /// Print.
+    void OnFilePrint();
+    /// Close / Exit: closes the main window.
+    void OnAppExit();
+
+    // --- Timers -----------------------------------------------------------------
+    /// Starts (or restarts) a repeating timer; each tick calls OnTimer(nIdEvent).
+    void SetTimer(int nIdEvent, int nElapseMs);
+    void KillTimer(int nIdEvent);
+    bool IsTimerActive(int nIdEvent) const;
+    virtual void OnTimer(int nIdEvent);
+
+    // --- Device link --------------------------------------------------------------
+    /// Tries to reach the interface; sets m_bDisconnected. Returns whether connected.
+    bool ConnectDevice();
+    /// One pass of the reader thread.
+    void ReadDeviceData(CReaderThread& thread);
+
+    // --- Capture buffers -----------------------------------------------------------
+    /// Empties the capture of the active channels (ring buffers, stored
+    /// samples, write positions), the status text and the live annotations.
+    void ClearCaptureBuffers();
+    /// ClearCaptureBuffers, then the channel set and the measurement and
+    /// display state go back to their empty state.
+    void ResetChannels();
+
+    // --- Toolbars ---------------------------------------------------------------------
+    void SetToolbarHost(IToolbarHost* pHost) { m_pToolbarHost = pHost; }
+    IToolbarHost* ToolbarHost() const { return m_pToolbarHost; }
+    /// Shows or hides a toolbar button by command id (no-op without toolbars).
+    void HideToolbarButton(int nCommandId, bool bHide);
+
+    /// Runs a function on the GUI thread (queued); the reader thread reports
+    /// through this and never touches a widget itself.
+    void PostToGui(std::function<void()> fn);
+
+    /// The capture-file reader and the printing install these; until then
+    /// Open and Print only keep the request.
+    std::function<void()> m_fnOpenFile;
+    std::function<void()> m_fnPrintFile;
+
+    /// The owned acquisition context (ring buffers) and the reader thread.
+    CAcquisitionContext m_acq;
+    CReaderThread m_readerThread;
+
+private:
+    std::unordered_map<int, std::function<void()>> m_commandHandlers;
+    std::map<int, std::unique_ptr<QTimer>> m_timers;
+    IToolbarHost* m_pToolbarHost = nullptr;
+    bool m_bDestroyed = false;
+};

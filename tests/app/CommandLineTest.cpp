@@ -1,0 +1,53 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct CCommandLineCase {
+    QStringList astrArgs;
+    CCommandLineInfo::EShellCommand eCommand;
+    QString strFile;
+    QStringList astrUnknown;
+};
+} // namespace
+
+TEST(CommandLineTest, ArgumentsTable) {
+    using C = CCommandLineInfo;
+    const CCommandLineCase kCases[] = {
+        {{}, C::FileNew, "", {}},
+        {{"/home/ann/run1.tka"}, C::FileOpen, "/home/ann/run1.tka", {}},
+        {{"run1.tka"}, C::FileOpen, "run1.tka", {}},
+        {{"/p", "/home/ann/run1.tka"}, C::FilePrint, "/home/ann/run1.tka", {}},
+        {{"/P", "run1.tka"}, C::FilePrint, "run1.tka", {}},
+        {{"-p", "run1.tka"}, C::FilePrint, "run1.tka", {}},
+        {{"run1.tka", "/p"}, C::FilePrint, "run1.tka", {}},
+        // "/p" alone has nothing to print.
+        {{"/p"}, C::FileNew, "", {}},
+        // Only the first path counts; unknown switches are collected, not fatal.
+        {{"a.tka", "b.tka"}, C::FileOpen, "a.tka", {}},
+        {{"--verbose", "a.tka", "-x"}, C::FileOpen, "a.tka", {"--verbose", "-x"}},
+        {{"", "a b.tka"}, C::FileOpen, "a b.tka", {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.astrArgs.join(' ').toStdString());
+        const CCommandLineInfo info = ParseCommandLine(c.astrArgs);
+        EXPECT_EQ(info.eShellCommand, c.eCommand);
+        EXPECT_EQ(info.strFileName, c.strFile);
+        EXPECT_EQ(info.astrUnknownSwitches, c.astrUnknown);
+    }
+}
+
+TEST(CommandLineTest, FileNameIsTextAfterLastSeparator) {
+    const struct {
+        QString strPath, strName;
+    } kCases[] = {
+        {"/home/ann/run1.tka", "run1.tka"},
+        {"C:\\Data\\run1.tka", "run1.tka"},
+        {"dir\\sub/run1.tka", "run1.tka"},
+        {"run1.tka", "run1.tka"},
+        {"/home/ann/", ""},
+        {"", ""},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(FileNameOfPath(c.strPath), c.strName) << c.strPath.toStdString();
+}

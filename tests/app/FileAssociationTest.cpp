@@ -1,0 +1,107 @@
+#include "app/FileAssociation.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString ReadText(const QString& strPath) {
+    QFile f(strPath);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Undoes the desktop entry rules independently: first the string escapes of
+// the value, then the quoting of one Exec argument.
+QString DecodeExecArgument(const QString& strValue) {
+    QString strUnescaped;
+    for (int i = 0; i < strValue.size(); ++i) {
+        if (strValue[i] == '\\' && i + 1 < strValue.size()) {
+            const QChar c = strValue[++i];
+            strUnescaped += c == 'n' ? QChar('\n') : c == 't' ? QChar('\t') : c == 'r' ? QChar('\r') : c;
+        } else {
+            strUnescaped += strValue[i];
+        }
+    }
+    if (strUnescaped.size() < 2 || !strUnescaped.startsWith('"') || !strUnescaped.endsWith('"'))
+        return "<unquoted>";
+    QString strArg;
+    for (int i = 1; i < strUnescaped.size() - 1; ++i) {
+        QChar c = strUnescaped[i];
+        if (c == '\\')
+            c = strUnescaped[++i];
+        else if (c == '%')
+            ++i; // "%%" is one '%'
+        else if (c == '"' || c == '`' || c == '$')
+            return "<unescaped reserved character>";
+        strArg += c;
+    }
+    return strArg;
+}
+} // namespace
+
+TEST(FileAssociationTest, ExecArgumentQuotingFollowsDesktopEntryRules) {
+    const struct {
+        QString strPath, strExpected;
+    } kCases[] = {
+        {"/usr/bin/noverascope", R"("/usr/bin/noverascope")"},
+        {"/opt/My Apps/noverascope", R"("/opt/My Apps/noverascope")"},
+        {R"(/opt/a"b/x)", R"("/opt/a\\"b/x")"},
+        {"/opt/$HOME/x", R"("/opt/\\$HOME/x")"},
+        {"/opt/`id`/x", R"("/opt/\\`id\\`/x")"},
+        {R"(/opt/a\b/x)", R"("/opt/a\\\\b/x")"},
+        {"/opt/100%/x", R"("/opt/100%%/x")"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.strPath.toStdString());
+        const QString strQuoted = DesktopExecArgument(c.strPath);
+        EXPECT_EQ(strQuoted, c.strExpected);
+        EXPECT_EQ(DecodeExecArgument(strQuoted), c.strPath);
+    }
+    // Control characters survive as string escapes.
+    const QString strOdd = QStringLiteral("/tmp/a\tb\nc");
+    EXPECT_FALSE(DesktopExecArgument(strOdd).contains('\n'));
+    EXPECT_EQ(DecodeExecArgument(DesktopExecArgument(strOdd)), strOdd);
+}
+
+TEST(FileAssociationTest, WritesMimeTypeDesktopEntryAndIconUnderTheUsersDataFolder) {
+    CTempHome home;
+    const QString strProgram = QStringLiteral("/opt/Nova Scope/bin/noverascope");
+    ASSERT_TRUE(RegisterFileType(QStringLiteral(".tka"), strProgram));
+
+    const QString strDataHome = home.Path() + "/.local/share";
+    EXPECT_EQ(MimePackagePath(), strDataHome + "/mime/packages/noverascope-tka.xml");
+    EXPECT_EQ(DesktopEntryPath(), strDataHome + "/applications/noverascope.desktop");
+
+    const QString strMime = ReadText(MimePackagePath());
+    EXPECT_TRUE(strMime.contains(R"(<mime-type type="application/x-noverascope-tka">)"));
+    EXPECT_TRUE(strMime.contains(R"(<glob pattern="*.tka"/>)"));
+
+    const QString strEntry = ReadText(DesktopEntryPath());
+    EXPECT_TRUE(strEntry.contains("\nExec=\"/opt/Nova Scope/bin/noverascope\" %f\n"))
+        << strEntry.toStdString();
+    EXPECT_TRUE(strEntry.contains(
+        "\n[Desktop Action Print]\nName=Print\nExec=\"/opt/Nova Scope/bin/noverascope\" /p %f\n"))
+        << strEntry.toStdString();
+    EXPECT_TRUE(strEntry.contains("\nMimeType=application/x-noverascope-tka;\n"));
+    EXPECT_TRUE(strEntry.contains("\nActions=Print;\n"));
+    EXPECT_TRUE(strEntry.contains("\nIcon=noverascope\n"));
+    EXPECT_TRUE(strEntry.startsWith("[Desktop Entry]\nType=Application\n"));
+    EXPECT_TRUE(ReadText(DesktopIconPath()).startsWith("<svg"));
+
+    // Written again at every start: a changed program path replaces the old one.
+    ASSERT_TRUE(RegisterFileType(QStringLiteral(".tka"), QStringLiteral("/usr/bin/noverascope")));
+    EXPECT_TRUE(ReadText(DesktopEntryPath()).contains("\nExec=\"/usr/bin/noverascope\" %f\n"));
+    EXPECT_FALSE(ReadText(DesktopEntryPath()).contains("Nova Scope"));
+}
+
+TEST(FileAssociationTest, UnwritableDataFolderReportsFailure) {
+    CTempHome home;
+    // A file where the data folder's "applications" folder should be.
+    CTestDir dir;
+    qputenv("XDG_DATA_HOME", dir.Path().toUtf8());
+    dir.Write("applications", "not a folder");
+    EXPECT_FALSE(RegisterFileType(QStringLiteral(".tka"), QStringLiteral("/usr/bin/noverascope")));
+    EXPECT_TRUE(QFile::exists(dir.File("mime/packages/noverascope-tka.xml")));
+}

@@ -18,6 +18,11 @@ inline const QString TooManySamples =
                    "stored.\nPlease choose a lower sampling rate or a shorter time.");
 // The vendor USB driver could not be started.
 inline const QString CannotLoadUsbDriver = QStringLiteral("Error: Can't Load mpusbapi.dll");
+// Sampling rates, capture times and the capture step.
+inline const QString NoRateIndex = QStringLiteral("Unable to get sampling rate index");
+inline const QString NoTimeIndex = QStringLiteral("Unable to get sampling time index");
+inline const QString MedianRateTooLow = QStringLiteral("Cannot go median because sampling rate less than 50!");
+inline const QString SensorZeroed = QStringLiteral("Sensor zeroed!");
 // Device frames: link write failures (kept in the view's link-error text) and decoding.
 inline const QString LinkErrorSetup = QStringLiteral("Error Send Setup Info  !");
 inline const QString LinkErrorStart = QStringLiteral("Error Send Start Info  !");

@@ -1,0 +1,153 @@
+#pragma once
+// The capture step: when every channel fed by the device holds a block in its
+// ring buffer, one block per active channel moves into the sample store, and
+// the values some sensors need are derived on the way (drop counts, edge
+// timing, the sum channel, the dew point, stimulus pulses); zeroing and
+// equalising are measured. After the block it decides whether the capture is
+// over (a timed capture, a finished remote-log download, a finished zeroing
+// run).
+//
+// The step runs on the reader thread. It never touches a widget, timer or
+// sound itself: everything the GUI thread must do goes to an ICaptureStepSink,
+// whose implementation in the view posts it to the GUI thread.
+#include "acquisition/AcquisitionContext.h"
+#include "acquisition/CaptureState.h"
+#include "acquisition/SampleStore.h"
+#include "platform/BasicTypes.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <vector>
+
+/// Sensor codes whose samples the capture step replaces by derived values.
+constexpr int SENSOR_DROP_COUNTER = 100;
+constexpr int SENSOR_EDGE_DISTANCE = 573;
+constexpr int SENSOR_EDGE_VELOCITY = 659;
+constexpr int SENSOR_EDGE_VELOCITY_2 = 684;
+
+/// Stimulus kinds (index into m_abStimulusSound / m_anStimulusChannel).
+constexpr int STIMULUS_RANDOM_PULSE = 0;
+constexpr int STIMULUS_PULSE_TRAIN = 1;
+/// Stimulus levels in the raw-count scale: 3.8 V and 0.1 V.
+constexpr double STIMULUS_HIGH = 3112.96;
+constexpr double STIMULUS_LOW = 81.92;
+
+/// Why the capture step asks for the capture to stop.
+enum class ECaptureStopReason {
+    /// A "Stop after" capture reached its planned number of samples (the step also beeps).
+    AutoStop,
+    /// A remote-log download has all the samples it expected (or the store is
+    /// full); the GUI stops the capture and then clears m_bRemoteLogLoading.
+    RemoteLogComplete,
+    /// A wired zeroing run has measured its offsets (the step also beeps).
+    ZeroingComplete,
+    /// A zeroing run started for Bluetooth units has finished (the step also
+    /// beeps); the GUI shows "Sensor zeroed!" and starts the graph afresh.
+    BleZeroingComplete,
+};
+
+/// What the GUI thread must do for the capture step. Every call comes from the
+/// reader thread; implementations post to the GUI thread and return at once.
+class ICaptureStepSink {
+public:
+    virtual ~ICaptureStepSink() = default;
+    /// A block is in the store: rebuild the screen points and series and repaint.
+    virtual void BlockStored() = 0;
+    /// Stop the capture (ToggleCapture). Asked once per capture; no further
+    /// block is stored until the next capture is prepared.
+    virtual void RequestStopCapture(ECaptureStopReason eReason) = 0;
+    /// The default system beep.
+    virtual void Beep() = 0;
+    /// Play the stimulus sound (xpding.wav of the install folder), asynchronously.
+    virtual void PlayStimulusSound() = 0;
+};
+
+/// Per-capture state of the step. The view inherits it beside CCaptureState,
+/// so its members keep the names the rest of the program knows.
+struct CCaptureStepState {
+    // Drop counter.
+    std::array<int, CHANNEL_COUNT> m_anDropCount{};
+    std::array<BYTE, CHANNEL_COUNT> m_abDropLevelHigh{1, 1, 1, 1};
+    // Edge timing.
+    std::array<int, CHANNEL_COUNT> m_anEdgeCount{};
+    std::array<int, CHANNEL_COUNT> m_anEdgeLastRaw{};
+    std::array<float, CHANNEL_COUNT> m_afEdgeValue{};
+    std::array<int, CHANNEL_COUNT> m_anEdgeSamples{};
+    // Stimulus: [0] random pulse, [1] pulse train.
+    std::array<std::atomic<BYTE>, 2> m_abStimulusSound{};
+    std::array<std::atomic<int>, 2> m_anStimulusChannel{};
+    double m_dRandomPulseTime = 3.0;
+    float m_fStimulusTime = 0.0f;
+    BYTE m_bStimulusActive = 0;
+    float m_fPulseTime = 0.0f;
+    std::atomic<BYTE> m_bStimulusSoundPlayed{0};
+    /// Bytes asked of the link in the current reader pass.
+    int m_nReadBlock = 4096;
+    /// Blocks stored in the current capture, and in the current zeroing run.
+    std::atomic<int> m_nCaptureBlocks{0};
+    std::atomic<int> m_nZeroingBlocks{0};
+    /// The step has asked the GUI to stop the capture and stores nothing more.
+    std::atomic<bool> m_bStopRequested{false};
+    std::atomic<int> m_nStopReason{-1};
+};
+
+class CCaptureStep {
+public:
+    /// The view's conversion from volts to the channel's physical value.
+    using ConvertFn = std::function<double(int nChannel, double dVolts)>;
+
+    /// Blocks of a zeroing run after which it ends.
+    static constexpr int ZEROING_BLOCKS = 5;
+
+    CCaptureStep(CCaptureState& state, CCaptureStepState& stepState, CAcquisitionContext& context,
+                 ICaptureStepSink& sink, ConvertFn fnConvert);
+
+    /// Seeds the random pulse times (tests); without it they come from std::random_device.
+    void SeedRandom(std::uint32_t nSeed) { m_rng.seed(nSeed); }
+
+    /// Capture start (GUI thread, before the capture runs): zeroes the drop
+    /// counts and the edge timing, draws the random pulse time when that
+    /// stimulus is on, clears the stimulus sound mark and the block counters.
+    void PrepareCapture();
+    /// Capture stop (GUI thread, whoever stopped it): a zeroing run is over
+    /// whether or not it finished, so nothing waits on it for ever; channels
+    /// still waiting for their zero offset are no longer waiting. After a
+    /// finished remote-log download the download flag is cleared.
+    void OnCaptureStopped();
+
+    /// The samples per channel the next block holds (0 when none is due).
+    int NextBlockLength() const;
+    /// Whether every active channel fed by the device holds the next block.
+    bool IsBlockComplete() const;
+    /// One pass of the capture decisions (reader thread): when a capture runs
+    /// and a block is complete, store it, count it and decide about stopping.
+    /// Returns whether a block was stored.
+    bool ProcessBlock();
+
+    /// Draws the time of the random pulse: uniform between 2 and 4 seconds.
+    double DrawRandomPulseTime();
+
+private:
+    bool IsDeviceFed(int ch) const;
+    void CaptureTick(int n);
+    void FillStimulus(int nKind, int nPos, int n, int nTotal, float fRate);
+    void CountDrops(int ch, int n, bool bFirstStep);
+    void TimeEdges(int ch, int nCode, int n, float fRate);
+    void StoreBlock(int ch, int nPos, int n, int nTotal);
+    double BlockMean(int ch, int n) const;
+    void RequestStop(ECaptureStopReason eReason, bool bBeep);
+
+    CCaptureState& m_state;
+    CCaptureStepState& m_step;
+    CAcquisitionContext& m_context;
+    ICaptureStepSink& m_sink;
+    ConvertFn m_fnConvert;
+    std::mt19937 m_rng;
+    /// One block per channel, in store-step layout so that the ring buffer can
+    /// pop into it; grown only when the block length grows.
+    std::array<std::vector<CSampleEntry>, CHANNEL_COUNT> m_aBlock;
+};

@@ -1,0 +1,398 @@
+#include "acquisition/CaptureStep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class CRecordingSink : public ICaptureStepSink {
+public:
+    void BlockStored() override { ++m_nBlocks; }
+    void RequestStopCapture(ECaptureStopReason eReason) override { m_aStops.push_back(eReason); }
+    void Beep() override { ++m_nBeeps; }
+    void PlayStimulusSound() override { ++m_nSounds; }
+
+    int m_nBlocks = 0;
+    std::vector<ECaptureStopReason> m_aStops;
+    int m_nBeeps = 0;
+    int m_nSounds = 0;
+};
+
+class CaptureStepTest : public ::testing::Test {
+protected:
+    CCaptureState m_state{20000};
+    CCaptureStepState m_stepState;
+    CAcquisitionContext m_context;
+    CRecordingSink m_sink;
+    // Channel 1 reads volts x 20, channel 4 volts x 10, the others volts.
+    CCaptureStep m_step{m_state, m_stepState, m_context, m_sink, [](int ch, double v) {
+                            return ch == 0 ? v * 20.0 : ch == 3 ? v * 10.0 : v;
+                        }};
+
+    /// Sets up a capture as the start command would: channels, rate, store.
+    void Start(std::initializer_list<int> channels, float fRate, int nTick, int nTotal,
+               bool bAutoStop = false) {
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            m_state.m_abChannelOn[ch] = 0;
+        for (int ch : channels)
+            m_state.m_abChannelOn[ch] = 1;
+        m_state.m_fSampleRate = fRate;
+        m_state.m_nSamplesPerTick = nTick;
+        ASSERT_TRUE(m_state.SetTotalSamples(nTotal));
+        m_state.m_bAutoStop = bAutoStop ? 1 : 0;
+        m_state.ClearCaptureStore(m_context);
+        m_step.PrepareCapture();
+        m_state.m_nSampleCount = 0;
+        m_state.m_bStoreFromZero = 1;
+        m_state.m_nDrawState = DRAW_RUNNING;
+    }
+
+    void Push(int ch, const std::vector<double>& values) {
+        m_context.m_aChannelFifo[ch].Push(values.data(), static_cast<unsigned>(values.size()));
+    }
+    /// Pushes first, first + 1, ... (n values).
+    void PushRamp(int ch, int nFirst, int n) {
+        std::vector<double> v(n);
+        for (int i = 0; i < n; ++i)
+            v[i] = nFirst + i;
+        Push(ch, v);
+    }
+    double Stored(int ch, int nStep) const { return m_state.m_aSampleStore.Sample(ch, nStep); }
+    /// Runs the step until it stores nothing more; returns the blocks stored.
+    int RunAll() {
+        int n = 0;
+        while (m_step.ProcessBlock())
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(CaptureStepTest, BlockWaitsForEveryDeviceChannel) {
+    // 10 samples/s, blocks of 2, channels 1 and 3.
+    Start({0, 2}, 10.0f, 2, 100);
+    Push(2, {7, 8});
+    EXPECT_FALSE(m_step.ProcessBlock()) << "channel 1 has nothing yet";
+    Push(0, {1});
+    EXPECT_FALSE(m_step.ProcessBlock());
+    Push(0, {2});
+    ASSERT_TRUE(m_step.ProcessBlock());
+    EXPECT_EQ(Stored(0, 0), 1.0);
+    EXPECT_EQ(Stored(0, 1), 2.0);
+    EXPECT_EQ(Stored(2, 0), 7.0);
+    EXPECT_EQ(Stored(2, 1), 8.0);
+    EXPECT_EQ(m_state.m_nSampleCount.load(), 2);
+    EXPECT_EQ(m_sink.m_nBlocks, 1);
+    EXPECT_FALSE(m_step.ProcessBlock());
+}
+
+TEST_F(CaptureStepTest, NothingIsStoredWhileNoCaptureRuns) {
+    Start({0}, 100.0f, 20, 500);
+    m_state.m_nDrawState = DRAW_STOPPED;
+    PushRamp(0, 0, 40);
+    EXPECT_FALSE(m_step.ProcessBlock());
+    EXPECT_EQ(m_context.m_aChannelFifo[0].Count(), 40u);
+    EXPECT_EQ(m_state.m_nSampleCount.load(), 0);
+}
+
+TEST_F(CaptureStepTest, ManualStopWrapsTheStore) {
+    Start({0}, 50.0f, 10, 100);
+    PushRamp(0, 0, 300);
+    EXPECT_EQ(RunAll(), 30);
+    EXPECT_EQ(m_state.m_nSampleCount.load(), 100);
+    EXPECT_TRUE(m_sink.m_aStops.empty());
+    // The last ten blocks (samples 200 .. 299) are held; the newest block
+    // overwrote steps 90 .. 99 and the oldest sample is at step 0.
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(Stored(0, i), 200.0 + i) << i;
+    EXPECT_EQ(m_state.m_anChannelStart[0].load(), 90);
+    m_state.m_bStoreFromZero = 0;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(m_state.CaptureOrderSample(0, i), 200.0 + i) << i;
+}
+
+TEST_F(CaptureStepTest, ManualStopWrapsBlocksThatDoNotDivideTheStore) {
+    Start({0}, 150.0f, 30, 100);
+    PushRamp(0, 0, 150);
+    EXPECT_EQ(RunAll(), 5);
+    m_state.m_bStoreFromZero = 0;
+    // The newest 100 samples in capture order, across the wrap.
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(m_state.CaptureOrderSample(0, i), 50.0 + i) << i;
+}
+
+struct CAutoStopCase {
+    int nTick;
+    int nTotal;
+    int nBlocks;
+};
+
+TEST_F(CaptureStepTest, TimedCaptureStopsAtItsPlannedSample) {
+    for (const CAutoStopCase c : {CAutoStopCase{10, 100, 10}, CAutoStopCase{30, 100, 4}}) {
+        m_sink = CRecordingSink();
+        m_context.ResetChannelFifos();
+        Start({0, 1}, 50.0f, c.nTick, c.nTotal, true);
+        PushRamp(0, 0, 3 * c.nTotal);
+        PushRamp(1, 1000, 3 * c.nTotal);
+        EXPECT_EQ(RunAll(), c.nBlocks);
+        EXPECT_EQ(m_state.m_nSampleCount.load(), c.nTotal);
+        ASSERT_EQ(m_sink.m_aStops.size(), 1u);
+        EXPECT_EQ(m_sink.m_aStops[0], ECaptureStopReason::AutoStop);
+        EXPECT_EQ(m_sink.m_nBeeps, 1);
+        // Nothing of the capture was overwritten, and nothing more is stored
+        // before the stop is carried out.
+        for (int i = 0; i < c.nTotal; ++i)
+            ASSERT_EQ(Stored(0, i), i);
+        EXPECT_FALSE(m_step.ProcessBlock());
+        EXPECT_EQ(m_sink.m_aStops.size(), 1u);
+        EXPECT_EQ(m_context.m_aChannelFifo[1].Count(), static_cast<unsigned>(2 * c.nTotal));
+    }
+}
+
+TEST_F(CaptureStepTest, ANewCaptureRunsAfterAnAutomaticStop) {
+    Start({0}, 50.0f, 10, 20, true);
+    PushRamp(0, 0, 30);
+    EXPECT_EQ(RunAll(), 2);
+    m_state.m_nDrawState = DRAW_STOPPED; // the GUI stopped the capture
+    m_step.OnCaptureStopped();
+    EXPECT_FALSE(m_step.ProcessBlock());
+    Start({0}, 50.0f, 10, 20, true);
+    PushRamp(0, 500, 10);
+    EXPECT_TRUE(m_step.ProcessBlock());
+    EXPECT_EQ(Stored(0, 0), 500.0);
+}
+
+TEST_F(CaptureStepTest, ZeroingMeasuresTheSecondBlockAndEnds) {
+    Start({0, 1}, 500.0f, 100, 1000);
+    m_state.m_abZeroOn[0] = 1;
+    m_state.m_abZeroPending[0] = 1;
+    m_state.m_afZeroOffset[0] = 9.0f;
+    m_state.m_bZeroing = 1;
+    std::vector<double> ch1(1000, 0.0);
+    for (int i = 100; i < 200; ++i)
+        ch1[i] = 2048.0 + (i % 2 ? 10.0 : -10.0); // mean 2048 = 2.5 V
+    Push(0, ch1);
+    PushRamp(1, 0, 1000);
+    for (int b = 0; b < 4; ++b)
+        ASSERT_TRUE(m_step.ProcessBlock());
+    EXPECT_TRUE(m_sink.m_aStops.empty());
+    EXPECT_FLOAT_EQ(m_state.m_afZeroOffset[0].load(), 50.0f); // 2.5 V x 20
+    EXPECT_EQ(m_state.m_abZeroPending[0].load(), 0);
+    ASSERT_TRUE(m_step.ProcessBlock());
+    EXPECT_EQ(m_state.m_bZeroing.load(), 0);
+    ASSERT_EQ(m_sink.m_aStops.size(), 1u);
+    EXPECT_EQ(m_sink.m_aStops[0], ECaptureStopReason::ZeroingComplete);
+    EXPECT_EQ(m_sink.m_nBeeps, 1);
+}
+
+TEST_F(CaptureStepTest, ZeroingEndsInACaptureShorterThanFiveBlocks) {
+    // A timed capture of two blocks: the zeroing run still sees five blocks.
+    Start({0}, 500.0f, 100, 200, true);
+    m_state.m_abZeroOn[0] = 1;
+    m_state.m_abZeroPending[0] = 1;
+    m_state.m_bBleZeroing = 1;
+    m_state.m_bZeroing = 1;
+    PushRamp(0, 0, 500);
+    EXPECT_EQ(RunAll(), 5);
+    EXPECT_EQ(m_state.m_abZeroPending[0].load(), 0);
+    EXPECT_NEAR(m_state.m_afZeroOffset[0].load(), 149.5 * 5.0 / 4096.0 * 20.0, 1e-4);
+    EXPECT_EQ(m_state.m_bZeroing.load(), 0);
+    EXPECT_EQ(m_state.m_bBleZeroing.load(), 0);
+    ASSERT_EQ(m_sink.m_aStops.size(), 1u);
+    EXPECT_EQ(m_sink.m_aStops[0], ECaptureStopReason::BleZeroingComplete);
+}
+
+TEST_F(CaptureStepTest, AnyStopEndsAZeroingRun) {
+    Start({0}, 500.0f, 100, 1000);
+    m_state.m_abZeroOn[0] = 1;
+    m_state.m_abZeroPending[0] = 1;
+    m_state.m_bZeroing = 1;
+    PushRamp(0, 0, 100);
+    EXPECT_TRUE(m_step.ProcessBlock());
+    m_state.m_nDrawState = DRAW_STOPPED;
+    m_step.OnCaptureStopped();
+    EXPECT_EQ(m_state.m_bZeroing.load(), 0);
+    EXPECT_EQ(m_state.m_abZeroPending[0].load(), 0);
+}
+
+TEST_F(CaptureStepTest, EqualisingOffsetsFromTheSetMean) {
+    Start({0, 1, 2}, 50.0f, 10, 100);
+    m_state.m_bEqualizeOn = 1;
+    m_state.m_nEqualizeState = 0;
+    m_state.m_abEqualizeChannel = {0, 1, 1, 0};
+    Push(0, std::vector<double>(10, 4096.0));
+    Push(1, std::vector<double>(10, 819.2));  // 1 V
+    Push(2, std::vector<double>(10, 2457.6)); // 3 V
+    ASSERT_TRUE(m_step.ProcessBlock());
+    EXPECT_EQ(m_state.m_nEqualizeState.load(), 1);
+    EXPECT_NEAR(m_state.m_afEqualizeReading[1].load(), 1.0, 1e-5);
+    EXPECT_NEAR(m_state.m_afEqualizeOffset[1].load(), -1.0, 1e-5);
+    EXPECT_NEAR(m_state.m_afEqualizeOffset[2].load(), 1.0, 1e-5);
+    EXPECT_EQ(m_state.m_afEqualizeOffset[0].load(), 0.0f);
+}
+
+TEST_F(CaptureStepTest, DropCounter) {
+    Start({1}, 30.0f, 6, 60);
+    m_state.m_aChannelUnit[1].nSensorCode = SENSOR_DROP_COUNTER;
+    Push(1, {3500, 3400, 100, 50, 3600, 200});
+    ASSERT_TRUE(m_step.ProcessBlock());
+    const double expected[] = {0, 0, 1, 1, 1, 2};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Stored(1, i), expected[i]) << i;
+    EXPECT_EQ(m_stepState.m_anDropCount[1], 2);
+}
+
+TEST_F(CaptureStepTest, EdgeVelocityAndDistance) {
+    // 1000 samples/s, rising edges 50 samples apart, 0.0075 m per edge.
+    Start({0, 1}, 1000.0f, 200, 1000);
+    m_state.m_aChannelUnit[0].nSensorCode = SENSOR_EDGE_VELOCITY;
+    m_state.m_aChannelUnit[1].nSensorCode = SENSOR_EDGE_DISTANCE;
+    std::vector<double> v(200);
+    for (int i = 0; i < 200; ++i)
+        v[i] = (i % 50) >= 10 && (i % 50) < 20 ? 3000.0 : 100.0; // edges at 10, 60, 110, 160
+    Push(0, v);
+    Push(1, v);
+    ASSERT_TRUE(m_step.ProcessBlock());
+    EXPECT_EQ(Stored(0, 10), 0.0) << "no speed from a single edge";
+    EXPECT_EQ(Stored(0, 59), 0.0);
+    EXPECT_NEAR(Stored(0, 60), 0.15, 1e-6);
+    EXPECT_NEAR(Stored(0, 199), 0.15, 1e-6);
+    EXPECT_EQ(m_stepState.m_anEdgeCount[0], 4);
+    EXPECT_EQ(Stored(1, 9), 0.0);
+    EXPECT_NEAR(Stored(1, 10), 0.0075, 1e-7);
+    EXPECT_NEAR(Stored(1, 199), 0.03, 1e-7);
+}
+
+TEST_F(CaptureStepTest, PulseTrain) {
+    // Channel 2 carries the pulse train; channel 1 comes from the device.
+    Start({0, 1}, 1000.0f, 200, 20000);
+    m_stepState.m_abStimulusSound[STIMULUS_PULSE_TRAIN] = 1;
+    m_stepState.m_anStimulusChannel[STIMULUS_PULSE_TRAIN] = 1;
+    m_stepState.m_fStimulusTime = 0.0f;
+    PushRamp(0, 0, 2200);
+    std::vector<int> soundsAfterBlock;
+    while (m_step.ProcessBlock())
+        soundsAfterBlock.push_back(m_sink.m_nSounds);
+    ASSERT_EQ(soundsAfterBlock.size(), 11u);
+    // Sample 899 (block 4) and sample 1899 (block 9) start the sound.
+    EXPECT_EQ(soundsAfterBlock[3], 0);
+    EXPECT_EQ(soundsAfterBlock[4], 1);
+    EXPECT_EQ(soundsAfterBlock[8], 1);
+    EXPECT_EQ(soundsAfterBlock[9], 2);
+    for (int i = 0; i < 2200; ++i) {
+        const bool bHigh = (i >= 999 && i <= 1198) || (i >= 1999 && i <= 2198);
+        ASSERT_EQ(Stored(1, i), bHigh ? STIMULUS_HIGH : STIMULUS_LOW) << i;
+    }
+}
+
+TEST_F(CaptureStepTest, RandomPulse) {
+    m_stepState.m_abStimulusSound[STIMULUS_RANDOM_PULSE] = 1;
+    m_stepState.m_anStimulusChannel[STIMULUS_RANDOM_PULSE] = 3;
+    m_step.SeedRandom(1234);
+    Start({0, 3}, 100.0f, 20, 600);
+    const double dPulse = m_stepState.m_dRandomPulseTime;
+    ASSERT_GE(dPulse, 2.0);
+    ASSERT_LE(dPulse, 4.0);
+    PushRamp(0, 0, 600);
+    EXPECT_EQ(RunAll(), 30);
+    EXPECT_EQ(m_sink.m_nSounds, 1);
+    for (int i = 0; i < 600; ++i) {
+        const double t = i / 100.0;
+        ASSERT_EQ(Stored(3, i), t > dPulse && t < dPulse + 0.2 ? STIMULUS_HIGH : STIMULUS_LOW) << i;
+    }
+
+    // The draws cover the range from 2 to 4 seconds.
+    double dMin = 10.0, dMax = 0.0;
+    for (int i = 0; i < 2000; ++i) {
+        const double d = m_step.DrawRandomPulseTime();
+        dMin = std::min(dMin, d);
+        dMax = std::max(dMax, d);
+    }
+    EXPECT_GE(dMin, 2.0);
+    EXPECT_LT(dMin, 2.05);
+    EXPECT_LE(dMax, 4.0);
+    EXPECT_GT(dMax, 3.95);
+}
+
+TEST_F(CaptureStepTest, SumChannelIsNotWaitedForAndHoldsTheSum) {
+    Start({0, 1, 3}, 50.0f, 10, 100);
+    m_state.m_bSumChannel = 1;
+    m_state.m_nSumSourceA = 1;
+    m_state.m_nSumSourceB = 3;
+    m_state.m_nSumTarget = 0;
+    PushRamp(1, 100, 10);
+    PushRamp(3, 1000, 10);
+    ASSERT_TRUE(m_step.ProcessBlock());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Stored(0, i), 1100.0 + 2 * i) << i;
+}
+
+TEST_F(CaptureStepTest, DewPointNeedsBothSourceChannels) {
+    Start({0, 2, 3}, 50.0f, 10, 100);
+    m_state.m_bWeatherSetUp = 1;
+    Push(0, std::vector<double>(10, 2048.0)); // H = 2.5 V x 20 = 50
+    Push(2, std::vector<double>(10, 1.0));
+    Push(3, std::vector<double>(10, 2457.6)); // T = 3 V x 10 = 30
+    ASSERT_TRUE(m_step.ProcessBlock());
+    // (50 / 5 + (30 - 20)) x 4096 / 5; channel 4's count is taken as an integer (2457).
+    const double dT = 2457 * 5.0 / 4096.0 * 10.0;
+    EXPECT_NEAR(Stored(2, 0), (10.0 + dT - 20.0) * 4096.0 / 5.0, 1e-6);
+
+    // Without channel 4 the device's values stay.
+    Start({0, 2}, 50.0f, 10, 100);
+    Push(0, std::vector<double>(10, 2048.0));
+    Push(2, std::vector<double>(10, 5.0));
+    ASSERT_TRUE(m_step.ProcessBlock());
+    EXPECT_EQ(Stored(2, 0), 5.0);
+}
+
+TEST_F(CaptureStepTest, RemoteLogDownloadFillsTheStoreOnceAndEnds) {
+    struct CCase {
+        int nExpected;
+        int nTotal;
+        int nEnd;
+    };
+    for (const CCase c : {CCase{250, 1000, 250}, CCase{500, 300, 300}}) {
+        m_sink = CRecordingSink();
+        m_context.ResetChannelFifos();
+        m_state.m_bRemoteLogLoading = 1;
+        m_state.m_nRemoteLogSamples = c.nExpected;
+        Start({0}, 10.0f, 100, c.nTotal);
+        EXPECT_EQ(m_state.m_anChannelStart[0].load(), 0);
+        PushRamp(0, 0, c.nExpected);
+        RunAll();
+        EXPECT_EQ(m_state.m_nSampleCount.load(), c.nEnd);
+        for (int i = 0; i < c.nEnd; ++i)
+            ASSERT_EQ(Stored(0, i), i);
+        EXPECT_LE(m_state.m_anChannelStart[0].load(), c.nTotal);
+        ASSERT_EQ(m_sink.m_aStops.size(), 1u);
+        EXPECT_EQ(m_sink.m_aStops[0], ECaptureStopReason::RemoteLogComplete);
+        EXPECT_EQ(m_sink.m_nBeeps, 0);
+        m_state.m_nDrawState = DRAW_STOPPED;
+        m_step.OnCaptureStopped();
+        EXPECT_EQ(m_state.m_bRemoteLogLoading.load(), 0);
+    }
+}
+
+TEST_F(CaptureStepTest, CaptureShorterThanOneBlock) {
+    // One sample per hour for one second: two steps per channel, blocks of 5.
+    Start({0}, 1.0f / 3600.0f, 5, 2);
+    PushRamp(0, 0, 5);
+    ASSERT_TRUE(m_step.ProcessBlock());
+    EXPECT_EQ(m_state.m_nSampleCount.load(), 2);
+    m_state.m_bStoreFromZero = 0;
+    EXPECT_EQ(m_state.CaptureOrderSample(0, 0), 3.0);
+    EXPECT_EQ(m_state.CaptureOrderSample(0, 1), 4.0);
+    EXPECT_EQ(Stored(0, 2), 0.0) << "nothing beyond the capture's steps";
+
+    // Timed: the block is cut to the two samples the capture keeps.
+    Start({0}, 1.0f / 3600.0f, 5, 2, true);
+    PushRamp(0, 10, 5);
+    ASSERT_TRUE(m_step.ProcessBlock());
+    EXPECT_EQ(Stored(0, 0), 10.0);
+    EXPECT_EQ(Stored(0, 1), 11.0);
+    EXPECT_EQ(m_sink.m_aStops.back(), ECaptureStopReason::AutoStop);
+}
+
+} // namespace

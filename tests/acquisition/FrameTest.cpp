@@ -1,0 +1,367 @@
+// The bytes of every frame the program sends, the link each goes to, the
+// samples per HID data frame, and the timer-driven start and stop exchange.
+#include "acquisition/Frame.h"
+#include "acquisition/CaptureState.h"
+#include "acquisition/ChannelDecoder.h"
+#include "acquisition/FrameParser.h"
+#include "acquisition/FrameSender.h"
+#include "acquisition/StartExchange.h"
+#include "platform/Notifier.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+using Bytes = std::vector<BYTE>;
+
+struct CFixedFrameCase {
+    const char* pszName;
+    std::function<Bytes()> fnBuild;
+    Bytes expected;
+};
+
+TEST(FrameBytes, FixedFramesAreByteExact) {
+    const BYTE abChunk[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    const CFixedFrameCase cases[] = {
+        {"start", BuildStartFrame, {0xAA, 0x01, 0x02, 0x55}},
+        {"stop", BuildStopFrame, {0xAA, 0x01, 0x03, 0x55}},
+        {"identify", BuildIdentifyFrame, {0xAA, 0x02, 0x07, 0x00, 0x55}},
+        {"query status", BuildQueryStatusFrame, {0xAA, 0x01, 0x08, 0x55}},
+        {"logger reset", BuildLoggerResetFrame, {0xAA, 0x01, 0xFF, 0x55}},
+        {"uvf begin (low bytes)",
+         [] { return BuildUvfBeginFrame(0x136, 0x2A7); },
+         {0xAA, 0x03, 0x05, 0x36, 0xA7, 0x55}},
+        {"uvf chunk",
+         [&] { return BuildUvfChunkFrame(9, abChunk, 20); },
+         {0xAA, 0x16, 0x04, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0x55}},
+        {"uvf chunk, short data padded",
+         [&] { return BuildUvfChunkFrame(1, abChunk, 3); },
+         {0xAA, 0x16, 0x04, 1, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x55}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.fnBuild(), c.expected) << c.pszName;
+}
+
+CSetupFrameParams Params(std::array<int, 4> codes, std::array<int, 4> groups = {},
+                         std::array<BYTE, 4> ranges = {}) {
+    CSetupFrameParams p;
+    p.anSensorCode = codes;
+    p.anSensorGroup = groups;
+    p.abChannelRange = ranges;
+    p.nDeviceRateCode = 4;
+    p.fSampleRate = 1000.0f;
+    return p;
+}
+
+struct CSetupCase {
+    const char* pszName;
+    CSetupFrameParams params;
+    // Frame offsets 3..18 (the 16 payload bytes).
+    std::array<BYTE, 16> payload;
+};
+
+TEST(FrameBytes, SetupFramePayloadRules) {
+    std::vector<CSetupCase> cases;
+    cases.push_back({"group + 1 and range per channel",
+                     Params({60, 61, 1, 1}, {2, 5, 0, 0}, {7, 8, 0, 0}),
+                     {3, 7, 6, 8, 1, 0, 1, 0, 1, 0, 4, 0, 0, 0, 0, 0}});
+    cases.push_back({"derived codes and edge sensors",
+                     Params({650, 659, 573, 684}, {9, 9, 9, 9}, {5, 5, 5, 5}),
+                     {1, 0, 1, 0, 1, 0x40, 1, 0x40, 1, 0, 4, 0, 0, 0, 0, 0}});
+    {
+        CSetupFrameParams p = Params({60, 60, 60, 60});
+        p.bSpecialSensor = 1;
+        p.abChannelRange = {0x81, 0x02, 0x93, 0x04};
+        cases.push_back({"single-sensor mode: range in the high nibble, sign bits",
+                         p,
+                         {0x10, 0, 0x20, 0, 0x30, 0, 0x40, 0, 0x05, 0, 4, 0, 0, 0, 0, 0}});
+    }
+    {
+        CSetupFrameParams p = Params({60, 60, 1, 1});
+        p.bViSensor = 1;
+        cases.push_back({"VI sensor", p, {1, 0xA1, 1, 0xA2, 1, 0, 1, 0, 1, 0, 4, 0, 0, 0, 0, 0}});
+        p.nViSelection = 1;
+        cases.push_back(
+            {"VI choice 1 blanks channel 2", p, {1, 0xA1, 1, 0, 1, 0, 1, 0, 1, 0, 4, 0, 0, 0, 0, 0}});
+        p.nViSelection = 2;
+        cases.push_back(
+            {"VI choice 2 blanks channel 1", p, {1, 0, 1, 0xA2, 1, 0, 1, 0, 1, 0, 4, 0, 0, 0, 0, 0}});
+    }
+    {
+        CSetupFrameParams p = Params({60, 60, 60, 60});
+        p.b3AxisSensor = 1;
+        p.ab3AxisChoice = {1, 0, 1, 1};
+        cases.push_back({"3-axis", p, {1, 1, 1, 0, 1, 3, 2, 0xA9, 1, 0, 4, 0, 0, 0, 0, 0}});
+    }
+    {
+        CSetupFrameParams p = Params({60, 60, 60, 60}, {1, 1, 1, 1}, {3, 3, 3, 3});
+        p.nSetupSpecial1 = 2;
+        p.nSetupSpecial2 = 0;
+        p.abChannelSetup = {1, 0, 1, 1, 0, 1, 0, 0};
+        cases.push_back(
+            {"cart channels; rate byte 2", p, {0x0C, 0x02, 2, 3, 0x0C, 0x0D, 2, 3, 1, 0, 2, 0, 0, 0, 0, 0}});
+    }
+    {
+        CSetupFrameParams p = Params({60, 1, 1, 1}, {0, 0, 0, 0});
+        p.nDeviceRateCode = 1;
+        p.fSampleRate = 0.1f;
+        p.nSetupOption = 3;
+        cases.push_back(
+            {"slow rate less 0x80, set-up option", p, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0x81, 0, 0, 0, 0, 4}});
+    }
+    for (const auto& c : cases) {
+        const Bytes f = BuildSetupFrame(c.params);
+        ASSERT_EQ(f.size(), 20u) << c.pszName;
+        EXPECT_EQ(f[0], 0xAA);
+        EXPECT_EQ(f[1], 0x11);
+        EXPECT_EQ(f[2], 0x01);
+        EXPECT_EQ(f[19], 0x55);
+        EXPECT_EQ(Bytes(f.begin() + 3, f.begin() + 19), Bytes(c.payload.begin(), c.payload.end()))
+            << c.pszName;
+    }
+}
+
+TEST(FrameBytes, SetupFrameWithAllChannelsUnusedIsNotBuilt) {
+    EXPECT_TRUE(BuildSetupFrame(Params({1, 1, 1, 1})).empty());
+    EXPECT_TRUE(BuildSetupFrame(Params({650, 659, 1, 655})).empty());
+    EXPECT_FALSE(BuildSetupFrame(Params({650, 659, 1, 660})).empty());
+    CSetupFrameParams p = Params({1, 1, 1, 1});
+    p.bSpecialSensor = 1;
+    EXPECT_FALSE(BuildSetupFrame(p).empty()) << "single-sensor mode always sends";
+}
+
+TEST(FrameBytes, SamplesPerHidFrame) {
+    struct {
+        int nCode;
+        std::array<bool, 4> abActive;
+        int nExpected;
+    } cases[] = {
+        {4, {true, true, true, false}, 30},
+        {4, {true, true, true, true}, 28},
+        {4, {true, false, false, false}, 30},
+        {4, {true, true, false, false}, 30},
+        {0, {true, true, true, true}, 4},
+        {1, {true, false, false, false}, 1},
+        {2, {true, true, true, false}, 6},
+        {3, {true, true, false, false}, 8},
+        {3, {false, false, true, false}, 4},
+        {11, {false, false, false, false}, 30}, // no active channel counts as one
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SamplesPerHidFrame(c.nCode, c.abActive), c.nExpected) << c.nCode;
+}
+
+// A fake set of links that records every write.
+class CFakeLinks : public IFrameLinks {
+public:
+    struct CWrite {
+        EFrameRoute eRoute;
+        Bytes data;
+        unsigned nTimeout;
+    };
+    int WriteRfcomm(const BYTE* p, std::size_t n) override {
+        m_writes.push_back({EFrameRoute::Rfcomm, Bytes(p, p + n), 0});
+        return m_nRfcommError;
+    }
+    bool WriteDeviceLink(const BYTE* p, std::size_t n) override {
+        m_writes.push_back({EFrameRoute::DeviceLink, Bytes(p, p + n), 0});
+        return m_bDeviceOk;
+    }
+    int WriteUsbPort(const BYTE* p, std::size_t n, unsigned nTimeoutMs) override {
+        m_writes.push_back({EFrameRoute::UsbPort, Bytes(p, p + n), nTimeoutMs});
+        return 1;
+    }
+    void SendBleCommand(bool bStart) override { m_writes.push_back({EFrameRoute::Ble, Bytes{bStart}, 0}); }
+
+    std::vector<CWrite> m_writes;
+    int m_nRfcommError = 0;
+    bool m_bDeviceOk = true;
+};
+
+struct CSenderFixture : ::testing::Test {
+    CCaptureState state{64};
+    CFakeLinks links;
+    CFrameSender sender{state, &links};
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+    void SetUp() override {
+        state.m_aChannelUnit[0].nSensorCode = 60;
+        state.m_anSensorGroup[0] = 1;
+    }
+};
+
+TEST_F(CSenderFixture, LinkChoicePerFrame) {
+    struct {
+        const char* pszName;
+        std::function<void()> fnSend;
+        bool bMayUseDeviceLink;
+    } frames[] = {
+        {"setup", [&] { sender.SendSetupFrame(); }, true},
+        {"start", [&] { sender.SendStartCommand(); }, true},
+        {"stop", [&] { sender.SendStopCommand(); }, true},
+        {"query", [&] { sender.SendQueryStatus(); }, true},
+        {"reset", [&] { sender.SendLoggerReset(); }, true},
+        {"identify", [&] { sender.SendIdentifyRequest(); }, false},
+        {"uvf begin", [&] { sender.StartUvfUpload(54, 3); }, false},
+        {"uvf chunk", [&] { sender.SendUvfChunk(0, nullptr, 0); }, false},
+    };
+    for (const auto& f : frames) {
+        for (int nCase = 0; nCase < 3; ++nCase) {
+            state.m_bRfcommLink = nCase == 0;
+            state.m_bLinkOpen = nCase == 1;
+            links.m_writes.clear();
+            f.fnSend();
+            ASSERT_EQ(links.m_writes.size(), 1u) << f.pszName;
+            EFrameRoute eExpected = nCase == 0                          ? EFrameRoute::Rfcomm
+                                    : nCase == 1 && f.bMayUseDeviceLink ? EFrameRoute::DeviceLink
+                                                                        : EFrameRoute::UsbPort;
+            EXPECT_EQ(links.m_writes[0].eRoute, eExpected) << f.pszName << " case " << nCase;
+            if (eExpected == EFrameRoute::UsbPort) {
+                EXPECT_EQ(links.m_writes[0].nTimeout, 1000u);
+            }
+        }
+    }
+    // Both the Bluetooth serial link and the device link: Bluetooth wins.
+    state.m_bRfcommLink = 1;
+    state.m_bLinkOpen = 1;
+    links.m_writes.clear();
+    sender.SendStartCommand();
+    EXPECT_EQ(links.m_writes.at(0).eRoute, EFrameRoute::Rfcomm);
+}
+
+TEST_F(CSenderFixture, DeviceLinkFailureTexts) {
+    state.m_bLinkOpen = 1;
+    links.m_bDeviceOk = false;
+    const std::pair<std::function<void()>, QString> cases[] = {
+        {[&] { sender.SendSetupFrame(); }, "Error Send Setup Info  !"},
+        {[&] { sender.SendStartCommand(); }, "Error Send Start Info  !"},
+        {[&] { sender.SendStopCommand(); }, "Error Send Stop Info  !"},
+        {[&] { sender.SendLoggerReset(); }, "Error Send Logger Reset Info  !"},
+        {[&] { sender.SendQueryStatus(); }, "Error Send Query Status  !"},
+    };
+    for (const auto& c : cases) {
+        state.m_strLinkError.clear();
+        c.first();
+        EXPECT_EQ(state.m_strLinkError, c.second);
+    }
+    EXPECT_TRUE(notifier.Texts().empty()) << "device-link failures are not shown in a box";
+}
+
+TEST_F(CSenderFixture, RfcommFailureShowsTheCode) {
+    state.m_bRfcommLink = 1;
+    links.m_nRfcommError = 0x1A2B;
+    sender.SendStopCommand();
+    ASSERT_EQ(notifier.Texts().size(), 1u);
+    EXPECT_EQ(notifier.Texts()[0], "Error: 0x00001A2B");
+    EXPECT_TRUE(state.m_strLinkError.isEmpty());
+}
+
+TEST_F(CSenderFixture, BleModeSendsNoFrames) {
+    state.m_bBleMode = 1;
+    EXPECT_FALSE(sender.SendSetupFrame());
+    sender.SendStartCommand();
+    sender.SendStopCommand();
+    ASSERT_EQ(links.m_writes.size(), 2u);
+    EXPECT_EQ(links.m_writes[0].eRoute, EFrameRoute::Ble);
+    EXPECT_EQ(links.m_writes[0].data, Bytes{1});
+    EXPECT_EQ(links.m_writes[1].data, Bytes{0});
+}
+
+struct CExchangeFixture : CSenderFixture {
+    CChannelDecoder decoder;
+    CFrameParser parser{state, decoder};
+    CStartExchange exchange{state, sender, parser, decoder};
+    int nAcked = 0, nFailed = 0, nStopped = 0;
+    std::vector<EFrameRoute> startRoutesAtAck;
+    void SetUp() override {
+        CSenderFixture::SetUp();
+        state.m_abChannelOn[0] = 1;
+        state.m_abChannelOn[1] = 1;
+        state.m_abChannelOn[2] = 1;
+        exchange.m_fnAcknowledged = [this] { ++nAcked; };
+        exchange.m_fnFailed = [this] { ++nFailed; };
+        exchange.m_fnStopped = [this] { ++nStopped; };
+    }
+    int Count(BYTE nCmd) const {
+        int n = 0;
+        for (const auto& w : links.m_writes)
+            if (w.data.size() > 2 && w.data[2] == nCmd) ++n;
+        return n;
+    }
+};
+
+TEST_F(CExchangeFixture, UnacknowledgedStartSendsFiveSetupFrames300msApartThenFails) {
+    state.m_bLinkOpen = 1;
+    exchange.BeginStart(true);
+    EXPECT_EQ(state.m_nSamplesPerHidFrame.load(), 30);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Count(CMD_SETUP), i + 1);
+        EXPECT_EQ(exchange.PendingDelayMs(), 300);
+        EXPECT_EQ(nFailed, 0);
+        exchange.OnTimer();
+    }
+    EXPECT_EQ(Count(CMD_SETUP), 5);
+    EXPECT_EQ(nFailed, 1);
+    EXPECT_EQ(nAcked, 0);
+    EXPECT_EQ(Count(CMD_START), 0);
+    EXPECT_EQ(exchange.Phase(), CStartExchange::IDLE);
+}
+
+TEST_F(CExchangeFixture, AcknowledgementFromTheParserStartsTheCapture) {
+    exchange.BeginStart(false);
+    exchange.OnTimer(); // no acknowledgement yet: one resend
+    const Bytes ack = {0xAA, 0x02, 0x05, 0x00, 0x55};
+    parser.Feed(ack.data(), ack.size());
+    exchange.OnTimer();
+    EXPECT_EQ(Count(CMD_SETUP), 2);
+    EXPECT_EQ(nAcked, 1);
+    ASSERT_EQ(Count(CMD_START), 1);
+    EXPECT_EQ(links.m_writes.back().data, BuildStartFrame());
+    EXPECT_EQ(state.m_nSamplesPerHidFrame.load(), 1) << "not over HID: left alone";
+}
+
+TEST_F(CExchangeFixture, RfcommDoesNotAwaitTheAcknowledgement) {
+    state.m_bRfcommLink = 1;
+    exchange.BeginStart(false);
+    EXPECT_EQ(nAcked, 0);
+    exchange.OnTimer();
+    EXPECT_EQ(Count(CMD_SETUP), 1);
+    EXPECT_EQ(nAcked, 1);
+    EXPECT_EQ(Count(CMD_START), 1);
+}
+
+TEST_F(CExchangeFixture, BleModeCountsAsAcknowledgedAtOnce) {
+    state.m_bBleMode = 1;
+    exchange.BeginStart(false);
+    EXPECT_EQ(nAcked, 1);
+    EXPECT_EQ(exchange.PendingDelayMs(), -1);
+    ASSERT_EQ(links.m_writes.size(), 1u);
+    EXPECT_EQ(links.m_writes[0].eRoute, EFrameRoute::Ble);
+}
+
+TEST_F(CExchangeFixture, StopSendsStopClosesTheDecoderAndPauses800ms) {
+    decoder.PrepareCapture(0, {true, false, false, false}, {});
+    exchange.BeginStop(true);
+    EXPECT_EQ(Count(CMD_STOP), 1);
+    EXPECT_TRUE(decoder.m_bDecoderFlag.load());
+    EXPECT_TRUE(decoder.m_bDigitalSamplesOff.load());
+    EXPECT_EQ(exchange.PendingDelayMs(), 800);
+    EXPECT_EQ(nStopped, 0);
+    // A frame cut off by the stop leaves the parser mid-frame ...
+    const Bytes partial = {0xAA, 0x05, 0x01, 0x12};
+    parser.Feed(partial.data(), partial.size());
+    exchange.OnTimer();
+    EXPECT_EQ(nStopped, 1);
+    // ... and after the pause it waits for a sync byte again.
+    const Bytes ack = {0xAA, 0x02, 0x05, 0x00, 0x55};
+    parser.Feed(ack.data(), ack.size());
+    EXPECT_EQ(state.m_bStartAcked.load(), 1);
+
+    links.m_writes.clear();
+    exchange.BeginStop(false); // remote-log download: no stop frame
+    EXPECT_EQ(Count(CMD_STOP), 0);
+}
+} // namespace

@@ -1,0 +1,119 @@
+#include "platform/ui/QtNotifier.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+template <class F> bool ProcessEventsUntil(F condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 10000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+/// Records where and what would have been shown, and answers Yes.
+class CProbeNotifier : public CQtNotifier {
+public:
+    struct CShown {
+        QString strText;
+        ENotifyButtons eButtons;
+        ENotifyIcon eIcon;
+        bool bOnGuiThread;
+    };
+    std::vector<CShown> Shown() {
+        std::lock_guard lock(m_mutex);
+        return m_shown;
+    }
+    std::atomic<int> m_nBeeps{0};
+    std::atomic<bool> m_bBeepOnGuiThread{false};
+
+protected:
+    ENotifyAnswer Present(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon) override {
+        std::lock_guard lock(m_mutex);
+        m_shown.push_back({strText, eButtons, eIcon, QThread::currentThread() == qApp->thread()});
+        return ENotifyAnswer::Yes;
+    }
+    void SoundBeep() override {
+        m_bBeepOnGuiThread = QThread::currentThread() == qApp->thread();
+        ++m_nBeeps;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<CShown> m_shown;
+};
+} // namespace
+
+TEST(QtNotifierTest, MessagesFromAnotherThreadShowOnTheGuiThread) {
+    CProbeNotifier notifier;
+    std::thread worker([&] {
+        notifier.ShowMessage("from the reader", ENotifyIcon::Error);
+        notifier.Beep();
+    });
+    worker.join(); // the message is queued; the worker does not wait for it
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !notifier.Shown().empty() && notifier.m_nBeeps == 1; }));
+    const auto shown = notifier.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].strText, "from the reader");
+    EXPECT_EQ(shown[0].eIcon, ENotifyIcon::Error);
+    EXPECT_TRUE(shown[0].bOnGuiThread);
+    EXPECT_TRUE(notifier.m_bBeepOnGuiThread);
+}
+
+TEST(QtNotifierTest, QuestionFromAnotherThreadWaitsForTheAnswer) {
+    CProbeNotifier notifier;
+    std::atomic<bool> bDone{false};
+    ENotifyAnswer eAnswer = ENotifyAnswer::Cancel;
+    std::thread worker([&] {
+        eAnswer = notifier.Ask("Save?", ENotifyButtons::YesNo, ENotifyIcon::Question);
+        bDone = true;
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return bDone.load(); }));
+    worker.join();
+    EXPECT_EQ(eAnswer, ENotifyAnswer::Yes);
+    ASSERT_EQ(notifier.Shown().size(), 1u);
+    EXPECT_TRUE(notifier.Shown()[0].bOnGuiThread);
+    EXPECT_EQ(notifier.Shown()[0].eButtons, ENotifyButtons::YesNo);
+}
+
+TEST(QtNotifierTest, ShowsAMessageBoxWithTheExactTextAndIcon) {
+    CQtNotifier notifier;
+    QString strSeen;
+    QMessageBox::Icon eSeen = QMessageBox::NoIcon;
+    QString strTitle;
+    // Close the box as soon as it is up.
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            strSeen = pBox->text();
+            eSeen = pBox->icon();
+            strTitle = pBox->windowTitle();
+            pBox->button(QMessageBox::No) ? pBox->button(QMessageBox::No)->click() : pBox->accept();
+        }
+    });
+    closer.start();
+    notifier.ShowMessage("vKorin TKA is not connected!\nPlease check connection status.",
+                         ENotifyIcon::Warning);
+    EXPECT_EQ(strSeen, "vKorin TKA is not connected!\nPlease check connection status.");
+    EXPECT_EQ(eSeen, QMessageBox::Warning);
+    EXPECT_EQ(strTitle, "Noverascope_v50");
+
+    strSeen.clear();
+    EXPECT_EQ(notifier.Ask("Data Not Saved,\nSave?", ENotifyButtons::YesNo), ENotifyAnswer::No);
+    EXPECT_EQ(strSeen, "Data Not Saved,\nSave?");
+    EXPECT_EQ(eSeen, QMessageBox::Question);
+}

@@ -26,7 +26,7 @@ void BM_CaptureStepFourChannels(benchmark::State& st) {
     const int nTick = 6400;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         state.m_abChannelOn[ch] = 1;
-    state.m_aChannelUnit[3].nSensorCode = SENSOR_EDGE_VELOCITY;
+    state.m_aChannelUnit[3].nSensorCode = 659; // edge velocity
     state.m_fSampleRate = 32000.0f;
     state.m_nSamplesPerTick = nTick;
     state.SetTotalSamples(32000LL * 60);

@@ -10,6 +10,14 @@ constexpr double VOLTS_PER_COUNT = 5.0 / 4096.0;
 constexpr int EDGE_THRESHOLD = 2048;
 constexpr int DROP_THRESHOLD = 3000;
 
+// Sensor codes whose samples the step replaces by derived values: the drop
+// counter (cumulative drop count), edge distance (metres) and the two edge
+// velocity sensors (m/s).
+constexpr int CODE_DROP_COUNTER = 100;
+constexpr int CODE_EDGE_DISTANCE = 573;
+constexpr int CODE_EDGE_VELOCITY = 659;
+constexpr int CODE_EDGE_VELOCITY_2 = 684;
+
 // A stored sample as an integer count; anything that is not a number in the
 // int range counts as 0.
 int ToCount(double d) {
@@ -196,7 +204,7 @@ void CCaptureStep::CaptureTick(int n) {
     const bool bEqualizing = m_state.m_bEqualizeOn && m_state.m_nEqualizeState == 0;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!abFilled[ch]) continue;
-        if (anCode[ch] == SENSOR_DROP_COUNTER)
+        if (anCode[ch] == CODE_DROP_COUNTER)
             CountDrops(ch, n, ch == 0 && m_state.m_bStoreFromZero && anPos[ch] == 0);
         // Zeroing measures the capture's second block.
         if (m_state.m_abZeroOn[ch] == 1 && m_state.m_abZeroPending[ch] && bSecondBlock) {
@@ -242,8 +250,8 @@ void CCaptureStep::CaptureTick(int n) {
 
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!abFilled[ch]) continue;
-        if (anCode[ch] == SENSOR_EDGE_VELOCITY || anCode[ch] == SENSOR_EDGE_VELOCITY_2 ||
-            anCode[ch] == SENSOR_EDGE_DISTANCE)
+        if (anCode[ch] == CODE_EDGE_VELOCITY || anCode[ch] == CODE_EDGE_VELOCITY_2 ||
+            anCode[ch] == CODE_EDGE_DISTANCE)
             TimeEdges(ch, anCode[ch], n, fRate);
     }
 
@@ -326,7 +334,7 @@ void CCaptureStep::TimeEdges(int ch, int nCode, int n, float fRate) {
         if (m_step.m_anEdgeSamples[ch] < INT_MAX) ++m_step.m_anEdgeSamples[ch];
         if (s >= EDGE_THRESHOLD && m_step.m_anEdgeLastRaw[ch] < EDGE_THRESHOLD) {
             ++m_step.m_anEdgeCount[ch];
-            if (nCode != SENSOR_EDGE_DISTANCE) {
+            if (nCode != CODE_EDGE_DISTANCE) {
                 // A speed needs two edges: the first only starts the count.
                 if (m_step.m_anEdgeCount[ch] >= 2) {
                     const double u = m_step.m_anEdgeSamples[ch] / static_cast<double>(fRate);
@@ -335,7 +343,7 @@ void CCaptureStep::TimeEdges(int ch, int nCode, int n, float fRate) {
                 m_step.m_anEdgeSamples[ch] = 0;
             }
         }
-        if (nCode == SENSOR_EDGE_DISTANCE)
+        if (nCode == CODE_EDGE_DISTANCE)
             block[i].dSample = static_cast<double>(m_step.m_anEdgeCount[ch]) * fScale;
         else
             block[i].dSample = m_step.m_anEdgeCount[ch] >= 2 ? m_step.m_afEdgeValue[ch] : 0.0;

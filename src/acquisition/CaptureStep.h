@@ -23,12 +23,6 @@
 #include <random>
 #include <vector>
 
-/// Sensor codes whose samples the capture step replaces by derived values.
-constexpr int SENSOR_DROP_COUNTER = 100;
-constexpr int SENSOR_EDGE_DISTANCE = 573;
-constexpr int SENSOR_EDGE_VELOCITY = 659;
-constexpr int SENSOR_EDGE_VELOCITY_2 = 684;
-
 /// Stimulus kinds (index into m_abStimulusSound / m_anStimulusChannel).
 constexpr int STIMULUS_RANDOM_PULSE = 0;
 constexpr int STIMULUS_PULSE_TRAIN = 1;

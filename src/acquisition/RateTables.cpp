@@ -76,9 +76,12 @@ void SetMedianBlock(CCaptureState& state, float fRate) {
     }
 }
 
+// Photogate (83) and the two edge-velocity sensors (659, 684) are read as
+// digital inputs; every other active channel is analogue.
+constexpr int CODE_PHOTOGATE = 83;
+
 bool IsPhotogateCode(int nCode) {
-    return nCode == SENSOR_PHOTOGATE || nCode == SENSOR_EDGE_VELOCITY_CODE ||
-           nCode == SENSOR_EDGE_VELOCITY_2_CODE;
+    return nCode == CODE_PHOTOGATE || nCode == 659 || nCode == 684;
 }
 
 } // namespace
@@ -236,7 +239,7 @@ bool LimitSampleRate(CCaptureState& state, const CRateLimitLink& link) {
         const int nCode = state.m_aChannelUnit[ch].nSensorCode;
         if (IsPhotogateCode(nCode)) {
             ++nPhotogates;
-            if (nCode == SENSOR_PHOTOGATE) ++nPhotogate83;
+            if (nCode == CODE_PHOTOGATE) ++nPhotogate83;
         } else {
             ++nAnalogue;
         }

@@ -39,11 +39,6 @@ constexpr int IDS_RATE_TEXT_FIRST = 20156;
 constexpr int IDS_TIME_TEXT_FIRST = 20173;
 constexpr int IDS_SLOW_RATE_TEXT_FIRST = 20400;
 
-/// Sensor codes the rate rules treat specially.
-constexpr int SENSOR_PHOTOGATE = 83;
-constexpr int SENSOR_EDGE_VELOCITY_CODE = 659;
-constexpr int SENSOR_EDGE_VELOCITY_2_CODE = 684;
-
 /// "1 Samples/s" ... for a device rate code 0 .. 12 (empty for others).
 QString RateText(int nDeviceRateCode);
 /// "1 Data Per 10 Secs" ... for a very slow rate position 0 .. 3.

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
+
+constexpr WORD DROP_COUNTER = 100;
+constexpr WORD EDGE_DISTANCE = 573;
+constexpr WORD EDGE_VELOCITY = 659;
 
 class CRecordingSink : public ICaptureStepSink {
 public:
@@ -234,7 +240,7 @@ TEST_F(CaptureStepTest, EqualisingOffsetsFromTheSetMean) {
 
 TEST_F(CaptureStepTest, DropCounter) {
     Start({1}, 30.0f, 6, 60);
-    m_state.m_aChannelUnit[1].nSensorCode = SENSOR_DROP_COUNTER;
+    m_state.m_aChannelUnit[1].nSensorCode = DROP_COUNTER;
     Push(1, {3500, 3400, 100, 50, 3600, 200});
     ASSERT_TRUE(m_step.ProcessBlock());
     const double expected[] = {0, 0, 1, 1, 1, 2};
@@ -246,8 +252,8 @@ TEST_F(CaptureStepTest, DropCounter) {
 TEST_F(CaptureStepTest, EdgeVelocityAndDistance) {
     // 1000 samples/s, rising edges 50 samples apart, 0.0075 m per edge.
     Start({0, 1}, 1000.0f, 200, 1000);
-    m_state.m_aChannelUnit[0].nSensorCode = SENSOR_EDGE_VELOCITY;
-    m_state.m_aChannelUnit[1].nSensorCode = SENSOR_EDGE_DISTANCE;
+    m_state.m_aChannelUnit[0].nSensorCode = EDGE_VELOCITY;
+    m_state.m_aChannelUnit[1].nSensorCode = EDGE_DISTANCE;
     std::vector<double> v(200);
     for (int i = 0; i < 200; ++i)
         v[i] = (i % 50) >= 10 && (i % 50) < 20 ? 3000.0 : 100.0; // edges at 10, 60, 110, 160
@@ -372,6 +378,37 @@ TEST_F(CaptureStepTest, RemoteLogDownloadFillsTheStoreOnceAndEnds) {
         m_state.m_nDrawState = DRAW_STOPPED;
         m_step.OnCaptureStopped();
         EXPECT_EQ(m_state.m_bRemoteLogLoading.load(), 0);
+    }
+}
+
+TEST_F(CaptureStepTest, ConcurrentProducerLosesNothing) {
+    // The decoder pushes in odd-sized pieces on another thread while the step
+    // takes blocks; the timed capture ends with every sample in order.
+    const int nTotal = 20000;
+    Start({0, 3}, 32000.0f, 640, nTotal, true);
+    std::thread producer([this] {
+        for (int nNext = 0; nNext < 20000;) {
+            const int n = std::min(37, 20000 - nNext);
+            std::vector<double> v(n);
+            for (int i = 0; i < n; ++i)
+                v[i] = nNext + i;
+            for (int ch : {0, 3}) {
+                unsigned nDone = 0;
+                while (nDone < static_cast<unsigned>(n))
+                    nDone += m_context.m_aChannelFifo[ch].Push(v.data() + nDone, n - nDone);
+            }
+            nNext += n;
+        }
+    });
+    for (long long nPolls = 0; m_sink.m_aStops.empty() && nPolls < 200000000LL; ++nPolls) {
+        if (!m_step.ProcessBlock()) std::this_thread::yield();
+    }
+    producer.join();
+    EXPECT_EQ(m_state.m_nSampleCount.load(), nTotal);
+    ASSERT_EQ(m_sink.m_aStops.size(), 1u);
+    for (int i = 0; i < nTotal; ++i) {
+        ASSERT_EQ(Stored(0, i), i);
+        ASSERT_EQ(Stored(3, i), i);
     }
 }
 

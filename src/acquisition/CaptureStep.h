@@ -35,7 +35,7 @@ enum class ECaptureStopReason {
     /// A "Stop after" capture reached its planned number of samples (the step also beeps).
     AutoStop,
     /// A remote-log download has all the samples it expected (or the store is
-    /// full); the GUI stops the capture and then clears m_bRemoteLogLoading.
+    /// full); once the capture has stopped, OnCaptureStopped clears m_bRemoteLogLoading.
     RemoteLogComplete,
     /// A wired zeroing run has measured its offsets (the step also beeps).
     ZeroingComplete,

@@ -162,3 +162,14 @@ TEST_F(HidLink, OtherIdsAndAMissingLibraryLeaveTheLinkClosed) {
     EXPECT_EQ(link.Read(buf, 8), 0);
     EXPECT_FALSE(link.Write(buf, 8));
 }
+
+TEST(DeviceLinkReal, WithoutAnInterfaceTheRealBackEndsReportNotConnected) {
+    CNoPortOverride noOverride;
+    CDeviceLink link;
+    if (link.Connect()) GTEST_SKIP() << "an interface is attached to this machine";
+    EXPECT_FALSE(link.IsOpen());
+    BYTE buf[64];
+    EXPECT_EQ(link.Read(buf, 64), 0);
+    EXPECT_FALSE(link.Write(buf, 4));
+    link.Close();
+}

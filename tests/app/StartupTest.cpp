@@ -149,3 +149,27 @@ TEST_F(CStartupFixture, FailedDocumentSetUpEndsTheStartUp) {
     EXPECT_EQ(app.ExitCode(), 1);
     EXPECT_TRUE(notifier.Entries().empty());
 }
+
+TEST_F(CStartupFixture, ToolbarIconsAreDrawnAlongTheBottom) {
+    QStringList astrCalls;
+    CHostApp app;
+    ASSERT_TRUE(Start(app, {}, astrCalls));
+    CMainFrame* pFrame = app.MainFrame();
+    pFrame->setGeometry(0, 0, 1366, 728);
+    const QImage image = pFrame->grab().toImage();
+    if (qEnvironmentVariableIsSet("NOVERASCOPE_SAVE_FRAME"))
+        image.save(qEnvironmentVariable("NOVERASCOPE_SAVE_FRAME"));
+    // Each visible button's icon puts ink in the middle of its button.
+    for (QToolBar* pBar : {pFrame->m_wndToolBar, pFrame->m_wndCaptureBar}) {
+        for (QAction* pAction : pBar->actions()) {
+            if (!pAction->isVisible() || pAction->data().toInt() == ID_NO_COMMAND) continue;
+            SCOPED_TRACE(pAction->data().toInt());
+            const QRect rc = pBar->actionGeometry(pAction).translated(pBar->pos());
+            int nInk = 0;
+            for (int y = rc.top(); y <= rc.bottom(); ++y)
+                for (int x = rc.left(); x <= rc.right(); ++x)
+                    if (qGray(image.pixel(x, y)) < 160) ++nInk;
+            EXPECT_GT(nInk, 20);
+        }
+    }
+}

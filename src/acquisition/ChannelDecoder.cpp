@@ -12,7 +12,7 @@ bool ValidChannel(int ch) {
 }
 
 bool IsEdgeVelocity(int nCode) {
-    return nCode == SENSOR_EDGE_VELOCITY || nCode == SENSOR_EDGE_VELOCITY_2;
+    return nCode == DecoderCode::EDGE_VELOCITY || nCode == DecoderCode::EDGE_VELOCITY_2;
 }
 
 // Device rate codes and time indexes the constraints use (the rate and time
@@ -35,7 +35,7 @@ void CSpecialSensorProcessor::SetEnables(const std::array<bool, 4>& abEnabled) {
     for (int ch = 0; ch < 4; ++ch) {
         m_abEnabled[ch] = abEnabled[ch];
         m_anSampleCount[ch] = 0;
-        if (!abEnabled[ch]) m_anSensorCode[ch] = SENSOR_NONE;
+        if (!abEnabled[ch]) m_anSensorCode[ch] = DecoderCode::NONE;
     }
 }
 
@@ -43,7 +43,7 @@ void CSpecialSensorProcessor::SetChannelSensor(int ch, int nCode, bool b16Bit) {
     if (!ValidChannel(ch)) return;
     m_anSensorCode[ch] = nCode;
     m_ab16Bit[ch] = b16Bit ? 1 : 0;
-    m_abEnabled[ch] = nCode != SENSOR_NONE;
+    m_abEnabled[ch] = nCode != DecoderCode::NONE;
 }
 
 void CSpecialSensorProcessor::SetSampleRate(double dRate, double dSeconds) {
@@ -56,9 +56,9 @@ double CSpecialSensorProcessor::ProcessSample(int ch, double dCount) {
     if (!ValidChannel(ch) || !m_abEnabled[ch]) return 0.0;
     double dResult = dCount;
     const int nCode = m_anSensorCode[ch];
-    if (nCode == SENSOR_EDGE_RATE || nCode == SENSOR_BEAT_RATE)
-        dResult =
-            DetectEdges(ch, static_cast<int>(std::clamp(dCount, -1.0e9, 1.0e9)), nCode == SENSOR_BEAT_RATE);
+    if (nCode == DecoderCode::EDGE_RATE || nCode == DecoderCode::BEAT_RATE)
+        dResult = DetectEdges(ch, static_cast<int>(std::clamp(dCount, -1.0e9, 1.0e9)),
+                              nCode == DecoderCode::BEAT_RATE);
     ++m_anSampleCount[ch];
     return dResult;
 }
@@ -142,7 +142,7 @@ int CSpecialSensorProcessor::ApplyRateTimeConstraints(int ch, float& fRate, BYTE
                                                       BYTE& nTimeIndex) {
     if (!ValidChannel(ch) || !m_abEnabled[ch]) return 0;
     const int nCode = m_anSensorCode[ch];
-    if (nCode == SENSOR_EDGE_RATE || nCode == SENSOR_BEAT_RATE) {
+    if (nCode == DecoderCode::EDGE_RATE || nCode == DecoderCode::BEAT_RATE) {
         if (fRate < 1000.0f) {
             fRate = 1000.0f;
             nRateCode = RATE_CODE_1000;
@@ -169,8 +169,8 @@ int CSpecialSensorProcessor::ApplyRateTimeConstraints(int ch, float& fRate, BYTE
 
 double CSpecialSensorProcessor::ScaleValue(int ch, double dVolts) const {
     if (!ValidChannel(ch) || !m_abEnabled[ch]) return 0.0;
-    if (m_anSensorCode[ch] == SENSOR_EDGE_RATE) return dVolts / 6.103515625;
-    if (m_anSensorCode[ch] == SENSOR_BEAT_RATE) return dVolts / 0.01220703125;
+    if (m_anSensorCode[ch] == DecoderCode::EDGE_RATE) return dVolts / 6.103515625;
+    if (m_anSensorCode[ch] == DecoderCode::BEAT_RATE) return dVolts / 0.01220703125;
     return dVolts;
 }
 
@@ -241,7 +241,7 @@ bool CChannelDecoder::SetChannelSensor(int ch, int nCode, bool b16Bit) {
     if (!ValidChannel(ch)) return false;
     m_anSensorCode[ch] = nCode;
     m_ab16Bit[ch] = b16Bit ? 1 : 0;
-    m_abEnabled[ch] = nCode != SENSOR_NONE;
+    m_abEnabled[ch] = nCode != DecoderCode::NONE;
     m_processor.SetChannelSensor(ch, nCode, b16Bit);
     return m_abEnabled[ch];
 }
@@ -294,7 +294,8 @@ void CChannelDecoder::PushToFifo(int ch, double dValue) {
 }
 
 bool CChannelDecoder::Qualifies(int ch) const {
-    return m_abEnabled[ch] && m_anSensorCode[ch] != 11 && !(m_bSumChannel && ch == m_nSumTarget);
+    return m_abEnabled[ch] && m_anSensorCode[ch] != DecoderCode::NO_DEVICE_SAMPLES &&
+           !(m_bSumChannel && ch == m_nSumTarget);
 }
 
 bool CChannelDecoder::PushSample(int& ch, double dCount) {
@@ -322,7 +323,7 @@ bool CChannelDecoder::PushSample(int& ch, double dCount) {
 int CChannelDecoder::PushSpecialSample(int ch, double dCount) {
     if (!ValidChannel(ch)) return 0;
     const int nCode = m_anSensorCode[ch];
-    if (nCode != SENSOR_EDGE_RATE && nCode != SENSOR_BEAT_RATE) return 0;
+    if (nCode != DecoderCode::EDGE_RATE && nCode != DecoderCode::BEAT_RATE) return 0;
     PushSample(ch, dCount);
     return 1;
 }
@@ -369,7 +370,7 @@ int CChannelDecoder::DecodeAnalogByte(CRxBuffer& rx, BYTE b) {
         const int nCount = ((m_ab16Bit[ch] ? nFirst : (nFirst & 0x0F)) << 8) + nSecond;
         // Channel 1's sensor decides how every pair is treated.
         const int nCode1 = m_anSensorCode[0];
-        if (nCode1 == SENSOR_LOWPASS)
+        if (nCode1 == DecoderCode::LOWPASS)
             PushSample(ch, FilterSample(ch, nCount));
         else if (IsEdgeVelocity(nCode1)) {
             if (nFirst != 0x20) PushSample(ch, nCount);
@@ -386,7 +387,8 @@ void CChannelDecoder::DecodeTwoByteSample(const BYTE* pPair) {
     m_nRxChannel.store(ch, std::memory_order_relaxed);
     const int nCount = ((m_ab16Bit[ch] ? pPair[0] : (pPair[0] & 0x0F)) << 8) + pPair[1];
     const int nCode = m_anSensorCode[ch];
-    if (nCode == SENSOR_PHOTOGATE || nCode == SENSOR_EDGE_DISTANCE || nCode == SENSOR_EDGE_VELOCITY_2) {
+    if (nCode == DecoderCode::PHOTOGATE || nCode == DecoderCode::EDGE_DISTANCE ||
+        nCode == DecoderCode::EDGE_VELOCITY_2) {
         PushToFifo(ch, nCount);
         return;
     }

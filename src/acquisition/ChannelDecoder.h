@@ -20,16 +20,17 @@
 class CSampleStore;
 
 /// Sensor codes the decoder treats specially.
-enum ESpecialSensorCode : int {
-    SENSOR_NONE = 1,
-    SENSOR_LOWPASS = 53,
-    SENSOR_PHOTOGATE = 83,
-    SENSOR_EDGE_DISTANCE = 573,
-    SENSOR_EDGE_RATE = 606,
-    SENSOR_BEAT_RATE = 607,
-    SENSOR_EDGE_VELOCITY = 659,
-    SENSOR_EDGE_VELOCITY_2 = 684,
-};
+namespace DecoderCode {
+constexpr int NONE = 1;
+constexpr int NO_DEVICE_SAMPLES = 11;
+constexpr int LOWPASS = 53;
+constexpr int PHOTOGATE = 83;
+constexpr int EDGE_DISTANCE = 573;
+constexpr int EDGE_RATE = 606;
+constexpr int BEAT_RATE = 607;
+constexpr int EDGE_VELOCITY = 659;
+constexpr int EDGE_VELOCITY_2 = 684;
+} // namespace DecoderCode
 
 class CSpecialSensorProcessor {
 public:

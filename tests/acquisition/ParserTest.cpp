@@ -167,7 +167,8 @@ TEST_F(CParserFixture, SplitReadsGiveTheSameResult) {
                                  DataFrame(REPLY_DATA_BLOCK, 10, 4)});
     for (std::size_t nSplit = 1; nSplit <= stream.size(); ++nSplit) {
         CCaptureState st(64);
-        CAcquisitionContext ctx;
+        CAcquisitionContext& ctx = context;
+        ctx.ResetChannelFifos();
         CChannelDecoder dec;
         for (int ch = 0; ch < 2; ++ch)
             dec.SetChannelSensor(ch, 60, false);

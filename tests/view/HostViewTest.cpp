@@ -93,6 +93,8 @@ TEST_F(CViewFixture, ConstructionSetsTheDefaults) {
     EXPECT_FLOAT_EQ(view.m_afDropVolume[2], 0.04f);
     EXPECT_EQ(view.m_nDropSetting, 3);
     EXPECT_EQ(view.m_nStretchStep, 1);
+    EXPECT_EQ(view.m_bViDialogPending, 1);
+    EXPECT_EQ(view.m_b3AxisDialogPending, 1);
     EXPECT_EQ(view.m_anSoundSettings, (std::array<int, 6>{100, 0, 0, 0, 0, 0}));
     EXPECT_EQ(view.m_nSoundUserFreq, 1000);
     EXPECT_EQ(view.m_nSoundFreqIndex, 8);

@@ -30,6 +30,8 @@ function(nv_test_suite name)
         return()
     endif()
     add_executable(${name} ${srcs})
+    # The staged install folder must exist before the tests read it.
+    add_dependencies(${name} nv_stage_data)
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE nv_test_support_gui ${ARG_LINK} GTest::gtest GTest::gmock)
     else()
@@ -37,6 +39,6 @@ function(nv_test_suite name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NOVERASCOPE_TEST_DATADIR=${NOVERASCOPE_STAGE_DATADIR}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                    TIMEOUT 300)
 endfunction()

@@ -42,8 +42,6 @@ public:
     std::array<float, WIRELESS_NAME_COUNT> m_afWirelessSlope{};
 
     // --- Sensor set-up read by the channel routines ------------------------------
-    /// A 3-axis accelerometer is attached.
-    BYTE m_b3AxisSensor = 0;
     /// Drop-counter setting: index into the maximum volumes 5 .. 200 ml.
     int m_nDropSetting = 3;
 

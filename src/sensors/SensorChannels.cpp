@@ -17,7 +17,7 @@ void SetChannelSensorRecord(const CSensorCatalogue& catalogue, CCaptureState& st
                             int ch, int nPosition) {
     if (!ValidChannel(ch)) return;
     CChannelUnitInfo& unit = st.m_aChannelUnit[ch];
-    if (ss.m_b3AxisSensor && ch == 3) unit.SetUnit(QStringLiteral("g"));
+    if (st.m_b3AxisSensor && ch == 3) unit.SetUnit(QStringLiteral("g"));
     const CSensorStruct* pRec = catalogue.SensorAt(nPosition);
     if (!pRec) return;
 

@@ -5,7 +5,9 @@
 // commands of the toolbars and accelerators to their handlers.
 #include "acquisition/AcquisitionContext.h"
 #include "acquisition/CaptureState.h"
+#include "acquisition/CaptureStep.h"
 #include "acquisition/ReaderThread.h"
+#include "sensors/SensorChannelState.h"
 #include "view/ViewSettingsState.h"
 
 #include <QWidget>
@@ -18,7 +20,11 @@
 class IToolbarHost;
 class QTimer;
 
-class CHostView : public QWidget, public CCaptureState, public CViewSettingsState {
+class CHostView : public QWidget,
+                  public CCaptureState,
+                  public CCaptureStepState,
+                  public CSensorChannelState,
+                  public CViewSettingsState {
     Q_OBJECT
 public:
     /// nStoreCapacity: store steps per channel (tests use a small store).

@@ -94,7 +94,6 @@ public:
 
     // --- Special sensors, drop counter, photogate -------------------------------
     BYTE m_bViDialogPending = 1;
-    int m_nDropSetting = 3;
     BYTE m_bPhotogateFirstDip = 1;
     BYTE m_bPhotogateDipHigh = 1;
     float m_fPhotogateWidth = 20.0f;

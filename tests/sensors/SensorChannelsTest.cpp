@@ -82,7 +82,7 @@ TEST_F(SensorChannelsTest, EdgeCodesTakeTheirFixedUnits) {
 }
 
 TEST_F(SensorChannelsTest, ThreeAxisChannelFourGetsG) {
-    m_sensors.m_b3AxisSensor = 1;
+    m_state.m_b3AxisSensor = 1;
     SetChannelSensorRecord(m_cat, m_state, m_sensors, 3, 99);
     EXPECT_EQ(m_state.m_aChannelUnit[3].strUnit, "g");
 }

@@ -59,4 +59,7 @@ CTempHome::~CTempHome() {
     SetOrUnset("XDG_DOCUMENTS_DIR", m_bHadDocs, m_oldDocs);
 }
 
-QString StagedInstallDir() { return qEnvironmentVariable("NOVERASCOPE_TEST_DATADIR"); }
+QString StagedInstallDir() {
+    const QString strEnv = qEnvironmentVariable("NOVERASCOPE_TEST_DATADIR");
+    return strEnv.isEmpty() ? QStringLiteral(NOVERASCOPE_STAGE_DATADIR) : strEnv;
+}

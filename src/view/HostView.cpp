@@ -36,6 +36,8 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity) : QWidget(pParent), C
     // The 3-axis sensor's set-up dialog is offered the first time one is found.
     m_b3AxisDialogPending = 1;
 
+    InitSensorState();
+
     // The user's data folder (created, with the sample file, on the first start).
     m_strDataFolder = PrepareDataFolder();
 

@@ -85,6 +85,17 @@ public:
     /// through this and never touches a widget itself.
     void PostToGui(std::function<void()> fn);
 
+    // === Acquisition: links, frames, reader pass, capture control, timers ======
+    // (HostView.cpp and HostViewCapture.cpp)
+    // === end of acquisition section ===========================================
+
+    // === Sensors: catalogue, identification, conversion, defaults ============
+    // (HostViewSensors.cpp)
+    /// Sets up the sensor side of the view at construction (the AutoID table
+    /// of the default sensor-definition set, the wireless sensor table).
+    void InitSensorState();
+    // === end of sensors section ===============================================
+
     /// The capture-file reader and the printing install these; until then
     /// Open and Print only keep the request.
     std::function<void()> m_fnOpenFile;

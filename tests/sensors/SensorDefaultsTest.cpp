@@ -1,0 +1,225 @@
+#include "sensors/SensorDefaults.h"
+
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "resources/StringTable.h"
+#include "sensors/SensorCodes.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CState : CCaptureState, CSensorChannelState, CSensorSetupState {
+    CState() : CCaptureState(1 << 20) {}
+};
+
+struct CFakeDefaultsView : ISensorDefaultsView {
+    void SetChannelYRange(int ch, double dMin, double dMax) override {
+        m_adYMin[ch] = dMin;
+        m_adYMax[ch] = dMax;
+    }
+    bool SetDecoderInputMode(int nMode, const std::array<int, CHANNEL_COUNT>&, int) override {
+        m_nInputMode = nMode;
+        return true;
+    }
+    void ShowChannelTitle(int, bool) override {}
+    bool Is16BitSensor(int) const override { return false; }
+    void SetDecoderChannelSensor(int, int, bool) override {}
+    int ApplyDecoderSensorConstraints(int, float&, BYTE&, int&, BYTE&) override { return 0; }
+    void LimitSampleRate() override {}
+    void SetDecoderSampleRate(float, int) override {}
+    bool AllChannelsOwnData() const override { return false; }
+    void SendSetupFrame() override { ++m_nSetupFrames; }
+    void RebuildDisplayForDefaults() override { ++m_nRebuilds; }
+    void ApplyCaptureSettings() override { ++m_nCaptureSettings; }
+    void ResetChannelFifos() override {}
+    bool IsBleSelectDialogOpen() const override { return false; }
+
+    std::array<double, CHANNEL_COUNT> m_adYMin{}, m_adYMax{};
+    int m_nInputMode = -1, m_nSetupFrames = 0, m_nRebuilds = 0, m_nCaptureSettings = 0;
+};
+
+class SensorDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_strOldDir = g_strInstallDir;
+        SetInstallDir(StagedInstallDir());
+        CRecordingNotifier quiet;
+        CScopedNotifier guard(&quiet);
+        m_cat.LoadAutoIdFile(UVF_FOLDER_DEFAULT);
+        m_cat.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+    }
+    void TearDown() override { SetInstallDir(m_strOldDir); }
+
+    /// Puts a catalogue sensor with that code on a channel, as identification would.
+    void Plug(int ch, int nCode, int nOption = 2) {
+        QString strName;
+        int nGroup0 = 0, nId = 0, nPos = 0;
+        ASSERT_TRUE(m_cat.FindSensorByCode(nCode, strName, nGroup0, nId, nPos)) << nCode;
+        m_st.m_abChannelRange[ch] = static_cast<BYTE>(nId ? nId : 1);
+        m_st.m_anSensorIndex[ch] = static_cast<WORD>(nPos);
+        m_st.m_anChannelOption[ch] = nOption;
+        m_st.m_anUvfSerial[ch] = static_cast<WORD>(m_cat.CalibrationForCode(nCode)->nSerial);
+    }
+    void SetRate(float fRate, int nSeconds) {
+        m_st.m_fSampleRate = fRate;
+        m_st.m_nDuration = nSeconds;
+    }
+    void Apply() { ApplySensorDefaults(m_cat, m_st, m_st, m_st, m_view); }
+
+    QString m_strOldDir;
+    CSensorCatalogue m_cat;
+    CState m_st;
+    CFakeDefaultsView m_view;
+    CRecordingNotifier m_notifier;
+    CScopedNotifier m_guard{&m_notifier};
+};
+
+TEST_F(SensorDefaultsTest, LowestRateAndTimePerCode) {
+    const struct {
+        int nCode;
+        float fStartRate;
+        int nStartSeconds;
+        float fRate;
+        int nSeconds;
+        bool bMedian;
+    } kCases[] = {
+        {51, 10, 1, 1000, 5, false},
+        {56, 10, 1, 1000, 10, true},
+        {98, 10, 1, 1000, 6, false},
+        {100, 10, 1, 1000, 300, false},
+        {83, 10, 1, 10000, 5, false},
+        {81, 10, 1, 1000, 2, false},
+        {631, 10, 1, 4000, 5, false},
+        {54, 1, 1, 10, 300, false},
+        {600, 1, 1, 10, 180, false},
+        {574, 500, 1, 1, 1800, false},
+        {574, 2000, 1, 2000, 1800, false},
+        {592, 1, 1, 10, 60, false},
+        {3, 1000, 120, 1000, 120, false},
+        {3, 1, 1, 10, 60, false},
+        // The internal temperature raises like any sensor and never lowers.
+        {660, 1000, 5, 1000, 60, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nCode);
+        m_st.m_abChannelRange = {};
+        m_st.m_bAutoStop = 0;
+        Plug(0, c.nCode);
+        SetRate(c.fStartRate, c.nStartSeconds);
+        Apply();
+        EXPECT_FLOAT_EQ(m_st.m_fSampleRate, c.fRate);
+        EXPECT_EQ(m_st.m_nDuration, c.nSeconds);
+        EXPECT_EQ(m_st.m_abMedian[0], c.bMedian ? 1 : 0);
+        // A capture larger than the store keeps the previous length (with its message).
+        if (c.fRate * c.nSeconds <= (1 << 20)) {
+            EXPECT_EQ(m_st.m_nTotalSamples, static_cast<int>(c.fRate * c.nSeconds));
+        }
+        EXPECT_EQ(m_st.m_bAutoStop, c.nCode == 600 ? 1 : 0);
+    }
+    EXPECT_EQ(m_notifier.Texts().size(), 1u); // 2000 samples/s for 1800 s
+}
+
+TEST_F(SensorDefaultsTest, RangeUnitAndCalibrationFollowTheRecord) {
+    Plug(1, 11); // Current (±5A)
+    Apply();
+    EXPECT_EQ(m_st.m_abChannelOn[1], 1);
+    EXPECT_EQ(m_st.m_abChannelOn[0], 0);
+    EXPECT_EQ(m_st.m_aChannelUnit[1].nSensorCode, 11);
+    EXPECT_EQ(m_st.m_aChannelUnit[1].strUnit, "A");
+    EXPECT_DOUBLE_EQ(m_view.m_adYMin[1], -5.0);
+    EXPECT_DOUBLE_EQ(m_view.m_adYMax[1], 5.0);
+    EXPECT_EQ(m_st.m_aChannelCoef[1].nSerial, m_cat.CalibrationForCode(11)->nSerial);
+    EXPECT_EQ(m_st.m_nCurChannel, 1);
+    EXPECT_EQ(m_view.m_nSetupFrames, 1);
+    EXPECT_EQ(m_view.m_nRebuilds, 1);
+    EXPECT_EQ(m_st.m_nSamplesPerTick, SamplesPerTickForRate(m_st.m_fSampleRate));
+}
+
+TEST_F(SensorDefaultsTest, UserChoiceChoosesRateAfreshAndNoChannelKeepsIt) {
+    Plug(0, 3, 1); // chosen by the user: rate and time from scratch
+    SetRate(8000, 600);
+    Apply();
+    EXPECT_FLOAT_EQ(m_st.m_fSampleRate, 10.0f);
+    EXPECT_EQ(m_st.m_nDuration, 60);
+    // No channel on: the rate and time stay, nothing divides by zero.
+    m_st.m_abChannelRange = {};
+    m_st.m_anChannelOption = {1, 1, 1, 1};
+    SetRate(500, 10);
+    Apply();
+    EXPECT_FLOAT_EQ(m_st.m_fSampleRate, 500.0f);
+    EXPECT_EQ(m_st.m_nDuration, 10);
+    EXPECT_EQ(m_st.m_nTotalSamples, 5000);
+}
+
+TEST_F(SensorDefaultsTest, InternalTemperatureOnChannelFour) {
+    Plug(0, 51);
+    m_st.m_nSetupOption = 1;
+    Apply();
+    EXPECT_EQ(m_st.m_abChannelOn[3], 1);
+    EXPECT_EQ(m_st.m_strSensorName[3], INTERNAL_TEMPERATURE_NAME);
+    EXPECT_EQ(m_st.m_aChannelUnit[3].nSensorCode, SENSOR_INTERNAL_TEMPERATURE);
+    // Channel 1's sensor keeps its 1000 samples/s.
+    EXPECT_FLOAT_EQ(m_st.m_fSampleRate, 1000.0f);
+    EXPECT_EQ(m_st.m_nDuration, 60);
+}
+
+TEST_F(SensorDefaultsTest, PhotogateInputModes) {
+    const struct {
+        std::array<int, 4> anCode; // 0 = off
+        int nMode;
+        std::array<int, 4> anIds;
+        int nDigitalInputs;
+    } kCases[] = {
+        {{83, 0, 0, 0}, 1, {1, 0, 0, 0}, 0},  {{83, 83, 0, 0}, 2, {1, 2, 0, 0}, 0},
+        {{3, 83, 0, 0}, 5, {2, 0, 0, 0}, 1},  {{83, 3, 11, 0}, 6, {1, 0, 0, 0}, 0},
+        {{3, 11, 3, 83}, 7, {4, 0, 0, 0}, 0}, {{3, 11, 0, 0}, 0, {0, 0, 0, 0}, 0},
+    };
+    for (const auto& c : kCases) {
+        std::array<bool, 4> abOn{};
+        for (int ch = 0; ch < 4; ++ch)
+            abOn[ch] = c.anCode[ch] != 0;
+        const CPhotogateLayout layout = PhotogateLayoutFor(abOn, c.anCode);
+        EXPECT_EQ(layout.nInputMode, c.nMode);
+        EXPECT_EQ(layout.anDigitalChannelId, c.anIds);
+        EXPECT_EQ(layout.nDigitalInputs, c.nDigitalInputs);
+    }
+    Plug(0, 83);
+    Apply();
+    EXPECT_EQ(m_view.m_nInputMode, 1);
+    EXPECT_FLOAT_EQ(m_st.m_fSampleRate, 10000.0f);
+}
+
+TEST_F(SensorDefaultsTest, MedianBlockFollowsTheRate) {
+    Plug(0, 56);
+    m_st.m_b3AxisSensor = 1; // the 3-axis limits alone: 50 samples/s
+    Apply();
+    EXPECT_EQ(m_st.m_nMedianBlock, 0); // no sensor asked for the median on this path
+    m_st.m_b3AxisSensor = 0;
+    Apply();
+    EXPECT_EQ(m_st.m_nMedianBlock, 20); // 1000 / 50
+    EXPECT_TRUE(m_notifier.Texts().empty());
+}
+
+TEST_F(SensorDefaultsTest, WirelessUnitChannels) {
+    m_st.m_anIdentifiedCode = {1022, 1023, 0, 0};
+    m_st.m_strIdentifiedName = {"Weather - T", "Weather - P", "", ""};
+    ApplyChannelSensors(m_cat, m_st, m_st, m_st, m_view);
+    EXPECT_EQ(m_st.m_abChannelOn[0], 1);
+    EXPECT_EQ(m_st.m_abChannelOn[2], 0);
+    EXPECT_EQ(m_st.m_aChannelUnit[1].nSensorCode, 1023);
+    EXPECT_EQ(m_st.m_aChannelUnit[1].strUnit, "kPa");
+    EXPECT_FLOAT_EQ(m_st.m_aChannelUnit[1].fMax, 110.0f);
+    EXPECT_EQ(m_st.m_strSensorName[0], "Weather - T");
+    EXPECT_EQ(m_view.m_nCaptureSettings, 1);
+    // A unit's channels stay on only when the user enabled them.
+    m_st.m_bUnitMode = 1;
+    m_st.m_abChannelRange = {0x80, 0, 0, 0};
+    ApplyChannelSensors(m_cat, m_st, m_st, m_st, m_view);
+    EXPECT_EQ(m_st.m_abChannelOn[0], 1);
+    EXPECT_EQ(m_st.m_abChannelOn[1], 0);
+}
+
+} // namespace

@@ -34,6 +34,15 @@ inline const QString RfcommWriteError = QStringLiteral("Error: 0x%1");
 inline const QString ChannelDecodeError = QStringLiteral("Error decoding channel data!!");
 inline const QString DigitalModeUnsupported =
     QStringLiteral("Photogates cannot be used together with two or more other sensors.\nData capture aborted.");
+// Capture control.
+inline const QString NoSensorSelected = QStringLiteral("No sensor is selected.\nData capture aborted.");
+inline const QString BatteriesLow =
+    QStringLiteral("vKorin TKA batteries are low.\nPlease charge the batteries fully.");
+inline const QString StartNotAcknowledged =
+    QStringLiteral("USB communication has been interrupted,\nplease disconnect and reconnect");
+inline const QString StartNotAcknowledgedTka = QStringLiteral(" TKA ");
+inline const QString StartNotAcknowledgedVetu = QStringLiteral(" Vetu ");
+inline const QString StartNotAcknowledgedEnd = QStringLiteral("again to reestablish communication.");
 } // namespace Msg
 
 // Numbered strings used by name.

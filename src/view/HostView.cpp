@@ -4,6 +4,7 @@
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "resources/StringTable.h"
+#include "sensors/SensorConversion.h"
 #include "view/CommandIds.h"
 #include "view/ToolbarHost.h"
 
@@ -14,8 +15,13 @@
 #include <QTimer>
 
 #include <chrono>
+#include <ctime>
 
-CHostView::CHostView(QWidget* pParent, int nStoreCapacity) : QWidget(pParent), CCaptureState(nStoreCapacity) {
+CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
+    : QWidget(pParent), CCaptureState(nStoreCapacity),
+      m_captureStep(*this, *this, m_acq, *this, [this](int ch, double dVolts) {
+          return ::ConvertVoltsToValue(*this, *this, ch, dVolts);
+      }) {
     setObjectName(QStringLiteral("CHostView"));
     setFocusPolicy(Qt::StrongFocus);
     QPalette pal = palette();
@@ -26,7 +32,14 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity) : QWidget(pParent), C
     // Install folder, unless a test has already pointed it elsewhere.
     if (g_strInstallDir.isEmpty()) SetInstallDir(DefaultInstallDir());
 
-    // No interface reachable yet leaves m_bDisconnected set for the initial
+    // The vendor USB port lives as long as the view; the reader thread that
+    // reads it is joined before it goes.
+    m_bLinkOpen = 0;
+    m_pUsbPort = std::make_unique<CUSBPort>();
+    m_pUsbPort->LoadDriver();
+    m_pUsbPort->Reconnect();
+    InitCaptureControl();
+    // No interface reachable leaves m_bDisconnected set for the initial
     // update's warning.
     ConnectDevice();
     m_acq.ResetChannelFifos();
@@ -50,7 +63,6 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity) : QWidget(pParent), C
     m_bDisplayChanged = 0;
 
     m_nSamplesPerHidFrame = 1;
-    m_bLinkOpen = 0;
 
     // The commands the view itself routes.
     SetCommandHandler(ID_OPEN_FILE, [this] { OnFileOpen(); });
@@ -89,6 +101,7 @@ void CHostView::OnInitialUpdate() {
         m_clrLinkIndicator = LINK_LAMP_DOWN;
     } else {
         m_clrLinkIndicator = LINK_LAMP_UP;
+        m_parser.RequestReset();
         m_readerThread.Resume();
         m_bReaderSuspended = 0;
     }
@@ -115,10 +128,18 @@ void CHostView::OnDestroy() {
     m_bDestroyed = true;
     for (auto& [nId, pTimer] : m_timers)
         pTimer->stop();
-    // The reader uses the ring buffers, the store and the receive record:
-    // it ends (and is joined) before any of them goes away.
+    m_startExchange.Cancel();
+    // The interface stops streaming and forgets the set-up. The writes are
+    // complete when they return, so nothing needs to wait for them.
+    if (m_bCapturing || m_nDrawState == DRAW_RUNNING) m_sender.SendStopCommand();
+    m_sender.SendLoggerReset();
+    // The reader uses the links, the parser, the ring buffers and the store:
+    // it ends (and is joined) before any of them is closed or freed.
     m_readerThread.Stop();
     m_bReaderSuspended = 1;
+    m_pUsbPort->Close();
+    m_link.Close();
+    m_bLinkOpen = 0;
     // The display mode would be put back only when this program changed it,
     // and only for this session; nothing here changes it and nothing is ever
     // written to the system's settings.
@@ -183,7 +204,24 @@ bool CHostView::IsTimerActive(int nIdEvent) const {
 void CHostView::OnTimer(int nIdEvent) {
     switch (nIdEvent) {
     case TIMER_LINK_WATCHDOG:
-        // The link watchdog: reconnection, lamp blinking and status queries.
+        OnLinkWatchdog();
+        break;
+    case TIMER_HIDE_BRIGHTNESS:
+        for (int nId : {ID_BRIGHTNESS_1, ID_BRIGHTNESS_2, ID_BRIGHTNESS_3, ID_BRIGHTNESS_4, ID_BRIGHTNESS_5})
+            HideToolbarButton(nId, true);
+        KillTimer(TIMER_HIDE_BRIGHTNESS);
+        break;
+    case TIMER_AFTER_STOP:
+        OnAfterStopTimer();
+        break;
+    case TIMER_ELAPSED_CLOCK:
+        m_nCaptureSeconds =
+            static_cast<int>(static_cast<long long>(std::time(nullptr)) - m_nCaptureStartTime);
+        update();
+        break;
+    case TIMER_CLEAR_STATUS:
+        m_strStatusText.clear();
+        update();
         break;
     default:
         break;
@@ -191,17 +229,54 @@ void CHostView::OnTimer(int nIdEvent) {
 }
 
 bool CHostView::ConnectDevice() {
-    // No wired link is reachable from here yet.
-    m_bDisconnected = 1;
-    return false;
+    // In this order: the Bluetooth serial link, the device link (HID, then
+    // the COM port), the vendor USB port.
+    if (m_bRfcommLink) {
+        m_bDisconnected = 0;
+    } else if (m_link.Connect()) {
+        m_parser.SetLinkMode(m_link.LinkMode());
+        m_bDisconnected = 0;
+        m_bLinkOpen = 1;
+    } else {
+        m_pUsbPort->Connect();
+        m_bDisconnected = m_pUsbPort->m_bNotConnected.load();
+    }
+    if (m_bDisconnected) m_bIdentifyPending = 0;
+    return !m_bDisconnected;
 }
 
 void CHostView::ReadDeviceData(CReaderThread& thread) {
-    // Idle pass: nothing to poll yet. The wait is short at high rates so that
-    // the ring buffers are drained promptly once a link feeds them; SleepFor
-    // returns at once when the thread is paused or stopped.
     using namespace std::chrono_literals;
-    thread.SleepFor(m_fSampleRate > 1000.0f ? 1ms : 2ms);
+    m_nReadBlock = 4096;
+    BYTE abBuffer[256];
+    if (m_bRfcommLink) {
+        // The Bluetooth serial link's bytes are parsed by its own data handler.
+        thread.SleepFor(20ms);
+    } else if (m_bLinkOpen) {
+        // The read waits in poll() until bytes arrive or a few milliseconds pass.
+        const bool bHid = m_link.LinkMode() == CDeviceLink::LINK_MODE_HID;
+        const WORD n = m_link.Read(abBuffer, bHid ? HID_REPORT_DATA_SIZE : static_cast<int>(sizeof abBuffer),
+                                   m_bCapturing ? LINK_READ_WAIT_MS : IDLE_READ_WAIT_MS);
+        if (n == LINK_DEVICE_GONE) {
+            // Unplugged: the watchdog notices within a second and reconnects.
+            m_link.Close();
+            m_bDisconnected = 1;
+            m_bLinkOpen = 0;
+        } else {
+            m_nReadBlock = n;
+            if (n > 0) m_parser.Feed(abBuffer, n);
+        }
+    } else if (m_pUsbPort->PipesOpen()) {
+        DWORD dwLength = USB_READ_SIZE;
+        m_pUsbPort->Read(abBuffer, dwLength, USB_READ_TIMEOUT_MS);
+        m_nReadBlock = static_cast<int>(dwLength);
+        m_parser.Feed(abBuffer, dwLength);
+    } else {
+        // Nothing to read from: wait rather than spin until the watchdog
+        // finds the interface (SleepFor wakes at once on pause or stop).
+        thread.SleepFor(20ms);
+    }
+    m_captureStep.ProcessBlock();
 }
 
 void CHostView::ClearCaptureBuffers() {

@@ -4,9 +4,16 @@
 // context and the reader thread, runs the view's timers and routes the
 // commands of the toolbars and accelerators to their handlers.
 #include "acquisition/AcquisitionContext.h"
+#include "acquisition/CaptureSettings.h"
 #include "acquisition/CaptureState.h"
 #include "acquisition/CaptureStep.h"
+#include "acquisition/ChannelDecoder.h"
+#include "acquisition/FrameParser.h"
+#include "acquisition/FrameSender.h"
 #include "acquisition/ReaderThread.h"
+#include "acquisition/StartExchange.h"
+#include "platform/DeviceLink.h"
+#include "platform/UsbPort.h"
 #include "sensors/SensorChannelState.h"
 #include "view/ViewSettingsState.h"
 
@@ -24,7 +31,10 @@ class CHostView : public QWidget,
                   public CCaptureState,
                   public CCaptureStepState,
                   public CSensorChannelState,
-                  public CViewSettingsState {
+                  public CViewSettingsState,
+                  public IFrameLinks,
+                  public IFrameParserSink,
+                  public ICaptureStepSink {
     Q_OBJECT
 public:
     /// nStoreCapacity: store steps per channel (tests use a small store).
@@ -87,6 +97,72 @@ public:
 
     // === Acquisition: links, frames, reader pass, capture control, timers ======
     // (HostView.cpp and HostViewCapture.cpp)
+    /// Start/Stop command (toolbar button and the own-data reading).
+    void OnStartStopCapture();
+    /// Starts a capture when none runs, else stops it. A start waits for the
+    /// interface's acknowledgement on timer steps; the capture counts as
+    /// running (m_bCapturing) only once it is acknowledged. A toggle while a
+    /// start or stop is still in its waiting steps is ignored.
+    void ToggleCapture();
+    /// A start or stop is in its waiting steps.
+    bool IsCaptureChanging() const { return m_startExchange.Phase() != CStartExchange::IDLE; }
+    /// The link watchdog's tick (timer 7).
+    void OnLinkWatchdog();
+    /// Pushes the capture settings and the channel sensors into the decoder
+    /// and the display (after the rate and time or the sensors changed).
+    void ApplyCaptureSettings();
+    /// Applies the upper rate limits of the link in use; returns whether the rate changed.
+    bool LimitSampleRate();
+
+    // IFrameLinks
+    int WriteRfcomm(const BYTE* pData, std::size_t nLength) override;
+    bool WriteDeviceLink(const BYTE* pData, std::size_t nLength) override;
+    int WriteUsbPort(const BYTE* pData, std::size_t nLength, unsigned nTimeoutMs) override;
+    // IFrameParserSink (the identification calls are in the sensors section)
+    void OnIdentityReplyEnd() override;
+    void OnCheckUvfVersion(int nDeviceType, int nMode, int nTableVersion) override;
+    void OnUvfNextChunk() override;
+    // ICaptureStepSink: called on the reader thread, each posts to the GUI thread.
+    void BlockStored() override;
+    void RequestStopCapture(ECaptureStopReason eReason) override;
+    void Beep() override;
+    void PlayStimulusSound() override;
+
+    /// The device link (HID or virtual COM port) and the vendor USB port.
+    CDeviceLink m_link;
+    std::unique_ptr<CUSBPort> m_pUsbPort;
+    CChannelDecoder m_decoder;
+    CFrameParser m_parser{*this, m_decoder, this};
+    CFrameSender m_sender{*this, this};
+    CStartExchange m_startExchange{*this, m_sender, m_parser, m_decoder};
+    CCaptureStep m_captureStep;
+    /// Elapsed-time clock of the capture (seconds, and its start in time() seconds).
+    int m_nCaptureSeconds = 0;
+    long long m_nCaptureStartTime = 0;
+    /// The two battery-warning labels (graph and meter mode): shown, and their text colour.
+    BYTE m_bBatteryLabelsVisible = 0;
+    COLORREF m_clrBatteryLabel = 0;
+    /// Their texts (emptied when a capture starts or stops; painting fills them).
+    std::array<QString, 2> m_strBatteryLabel;
+
+    /// How long an idle reader pass waits on the device link for bytes.
+    static constexpr int IDLE_READ_WAIT_MS = 20;
+
+private:
+    /// Hooks the start exchange's and the decoder's callbacks (constructor).
+    void InitCaptureControl();
+    void OnStartAcknowledged();
+    void OnStartFailed();
+    void OnStopFinished();
+    void OnCaptureStopRequested(ECaptureStopReason eReason);
+    void OnAfterStopTimer();
+    void SetCaptureCaption(bool bCapturing);
+    int FirstDecoderChannel() const;
+    /// A repaint is already queued for the blocks stored since the last one.
+    std::atomic<bool> m_bRepaintQueued{false};
+    std::unique_ptr<ICaptureSettingsView> m_pCaptureSettingsView;
+
+public:
     // === end of acquisition section ===========================================
 
     // === Sensors: catalogue, identification, conversion, defaults ============

@@ -1,0 +1,368 @@
+// Capture control of the view: the Start/Stop command, the start and stop
+// sequences on the interface, the link watchdog, and what the reader thread
+// reports back (blocks stored, stops asked for, beeps). Everything here runs
+// on the GUI thread except the sink calls, which only post to it.
+#include "view/HostView.h"
+
+#include "acquisition/RateTables.h"
+#include "platform/Notifier.h"
+#include "resources/StringTable.h"
+#include "view/CommandIds.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr COLORREF LINK_LAMP_RFCOMM = RGB(16, 16, 192);
+constexpr COLORREF LINK_LAMP_BLINK = RGB(255, 255, 255);
+constexpr COLORREF BATTERY_LABEL_CAPTURING = RGB(0, 0, 128);
+constexpr COLORREF BATTERY_LABEL_LINK_DOWN = RGB(128, 0, 0);
+constexpr int WATCHDOG_MS = 1000;
+constexpr int AFTER_STOP_MS = 1000;
+constexpr int ELAPSED_CLOCK_MS = 1000;
+/// Device type of the single-sensor units, which the watchdog treats apart.
+constexpr int DEVICE_TYPE_SINGLE_SENSOR = 6;
+/// Device type of the small edition.
+constexpr int DEVICE_TYPE_VETU = 1;
+/// Watchdog ticks without an identity reply after which a status query is due.
+constexpr int LINK_MISSED_LIMIT = 2;
+
+// The view's side of applying the capture settings: the decoder gets the
+// sensors and the rate; the display keeps its ranges and is repainted.
+class CViewCaptureSettings : public ICaptureSettingsView {
+public:
+    explicit CViewCaptureSettings(CHostView& view) : m_view(view) {}
+
+    void StoreDocumentSensorIndexes(const std::array<WORD, CHANNEL_COUNT>&) override {}
+    void ShowChannelTitle(int, bool) override {}
+    void SetDecoderChannelSensor(int nChannel, int nSensorCode, bool b16Bit) override {
+        m_view.m_decoder.SetChannelSensor(nChannel, nSensorCode, b16Bit);
+    }
+    void ClearTraceMode(int) override {}
+    void SetDecoderSampleRate(float fRate, int nSeconds) override {
+        m_view.m_decoder.SetSampleRate(fRate, nSeconds);
+    }
+    void StoreDocumentCaptureSettings(int, int, BYTE, BYTE) override {}
+    void ClearCaptureBuffers() override { m_view.ClearCaptureBuffers(); }
+    void SetupMeters() override {}
+    void UpdateChannelTitles() override {}
+    void ResetZoom() override {
+        m_view.m_bZoomActive = 0;
+        m_view.m_nZoomLevel = -1;
+    }
+    bool IsXYMode() const override { return m_view.m_bXYMode != 0; }
+    void SetChannelXRanges(double dMin, double dMax) override {
+        m_view.m_adXMin.fill(dMin);
+        m_view.m_adXMax.fill(dMax);
+    }
+    void ApplyTimeAxisRange() override {}
+    bool IsBleSelectDialogOpen() const override { return false; }
+    void UpdateYRange() override {}
+    void CalcScreenPoints() override {}
+    void BuildTimeArrays() override {}
+    void SetupGraphSeries() override { m_view.update(); }
+    void ResetMouseTools() override {
+        m_view.m_nMouseTool = 0;
+        m_view.m_nCursorMode = 0;
+    }
+    void LayoutChannelLegends() override {}
+
+private:
+    CHostView& m_view;
+};
+
+} // namespace
+
+void CHostView::InitCaptureControl() {
+    m_pCaptureSettingsView = std::make_unique<CViewCaptureSettings>(*this);
+    m_startExchange.m_fnAcknowledged = [this] { OnStartAcknowledged(); };
+    m_startExchange.m_fnFailed = [this] { OnStartFailed(); };
+    m_startExchange.m_fnStopped = [this] { OnStopFinished(); };
+    m_decoder.SetChannelFifos(m_acq.m_apChannelFifo);
+    SetCommandHandler(ID_START_CAPTURE, [this] { OnStartStopCapture(); });
+}
+
+// --- Start/Stop ------------------------------------------------------------------
+
+void CHostView::OnStartStopCapture() {
+    if (m_bOwnDataPlotted) m_bOwnDataPlotted = 0;
+    if (m_bTableMode) {
+        // The photogate speed table goes back to the graph; the other tables
+        // start a capture only at the slow rates.
+        if (m_bPhotogateSpeed)
+            OnCommand(ID_GRAPH_MODE);
+        else if (!m_bCapturing && m_fSampleRate >= 1.0f)
+            return;
+        if (!m_bCapturing) m_nTableFirstRow = 0;
+    }
+    update();
+
+    const bool bWasRunning = m_bCapturing != 0;
+    if (m_bDisconnected) {
+        ConnectDevice();
+        if (m_bDisconnected && !m_bBleMode) {
+            Notifier().ShowMessage(Msg::NotConnectedCaptureAborted, ENotifyIcon::Error);
+            update();
+        } else {
+            m_bBatteryLabelsVisible = 0;
+            m_clrBatteryLabel = 0;
+            m_readerThread.Resume();
+            m_bReaderSuspended = 0;
+            ToggleCapture();
+        }
+    } else {
+        ToggleCapture();
+    }
+
+    // The elapsed-time clock restarts with a start (acknowledged or still
+    // waiting for the interface).
+    m_nCaptureSeconds = 0;
+    if (!bWasRunning && (m_bCapturing || IsCaptureChanging())) {
+        m_nCaptureStartTime = static_cast<long long>(std::time(nullptr));
+        SetTimer(TIMER_ELAPSED_CLOCK, ELAPSED_CLOCK_MS);
+    }
+}
+
+void CHostView::ToggleCapture() {
+    // The start and the stop each take a few timer steps; a second press in
+    // between would interleave two exchanges with the interface.
+    if (IsCaptureChanging()) return;
+
+    if (m_bCapturing) {
+        m_startExchange.BeginStop(!m_bRemoteLogLoading);
+        return;
+    }
+
+    if (ActiveChannelCount() == 0) {
+        Notifier().ShowMessage(Msg::NoSensorSelected, ENotifyIcon::Error);
+        update();
+        return;
+    }
+    if (m_bBatteryLow == 1) {
+        Notifier().ShowMessage(Msg::BatteriesLow, ENotifyIcon::None);
+        m_bBatteryLow = 0;
+    }
+    const bool bHidPipe = m_bLinkOpen && !m_bRfcommLink && m_link.LinkMode() == CDeviceLink::LINK_MODE_HID;
+    m_readerThread.Resume();
+    m_bReaderSuspended = 0;
+    m_startExchange.BeginStart(bHidPipe);
+}
+
+int CHostView::FirstDecoderChannel() const {
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (!m_abChannelOn[ch]) continue;
+        if (m_bSumChannel && m_nSumTarget == ch) continue;
+        return ch;
+    }
+    return 0;
+}
+
+void CHostView::SetCaptureCaption(bool bCapturing) {
+    if (m_bGraphMode)
+        m_strModeCaption =
+            bCapturing ? QStringLiteral("GRAPHICAL (CAPTURING...)") : QStringLiteral("GRAPHICAL MODE");
+    else
+        m_strModeCaption = bCapturing ? QStringLiteral("METER (CAPTURING...)") : QStringLiteral("METER MODE");
+}
+
+void CHostView::OnStartAcknowledged() {
+    m_bBatteryLabelsVisible = 1;
+    m_clrBatteryLabel = BATTERY_LABEL_CAPTURING;
+    for (auto& str : m_strBatteryLabel)
+        str.clear();
+    SetCaptureCaption(true);
+
+    // A fresh capture: the logged graph goes, the store fills from step 0.
+    // The reader stores nothing while the draw state is not running and the
+    // decoder passes nothing on until it is prepared below.
+    ClearCaptureBuffers();
+    m_bZoomActive = 0;
+    m_bZoomed = 0;
+    m_nSampleCount = 0;
+    m_bStoreFromZero = 1;
+    m_abToolEnabled = {0, 0, 0};
+    m_bDataSaved = 0;
+    m_captureStep.PrepareCapture();
+
+    std::array<bool, CHANNEL_COUNT> abActive{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        abActive[ch] = m_abChannelOn[ch] != 0;
+    m_decoder.PrepareCapture(FirstDecoderChannel(), abActive, m_acq.m_apChannelFifo);
+
+    m_bCapturing = 1;
+    m_nDrawState = DRAW_RUNNING;
+    update();
+}
+
+void CHostView::OnStartFailed() {
+    const QString strDevice =
+        m_nDeviceType == DEVICE_TYPE_VETU ? Msg::StartNotAcknowledgedVetu : Msg::StartNotAcknowledgedTka;
+    Notifier().ShowMessage(Msg::StartNotAcknowledged + strDevice + Msg::StartNotAcknowledgedEnd,
+                           ENotifyIcon::None);
+    update();
+    m_bCapturing = 0;
+    // A zeroing run that never started is over too, so nothing waits on it.
+    m_captureStep.OnCaptureStopped();
+}
+
+void CHostView::OnStopFinished() {
+    m_nDrawState = DRAW_STOPPED;
+    m_bCapturing = 0;
+    m_bCanConvertToSound = 1;
+    for (auto& str : m_strBatteryLabel)
+        str.clear();
+    SetCaptureCaption(false);
+    m_abToolEnabled = {1, 1, 1};
+    m_captureStep.OnCaptureStopped();
+    SetTimer(TIMER_AFTER_STOP, AFTER_STOP_MS);
+    update();
+}
+
+void CHostView::OnAfterStopTimer() {
+    KillTimer(TIMER_AFTER_STOP);
+    if (m_decoder.PostProcessStore(m_aSampleStore, m_nSampleCount) != 0) update();
+}
+
+void CHostView::OnCaptureStopRequested(ECaptureStopReason eReason) {
+    if (!m_bCapturing) return;
+    ToggleCapture();
+    if (eReason != ECaptureStopReason::BleZeroingComplete) return;
+
+    Notifier().ShowMessage(Msg::SensorZeroed, ENotifyIcon::Warning);
+    // The graph starts afresh with the zero offsets in force.
+    m_nCursorMode = 0;
+    m_nStretchStep = 1;
+    m_nSampleCount = 0;
+    m_bStoreFromZero = 1;
+    m_bZoomActive = 0;
+    m_nZoomLevel = -1;
+    ClearCaptureBuffers();
+    m_bDataSaved = 1;
+    m_nTableFirstRow = 0;
+    m_bRedrawAll = 1;
+    update();
+}
+
+// --- Link watchdog ----------------------------------------------------------------
+
+void CHostView::OnLinkWatchdog() {
+    if (m_bPlaying) return;
+    if (m_bBleMode) {
+        KillTimer(TIMER_LINK_WATCHDOG);
+        return;
+    }
+
+    ConnectDevice();
+    if (m_nDeviceType != DEVICE_TYPE_SINGLE_SENSOR && !m_bCapturing && m_bDisconnected) {
+        SetTimer(TIMER_LINK_WATCHDOG, WATCHDOG_MS);
+        m_bQueryStatusDue = 1;
+    }
+
+    if (m_bDisconnected) {
+        if (m_bCapturing) ToggleCapture();
+        m_bBatteryLabelsVisible = 1;
+        m_clrBatteryLabel = BATTERY_LABEL_LINK_DOWN;
+        m_strBatteryLabel = {};
+        m_clrLinkIndicator = m_bLinkBlink ? LINK_LAMP_BLINK : LINK_LAMP_DOWN;
+        m_bLinkBlink = m_bLinkBlink ? 0 : 1;
+        update();
+        if (ConnectDevice()) {
+            m_readerThread.Resume();
+            m_bReaderSuspended = 0;
+            m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_RFCOMM : LINK_LAMP_UP;
+            m_bBatteryLabelsVisible = 0;
+            m_parser.RequestReset();
+            update();
+        }
+        m_bBatteryLow = 0;
+        return;
+    }
+
+    if (!m_bCapturing && !IsCaptureChanging()) {
+        if (m_bQueryStatusDue && !m_bUvfUploading) {
+            m_sender.SendQueryStatus();
+            m_bQueryStatusDue = 0;
+            m_nLinkMissed = 0;
+            if (m_readerThread.IsPaused()) {
+                m_readerThread.Resume();
+                m_bReaderSuspended = 0;
+            }
+        } else {
+            m_sender.SendIdentifyRequest();
+            if (!m_bSensorDialogOpen && ++m_nLinkMissed >= LINK_MISSED_LIMIT) {
+                m_bQueryStatusDue = 1;
+                if (m_bRfcommLink && m_nDeviceType != DEVICE_TYPE_SINGLE_SENSOR) {
+                    m_bDisconnected = 1;
+                    m_bRfcommLink = 0;
+                    m_nDeviceType = 0;
+                }
+            }
+        }
+    }
+    m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_RFCOMM : LINK_LAMP_UP;
+    update();
+}
+
+// --- Rates and capture settings ------------------------------------------------------
+
+void CHostView::ApplyCaptureSettings() {
+    ::ApplyCaptureSettings(*this, *m_pCaptureSettingsView);
+}
+
+bool CHostView::LimitSampleRate() {
+    CRateLimitLink link;
+    link.bHidLink = m_bLinkOpen && m_link.LinkMode() == CDeviceLink::LINK_MODE_HID;
+    if (!m_bLinkOpen && !m_bRfcommLink && !m_pUsbPort->m_bNotConnected)
+        link.nVendorUsbKind = m_pUsbPort->m_nDeviceKind;
+    return ::LimitSampleRate(*this, link);
+}
+
+// --- Links for the frame sender ------------------------------------------------------
+
+int CHostView::WriteRfcomm(const BYTE*, std::size_t) {
+    // No Bluetooth serial client is attached to this view: the write fails
+    // with the kit's generic error code rather than pretending to succeed.
+    return -1;
+}
+
+bool CHostView::WriteDeviceLink(const BYTE* pData, std::size_t nLength) {
+    return m_link.Write(pData, static_cast<int>(nLength));
+}
+
+int CHostView::WriteUsbPort(const BYTE* pData, std::size_t nLength, unsigned nTimeoutMs) {
+    return m_pUsbPort->Write(pData, static_cast<DWORD>(nLength), nTimeoutMs);
+}
+
+// --- Frame parser sink (reader thread) ------------------------------------------------
+
+void CHostView::OnIdentityReplyEnd() {
+    m_sender.SendIdentifyRequest();
+}
+
+void CHostView::OnCheckUvfVersion(int, int, int) {}
+
+void CHostView::OnUvfNextChunk() {}
+
+// --- Capture step sink (reader thread) -------------------------------------------------
+
+void CHostView::BlockStored() {
+    // One repaint per batch of blocks, however many the reader stores meanwhile.
+    if (m_bRepaintQueued.exchange(true)) return;
+    PostToGui([this] {
+        m_bRepaintQueued = false;
+        update();
+    });
+}
+
+void CHostView::RequestStopCapture(ECaptureStopReason eReason) {
+    PostToGui([this, eReason] { OnCaptureStopRequested(eReason); });
+}
+
+void CHostView::Beep() {
+    PostToGui([] { Notifier().Beep(); });
+}
+
+void CHostView::PlayStimulusSound() {
+    // The view has no sound output of its own; the stimulus pulse itself is
+    // written into the store by the capture step.
+}

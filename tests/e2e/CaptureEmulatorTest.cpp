@@ -1,0 +1,310 @@
+// Captures from end to end: the view against the device emulator on a
+// pseudo-terminal, through the real link, reader thread, parser, decoder,
+// start exchange, capture step and store. The emulator's n-th sample of a
+// channel is a pure function of n, so the store must hold exactly that
+// sequence in capture order.
+#include "view/HostView.h"
+
+#include "TestSupport.h"
+#include "acquisition/RateTables.h"
+#include "app/HostApp.h"
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "resources/StringTable.h"
+#include "view/CommandIds.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int STORE_STEPS = 200000;
+constexpr int WAIT_MS = 8000; // bound of every wait
+constexpr int RAMP_AMPLITUDE = 1000;
+constexpr int RAMP_OFFSET = 2048;
+// A sensor the shipped catalogue knows (device group 0, id 161) and a code
+// the decoder treats as an ordinary 12-bit channel.
+constexpr int SENSOR_CODE = 25;
+
+// The emulator's ramp, as its usage text defines it.
+double Ramp(long long n, long nPeriod) {
+    return static_cast<double>(std::lround(
+        RAMP_OFFSET - RAMP_AMPLITUDE + 2.0 * RAMP_AMPLITUDE * static_cast<double>(n % nPeriod) / nPeriod));
+}
+
+// Runs the event loop until the condition holds or the bound passes.
+bool WaitFor(const std::function<bool()>& fnDone, int nMs = WAIT_MS) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!fnDone()) {
+        if (timer.elapsed() > nMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class CEmulator {
+public:
+    CEmulator(const QStringList& args, const QString& strLink) {
+        m_strPortFile = m_dir.File("port");
+        QStringList all = args;
+        all << "--port-file" << m_strPortFile << "--link" << strLink << "--log" << m_dir.File("emulator.log");
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(NOVERASCOPE_EMULATOR, all);
+        m_process.waitForStarted(WAIT_MS);
+    }
+    ~CEmulator() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(WAIT_MS)) m_process.kill();
+        m_process.waitForFinished(WAIT_MS);
+    }
+    bool WaitForPort() {
+        return WaitFor([this] { return QFile(m_strPortFile).size() > 0; });
+    }
+    void Unplug() { ::kill(static_cast<pid_t>(m_process.processId()), SIGUSR1); }
+    QString Log() const {
+        QFile file(m_dir.File("emulator.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // Times (seconds) of the received frames whose hex starts with strPrefix.
+    std::vector<double> FrameTimes(const QString& strPrefix) const {
+        std::vector<double> times;
+        for (const QString& strLine : Log().split('\n')) {
+            const int nSpace = strLine.indexOf(' ');
+            if (nSpace > 0 && strLine.mid(nSpace + 1).startsWith("rx " + strPrefix))
+                times.push_back(strLine.left(nSpace).toDouble());
+        }
+        return times;
+    }
+
+private:
+    CTestDir m_dir;
+    QString m_strPortFile;
+    QProcess m_process;
+};
+
+class CaptureEmulator : public ::testing::Test {
+protected:
+    CaptureEmulator() : m_strOldPort(qgetenv(SERIAL_PORT_ENV)), m_strOldInstall(g_strInstallDir) {
+        SetInstallDir(m_install.Path());
+        CHostApp::m_bPrintOnStart = 0;
+        m_strLink = m_dir.File("port-link");
+        qputenv(SERIAL_PORT_ENV, m_strLink.toUtf8());
+    }
+    ~CaptureEmulator() override {
+        m_pView.reset();
+        m_pEmulator.reset();
+        if (m_strOldPort.isEmpty())
+            qunsetenv(SERIAL_PORT_ENV);
+        else
+            qputenv(SERIAL_PORT_ENV, m_strOldPort);
+        SetInstallDir(m_strOldInstall);
+    }
+
+    // Starts the emulator with a ramp of the given period on each listed
+    // channel (1-based), then the view, connected to it.
+    void Start(const std::vector<int>& anChannels, long nPeriod, QStringList extra = {}) {
+        QStringList args = extra;
+        for (int ch : anChannels)
+            args << "--sensor" << QString("%1:0:161").arg(ch) << "--wave"
+                 << QString("%1:ramp:%2:%3:%4").arg(ch).arg(RAMP_AMPLITUDE).arg(nPeriod).arg(RAMP_OFFSET);
+        m_pEmulator = std::make_unique<CEmulator>(args, m_strLink);
+        ASSERT_TRUE(m_pEmulator->WaitForPort());
+        m_pView = std::make_unique<CHostView>(nullptr, STORE_STEPS);
+        m_pView->OnInitialUpdate();
+        ASSERT_EQ(m_pView->m_bDisconnected, 0);
+        ASSERT_EQ(m_pView->m_link.LinkMode(), CDeviceLink::LINK_MODE_COM);
+        for (const QString& str : notifier.Texts())
+            EXPECT_NE(str, Msg::NotConnected);
+        // The channel set as identification leaves it: nothing on the other channels.
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            m_pView->m_anSensorGroup[ch] = -1;
+        for (int ch : anChannels) {
+            m_pView->m_abChannelOn[ch - 1] = 1;
+            m_pView->m_aChannelUnit[ch - 1].nSensorCode = SENSOR_CODE;
+            m_pView->m_anIdentifiedCode[ch - 1] = SENSOR_CODE;
+            m_pView->m_anSensorGroup[ch - 1] = 0;
+        }
+        m_anChannels = anChannels;
+        m_nPeriod = nPeriod;
+    }
+
+    // Rate and capture time as the sampling page sets them.
+    void SetRate(int nRateCode, int nSeconds, bool bAutoStop) {
+        CHostView& v = *m_pView;
+        v.m_nRateCode = nRateCode;
+        v.m_fSampleRate = SampleRateForRateCode(nRateCode);
+        const auto code = DeviceCodeForSampleRate(v.m_fSampleRate);
+        ASSERT_TRUE(code.has_value());
+        v.m_nDeviceRateCode = *code;
+        v.m_nDuration = nSeconds;
+        v.m_nSamplesPerTick = SamplesPerTickForRate(v.m_fSampleRate);
+        v.m_bAutoStop = bAutoStop ? 1 : 0;
+        // A manual capture gets the whole store, so that nothing wraps.
+        ASSERT_TRUE(
+            v.SetTotalSamples(bAutoStop ? SamplesForRateAndTime(v.m_fSampleRate, nSeconds) : STORE_STEPS));
+        v.ApplyCaptureSettings();
+    }
+
+    void StartCapture() {
+        m_pView->ToggleCapture();
+        ASSERT_TRUE(WaitFor([this] { return m_pView->m_bCapturing != 0; }))
+            << m_pView->m_strLinkError.toStdString();
+        EXPECT_EQ(m_pView->m_nDrawState, DRAW_RUNNING);
+    }
+    void StopCapture() {
+        m_pView->ToggleCapture();
+        ASSERT_TRUE(
+            WaitFor([this] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }));
+    }
+
+    // Every stored sample of every active channel is the emulator's sample of
+    // the same index, in capture order.
+    void ExpectStoreHoldsTheRamp() {
+        const int nCount = m_pView->m_nSampleCount;
+        for (int ch : m_anChannels) {
+            for (int i = 0; i < nCount; ++i) {
+                ASSERT_EQ(m_pView->CaptureOrderSample(ch - 1, i), Ramp(i, m_nPeriod))
+                    << "channel " << ch << " sample " << i << " of " << nCount;
+            }
+        }
+    }
+
+    CTempHome m_home;
+    CTestDir m_install;
+    CTestDir m_dir;
+    QByteArray m_strOldPort;
+    QString m_strOldInstall;
+    QString m_strLink;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+    std::unique_ptr<CEmulator> m_pEmulator;
+    std::unique_ptr<CHostView> m_pView;
+    std::vector<int> m_anChannels;
+    long m_nPeriod = 1;
+};
+
+struct CRateCase {
+    const char* pszName;
+    int nRateCode;
+    std::vector<int> anChannels;
+    int nMinSamples; // per channel before the stop
+    double dClockScale;
+};
+
+class CaptureAtRate : public CaptureEmulator, public ::testing::WithParamInterface<CRateCase> {};
+
+} // namespace
+
+TEST_P(CaptureAtRate, TheStoreHoldsExactlyTheEmulatedSamplesInOrder) {
+    const CRateCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(c.anChannels, 97, {"--clock-scale", QString::number(c.dClockScale)}));
+    ASSERT_NO_FATAL_FAILURE(SetRate(c.nRateCode, 10, false));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= c.nMinSamples; }))
+        << "samples " << m_pView->m_nSampleCount;
+    ASSERT_NO_FATAL_FAILURE(StopCapture());
+    EXPECT_GE(m_pView->m_nSampleCount, c.nMinSamples);
+    EXPECT_EQ(m_pView->m_nSampleCount % m_pView->m_nSamplesPerTick, 0) << "whole blocks only";
+    ExpectStoreHoldsTheRamp();
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, CaptureAtRate,
+    ::testing::Values(CRateCase{"Rate10", 10, {1}, 6, 1.0},
+                      CRateCase{"Rate1000TwoChannels", 1000, {1, 3}, 600, 1.0},
+                      CRateCase{"Rate10000", 10000, {2}, 6000, 1.0},
+                      // One sample per 10 s on an emulator clock running 40 times faster.
+                      CRateCase{"OnePer10Secs", RATE_CODE_PER_10_SECS, {1, 2}, 5, 40.0}),
+    [](const ::testing::TestParamInfo<CRateCase>& info) { return std::string(info.param.pszName); });
+
+TEST_F(CaptureEmulator, ATimedCaptureStopsItselfWithABeep) {
+    ASSERT_NO_FATAL_FAILURE(Start({4}, 31));
+    ASSERT_NO_FATAL_FAILURE(SetRate(100, 1, true));
+    ASSERT_EQ(m_pView->m_nTotalSamples, 100);
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }));
+    EXPECT_EQ(m_pView->m_nSampleCount, 100);
+    EXPECT_EQ(notifier.BeepCount(), 1);
+    ExpectStoreHoldsTheRamp();
+    EXPECT_EQ(m_pView->m_strModeCaption, "GRAPHICAL MODE");
+}
+
+TEST_F(CaptureEmulator, AnUnpluggedInterfaceStopsTheCaptureAndTheWatchdogReconnects) {
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 50, {"--replug-after", "1.5"}));
+    ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 40; }));
+
+    m_pEmulator->Unplug();
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }));
+    const COLORREF clrLamp = m_pView->m_clrLinkIndicator;
+    EXPECT_TRUE(clrLamp == RGB(192, 16, 16) || clrLamp == RGB(255, 255, 255)) << std::hex << clrLamp;
+    // What was stored before the unplug stays.
+    EXPECT_GE(m_pView->m_nSampleCount, 40);
+    ExpectStoreHoldsTheRamp();
+
+    // Plugged back in: the lamp turns green and the next capture flows.
+    ASSERT_TRUE(
+        WaitFor([&] { return !m_pView->m_bDisconnected && m_pView->m_clrLinkIndicator == LINK_LAMP_UP; }));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 40; }));
+    ASSERT_NO_FATAL_FAILURE(StopCapture());
+    ExpectStoreHoldsTheRamp();
+}
+
+TEST_F(CaptureEmulator, AnInterfaceThatNeverAcknowledgesGetsFiveSetupFramesThenTheMessage) {
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 50, {"--no-ack"}));
+    ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
+    const size_t nBefore = m_pEmulator->FrameTimes("AA 11 01").size();
+    m_pView->ToggleCapture();
+    EXPECT_TRUE(m_pView->IsCaptureChanging());
+    EXPECT_EQ(m_pView->m_bCapturing, 0);
+    ASSERT_TRUE(WaitFor([&] { return !m_pView->IsCaptureChanging(); }));
+    EXPECT_EQ(m_pView->m_bCapturing, 0);
+    EXPECT_NE(m_pView->m_nDrawState, DRAW_RUNNING);
+    ASSERT_EQ(notifier.Texts().size(), 1u);
+    EXPECT_EQ(
+        notifier.Texts()[0],
+        "USB communication has been interrupted,\nplease disconnect and reconnect TKA again to reestablish "
+        "communication.");
+
+    // The emulator logs what reached it; the last frame may still be on its way.
+    ASSERT_TRUE(WaitFor([&] { return m_pEmulator->FrameTimes("AA 11 01").size() >= nBefore + 5; }, 2000))
+        << m_pEmulator->Log().toStdString();
+    const std::vector<double> times = m_pEmulator->FrameTimes("AA 11 01");
+    ASSERT_EQ(times.size(), nBefore + 5);
+    for (size_t i = nBefore + 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], 0.25) << "set-up frame " << i - nBefore;
+    // No start command ever went out.
+    EXPECT_TRUE(m_pEmulator->FrameTimes("AA 01 02").empty());
+}
+
+TEST_F(CaptureEmulator, TheStartCommandStartsAndStopsACapture) {
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 50));
+    ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
+    ASSERT_TRUE(m_pView->OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bCapturing != 0; }));
+    EXPECT_EQ(m_pView->m_strModeCaption, "GRAPHICAL (CAPTURING...)");
+    EXPECT_TRUE(m_pView->IsTimerActive(TIMER_ELAPSED_CLOCK));
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 20; }));
+    ASSERT_TRUE(m_pView->OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }));
+    EXPECT_TRUE(m_pView->IsTimerActive(TIMER_AFTER_STOP));
+    ExpectStoreHoldsTheRamp();
+    EXPECT_TRUE(notifier.Texts().empty());
+}

@@ -47,6 +47,9 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
     m_pMainWnd->m_fnAppAbout = [this] { OnAppAbout(); };
     auto* pView = new CHostView(nullptr, m_nStoreCapacity);
     m_pMainWnd->SetView(pView);
+    // The view works on the document's sensor catalogue; its AutoID table is
+    // read now, before the document loads the rest of the set.
+    pView->SetSensorCatalogue(&m_pDocument->Catalogue());
     if (m_fnViewCreated) m_fnViewCreated(*pView);
     if (!m_pDocument->OnNewDocument()) return false;
     pView->OnInitialUpdate();

@@ -1,7 +1,9 @@
 #pragma once
-// CHostDoc: the document. It will hold the sensor-definition lists of the
-// install folder for the program's life; it does no serialisation (the view
-// keeps the current capture file's path).
+// CHostDoc: the document. It owns the sensor catalogue (the sensor-definition
+// lists of the install folder) for the program's life; it does no
+// serialisation (the view keeps the current capture file's path).
+#include "sensors/SensorCatalogue.h"
+
 #include <QObject>
 
 #include <functional>
@@ -12,10 +14,24 @@ public:
     explicit CHostDoc(QObject* pParent = nullptr);
 
     /// The new-document initialisation, run once at start-up after the frame
-    /// and the view exist and before the view's initial update. Returns
-    /// false when the document cannot be set up.
+    /// and the view exist and before the view's initial update: loads the
+    /// default sensor-definition set. Returns false when the document cannot
+    /// be set up.
     virtual bool OnNewDocument();
 
-    /// Work that the sensor catalogue adds to the new-document step.
+    /// Further work added to the new-document step; its false ends the start-up.
     std::function<bool()> m_fnLoadCatalogue;
+
+    /// Reads set nSet into the catalogue (appending to its lists).
+    void LoadSensorDefinitions(int nSet) { m_catalogue.LoadSensorDefinitions(nSet); }
+    /// Empties the lists and reads set nSet again.
+    void ReloadSensorDefinitions(int nSet) { m_catalogue.ReloadSensorDefinitions(nSet); }
+    /// Empties the calibration, sensor and group lists.
+    void DeleteContents() { m_catalogue.DeleteContents(); }
+
+    CSensorCatalogue& Catalogue() { return m_catalogue; }
+    const CSensorCatalogue& Catalogue() const { return m_catalogue; }
+
+private:
+    CSensorCatalogue m_catalogue;
 };

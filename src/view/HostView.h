@@ -15,6 +15,7 @@
 #include "platform/DeviceLink.h"
 #include "platform/UsbPort.h"
 #include "sensors/SensorChannelState.h"
+#include "sensors/SensorIdentification.h"
 #include "view/ViewSettingsState.h"
 
 #include <QWidget>
@@ -31,6 +32,7 @@ class CHostView : public QWidget,
                   public CCaptureState,
                   public CCaptureStepState,
                   public CSensorChannelState,
+                  public CSensorSetupState,
                   public CViewSettingsState,
                   public IFrameLinks,
                   public IFrameParserSink,
@@ -167,9 +169,58 @@ public:
 
     // === Sensors: catalogue, identification, conversion, defaults ============
     // (HostViewSensors.cpp)
-    /// Sets up the sensor side of the view at construction (the AutoID table
-    /// of the default sensor-definition set, the wireless sensor table).
+    /// Sets up the sensor side of the view at construction: an empty catalogue
+    /// of its own until the document's is attached.
     void InitSensorState();
+    /// Attaches the document's catalogue and loads its AutoID table of the
+    /// default set (before the document loads the rest of the set).
+    void SetSensorCatalogue(CSensorCatalogue* pCatalogue);
+    CSensorCatalogue& Catalogue() const { return *m_pCatalogue; }
+    /// Reads AutoID.txt of set nSet into the catalogue.
+    void LoadAutoIdFile(int nSet);
+
+    // IFrameParserSink, called on the parser's thread.
+    int SensorIdFromVoltage(int nMilliVolts) override;
+    void OnMultiChannelUnit(int nUnitCode) override;
+    /// The end of an identity reply (parser's thread): takes a snapshot of the
+    /// reported sensors and posts their identification to the GUI thread.
+    void RequestSensorChange();
+
+    /// The sensors were identified: unless hand-entered data is plotted, their defaults.
+    void OnSensorIdentified();
+    double ConvertVoltsToValue(int ch, double dVolts);
+    /// Identifies the sensors the channels report now. nMode 0: after a reply
+    /// of the interface; non-zero: at capture start (defaults applied at once).
+    void HandleSensorChange(int nMode);
+    /// The same for a snapshot of a report (GUI thread).
+    EIdentifyResult HandleReportedSensors(int nMode, const CSensorReport& report);
+    /// nMode is not read; callers pass 0.
+    void ApplySensorDefaults(int nMode);
+    void ApplyChannelSensors();
+    void SetUpMultiChannelUnit(int nUnitCode);
+
+    QString GetSensorName(int nGroup, int nId) const;
+    int SensorCodeFromGroupId(int nGroup, int nId) const;
+    bool FindSensorByCode(int nCode, QString& strName, int& nGroup0, int& nId, int& nPosition) const;
+    int GetAutoIdCount(int nGroup, int nId) const;
+    void SetChannelSensorRecord(int ch, int nPosition);
+    bool SetChannelSensorByCode(int ch, int nCode);
+    bool LoadChannelCalibration(int ch, int nCode);
+
+    /// The choice between sensors sharing one auto-id: returns the chosen
+    /// position or -1. Defaults to the modal CAutoIDSelect; tests answer it.
+    std::function<int(int nChannel, const QStringList& astrNames)> m_fnChooseSensor;
+    /// Saves the current data when the user asks to before a sensor change;
+    /// returns true only when it was saved. Installed by the capture-file writer.
+    std::function<bool()> m_fnSaveData;
+
+private:
+    std::unique_ptr<CSensorCatalogue> m_pOwnCatalogue;
+    CSensorCatalogue* m_pCatalogue = nullptr;
+    std::unique_ptr<ISensorDefaultsView> m_pSensorDefaultsView;
+    std::unique_ptr<ISensorIdentifyView> m_pSensorIdentifyView;
+
+public:
     // === end of sensors section ===============================================
 
     /// The capture-file reader and the printing install these; until then

@@ -1,5 +1,222 @@
 // The sensor side of the view: catalogue look-ups, identification of the
-// plugged-in sensors, conversion to physical values and sensor defaults.
+// plugged-in sensors, conversion to physical values and sensor defaults. The
+// logic lives in src/sensors; the view supplies its catalogue, its dialogs,
+// the decoder and the display through the two small adapters below.
 #include "view/HostView.h"
 
-void CHostView::InitSensorState() {}
+#include "sensors/SensorChannels.h"
+#include "sensors/SensorCodes.h"
+#include "sensors/SensorConversion.h"
+#include "sensors/SensorDefaults.h"
+#include "sensors/ui/AutoIDSelect.h"
+
+namespace {
+
+class CViewSensorDefaults : public ISensorDefaultsView {
+public:
+    explicit CViewSensorDefaults(CHostView& view) : m_view(view) {}
+
+    void SetChannelYRange(int ch, double dMin, double dMax) override {
+        m_view.m_adYMin[ch] = dMin;
+        m_view.m_adYMax[ch] = dMax;
+    }
+    bool SetDecoderInputMode(int nMode, const std::array<int, CHANNEL_COUNT>& anDigitalChannelId,
+                             int nDigitalInputs) override {
+        m_view.m_decoder.m_anDigitalChannelId = anDigitalChannelId;
+        m_view.m_decoder.m_nDigitalInputs = nDigitalInputs;
+        return m_view.m_decoder.SetInputMode(nMode);
+    }
+    void ShowChannelTitle(int, bool) override {}
+    bool Is16BitSensor(int nCode) const override { return m_view.m_decoder.Is16BitSensor(nCode); }
+    void SetDecoderChannelSensor(int ch, int nCode, bool b16Bit) override {
+        m_view.m_decoder.SetChannelSensor(ch, nCode, b16Bit);
+    }
+    int ApplyDecoderSensorConstraints(int ch, float& fRate, BYTE& nRateCode, int& nSeconds,
+                                      BYTE& nTimeIndex) override {
+        return m_view.m_decoder.ApplySensorConstraints(ch, fRate, nRateCode, nSeconds, nTimeIndex);
+    }
+    void LimitSampleRate() override { m_view.LimitSampleRate(); }
+    void SetDecoderSampleRate(float fRate, int nSeconds) override {
+        m_view.m_decoder.SetSampleRate(fRate, nSeconds);
+    }
+    bool AllChannelsOwnData() const override {
+        for (const CChannelUnitInfo& unit : m_view.m_aChannelUnit)
+            if (unit.nSensorCode < SENSOR_USER_CHANNEL || unit.nSensorCode > SENSOR_USER_CHANNEL_LAST)
+                return false;
+        return true;
+    }
+    void SendSetupFrame() override { m_view.m_sender.SendSetupFrame(); }
+    void RebuildDisplayForDefaults() override {
+        m_view.m_acq.ResetChannelFifos();
+        m_view.m_bZoomActive = 0;
+        m_view.m_nZoomLevel = -1;
+        if (!m_view.m_bXYMode) {
+            const bool bOwnData = m_view.m_bOwnDataPlotted != 0;
+            m_view.m_adXMin.fill(bOwnData ? 1.0 : 0.0);
+            m_view.m_adXMax.fill(bOwnData ? 5.0 : m_view.m_nDuration * 1000.0);
+        }
+        m_view.m_nMouseTool = 0;
+        m_view.m_nCursorMode = 0;
+        m_view.update();
+    }
+    void ApplyCaptureSettings() override { m_view.ApplyCaptureSettings(); }
+    void ResetChannelFifos() override { m_view.m_acq.ResetChannelFifos(); }
+    bool IsBleSelectDialogOpen() const override { return false; }
+
+private:
+    CHostView& m_view;
+};
+
+class CViewSensorIdentify : public ISensorIdentifyView {
+public:
+    explicit CViewSensorIdentify(CHostView& view) : m_view(view) {}
+
+    bool IsMicMode() const override { return m_view.m_bMicMode != 0; }
+    int ChooseSensor(int ch, const QStringList& astrNames) override {
+        if (m_view.m_fnChooseSensor) return m_view.m_fnChooseSensor(ch, astrNames);
+        return CAutoIDSelect::Choose(ch, astrNames, &m_view);
+    }
+    void ResetStimulusForSensorChange() override {
+        for (int k = 0; k < 2; ++k) {
+            const int ch = m_view.m_anStimulusChannel[k];
+            if (m_view.m_abStimulusSound[k] && ch >= 0 && ch < CHANNEL_COUNT) m_view.m_abChannelOn[ch] = 0;
+            m_view.m_abStimulusSound[k] = 0;
+        }
+    }
+    bool SaveData() override {
+        m_view.update();
+        return m_view.m_fnSaveData ? m_view.m_fnSaveData() : false;
+    }
+    void ClearLastShownValues() override {}
+    void RunViSensorDialog() override {
+        if (!m_view.m_bViDialogPending) return;
+        // Both channels of the pair until the pair's dialog chooses otherwise.
+        m_view.m_nViSelection = 0;
+        m_view.m_bViDialogPending = 0;
+    }
+    void Run3AxisDialog() override {}
+    void RunCartSetting() override {}
+    void SelectUnitChannels(bool) override {}
+    void PostSensorIdentified() override {
+        m_view.PostToGui([pView = &m_view] { pView->OnSensorIdentified(); });
+    }
+    void ApplySensorDefaults() override { m_view.ApplySensorDefaults(0); }
+    void ApplyChannelSensors() override { m_view.ApplyChannelSensors(); }
+
+private:
+    CHostView& m_view;
+};
+
+} // namespace
+
+void CHostView::InitSensorState() {
+    m_pOwnCatalogue = std::make_unique<CSensorCatalogue>();
+    m_pCatalogue = m_pOwnCatalogue.get();
+    m_pSensorDefaultsView = std::make_unique<CViewSensorDefaults>(*this);
+    m_pSensorIdentifyView = std::make_unique<CViewSensorIdentify>(*this);
+    // The edge-rate and beat-rate channels take the decoder's values.
+    m_fnScaleSpecialValue = [this](int ch, double dVolts) { return m_decoder.ScaleSpecialValue(ch, dVolts); };
+}
+
+void CHostView::SetSensorCatalogue(CSensorCatalogue* pCatalogue) {
+    m_pCatalogue = pCatalogue ? pCatalogue : m_pOwnCatalogue.get();
+    LoadAutoIdFile(UVF_FOLDER_DEFAULT);
+}
+
+void CHostView::LoadAutoIdFile(int nSet) {
+    m_pCatalogue->LoadAutoIdFile(nSet);
+}
+
+// --- Parser side (reader thread) --------------------------------------------------
+
+int CHostView::SensorIdFromVoltage(int nMilliVolts) {
+    return m_pCatalogue->SensorIdFromVoltage(nMilliVolts);
+}
+
+void CHostView::OnMultiChannelUnit(int nUnitCode) {
+    // The reported group and id go with the report's snapshot; the names and
+    // codes are set on the GUI thread, ahead of the identification.
+    const int nChannels = nUnitCode == SENSOR_UNIT_WEATHER ? 3 : 0;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        m_anSensorGroup[ch] = ch < nChannels ? SENSOR_GROUP_WIRELESS : 0;
+        m_anDeviceSensorId[ch] = ch < nChannels ? SENSOR_WIRELESS_WEATHER_FIRST + ch : 0;
+    }
+    PostToGui([this, nUnitCode] { SetUpMultiChannelUnit(nUnitCode); });
+}
+
+void CHostView::RequestSensorChange() {
+    CSensorReport report;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        report.anGroup[ch] = m_anSensorGroup[ch];
+        report.anId[ch] = m_anDeviceSensorId[ch];
+    }
+    PostToGui([this, report] { HandleReportedSensors(0, report); });
+}
+
+// --- Identification (GUI thread) ----------------------------------------------------
+
+void CHostView::HandleSensorChange(int nMode) {
+    CSensorReport report;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        report.anGroup[ch] = m_anSensorGroup[ch];
+        report.anId[ch] = m_anDeviceSensorId[ch];
+    }
+    HandleReportedSensors(nMode, report);
+}
+
+EIdentifyResult CHostView::HandleReportedSensors(int nMode, const CSensorReport& report) {
+    return ::HandleSensorChange(*m_pCatalogue, *this, *this, *m_pSensorIdentifyView, nMode, report);
+}
+
+void CHostView::OnSensorIdentified() {
+    if (!m_bOwnDataPlotted) ApplySensorDefaults(0);
+}
+
+void CHostView::SetUpMultiChannelUnit(int nUnitCode) {
+    ::SetUpMultiChannelUnit(*this, *this, *this, nUnitCode);
+}
+
+// --- Defaults ---------------------------------------------------------------------
+
+void CHostView::ApplySensorDefaults(int) {
+    ::ApplySensorDefaults(*m_pCatalogue, *this, *this, *this, *m_pSensorDefaultsView);
+}
+
+void CHostView::ApplyChannelSensors() {
+    ::ApplyChannelSensors(*m_pCatalogue, *this, *this, *this, *m_pSensorDefaultsView);
+    update();
+}
+
+// --- Conversion and look-ups ------------------------------------------------------------
+
+double CHostView::ConvertVoltsToValue(int ch, double dVolts) {
+    return ::ConvertVoltsToValue(*this, *this, ch, dVolts);
+}
+
+QString CHostView::GetSensorName(int nGroup, int nId) const {
+    return m_pCatalogue->GetSensorName(nGroup, nId);
+}
+
+int CHostView::SensorCodeFromGroupId(int nGroup, int nId) const {
+    return m_pCatalogue->SensorCodeFromGroupId(nGroup, nId);
+}
+
+bool CHostView::FindSensorByCode(int nCode, QString& strName, int& nGroup0, int& nId, int& nPosition) const {
+    return m_pCatalogue->FindSensorByCode(nCode, strName, nGroup0, nId, nPosition);
+}
+
+int CHostView::GetAutoIdCount(int nGroup, int nId) const {
+    return m_pCatalogue->GetAutoIdCount(nGroup, nId);
+}
+
+void CHostView::SetChannelSensorRecord(int ch, int nPosition) {
+    ::SetChannelSensorRecord(*m_pCatalogue, *this, *this, ch, nPosition);
+}
+
+bool CHostView::SetChannelSensorByCode(int ch, int nCode) {
+    return ::SetChannelSensorByCode(*m_pCatalogue, *this, *this, ch, nCode);
+}
+
+bool CHostView::LoadChannelCalibration(int ch, int nCode) {
+    return ::LoadChannelCalibration(*m_pCatalogue, *this, ch, nCode);
+}

@@ -1,0 +1,157 @@
+// Sensor identification from end to end: the device emulator reports four
+// sensors; the view, connected through the real serial link, asks for the
+// identities with its watchdog, names every channel (the ambiguous one
+// through the choice hook) and applies the sensors' defaults.
+#include "view/HostView.h"
+
+#include "TestSupport.h"
+#include "app/HostApp.h"
+#include "platform/DeviceLink.h"
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "sensors/SensorCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int WAIT_MS = 10000; // bound of every wait
+
+bool WaitFor(const std::function<bool()>& fnDone) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!fnDone()) {
+        if (timer.elapsed() > WAIT_MS) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class CSensorEmulator {
+public:
+    CSensorEmulator(const QStringList& args, const QString& strLink) {
+        m_strPortFile = m_dir.File("port");
+        QStringList all = args;
+        all << "--port-file" << m_strPortFile << "--link" << strLink;
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(NOVERASCOPE_EMULATOR, all);
+        m_process.waitForStarted(WAIT_MS);
+    }
+    ~CSensorEmulator() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(WAIT_MS)) m_process.kill();
+        m_process.waitForFinished(WAIT_MS);
+    }
+    bool WaitForPort() {
+        return WaitFor([this] { return QFile(m_strPortFile).size() > 0; });
+    }
+
+private:
+    CTestDir m_dir;
+    QString m_strPortFile;
+    QProcess m_process;
+};
+
+class SensorIdentifyEmulator : public ::testing::Test {
+protected:
+    SensorIdentifyEmulator() : m_strOldPort(qgetenv(SERIAL_PORT_ENV)), m_strOldInstall(g_strInstallDir) {
+        SetInstallDir(StagedInstallDir());
+        CHostApp::m_bPrintOnStart = 0;
+        m_strLink = m_dir.File("port-link");
+        qputenv(SERIAL_PORT_ENV, m_strLink.toUtf8());
+    }
+    ~SensorIdentifyEmulator() override {
+        m_pView.reset();
+        m_pEmulator.reset();
+        if (m_strOldPort.isEmpty())
+            qunsetenv(SERIAL_PORT_ENV);
+        else
+            qputenv(SERIAL_PORT_ENV, m_strOldPort);
+        SetInstallDir(m_strOldInstall);
+    }
+
+    CTempHome m_home;
+    CTestDir m_dir;
+    QByteArray m_strOldPort;
+    QString m_strOldInstall;
+    QString m_strLink;
+    CSensorCatalogue m_catalogue;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+    std::unique_ptr<CSensorEmulator> m_pEmulator;
+    std::unique_ptr<CHostView> m_pView;
+};
+
+TEST_F(SensorIdentifyEmulator, FourReportedSensorsAreNamedAndTheirDefaultsApplied) {
+    // Device groups from 0: catalogue group 1 ids 4, 12, 161 and group 2 id 2.
+    m_pEmulator = std::make_unique<CSensorEmulator>(
+        QStringList{"--sensor", "1:0:4", "--sensor", "2:0:12", "--sensor", "3:0:161", "--sensor", "4:1:2"},
+        m_strLink);
+    ASSERT_TRUE(m_pEmulator->WaitForPort());
+
+    // The start-up order: the view, the catalogue with its AutoID table, the
+    // document's load of the set, the initial update.
+    m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);
+    CHostView& view = *m_pView;
+    view.SetSensorCatalogue(&m_catalogue);
+    m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+    int nAsked = 0;
+    view.m_fnChooseSensor = [&](int ch, const QStringList& astrNames) {
+        ++nAsked;
+        EXPECT_EQ(ch, 0);
+        EXPECT_EQ(astrNames.size(), 2);
+        return 0;
+    };
+    view.OnInitialUpdate();
+    ASSERT_EQ(view.m_bDisconnected, 0);
+    // The table-version check of the interface marks the identification as due.
+    view.m_bIdentifyPending = 1;
+
+    ASSERT_TRUE(WaitFor([&] {
+        return view.m_abChannelOn[0] && view.m_abChannelOn[1] && view.m_abChannelOn[2] &&
+               view.m_abChannelOn[3];
+    }));
+    const struct {
+        QString strName;
+        QString strUnit;
+        double dMin, dMax;
+    } kExpected[] = {
+        {"Temperature (-20 to 110°C)", "°C", -20, 110},
+        {"Current (±5A)", "A", -5, 5},
+        {"Voltage (±10V)", "V", -10, 10},
+        {"Temperature (Weather, -40 to 85°C)", "°C", -40, 85},
+    };
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(view.m_strSensorName[ch], kExpected[ch].strName);
+        EXPECT_EQ(view.m_aChannelUnit[ch].strUnit, kExpected[ch].strUnit);
+        EXPECT_DOUBLE_EQ(view.m_adYMin[ch], kExpected[ch].dMin);
+        EXPECT_DOUBLE_EQ(view.m_adYMax[ch], kExpected[ch].dMax);
+    }
+    EXPECT_EQ(nAsked, 1);
+    // Rate and time: at least each sensor's lowest, within the four-channel limit.
+    EXPECT_GE(view.m_fSampleRate, 10.0f);
+    EXPECT_LE(view.m_fSampleRate, 1000.0f);
+    EXPECT_GE(view.m_nDuration, 60);
+    EXPECT_EQ(view.m_nTotalSamples, static_cast<int>(view.m_fSampleRate * view.m_nDuration));
+
+    // The watchdog keeps asking; the same sensors are not identified again.
+    const int nAskedBefore = nAsked;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 2500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50); // two more watchdog seconds
+    EXPECT_EQ(nAsked, nAskedBefore);
+}
+
+} // namespace

@@ -257,4 +257,33 @@ TEST_F(SensorIdentificationTest, WeatherUnitBringsThreeChannels) {
     EXPECT_EQ(m_st.m_anIdentifiedCode[0], 0);
 }
 
+TEST_F(SensorIdentificationTest, BleUnitCandidates) {
+    std::array<std::vector<CBleCandidate>, 7> aCandidates;
+    CBleUnitReport motion;
+    motion.nUnitCode = SENSOR_UNIT_MOTION;
+    motion.strUnitName = "BLE1";
+    EXPECT_FALSE(BleUnitCandidates(m_cat, m_st, motion, aCandidates));
+    ASSERT_EQ(aCandidates[0].size(), 2u);
+    EXPECT_EQ(aCandidates[0][1].nCode, 1009);
+    EXPECT_EQ(aCandidates[0][1].strName, "BLE1 - Force 50N");
+    EXPECT_EQ(aCandidates[6].size(), 1u);
+
+    // Id voltages: one ambiguous sensor, one row without a sensor, one empty sub-channel.
+    m_cat.m_pIdVoltageTable.fill(CIdVoltageRange{});
+    m_cat.m_pIdVoltageTable[0] = {(1 << 8) | 4, 100, 200};
+    m_cat.m_pIdVoltageTable[1] = {0, 300, 400};
+    CBleUnitReport volts;
+    volts.nUnitKind = 0;
+    volts.strUnitName = "BLE2";
+    volts.anVoltage = {150, 350, 0, 0};
+    EXPECT_TRUE(BleUnitCandidates(m_cat, m_st, volts, aCandidates));
+    ASSERT_EQ(aCandidates[0].size(), 2u);
+    EXPECT_EQ(aCandidates[0][0].strName, "BLE2 - CH1 - Temperature (-20 to 110°C)");
+    EXPECT_EQ(aCandidates[0][1].nId, 5);
+    ASSERT_EQ(aCandidates[1].size(), 1u);
+    EXPECT_EQ(aCandidates[1][0].strName, "BLE2 - CH2 - NO SENSOR");
+    EXPECT_EQ(aCandidates[1][0].nCode, 0);
+    EXPECT_TRUE(aCandidates[2].empty());
+}
+
 } // namespace

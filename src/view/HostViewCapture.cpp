@@ -111,6 +111,8 @@ void CHostView::OnStartStopCapture() {
             ToggleCapture();
         }
     } else {
+        // The sensors are identified afresh (and their defaults applied) before a start.
+        if (!m_bCapturing && !IsCaptureChanging()) HandleSensorChange(1);
         ToggleCapture();
     }
 
@@ -337,6 +339,7 @@ int CHostView::WriteUsbPort(const BYTE* pData, std::size_t nLength, unsigned nTi
 
 void CHostView::OnIdentityReplyEnd() {
     m_sender.SendIdentifyRequest();
+    RequestSensorChange();
 }
 
 void CHostView::OnCheckUvfVersion(int, int, int) {}

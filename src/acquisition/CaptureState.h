@@ -76,7 +76,7 @@ public:
     std::atomic<BYTE> m_bDisconnected{0};
     std::atomic<BYTE> m_bLinkOpen{0};
     std::atomic<BYTE> m_bRfcommLink{0};
-    BYTE m_bQueryStatusDue = 1;
+    std::atomic<BYTE> m_bQueryStatusDue{1};
     int m_nLinkMissed = 0;
     BYTE m_bSensorDialogOpen = 0;
     COLORREF m_clrLinkIndicator = 0;

@@ -30,6 +30,8 @@ struct CStartupCase {
 struct CStartupFixture : ::testing::Test {
     CStartupFixture() {
         m_strOldInstall = g_strInstallDir;
+        // The shipped sensor set, so that the document loads without a message.
+        CopyFolder(StagedInstallDir(), m_install.Path());
         SetInstallDir(m_install.Path());
     }
     ~CStartupFixture() override { SetInstallDir(m_strOldInstall); }

@@ -63,3 +63,15 @@ QString StagedInstallDir() {
     const QString strEnv = qEnvironmentVariable("NOVERASCOPE_TEST_DATADIR");
     return strEnv.isEmpty() ? QStringLiteral(NOVERASCOPE_STAGE_DATADIR) : strEnv;
 }
+
+bool CopyFolder(const QString& strFrom, const QString& strTo) {
+    QDir from(strFrom);
+    if (!from.exists() || !QDir().mkpath(strTo)) return false;
+    bool bOk = true;
+    for (const QFileInfo& fi : from.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString strTarget = QDir(strTo).filePath(fi.fileName());
+        if (fi.isDir()) bOk &= CopyFolder(fi.filePath(), strTarget);
+        else bOk &= QFile::exists(strTarget) || QFile::copy(fi.filePath(), strTarget);
+    }
+    return bOk;
+}

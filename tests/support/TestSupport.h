@@ -38,3 +38,6 @@ private:
 
 /// The staged install folder of the build tree (sensor sets, Version.txt ...).
 QString StagedInstallDir();
+
+/// Copies a folder's files and sub-folders into another (created when missing).
+bool CopyFolder(const QString& strFrom, const QString& strTo);

@@ -202,11 +202,11 @@ TEST_F(CViewFixture, CommandsGoToTheirHandlers) {
     EXPECT_TRUE(view.OnCommand(ID_OPEN_FILE));
     EXPECT_TRUE(view.OnCommand(ID_FILE_OPEN));
     EXPECT_TRUE(view.OnCommand(ID_PRINT));
-    EXPECT_FALSE(view.OnCommand(ID_START_CAPTURE));
-    view.SetCommandHandler(ID_START_CAPTURE, [&] { ++nOther; });
-    EXPECT_TRUE(view.OnCommand(ID_START_CAPTURE));
-    view.SetCommandHandler(ID_START_CAPTURE, nullptr);
-    EXPECT_FALSE(view.HasCommandHandler(ID_START_CAPTURE));
+    EXPECT_FALSE(view.OnCommand(ID_NO_COMMAND));
+    view.SetCommandHandler(ID_NO_COMMAND, [&] { ++nOther; });
+    EXPECT_TRUE(view.OnCommand(ID_NO_COMMAND));
+    view.SetCommandHandler(ID_NO_COMMAND, nullptr);
+    EXPECT_FALSE(view.HasCommandHandler(ID_NO_COMMAND));
     EXPECT_EQ(nOpen, 2);
     EXPECT_EQ(nPrint, 1);
     EXPECT_EQ(nOther, 1);

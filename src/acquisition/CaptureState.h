@@ -85,9 +85,11 @@ public:
     std::atomic<BYTE> m_bBatteryLow{0};
     std::atomic<BYTE> m_bStartAcked{0};
     std::atomic<BYTE> m_bIdentifyPending{0};
-    int m_nDeviceUvfVersion = 0;
+    /// Written by the parser, read by the link watchdog.
+    std::atomic<int> m_nDeviceUvfVersion{0};
     BYTE m_bUvfUploading = 0;
-    int m_nUvfUploadState = 0;
+    /// Read by the parser (whether a chunk request is wanted) and by identification.
+    std::atomic<int> m_nUvfUploadState{0};
     std::atomic<int> m_nSamplesPerHidFrame{1};
     std::atomic<BYTE> m_bRemoteLogLoading{0};
     std::atomic<int> m_nRemoteLogSamples{0};

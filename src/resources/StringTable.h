@@ -43,6 +43,13 @@ inline const QString StartNotAcknowledged =
 inline const QString StartNotAcknowledgedTka = QStringLiteral(" TKA ");
 inline const QString StartNotAcknowledgedVetu = QStringLiteral(" Vetu ");
 inline const QString StartNotAcknowledgedEnd = QStringLiteral("again to reestablish communication.");
+// The interface's sensor-table version and the table upload.
+/// %1 is the table version the interface reported.
+inline const QString UvfVersionNotSupported =
+    QStringLiteral("Your TKA UVF version (%1) is not supported, please contact your administrator");
+inline const QString UvfFileMismatch = QStringLiteral("vKorin TKA and PC UVF file mismatch!!\nMay get wrong sensor "
+                                                      "indication!\nUpgrade vKorim TKA firmware to solve this problem.");
+inline const QString CannotLoadUvfToBuffer = QStringLiteral("Cannot load uvf file to buffer");
 } // namespace Msg
 
 // Numbered strings used by name.

@@ -241,7 +241,12 @@ bool CHostView::ConnectDevice() {
         m_pUsbPort->Connect();
         m_bDisconnected = m_pUsbPort->m_bNotConnected.load();
     }
-    if (m_bDisconnected) m_bIdentifyPending = 0;
+    if (m_bDisconnected) {
+        // A newly connected interface is checked again; an upload to the one
+        // that went away is dropped, so the watchdog can start it afresh.
+        m_bIdentifyPending = 0;
+        if (m_nUvfUploadState != 0 || m_bUvfUploading) AbandonUvfUpload();
+    }
     return !m_bDisconnected;
 }
 

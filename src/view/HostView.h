@@ -15,6 +15,7 @@
 #include "platform/DeviceLink.h"
 #include "platform/UsbPort.h"
 #include "sensors/SensorChannelState.h"
+#include "sensors/SensorCodes.h"
 #include "sensors/SensorIdentification.h"
 #include "view/ViewSettingsState.h"
 
@@ -23,7 +24,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 class IToolbarHost;
 class QTimer;
@@ -124,6 +127,39 @@ public:
     void OnIdentityReplyEnd() override;
     void OnCheckUvfVersion(int nDeviceType, int nMode, int nTableVersion) override;
     void OnUvfNextChunk() override;
+
+    // --- Sensor-table version check and upload (HostViewUvf.cpp, GUI thread) ---
+    /// Compares the interface's table version with the loaded definition
+    /// folder: marks the identification as due (*pbIdentifyPending), reloads
+    /// another folder, or asks for the table upload. nFlag 1 after an identity
+    /// reply, 0 when the link watchdog finds the interface again. Returns the
+    /// identification-pending flag.
+    BYTE CheckUvfVersion(int nDeviceType, int nFlag, int nTableVersion, std::atomic<BYTE>* pbIdentifyPending,
+                         std::atomic<int>* pnUploadState);
+    /// The queued request to start the upload.
+    void OnStartUvfUpload();
+    /// Loads the id-voltage table of the default folder and sends CMD_UVF_BEGIN.
+    void StartUvfUpload();
+    /// Sends the next CMD_UVF_CHUNK (the interface asked for it).
+    void SendUvfChunk();
+    /// The step that ends the upload, UVF_UPLOAD_END_MS after the last chunk.
+    void FinishUvfUpload();
+    /// Drops an upload that is wanted or runs (the interface went away).
+    void AbandonUvfUpload();
+    /// Empties the catalogue and reads folder nSet (AutoID table and definitions).
+    void ReloadSensorFolder(int nSet);
+    bool IsUvfEndPending() const;
+
+    static constexpr int UVF_UPLOAD_END_MS = 500;
+    /// The definition folder whose files are loaded (54 at start).
+    int m_nUvfFolderVersion = UVF_FOLDER_DEFAULT;
+    /// The index of the next chunk and the number of table values sent so far.
+    std::array<int, 2> m_anUvfUpload{};
+    /// The id-voltage table being sent, its record count and version.
+    std::vector<int> m_pAutoIdLoad;
+    int m_nAutoIdLoadCount = 0;
+    int m_nAutoIdLoadVersion = 0;
+
     // ICaptureStepSink: called on the reader thread, each posts to the GUI thread.
     void BlockStored() override;
     void RequestStopCapture(ECaptureStopReason eReason) override;
@@ -162,6 +198,9 @@ private:
     int FirstDecoderChannel() const;
     /// A repaint is already queued for the blocks stored since the last one.
     std::atomic<bool> m_bRepaintQueued{false};
+    /// A folder reload runs (its messages may run a nested event loop).
+    bool m_bCatalogueReloading = false;
+    std::unique_ptr<QTimer> m_pUvfEndTimer;
     std::unique_ptr<ICaptureSettingsView> m_pCaptureSettingsView;
 
 public:
@@ -217,6 +256,8 @@ public:
 private:
     std::unique_ptr<CSensorCatalogue> m_pOwnCatalogue;
     CSensorCatalogue* m_pCatalogue = nullptr;
+    /// Held while the catalogue is reloaded; the reader's voltage look-up only tries it.
+    std::mutex m_catalogueMutex;
     std::unique_ptr<ISensorDefaultsView> m_pSensorDefaultsView;
     std::unique_ptr<ISensorIdentifyView> m_pSensorIdentifyView;
 

@@ -275,6 +275,7 @@ void CHostView::OnLinkWatchdog() {
             m_bBatteryLabelsVisible = 0;
             m_parser.RequestReset();
             update();
+            CheckUvfVersion(m_nDeviceType, 0, m_nDeviceUvfVersion, &m_bIdentifyPending, &m_nUvfUploadState);
         }
         m_bBatteryLow = 0;
         return;
@@ -341,10 +342,6 @@ void CHostView::OnIdentityReplyEnd() {
     m_sender.SendIdentifyRequest();
     RequestSensorChange();
 }
-
-void CHostView::OnCheckUvfVersion(int, int, int) {}
-
-void CHostView::OnUvfNextChunk() {}
 
 // --- Capture step sink (reader thread) -------------------------------------------------
 

@@ -130,6 +130,11 @@ void CHostView::LoadAutoIdFile(int nSet) {
 // --- Parser side (reader thread) --------------------------------------------------
 
 int CHostView::SensorIdFromVoltage(int nMilliVolts) {
+    // The reader never waits for a reload, whose messages may stay open for
+    // long: while one runs the voltage matches no row, and the interface's
+    // next reply is looked up afresh.
+    std::unique_lock<std::mutex> lock(m_catalogueMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return -1;
     return m_pCatalogue->SensorIdFromVoltage(nMilliVolts);
 }
 

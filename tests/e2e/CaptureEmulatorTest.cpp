@@ -37,6 +37,8 @@ constexpr int RAMP_OFFSET = 2048;
 // A sensor the shipped catalogue knows (device group 0, id 161) and a code
 // the decoder treats as an ordinary 12-bit channel.
 constexpr int SENSOR_CODE = 25;
+/// The id the emulator reports on the capture's channels.
+constexpr int REPORTED_SENSOR_ID = 161;
 
 // The emulator's ramp, as its usage text defines it.
 double Ramp(long long n, long nPeriod) {
@@ -119,7 +121,7 @@ protected:
     void Start(const std::vector<int>& anChannels, long nPeriod, QStringList extra = {}) {
         QStringList args = extra;
         for (int ch : anChannels)
-            args << "--sensor" << QString("%1:0:161").arg(ch) << "--wave"
+            args << "--sensor" << QString("%1:0:%2").arg(ch).arg(REPORTED_SENSOR_ID) << "--wave"
                  << QString("%1:ramp:%2:%3:%4").arg(ch).arg(RAMP_AMPLITUDE).arg(nPeriod).arg(RAMP_OFFSET);
         m_pEmulator = std::make_unique<CEmulator>(args, m_strLink);
         ASSERT_TRUE(m_pEmulator->WaitForPort());
@@ -129,10 +131,13 @@ protected:
         ASSERT_EQ(m_pView->m_link.LinkMode(), CDeviceLink::LINK_MODE_COM);
         for (const QString& str : notifier.Texts())
             EXPECT_NE(str, Msg::NotConnected);
-        // The channel set as identification leaves it: nothing on the other channels.
+        // The channel set as identification leaves it: nothing on the other
+        // channels, and the reported sensor applied on these, so that the
+        // identity replies between captures find nothing changed.
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             m_pView->m_anSensorGroup[ch] = -1;
         for (int ch : anChannels) {
+            m_pView->m_abChannelRange[ch - 1] = REPORTED_SENSOR_ID;
             m_pView->m_abChannelOn[ch - 1] = 1;
             m_pView->m_aChannelUnit[ch - 1].nSensorCode = SENSOR_CODE;
             m_pView->m_anIdentifiedCode[ch - 1] = SENSOR_CODE;

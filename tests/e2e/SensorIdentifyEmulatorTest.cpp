@@ -1,7 +1,8 @@
 // Sensor identification from end to end: the device emulator reports four
 // sensors; the view, connected through the real serial link, asks for the
-// identities with its watchdog, names every channel (the ambiguous one
-// through the choice hook) and applies the sensors' defaults.
+// identities with its watchdog, checks the interface's table version, names
+// every channel (the ambiguous one through the choice hook) and applies the
+// sensors' defaults.
 #include "view/HostView.h"
 
 #include "TestSupport.h"
@@ -114,8 +115,9 @@ TEST_F(SensorIdentifyEmulator, FourReportedSensorsAreNamedAndTheirDefaultsApplie
     };
     view.OnInitialUpdate();
     ASSERT_EQ(view.m_bDisconnected, 0);
-    // The table-version check of the interface marks the identification as due.
-    view.m_bIdentifyPending = 1;
+    // Nothing is marked by hand: the identity reply's table version (the
+    // default set's) makes the identification due.
+    ASSERT_EQ(view.m_bIdentifyPending, 0);
 
     ASSERT_TRUE(WaitFor([&] {
         return view.m_abChannelOn[0] && view.m_abChannelOn[1] && view.m_abChannelOn[2] &&
@@ -139,6 +141,9 @@ TEST_F(SensorIdentifyEmulator, FourReportedSensorsAreNamedAndTheirDefaultsApplie
         EXPECT_DOUBLE_EQ(view.m_adYMax[ch], kExpected[ch].dMax);
     }
     EXPECT_EQ(nAsked, 1);
+    EXPECT_EQ(view.m_bIdentifyPending, 1);
+    EXPECT_EQ(view.m_nDeviceUvfVersion, UVF_FOLDER_DEFAULT);
+    EXPECT_TRUE(notifier.Texts().empty());
     // Rate and time: at least each sensor's lowest, within the four-channel limit.
     EXPECT_GE(view.m_fSampleRate, 10.0f);
     EXPECT_LE(view.m_fSampleRate, 1000.0f);
@@ -152,6 +157,27 @@ TEST_F(SensorIdentifyEmulator, FourReportedSensorsAreNamedAndTheirDefaultsApplie
     while (timer.elapsed() < 2500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50); // two more watchdog seconds
     EXPECT_EQ(nAsked, nAskedBefore);
+}
+
+TEST_F(SensorIdentifyEmulator, UnsupportedTableVersionIsReportedAndNothingIdentified) {
+    m_pEmulator = std::make_unique<CSensorEmulator>(
+        QStringList{"--sensor", "1:0:12", "--sensor", "2:0:161", "--uvf-version", "60"}, m_strLink);
+    ASSERT_TRUE(m_pEmulator->WaitForPort());
+    m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);
+    CHostView& view = *m_pView;
+    view.SetSensorCatalogue(&m_catalogue);
+    m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+    view.OnInitialUpdate();
+    ASSERT_EQ(view.m_bDisconnected, 0);
+
+    const QString strMessage =
+        QStringLiteral("Your TKA UVF version (60) is not supported, please contact your administrator");
+    ASSERT_TRUE(WaitFor([&] { return !notifier.Texts().empty(); }));
+    EXPECT_EQ(notifier.Texts()[0], strMessage);
+    EXPECT_EQ(view.m_bIdentifyPending, 0);
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        EXPECT_EQ(view.m_abChannelOn[ch], 0) << ch;
+    EXPECT_EQ(view.m_nUvfFolderVersion, UVF_FOLDER_DEFAULT);
 }
 
 } // namespace

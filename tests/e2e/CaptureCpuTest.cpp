@@ -6,6 +6,7 @@
 // separate process) over wall time.
 #include "view/HostView.h"
 
+#include "EmulatorProcess.h"
 #include "TestSupport.h"
 #include "acquisition/RateTables.h"
 #include "app/HostApp.h"
@@ -40,15 +41,6 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-bool RunEventsUntil(const std::function<bool()>& fnDone, int nMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!fnDone()) {
-        if (timer.elapsed() > nMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 // Runs the event loop, blocked in it as the program is, for the given time.
 void RunEventsFor(int nMs) {
@@ -83,14 +75,10 @@ protected:
     CaptureCpu() : m_strOldInstall(g_strInstallDir) {
         SetInstallDir(m_install.Path());
         CHostApp::m_bPrintOnStart = 1;
-        qputenv(SERIAL_PORT_ENV, m_dir.File("port-link").toUtf8());
     }
     ~CaptureCpu() override {
         m_pView.reset();
-        m_process.terminate();
-        if (!m_process.waitForFinished(WAIT_MS)) m_process.kill();
-        m_process.waitForFinished(WAIT_MS);
-        qunsetenv(SERIAL_PORT_ENV);
+        m_pEmulator.reset();
         CHostApp::m_bPrintOnStart = 0;
         SetInstallDir(m_strOldInstall);
     }
@@ -101,7 +89,8 @@ protected:
     QString m_strOldInstall;
     CRecordingNotifier notifier;
     CScopedNotifier scoped{&notifier};
-    QProcess m_process;
+    CPortOverride m_port{m_dir.File("port-link")};
+    std::unique_ptr<CEmulatorProcess> m_pEmulator;
     std::unique_ptr<CHostView> m_pView;
 };
 
@@ -118,13 +107,11 @@ TEST_P(CaptureCpu, DISABLED_ShareOfOneCore) {
         std::printf("CPU %-28s %6.2f %% of one core\n", c.pszName, 100.0 * MeasureCpu(MeasureMs()));
         return;
     }
-    QStringList args{"--link", m_dir.File("port-link"), "--port-file", m_dir.File("port")};
+    QStringList args;
     for (int ch = 1; ch <= 4; ++ch)
         args << "--sensor" << QString("%1:0:161").arg(ch);
-    m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.start(NOVERASCOPE_EMULATOR, args);
-    ASSERT_TRUE(m_process.waitForStarted(WAIT_MS));
-    ASSERT_TRUE(RunEventsUntil([&] { return QFile(m_dir.File("port")).size() > 0; }, WAIT_MS));
+    m_pEmulator = std::make_unique<CEmulatorProcess>(args, m_dir.File("port-link"));
+    ASSERT_FALSE(m_pEmulator->WaitForPort(WAIT_MS).isEmpty());
 
     m_pView = std::make_unique<CHostView>(nullptr, 2000000);
     CHostView& v = *m_pView;
@@ -148,7 +135,7 @@ TEST_P(CaptureCpu, DISABLED_ShareOfOneCore) {
         ASSERT_TRUE(v.SetTotalSamples(2000000));
         v.ApplyCaptureSettings();
         v.ToggleCapture();
-        ASSERT_TRUE(RunEventsUntil([&] { return v.m_bCapturing != 0; }, WAIT_MS));
+        ASSERT_TRUE(WaitFor([&] { return v.m_bCapturing != 0; }, WAIT_MS));
         RunEventsFor(1000);
     }
 
@@ -161,7 +148,7 @@ TEST_P(CaptureCpu, DISABLED_ShareOfOneCore) {
     if (c.nRate > 0) {
         EXPECT_GT(nStored, 0);
         v.ToggleCapture();
-        RunEventsUntil([&] { return !v.m_bCapturing; }, WAIT_MS);
+        WaitFor([&] { return !v.m_bCapturing; }, WAIT_MS);
     }
 }
 

@@ -5,6 +5,7 @@
 // sequence in capture order.
 #include "view/HostView.h"
 
+#include "EmulatorProcess.h"
 #include "TestSupport.h"
 #include "acquisition/RateTables.h"
 #include "app/HostApp.h"
@@ -46,57 +47,7 @@ double Ramp(long long n, long nPeriod) {
         RAMP_OFFSET - RAMP_AMPLITUDE + 2.0 * RAMP_AMPLITUDE * static_cast<double>(n % nPeriod) / nPeriod));
 }
 
-// Runs the event loop until the condition holds or the bound passes.
-bool WaitFor(const std::function<bool()>& fnDone, int nMs = WAIT_MS) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!fnDone()) {
-        if (timer.elapsed() > nMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
-class CEmulator {
-public:
-    CEmulator(const QStringList& args, const QString& strLink) {
-        m_strPortFile = m_dir.File("port");
-        QStringList all = args;
-        all << "--port-file" << m_strPortFile << "--link" << strLink << "--log" << m_dir.File("emulator.log");
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(NOVERASCOPE_EMULATOR, all);
-        m_process.waitForStarted(WAIT_MS);
-    }
-    ~CEmulator() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(WAIT_MS)) m_process.kill();
-        m_process.waitForFinished(WAIT_MS);
-    }
-    bool WaitForPort() {
-        return WaitFor([this] { return QFile(m_strPortFile).size() > 0; });
-    }
-    void Unplug() { ::kill(static_cast<pid_t>(m_process.processId()), SIGUSR1); }
-    QString Log() const {
-        QFile file(m_dir.File("emulator.log"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    // Times (seconds) of the received frames whose hex starts with strPrefix.
-    std::vector<double> FrameTimes(const QString& strPrefix) const {
-        std::vector<double> times;
-        for (const QString& strLine : Log().split('\n')) {
-            const int nSpace = strLine.indexOf(' ');
-            if (nSpace > 0 && strLine.mid(nSpace + 1).startsWith("rx " + strPrefix))
-                times.push_back(strLine.left(nSpace).toDouble());
-        }
-        return times;
-    }
-
-private:
-    CTestDir m_dir;
-    QString m_strPortFile;
-    QProcess m_process;
-};
 
 class CaptureEmulator : public ::testing::Test {
 protected:
@@ -123,8 +74,8 @@ protected:
         for (int ch : anChannels)
             args << "--sensor" << QString("%1:0:%2").arg(ch).arg(REPORTED_SENSOR_ID) << "--wave"
                  << QString("%1:ramp:%2:%3:%4").arg(ch).arg(RAMP_AMPLITUDE).arg(nPeriod).arg(RAMP_OFFSET);
-        m_pEmulator = std::make_unique<CEmulator>(args, m_strLink);
-        ASSERT_TRUE(m_pEmulator->WaitForPort());
+        m_pEmulator = std::make_unique<CEmulatorProcess>(args, m_strLink);
+        ASSERT_FALSE(m_pEmulator->WaitForPort(WAIT_MS).isEmpty());
         m_pView = std::make_unique<CHostView>(nullptr, STORE_STEPS);
         m_pView->OnInitialUpdate();
         ASSERT_EQ(m_pView->m_bDisconnected, 0);
@@ -196,7 +147,7 @@ protected:
     QString m_strLink;
     CRecordingNotifier notifier;
     CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CEmulator> m_pEmulator;
+    std::unique_ptr<CEmulatorProcess> m_pEmulator;
     std::unique_ptr<CHostView> m_pView;
     std::vector<int> m_anChannels;
     long m_nPeriod = 1;

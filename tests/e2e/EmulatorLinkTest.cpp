@@ -8,6 +8,7 @@
 #include "platform/DeviceLink.h"
 #include "platform/testing/FakeLinkBackends.h"
 
+#include "EmulatorProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,63 +30,7 @@ using Bytes = std::vector<BYTE>;
 
 constexpr int WAIT_MS = 5000; // bound of every wait for the emulator
 
-// The emulator as a child process, ended with the test.
-class CEmulator {
-public:
-    explicit CEmulator(QStringList args) {
-        m_strPortFile = m_dir.File("port");
-        args << "--port-file" << m_strPortFile << "--log" << m_dir.File("emulator.log");
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(NOVERASCOPE_EMULATOR, args);
-        m_process.waitForStarted(WAIT_MS);
-    }
-    ~CEmulator() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(WAIT_MS)) m_process.kill();
-        m_process.waitForFinished(WAIT_MS);
-    }
-    // The port path the emulator announced; empty when none came in time.
-    QString WaitForPort() {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < WAIT_MS) {
-            QFile file(m_strPortFile);
-            if (file.open(QIODevice::ReadOnly)) {
-                const QString strPath = QString::fromUtf8(file.readAll()).trimmed();
-                if (!strPath.isEmpty()) return strPath;
-            }
-            QThread::msleep(10);
-        }
-        return {};
-    }
-    void Unplug() { ::kill(static_cast<pid_t>(m_process.processId()), SIGUSR1); }
-    QString Log() const {
-        QFile file(m_dir.File("emulator.log"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
 
-private:
-    CTestDir m_dir;
-    QString m_strPortFile;
-    QProcess m_process;
-};
-
-// Points NOVERASCOPE_SERIAL_PORT at a port for the lifetime of the object.
-class CPortOverride {
-public:
-    explicit CPortOverride(const QString& strPort) : m_old(qgetenv(SERIAL_PORT_ENV)) {
-        qputenv(SERIAL_PORT_ENV, strPort.toUtf8());
-    }
-    ~CPortOverride() {
-        if (m_old.isEmpty())
-            qunsetenv(SERIAL_PORT_ENV);
-        else
-            qputenv(SERIAL_PORT_ENV, m_old);
-    }
-
-private:
-    QByteArray m_old;
-};
 
 // The program's device link, with no HID device so that it takes the COM port.
 struct CLink {
@@ -153,7 +98,7 @@ bool DataFrameSamples(const Bytes& stream, size_t& nPos, std::vector<unsigned>& 
 } // namespace
 
 TEST(EmulatorLink, TheEmulatorsFramesArriveByteForByte) {
-    CEmulator emulator({"--sensor", "1:2:7", "--sensor", "3:0:9:16", "--battery-low", "--wave",
+    CEmulatorProcess emulator({"--sensor", "1:2:7", "--sensor", "3:0:9:16", "--battery-low", "--wave",
                         "1:square:1500:8:2048", "--wave", "3:ramp:20000:50:30000"});
     const QString strPort = emulator.WaitForPort();
     ASSERT_FALSE(strPort.isEmpty());
@@ -205,7 +150,7 @@ TEST(EmulatorLink, TheEmulatorsFramesArriveByteForByte) {
 }
 
 TEST(EmulatorLink, CountsReachTheRightRingBuffersThroughParserAndDecoder) {
-    CEmulator emulator({"--sensor", "1:2:7", "--sensor", "3:0:9:16", "--wave", "1:square:1500:8:2048",
+    CEmulatorProcess emulator({"--sensor", "1:2:7", "--sensor", "3:0:9:16", "--wave", "1:square:1500:8:2048",
                         "--wave", "3:ramp:20000:50:30000", "--wave", "2:const:0:1:1234"});
     const QString strPort = emulator.WaitForPort();
     ASSERT_FALSE(strPort.isEmpty());
@@ -260,7 +205,7 @@ TEST(EmulatorLink, CountsReachTheRightRingBuffersThroughParserAndDecoder) {
 }
 
 TEST(EmulatorLink, WithoutAcknowledgementTheSetupGetsNoAnswer) {
-    CEmulator emulator({"--no-ack"});
+    CEmulatorProcess emulator({"--no-ack"});
     const QString strPort = emulator.WaitForPort();
     ASSERT_FALSE(strPort.isEmpty());
     CPortOverride port(strPort);
@@ -277,7 +222,7 @@ TEST(EmulatorLink, WithoutAcknowledgementTheSetupGetsNoAnswer) {
 TEST(EmulatorLink, AnUnpluggedPortIsNoticedAndTheLinkFindsItAgain) {
     CTestDir dir;
     const QString strLink = dir.File("port-link");
-    CEmulator emulator({"--link", strLink, "--replug-after", "0.3"});
+    CEmulatorProcess emulator({"--link", strLink, "--replug-after", "0.3"});
     const QString strFirst = emulator.WaitForPort();
     ASSERT_FALSE(strFirst.isEmpty());
     CPortOverride port(strLink);

@@ -5,6 +5,7 @@
 // sensors' defaults.
 #include "view/HostView.h"
 
+#include "EmulatorProcess.h"
 #include "TestSupport.h"
 #include "app/HostApp.h"
 #include "platform/DeviceLink.h"
@@ -27,41 +28,7 @@ namespace {
 
 constexpr int WAIT_MS = 10000; // bound of every wait
 
-bool WaitFor(const std::function<bool()>& fnDone) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!fnDone()) {
-        if (timer.elapsed() > WAIT_MS) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
-class CSensorEmulator {
-public:
-    CSensorEmulator(const QStringList& args, const QString& strLink) {
-        m_strPortFile = m_dir.File("port");
-        QStringList all = args;
-        all << "--port-file" << m_strPortFile << "--link" << strLink;
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(NOVERASCOPE_EMULATOR, all);
-        m_process.waitForStarted(WAIT_MS);
-    }
-    ~CSensorEmulator() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(WAIT_MS)) m_process.kill();
-        m_process.waitForFinished(WAIT_MS);
-    }
-    bool WaitForPort() {
-        return WaitFor([this] { return QFile(m_strPortFile).size() > 0; });
-    }
-
-private:
-    CTestDir m_dir;
-    QString m_strPortFile;
-    QProcess m_process;
-};
 
 class SensorIdentifyEmulator : public ::testing::Test {
 protected:
@@ -89,16 +56,16 @@ protected:
     CSensorCatalogue m_catalogue;
     CRecordingNotifier notifier;
     CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CSensorEmulator> m_pEmulator;
+    std::unique_ptr<CEmulatorProcess> m_pEmulator;
     std::unique_ptr<CHostView> m_pView;
 };
 
 TEST_F(SensorIdentifyEmulator, FourReportedSensorsAreNamedAndTheirDefaultsApplied) {
     // Device groups from 0: catalogue group 1 ids 4, 12, 161 and group 2 id 2.
-    m_pEmulator = std::make_unique<CSensorEmulator>(
+    m_pEmulator = std::make_unique<CEmulatorProcess>(
         QStringList{"--sensor", "1:0:4", "--sensor", "2:0:12", "--sensor", "3:0:161", "--sensor", "4:1:2"},
         m_strLink);
-    ASSERT_TRUE(m_pEmulator->WaitForPort());
+    ASSERT_FALSE(m_pEmulator->WaitForPort(WAIT_MS).isEmpty());
 
     // The start-up order: the view, the catalogue with its AutoID table, the
     // document's load of the set, the initial update.
@@ -160,9 +127,9 @@ TEST_F(SensorIdentifyEmulator, FourReportedSensorsAreNamedAndTheirDefaultsApplie
 }
 
 TEST_F(SensorIdentifyEmulator, UnsupportedTableVersionIsReportedAndNothingIdentified) {
-    m_pEmulator = std::make_unique<CSensorEmulator>(
+    m_pEmulator = std::make_unique<CEmulatorProcess>(
         QStringList{"--sensor", "1:0:12", "--sensor", "2:0:161", "--uvf-version", "60"}, m_strLink);
-    ASSERT_TRUE(m_pEmulator->WaitForPort());
+    ASSERT_FALSE(m_pEmulator->WaitForPort(WAIT_MS).isEmpty());
     m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);
     CHostView& view = *m_pView;
     view.SetSensorCatalogue(&m_catalogue);

@@ -1,0 +1,50 @@
+#pragma once
+// The device emulator as a child process of an end-to-end test, and a
+// bounded wait that keeps the Qt event loop running meanwhile.
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+/// Runs the event loop until the condition holds or nMs pass; returns whether it held.
+bool WaitFor(const std::function<bool()>& fnDone, int nMs = 10000);
+
+/// Points NOVERASCOPE_SERIAL_PORT at a port for the lifetime of the object.
+class CPortOverride {
+public:
+    explicit CPortOverride(const QString& strPort);
+    ~CPortOverride();
+    CPortOverride(const CPortOverride&) = delete;
+    CPortOverride& operator=(const CPortOverride&) = delete;
+
+private:
+    QByteArray m_old;
+};
+
+class CEmulatorProcess {
+public:
+    /// Starts the emulator with the given options. With a link path it also
+    /// keeps a symbolic link there to its current port (which survives a
+    /// replug); its received frames are logged into a file of its own.
+    explicit CEmulatorProcess(const QStringList& args, const QString& strLink = {});
+    ~CEmulatorProcess();
+    CEmulatorProcess(const CEmulatorProcess&) = delete;
+    CEmulatorProcess& operator=(const CEmulatorProcess&) = delete;
+
+    /// The port the emulator announced; empty when none came within nMs.
+    QString WaitForPort(int nMs = 10000);
+    /// Unplugs the emulated interface now (it comes back after its replug delay).
+    void Unplug();
+    /// The emulator's log of received frames.
+    QString Log() const;
+    /// Times (seconds) of the logged received frames whose hex starts with strPrefix.
+    std::vector<double> FrameTimes(const QString& strPrefix) const;
+
+private:
+    CTestDir m_dir;
+    QProcess m_process;
+};

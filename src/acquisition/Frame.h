@@ -3,9 +3,9 @@
 //
 // Every frame is AA, LEN, CMD, payload, 55 with LEN = bytes from CMD to the
 // last payload byte. The builders are pure: they take the state they need and
-// return the bytes, so that the sender, the tests and the device emulator all
-// agree on one definition.
+// return the bytes, so that the sender and the tests share one definition.
 #include "platform/BasicTypes.h"
+#include "platform/LinkMode.h"
 
 #include <array>
 #include <cstddef>
@@ -43,7 +43,6 @@ constexpr std::size_t SETUP_FRAME_SIZE = 20;
 constexpr std::size_t UVF_CHUNK_DATA_SIZE = 20;
 
 /// Link modes of the device link (which pipe it opened).
-enum ELinkMode : int { LINK_MODE_NONE = 0, LINK_MODE_HID = 1, LINK_MODE_COM = 2 };
 
 /// What the set-up frame is built from (members of the view of the same names).
 struct CSetupFrameParams {

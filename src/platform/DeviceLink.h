@@ -9,6 +9,7 @@
 // a short last piece is filled with 0xFF. The read and write directions use
 // two separate opens of the same interface, so neither waits on the other.
 #include "platform/BasicTypes.h"
+#include "platform/LinkMode.h"
 #include "platform/SerialPort.h"
 
 #include <atomic>
@@ -33,9 +34,9 @@ class CDeviceLink {
 public:
     // Link modes: which pipe the link opened. The values are the ones the
     // frame code knows as ELinkMode.
-    static constexpr int LINK_MODE_NONE = 0;
-    static constexpr int LINK_MODE_HID = 1;
-    static constexpr int LINK_MODE_COM = 2;
+    static constexpr int LINK_MODE_NONE = ::LINK_MODE_NONE;
+    static constexpr int LINK_MODE_HID = ::LINK_MODE_HID;
+    static constexpr int LINK_MODE_COM = ::LINK_MODE_COM;
 
     /// The back ends default to hidapi and the system's serial port list.
     explicit CDeviceLink(IHidBackend* pHidBackend = nullptr,

@@ -2,7 +2,7 @@
 
 #include "platform/Notifier.h"
 #include "sensors/SensorCodes.h"
-#include "sensors/SensorMessages.h"
+#include "resources/StringTable.h"
 
 namespace {
 bool ValidChannel(int ch) {

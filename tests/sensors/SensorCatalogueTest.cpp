@@ -1,7 +1,7 @@
 #include "sensors/SensorCatalogue.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
-#include "sensors/SensorMessages.h"
+#include "resources/StringTable.h"
 #include "sensors/Text8Bit.h"
 
 #include "TestSupport.h"

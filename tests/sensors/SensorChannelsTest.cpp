@@ -1,7 +1,7 @@
 #include "sensors/SensorChannels.h"
 #include "platform/Notifier.h"
 #include "sensors/SensorCodes.h"
-#include "sensors/SensorMessages.h"
+#include "resources/StringTable.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/SensorCodes.h"
-#include "sensors/SensorMessages.h"
+#include "resources/StringTable.h"
 
 #include "TestSupport.h"
 

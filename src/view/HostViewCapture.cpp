@@ -38,7 +38,9 @@ public:
     void SetDecoderChannelSensor(int nChannel, int nSensorCode, bool b16Bit) override {
         m_view.m_decoder.SetChannelSensor(nChannel, nSensorCode, b16Bit);
     }
-    void ClearTraceMode(int) override {}
+    void ClearTraceMode(int nChannel) override {
+        if (nChannel >= 0 && nChannel < CHANNEL_COUNT) m_view.m_abTraceMode[nChannel] = 0;
+    }
     void SetDecoderSampleRate(float fRate, int nSeconds) override {
         m_view.m_decoder.SetSampleRate(fRate, nSeconds);
     }

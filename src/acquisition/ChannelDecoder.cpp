@@ -81,11 +81,18 @@ int CSpecialSensorProcessor::DetectEdges(int ch, int nCount, bool bBeat) {
     const double dElapsed = m_dSampleRate > 0.0 ? static_cast<double>(d.nElapsed) / m_dSampleRate : 0.0;
     if (!d.bArmed) {
         if (d.bLevel) {
-            // The first high level arms the detector; the first rate is timed from here.
+            // The first high level arms the detector. After a low level it is
+            // the first rising edge and the first rate is timed from here; a
+            // signal that is high from the capture start is timed from its
+            // first rising edge instead, so no rate comes from a part pulse.
             d.bArmed = true;
+            d.bTimed = d.nElapsed > 1;
             d.bPrevLevel = true;
             d.nElapsed = 0;
         }
+    } else if (!d.bPrevLevel && d.bLevel && !d.bTimed) {
+        d.bTimed = true;
+        d.nElapsed = 0;
     } else if (!d.bPrevLevel && d.bLevel && dElapsed > 0.0) {
         d.dRate = bBeat ? std::min(60.0 / dElapsed, 200.0) * 10.0 : 500.0 / dElapsed;
         d.nElapsed = 0;

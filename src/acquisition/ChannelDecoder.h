@@ -61,6 +61,9 @@ public:
 private:
     struct CDetector {
         bool bLevel = true, bPrevLevel = true, bArmed = false, bNewValue = false;
+        // Whether the time since the last rising edge is being measured; false
+        // while the signal has been high since the capture started.
+        bool bTimed = false;
         std::int64_t nElapsed = 0; // samples since the last edge
         double dRate = 0.0;
         std::array<int, WINDOW> anWindow{};

@@ -4,6 +4,7 @@
 #include "acquisition/AcquisitionContext.h"
 #include "platform/Notifier.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -203,6 +204,26 @@ TEST_F(CDecoderFixture, EdgeRateDetector) {
     EXPECT_EQ(v[0], 0);
     EXPECT_EQ(v[349], 0) << "no rate before the second edge";
     EXPECT_EQ(v[350], 2000) << "timed from the first edge";
+    EXPECT_EQ(v.back(), 2000);
+}
+
+TEST_F(CDecoderFixture, EdgeRateOfASignalHighAtTheStartIsTimedFromItsFirstRisingEdge) {
+    // 1000 samples/s: the capture starts inside a pulse (high for 30
+    // samples), then rising edges every 0.25 s from sample 125 on. The part
+    // pulse at the start must not give a rate of its own.
+    Setup({606, 1, 1, 1});
+    std::vector<double> v;
+    for (int i = 0; i < 3000; ++i) {
+        const bool bHigh = i < 30 || (i >= 125 && (i - 125) % 250 < 125);
+        int ch = 0;
+        decoder.PushSample(ch, bHigh ? 3000 : 100);
+        double d[2];
+        context.m_aChannelFifo[0].Pop(d, 1);
+        v.push_back(d[0]);
+    }
+    EXPECT_EQ(v[374], 0) << "no rate before the second rising edge";
+    EXPECT_EQ(v[375], 2000);
+    EXPECT_EQ(*std::max_element(v.begin(), v.end()), 2000);
     EXPECT_EQ(v.back(), 2000);
 }
 

@@ -30,37 +30,51 @@ void SetInstallDir(const QString& strDir) {
 QString JoinPath(const QString& strFolder, const QString& strName) {
     QString strRel = strName;
     strRel.replace('\\', '/');
-    while (strRel.startsWith('/')) strRel.remove(0, 1);
+    while (strRel.startsWith('/'))
+        strRel.remove(0, 1);
     if (strRel.isEmpty()) return QDir::cleanPath(strFolder);
     if (strFolder.isEmpty()) return QDir::cleanPath(strRel);
     return QDir::cleanPath(strFolder + '/' + strRel);
 }
 
-QString MakeInstallPath(const QString& strName) { return JoinPath(g_strInstallDir, strName); }
+QString MakeInstallPath(const QString& strName) {
+    return JoinPath(g_strInstallDir, strName);
+}
 
 std::string MakeInstallPathA(const std::string& strName) {
     return JoinPath(QString::fromStdString(g_strInstallDirA), QString::fromStdString(strName)).toStdString();
 }
 
+namespace {
+// The user's own cache folder, for when the one under the system's temporary
+// folder cannot be used.
+QString PrivateCacheTempDir() {
+    const QString strDir =
+        JoinPath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation), QStringLiteral("tmp"));
+    QDir().mkpath(strDir);
+    ::chmod(QFile::encodeName(strDir).constData(), 0700);
+    return strDir;
+}
+} // namespace
+
 QString TempDir() {
     // A folder of our own under the system's temporary folder, owned by this
     // user and closed to everybody else; a foreign or linked entry of that
-    // name is not used.
+    // name is not used, nor is the shared folder itself when ours cannot be made.
     const QString strBase = QDir::tempPath();
     const QString strDir = JoinPath(strBase, QStringLiteral("noverascope-%1").arg(::getuid()));
     const QByteArray path = QFile::encodeName(strDir);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return strBase;
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return PrivateCacheTempDir();
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        const QString strPrivate = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        QDir().mkpath(JoinPath(strPrivate, "tmp"));
-        return JoinPath(strPrivate, "tmp");
-    }
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return PrivateCacheTempDir();
     if ((st.st_mode & 0077) != 0) ::chmod(path.constData(), 0700);
     return strDir;
 }
 
-QString MakeTempPath(const QString& strName) { return JoinPath(TempDir(), strName); }
+QString MakeTempPath(const QString& strName) {
+    return JoinPath(TempDir(), strName);
+}
 
 std::string MakeTempPathA(const std::string& strName) {
     return MakeTempPath(QString::fromStdString(strName)).toStdString();

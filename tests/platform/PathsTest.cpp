@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "platform/Paths.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +40,28 @@ TEST(Paths, TempFolderIsPrivate) {
     EXPECT_EQ(st.st_mode & 0077, 0u);
     EXPECT_EQ(st.st_uid, ::getuid());
     EXPECT_EQ(MakeTempPathA("sound.wav"), strTemp.toStdString());
+}
+
+TEST(Paths, TempFolderThatCannotBeMadeFallsBackToAPrivateOneNotTheSharedFolder) {
+    CTempHome home;
+    CTestDir dir;
+    dir.Write("plain-file", "x");
+    // A temporary folder below a plain file: nothing can be made inside it.
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const bool bHadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.Path() + "/plain-file"));
+    const QString strShared = QDir::cleanPath(QDir::tempPath());
+    const QString strDir = QFileInfo(MakeTempPath("sound.wav")).absolutePath();
+    if (bHadTmp)
+        qputenv("TMPDIR", oldTmp);
+    else
+        qunsetenv("TMPDIR");
+    EXPECT_NE(QDir::cleanPath(strDir), strShared) << "not the shared temporary folder itself";
+    EXPECT_TRUE(strDir.startsWith(home.Path() + "/")) << strDir.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(strDir).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0077, 0u);
 }
 
 TEST(Paths, FirstStartCreatesDataFolderAndCopiesTheSampleFile) {

@@ -355,8 +355,9 @@ void ApplyChannelSensors(const CSensorCatalogue& catalogue, CCaptureState& st, C
     // 5. Rate and time.
     if (st.m_bRemoteLogLoading) {
         // A remote-log download keeps the logger's rate and time.
-        const int nRate = static_cast<int>(st.m_fSampleRate);
-        st.m_nDeviceRateCode = RateToDeviceCode(nRate).value_or(0);
+        // The slow rates have device codes of their own; a rate outside the
+        // tables is reported and the device code stays as it was.
+        if (auto code = DeviceCodeForSampleRate(st.m_fSampleRate)) st.m_nDeviceRateCode = *code;
         st.m_nTimeIndex = static_cast<BYTE>(DurationToIndex(st.m_nDuration));
         st.SetTotalSamples(SamplesForRateAndTime(st.m_fSampleRate, st.m_nDuration));
         const int nLogged = st.m_nRemoteLogSamples;

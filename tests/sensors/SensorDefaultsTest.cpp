@@ -222,4 +222,38 @@ TEST_F(SensorDefaultsTest, WirelessUnitChannels) {
     EXPECT_EQ(m_st.m_abChannelOn[1], 0);
 }
 
+TEST_F(SensorDefaultsTest, RemoteLogDownloadKeepsTheLoggersRateCode) {
+    // A logger's slow rate has its own device code; a rate outside the tables
+    // is reported and leaves the code as it was instead of sending code 0.
+    struct CCase {
+        float fRate;
+        int nSeconds;
+        BYTE nPreviousCode;
+        BYTE nExpectedCode;
+        bool bMessage;
+    };
+    const CCase aCases[] = {
+        {1.0f / 60.0f, 3600, 4, 1, false},
+        {1.0f / 3600.0f, 36000, 4, 3, false},
+        {500.0f, 10, 4, 12, false},
+        {250.0f, 10, 5, 5, true},
+    };
+    for (const CCase& c : aCases) {
+        m_notifier.Clear();
+        m_st.m_anIdentifiedCode = {1022, 0, 0, 0};
+        m_st.m_strIdentifiedName = {"Weather - T", "", "", ""};
+        m_st.m_bRemoteLogLoading = 1;
+        m_st.m_nRemoteLogSamples = 40;
+        SetRate(c.fRate, c.nSeconds);
+        m_st.m_nDeviceRateCode = c.nPreviousCode;
+        ApplyChannelSensors(m_cat, m_st, m_st, m_st, m_view);
+        EXPECT_EQ(m_st.m_nDeviceRateCode, c.nExpectedCode) << c.fRate;
+        if (c.bMessage)
+            EXPECT_EQ(m_notifier.Texts(), std::vector<QString>{Msg::NoRateIndex}) << c.fRate;
+        else
+            EXPECT_TRUE(m_notifier.Texts().empty()) << c.fRate;
+        EXPECT_EQ(m_st.m_nSamplesPerTick, 40);
+    }
+}
+
 } // namespace

@@ -198,6 +198,8 @@ private:
     int FirstDecoderChannel() const;
     /// A repaint is already queued for the blocks stored since the last one.
     std::atomic<bool> m_bRepaintQueued{false};
+    /// An identification runs on the GUI thread (its dialogs may be open).
+    bool m_bIdentifying = false;
     /// A folder reload runs (its messages may run a nested event loop).
     bool m_bCatalogueReloading = false;
     std::unique_ptr<QTimer> m_pUvfEndTimer;

@@ -170,7 +170,16 @@ void CHostView::HandleSensorChange(int nMode) {
 }
 
 EIdentifyResult CHostView::HandleReportedSensors(int nMode, const CSensorReport& report) {
-    return ::HandleSensorChange(*m_pCatalogue, *this, *this, *m_pSensorIdentifyView, nMode, report);
+    // The interface answers every identify request, so further reports arrive
+    // while a prompt or the choice dialog of this identification is open; they
+    // would open the same dialogs again on top of it. They are dropped: the
+    // interface reports again after this identification has ended.
+    if (m_bIdentifying) return EIdentifyResult::Ignored;
+    m_bIdentifying = true;
+    const EIdentifyResult eResult =
+        ::HandleSensorChange(*m_pCatalogue, *this, *this, *m_pSensorIdentifyView, nMode, report);
+    m_bIdentifying = false;
+    return eResult;
 }
 
 void CHostView::OnSensorIdentified() {

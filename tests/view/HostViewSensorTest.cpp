@@ -128,4 +128,29 @@ TEST_F(CViewSensorFixture, ConversionFollowsTheAppliedCalibration) {
     EXPECT_LT(view.ConvertVoltsToValue(0, 0.5), view.ConvertVoltsToValue(0, 4.5));
 }
 
+TEST_F(CViewSensorFixture, RepliesWhileTheChoiceDialogIsOpenOpenNoSecondDialog) {
+    // The interface answers every identify request, so further reports reach
+    // the GUI thread while the choice dialog runs its own event loop.
+    CHostView& view = *m_pView;
+    view.m_bIdentifyPending = 1;
+    int nDialogs = 0;
+    int nOpen = 0, nMaxOpen = 0;
+    view.m_fnChooseSensor = [&](int, const QStringList&) {
+        ++nDialogs;
+        nMaxOpen = std::max(nMaxOpen, ++nOpen);
+        if (nDialogs == 1) {
+            ReportFromReader({{{1, 4}, {0, 0}, {0, 0}, {0, 0}}});
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        --nOpen;
+        return 0;
+    };
+    ReportFromReader({{{1, 4}, {0, 0}, {0, 0}, {0, 0}}});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_abChannelOn[0] == 1; }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(nMaxOpen, 1);
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_EQ(view.m_strSensorName[0], "Temperature (-20 to 110°C)");
+}
+
 } // namespace

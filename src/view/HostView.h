@@ -13,6 +13,7 @@
 #include "acquisition/ReaderThread.h"
 #include "acquisition/StartExchange.h"
 #include "platform/DeviceLink.h"
+#include "platform/Notifier.h"
 #include "platform/UsbPort.h"
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorCodes.h"
@@ -148,6 +149,7 @@ public:
     void AbandonUvfUpload();
     /// Empties the catalogue and reads folder nSet (AutoID table and definitions).
     void ReloadSensorFolder(int nSet);
+    void ShowUvfMessage(const QString& strText, ENotifyIcon eIcon);
     bool IsUvfEndPending() const;
 
     static constexpr int UVF_UPLOAD_END_MS = 500;
@@ -202,6 +204,9 @@ private:
     bool m_bIdentifying = false;
     /// A folder reload runs (its messages may run a nested event loop).
     bool m_bCatalogueReloading = false;
+    /// A message of the table-version check is open (its event loop may run
+    /// the checks of further replies).
+    bool m_bUvfMessageOpen = false;
     std::unique_ptr<QTimer> m_pUvfEndTimer;
     std::unique_ptr<ICaptureSettingsView> m_pCaptureSettingsView;
 

@@ -71,7 +71,7 @@ BYTE CHostView::CheckUvfVersion(int nDeviceType, int nFlag, int nTableVersion,
             ReloadSensorFolder(v);
             *pbIdentifyPending = 1;
         } else {
-            Notifier().ShowMessage(Msg::UvfVersionNotSupported.arg(v), ENotifyIcon::None);
+            ShowUvfMessage(Msg::UvfVersionNotSupported.arg(v), ENotifyIcon::None);
         }
         return *pbIdentifyPending;
     }
@@ -91,11 +91,21 @@ BYTE CHostView::CheckUvfVersion(int nDeviceType, int nFlag, int nTableVersion,
             StartUvfUpload();
         }
     } else if (nFlag == 1 && !*pbIdentifyPending) {
-        if (v != m_pCatalogue->m_anAutoIdVersion[0] && nDeviceType != DEVICE_TYPE_VETU)
-            Notifier().ShowMessage(Msg::UvfFileMismatch, ENotifyIcon::Error);
         *pbIdentifyPending = 1;
+        if (v != m_pCatalogue->m_anAutoIdVersion[0] && nDeviceType != DEVICE_TYPE_VETU)
+            ShowUvfMessage(Msg::UvfFileMismatch, ENotifyIcon::Error);
     }
     return *pbIdentifyPending;
+}
+
+void CHostView::ShowUvfMessage(const QString& strText, ENotifyIcon eIcon) {
+    // The interface reports its version with every reply, about once a
+    // second; while the box waits for OK its event loop runs the checks of
+    // those replies, which would stack one more box each.
+    if (m_bUvfMessageOpen) return;
+    m_bUvfMessageOpen = true;
+    Notifier().ShowMessage(strText, eIcon);
+    m_bUvfMessageOpen = false;
 }
 
 void CHostView::ReloadSensorFolder(int nSet) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -90,6 +91,20 @@ struct CUvfViewFixture : ::testing::Test {
     CRecordingNotifier notifier;
     CScopedNotifier scoped{&notifier};
     std::unique_ptr<CHostView> m_pView;
+};
+
+/// Runs a hook while its message box is open, as a box's own event loop runs
+/// the checks of the replies that arrive meanwhile.
+class CNestingNotifier : public CRecordingNotifier {
+public:
+    void ShowMessage(const QString& strText, ENotifyIcon eIcon) override {
+        CRecordingNotifier::ShowMessage(strText, eIcon);
+        m_nMaxOpen = std::max(m_nMaxOpen, ++m_nOpen);
+        if (m_fnWhileOpen) m_fnWhileOpen();
+        --m_nOpen;
+    }
+    std::function<void()> m_fnWhileOpen;
+    int m_nOpen = 0, m_nMaxOpen = 0;
 };
 
 // --- Interfaces checked against the loaded folder -----------------------------------
@@ -372,6 +387,25 @@ TEST_F(CUvfViewFixture, TableThatCannotBeLoadedStartsNoUpload) {
     EXPECT_EQ(view.m_nUvfUploadState, 0);
     EXPECT_EQ(view.m_bUvfUploading, 0);
     EXPECT_EQ(view.m_bIdentifyPending, 1);
+}
+
+TEST_F(CUvfViewFixture, UnsupportedVersionMessageIsNotStackedWhileOpen) {
+    CHostView& view = MakeView();
+    CNestingNotifier nesting;
+    CScopedNotifier guard(&nesting);
+    int nNested = 0;
+    nesting.m_fnWhileOpen = [&] {
+        // Two more replies arrive while the box waits for OK.
+        if (nNested++ < 2) Check(2, 1, 60);
+    };
+    Check(2, 1, 60);
+    EXPECT_EQ(nesting.m_nMaxOpen, 1);
+    EXPECT_EQ(nesting.Texts().size(), 1u);
+    // Once closed, the next reply is reported again.
+    nesting.m_fnWhileOpen = nullptr;
+    Check(2, 1, 60);
+    EXPECT_EQ(nesting.Texts().size(), 2u);
+    EXPECT_EQ(view.m_bIdentifyPending, 0);
 }
 
 } // namespace

@@ -34,8 +34,9 @@ public:
     std::array<QString, CHANNEL_COUNT> m_strSensorName;
     std::array<QString, CHANNEL_COUNT> m_strSensorNameEx;
     std::array<QString, CHANNEL_COUNT> m_strGroupName;
-    std::array<int, CHANNEL_COUNT> m_anSensorGroup{};
-    std::array<int, CHANNEL_COUNT> m_anDeviceSensorId{};
+    // Written by the frame parser on the reader thread, read on the GUI thread.
+    std::array<std::atomic<int>, CHANNEL_COUNT> m_anSensorGroup{};
+    std::array<std::atomic<int>, CHANNEL_COUNT> m_anDeviceSensorId{};
     std::array<WORD, CHANNEL_COUNT> m_anSensorIndex{};
     std::array<WORD, CHANNEL_COUNT> m_anUvfSerial{};
     std::array<int, CHANNEL_COUNT> m_anChannelOption{2, 2, 2, 2};
@@ -95,16 +96,16 @@ public:
     std::atomic<int> m_nRemoteLogSamples{0};
 
     // --- Device identity and set-up options read and written by the frames
-    BYTE m_bViSensor = 0;
-    int m_nViSelection = 0;
-    BYTE m_b3AxisSensor = 0;
+    std::atomic<BYTE> m_bViSensor{0};
+    std::atomic<int> m_nViSelection{0};
+    std::atomic<BYTE> m_b3AxisSensor{0};
     std::array<BYTE, CHANNEL_COUNT> m_ab3AxisChoice{};
-    BYTE m_b3AxisDialogPending = 0;
+    std::atomic<BYTE> m_b3AxisDialogPending{0};
     std::array<BYTE, CHANNEL_COUNT> m_abDigitalChannel{};
     int m_nSetupOption = 0;
     int m_nReplyCount = 0;
     std::array<BYTE, 24> m_abSensorIdReply{};
-    BYTE m_bUnitMode = 0;
+    std::atomic<BYTE> m_bUnitMode{0};
 
     // --- Per-channel processing shared by the capture step and the conversion
     // Zeroing and equalising.
@@ -148,7 +149,9 @@ public:
     /// The store step holding sample i (0 = oldest still held) of a channel,
     /// in capture order across the wrap.
     int CaptureOrderStep(int ch, int i) const;
-    double CaptureOrderSample(int ch, int i) const { return m_aSampleStore.Sample(ch, CaptureOrderStep(ch, i)); }
+    double CaptureOrderSample(int ch, int i) const {
+        return m_aSampleStore.Sample(ch, CaptureOrderStep(ch, i));
+    }
 
     /// The part of clearing the capture that needs no window: the ring buffers
     /// and stored samples of the active channels and the write positions.

@@ -144,9 +144,15 @@ public:
 
     // State shared with the view and the parser, under the names it knows.
     std::atomic<int> m_nRxChannel{0};
-    int m_nInputMode = 0;
-    std::array<int, 4> m_anDigitalChannelId{};
-    int m_nDigitalInputs = 0;
+    // Set by the view between captures, read by the decoder on the reader thread.
+    std::atomic<int> m_nInputMode{0};
+    std::array<std::atomic<int>, 4> m_anDigitalChannelId{};
+    std::atomic<int> m_nDigitalInputs{0};
+    /// Sets the four photogate channel numbers (1-4, 0 none) of the digital modes.
+    void SetDigitalChannels(const std::array<int, 4>& anChannelId) {
+        for (int i = 0; i < 4; ++i)
+            m_anDigitalChannelId[i] = anChannelId[i];
+    }
     std::atomic<BYTE> m_bDecoderFlag{1};
     std::atomic<BYTE> m_bDigitalSamplesOff{0};
     BYTE m_bSumChannel = 0;

@@ -22,7 +22,7 @@ public:
     }
     bool SetDecoderInputMode(int nMode, const std::array<int, CHANNEL_COUNT>& anDigitalChannelId,
                              int nDigitalInputs) override {
-        m_view.m_decoder.m_anDigitalChannelId = anDigitalChannelId;
+        m_view.m_decoder.SetDigitalChannels(anDigitalChannelId);
         m_view.m_decoder.m_nDigitalInputs = nDigitalInputs;
         return m_view.m_decoder.SetInputMode(nMode);
     }

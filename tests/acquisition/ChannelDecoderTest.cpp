@@ -153,7 +153,7 @@ TEST_F(CDecoderFixture, DigitalModes) {
         context.ResetChannelFifos();
         Setup({83, 83, 83, 83});
         ASSERT_TRUE(decoder.SetInputMode(c.nMode));
-        decoder.m_anDigitalChannelId = c.digital;
+        decoder.SetDigitalChannels(c.digital);
         decoder.m_nDigitalInputs = c.nOther;
         rx.m_nPairIndex = 0;
         for (BYTE b : c.bytes)

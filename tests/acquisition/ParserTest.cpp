@@ -11,6 +11,14 @@
 #include <vector>
 
 namespace {
+
+// The values of a channel array the reader thread shares with the GUI thread.
+std::array<int, CHANNEL_COUNT> Values(const std::array<std::atomic<int>, CHANNEL_COUNT>& a) {
+    std::array<int, CHANNEL_COUNT> v{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        v[ch] = a[ch];
+    return v;
+}
 using Bytes = std::vector<BYTE>;
 
 class CRecordingSink : public IFrameParserSink {
@@ -119,8 +127,8 @@ TEST_F(CParserFixture, UvfNextChunkOnlyDuringAnUpload) {
 
 TEST_F(CParserFixture, SensorIdsReply) {
     Feed(SensorIdsFrame({3, 17, 0, 0, 1, 5, 5, 199}, 7, 61, 0x32));
-    EXPECT_EQ(state.m_anSensorGroup, (std::array<int, 4>{2, -1, 0, 4}));
-    EXPECT_EQ(state.m_anDeviceSensorId, (std::array<int, 4>{17, 0, 5, 199}));
+    EXPECT_EQ(Values(state.m_anSensorGroup), (std::array<int, 4>{2, -1, 0, 4}));
+    EXPECT_EQ(Values(state.m_anDeviceSensorId), (std::array<int, 4>{17, 0, 5, 199}));
     EXPECT_EQ(state.m_nDeviceUvfVersion, 61);
     EXPECT_EQ(state.m_nDeviceType.load(), 2);
     EXPECT_EQ(state.m_nReplyCount, 7);
@@ -134,8 +142,8 @@ TEST_F(CParserFixture, SensorIdsReply) {
 
 TEST_F(CParserFixture, SensorIdsOutsideTheCatalogueAreUnknownNotIndexes) {
     Feed(SensorIdsFrame({31, 5, 2, 200, 0xFF, 0xFF, 2, 9}));
-    EXPECT_EQ(state.m_anSensorGroup, (std::array<int, 4>{0, 0, 0, 1}));
-    EXPECT_EQ(state.m_anDeviceSensorId, (std::array<int, 4>{0, 0, 0, 9}));
+    EXPECT_EQ(Values(state.m_anSensorGroup), (std::array<int, 4>{0, 0, 0, 1}));
+    EXPECT_EQ(Values(state.m_anDeviceSensorId), (std::array<int, 4>{0, 0, 0, 9}));
     EXPECT_EQ(parser.UnknownSensors(), (std::array<bool, 4>{true, true, true, false}));
 }
 
@@ -144,7 +152,7 @@ TEST_F(CParserFixture, SensorIdsAdjustments) {
     state.m_nViSelection = 2;
     state.m_abDigitalChannel = {0, 0, 1, 1};
     Feed(SensorIdsFrame({2, 9, 2, 9, 1, 64, 2, 64}));
-    EXPECT_EQ(state.m_anDeviceSensorId, (std::array<int, 4>{0, 162, 84, 64}));
+    EXPECT_EQ(Values(state.m_anDeviceSensorId), (std::array<int, 4>{0, 162, 84, 64}));
     EXPECT_EQ(state.m_anSensorGroup[0], 0);
 
     // A 3-axis sensor: first marked, then its shown axes replace the ids.
@@ -155,7 +163,7 @@ TEST_F(CParserFixture, SensorIdsAdjustments) {
     EXPECT_EQ(state.m_ab3AxisChoice, (std::array<BYTE, 4>{1, 1, 1, 0}));
     state.m_ab3AxisChoice = {1, 0, 1, 1};
     Feed(SensorIdsFrame({1, 1, 1, 9, 1, 8, 1, 0}));
-    EXPECT_EQ(state.m_anDeviceSensorId, (std::array<int, 4>{1, 9, 3, 681}));
+    EXPECT_EQ(Values(state.m_anDeviceSensorId), (std::array<int, 4>{1, 9, 3, 681}));
 }
 
 TEST_F(CParserFixture, SplitReadsGiveTheSameResult) {
@@ -177,7 +185,7 @@ TEST_F(CParserFixture, SplitReadsGiveTheSameResult) {
         CFrameParser p(st, dec, &s);
         for (std::size_t i = 0; i < stream.size(); i += nSplit)
             p.Feed(stream.data() + i, std::min(nSplit, stream.size() - i));
-        EXPECT_EQ(st.m_anDeviceSensorId, (std::array<int, 4>{17, 4, 0, 0})) << nSplit;
+        EXPECT_EQ(Values(st.m_anDeviceSensorId), (std::array<int, 4>{17, 4, 0, 0})) << nSplit;
         EXPECT_EQ(st.m_nReplyCount, 9);
         EXPECT_EQ(st.m_bStartAcked.load(), 1) << nSplit;
         EXPECT_EQ(ctx.m_aChannelFifo[0].Count(), 5u) << nSplit;
@@ -280,7 +288,7 @@ TEST_F(CParserFixture, ShortIdentityReplyDoesNotReuseAnEarlierOne) {
     Feed(SensorIdsFrame({3, 17, 3, 18, 3, 19, 3, 20}));
     const int nChecks = static_cast<int>(sink.m_checks.size());
     Feed({0xAA, 0x04, 0x06, 5, 5, 5, 0x55});
-    EXPECT_EQ(state.m_anDeviceSensorId, (std::array<int, 4>{17, 18, 19, 20}));
+    EXPECT_EQ(Values(state.m_anDeviceSensorId), (std::array<int, 4>{17, 18, 19, 20}));
     EXPECT_EQ(static_cast<int>(sink.m_checks.size()), nChecks);
 }
 
@@ -302,8 +310,10 @@ TEST_F(CParserFixture, SingleSensorReply) {
     for (const auto& c : cases) {
         state.m_bUnitMode = c.bUnitMode ? 0 : 1;
         if (c.nId >= 6000) state.m_bUnitMode = 0;
-        state.m_anSensorGroup = {};
-        state.m_anDeviceSensorId = {};
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+            state.m_anSensorGroup[ch] = 0;
+            state.m_anDeviceSensorId[ch] = 0;
+        }
         sink.m_nPackedId = c.nPacked;
         sink.m_nUnit = 0;
         sink.m_checks.clear();
@@ -329,7 +339,7 @@ TEST_F(CParserFixture, SingleSensorReply) {
 TEST_F(CParserFixture, DataBlockOutsideAnalogueModeIsSkippedNotStalled) {
     Activate({true, false, false, false});
     decoder.m_nInputMode = 1;
-    decoder.m_anDigitalChannelId = {1, 0, 0, 0};
+    decoder.SetDigitalChannels({1, 0, 0, 0});
     Feed(Concat({DataFrame(REPLY_DATA_BLOCK, 10, 4), {0xAA, 0x02, 0x05, 0x00, 0x55}}));
     EXPECT_EQ(Samples(), 0u);
     EXPECT_EQ(state.m_bStartAcked.load(), 1);

@@ -320,6 +320,10 @@ int main(int argc, char** argv) {
             g_bUnplug = 0;
             bUnplugDone = bUnplugDone || bTimedUnplug;
             log.Write("unplugged");
+            // The link goes first: once the port is closed its number is free
+            // for any other program's pseudo-terminal, and a host following a
+            // stale link would talk to that one.
+            if (!opt.strLink.empty()) ::unlink(opt.strLink.c_str());
             ::close(nMaster);
             device.Disconnect();
             bHostPresent = false;
@@ -376,6 +380,7 @@ int main(int argc, char** argv) {
             break;
         }
     }
+    if (!opt.strLink.empty()) ::unlink(opt.strLink.c_str());
     ::close(nMaster);
     return 0;
 }

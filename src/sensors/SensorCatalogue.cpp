@@ -2,8 +2,8 @@
 
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
-#include "sensors/SensorCodes.h"
 #include "resources/StringTable.h"
+#include "sensors/SensorCodes.h"
 #include "sensors/Text8Bit.h"
 
 #include <QFile>
@@ -32,6 +32,23 @@ QString SetPath(int nSet, const char* pszName) {
 
 void ShowError(const QString& strText) {
     Notifier().ShowMessage(strText, ENotifyIcon::Error);
+}
+
+// Reads a definition file whole; a missing file shows its own message, a
+// file too large to be one is refused. Returns whether the data can be read.
+bool ReadDefinitionFile(const QString& strPath, const QString& strName, const QString& strMissing,
+                        QByteArray& data) {
+    switch (ReadWholeFile(strPath, data)) {
+    case EReadResult::Missing:
+        Notifier().ShowMessage(strMissing);
+        return false;
+    case EReadResult::TooLarge:
+        ShowError(Msg::FileTooLarge.arg(strName));
+        return false;
+    case EReadResult::Ok:
+        break;
+    }
+    return true;
 }
 
 // Numbers in the definition files are written in the C locale.
@@ -158,16 +175,9 @@ void CSensorCatalogue::ReadUvfFile(int nSet, bool bExtension) {
     const char* pszName = bExtension ? "uvf_ex.txt" : "uvf.txt";
     const QString strName = QLatin1String(pszName);
     QByteArray data;
-    switch (ReadWholeFile(SetPath(nSet, pszName), data)) {
-    case EReadResult::Missing:
-        Notifier().ShowMessage(bExtension ? Msg::CannotOpenUvfEx : Msg::CannotOpenUvf);
+    if (!ReadDefinitionFile(SetPath(nSet, pszName), strName,
+                            bExtension ? Msg::CannotOpenUvfEx : Msg::CannotOpenUvf, data))
         return;
-    case EReadResult::TooLarge:
-        ShowError(Msg::FileTooLarge.arg(strName));
-        return;
-    case EReadResult::Ok:
-        break;
-    }
 
     const std::vector<CToken> tokens = Tokenise(data);
     const size_t nTokens = tokens.size();
@@ -277,16 +287,9 @@ void CSensorCatalogue::ReadSensorsFile(int nSet, bool bExtension) {
     const QString strName = QLatin1String(pszName);
     QByteArray data;
     const QString strPath = MakeInstallPath(QStringLiteral("\\uvf%1\\%2").arg(nSet).arg(strName));
-    switch (ReadWholeFile(strPath, data)) {
-    case EReadResult::Missing:
-        Notifier().ShowMessage(bExtension ? Msg::CannotOpenSensorsEx : Msg::CannotOpenSensors);
+    if (!ReadDefinitionFile(strPath, strName, bExtension ? Msg::CannotOpenSensorsEx : Msg::CannotOpenSensors,
+                            data))
         return;
-    case EReadResult::TooLarge:
-        ShowError(Msg::FileTooLarge.arg(strName));
-        return;
-    case EReadResult::Ok:
-        break;
-    }
     // UTF-16 little-endian; a file without the byte-order mark is something else.
     if (data.size() < 2 || static_cast<unsigned char>(data[0]) != 0xFF ||
         static_cast<unsigned char>(data[1]) != 0xFE) {
@@ -370,16 +373,9 @@ void CSensorCatalogue::ReadSensorsFile(int nSet, bool bExtension) {
 
 void CSensorCatalogue::ReadGroupsFile() {
     QByteArray data;
-    switch (ReadWholeFile(QString::fromStdString(MakeInstallPathA("\\groups.txt")), data)) {
-    case EReadResult::Missing:
-        Notifier().ShowMessage(Msg::CannotOpenGroups);
+    if (!ReadDefinitionFile(QString::fromStdString(MakeInstallPathA("\\groups.txt")),
+                            QStringLiteral("groups.txt"), Msg::CannotOpenGroups, data))
         return;
-    case EReadResult::TooLarge:
-        ShowError(Msg::FileTooLarge.arg(QStringLiteral("groups.txt")));
-        return;
-    case EReadResult::Ok:
-        break;
-    }
     data.replace("\r\n", "\n");
 
     // An optional version line first; without one the first line is a name.
@@ -430,16 +426,7 @@ int CSensorCatalogue::LoadAutoIdLoadTable() {
 bool CSensorCatalogue::ReadAutoIdLoad(const QString& strPath, bool bUploadCopy) {
     const QString strName = QStringLiteral("AUTOIDLOAD.txt");
     QByteArray data;
-    switch (ReadWholeFile(strPath, data)) {
-    case EReadResult::Missing:
-        Notifier().ShowMessage(Msg::NoAutoIdLoad);
-        return false;
-    case EReadResult::TooLarge:
-        ShowError(Msg::FileTooLarge.arg(strName));
-        return false;
-    case EReadResult::Ok:
-        break;
-    }
+    if (!ReadDefinitionFile(strPath, strName, Msg::NoAutoIdLoad, data)) return false;
     const std::vector<QByteArray> lines = SplitLines(data);
 
     // Line 1: "VR", a blank, the version; line 3: the row count and its tag.
@@ -505,16 +492,7 @@ bool CSensorCatalogue::ReadAutoIdLoad(const QString& strPath, bool bUploadCopy) 
 void CSensorCatalogue::LoadAutoIdFile(int nSet) {
     const QString strName = QStringLiteral("AutoID.txt");
     QByteArray data;
-    switch (ReadWholeFile(SetPath(nSet, "AutoID.txt"), data)) {
-    case EReadResult::Missing:
-        Notifier().ShowMessage(Msg::CannotOpenAutoId);
-        return;
-    case EReadResult::TooLarge:
-        ShowError(Msg::FileTooLarge.arg(strName));
-        return;
-    case EReadResult::Ok:
-        break;
-    }
+    if (!ReadDefinitionFile(SetPath(nSet, "AutoID.txt"), strName, Msg::CannotOpenAutoId, data)) return;
     const std::vector<QByteArray> lines = SplitLines(data);
     std::array<int, 4> anVersion{};
     bool bVersion = !lines.empty();

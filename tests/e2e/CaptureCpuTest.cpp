@@ -41,7 +41,6 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-
 // Runs the event loop, blocked in it as the program is, for the given time.
 void RunEventsFor(int nMs) {
     QEventLoop loop;

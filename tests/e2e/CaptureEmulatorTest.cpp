@@ -47,24 +47,11 @@ double Ramp(long long n, long nPeriod) {
         RAMP_OFFSET - RAMP_AMPLITUDE + 2.0 * RAMP_AMPLITUDE * static_cast<double>(n % nPeriod) / nPeriod));
 }
 
-
-
 class CaptureEmulator : public ::testing::Test {
 protected:
-    CaptureEmulator() : m_strOldPort(qgetenv(SERIAL_PORT_ENV)), m_strOldInstall(g_strInstallDir) {
-        SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 0;
-        m_strLink = m_dir.File("port-link");
-        qputenv(SERIAL_PORT_ENV, m_strLink.toUtf8());
-    }
     ~CaptureEmulator() override {
         m_pView.reset();
         m_pEmulator.reset();
-        if (m_strOldPort.isEmpty())
-            qunsetenv(SERIAL_PORT_ENV);
-        else
-            qputenv(SERIAL_PORT_ENV, m_strOldPort);
-        SetInstallDir(m_strOldInstall);
     }
 
     // Starts the emulator with a ramp of the given period on each listed
@@ -141,10 +128,8 @@ protected:
 
     CTempHome m_home;
     CTestDir m_install;
-    CTestDir m_dir;
-    QByteArray m_strOldPort;
-    QString m_strOldInstall;
-    QString m_strLink;
+    CEmulatorSurroundings m_surroundings{m_install.Path()};
+    const QString m_strLink = m_surroundings.LinkPath();
     CRecordingNotifier notifier;
     CScopedNotifier scoped{&notifier};
     std::unique_ptr<CEmulatorProcess> m_pEmulator;

@@ -30,8 +30,6 @@ using Bytes = std::vector<BYTE>;
 
 constexpr int WAIT_MS = 5000; // bound of every wait for the emulator
 
-
-
 // The program's device link, with no HID device so that it takes the COM port.
 struct CLink {
     CFakeHidBackend hid;
@@ -99,7 +97,7 @@ bool DataFrameSamples(const Bytes& stream, size_t& nPos, std::vector<unsigned>& 
 
 TEST(EmulatorLink, TheEmulatorsFramesArriveByteForByte) {
     CEmulatorProcess emulator({"--sensor", "1:2:7", "--sensor", "3:0:9:16", "--battery-low", "--wave",
-                        "1:square:1500:8:2048", "--wave", "3:ramp:20000:50:30000"});
+                               "1:square:1500:8:2048", "--wave", "3:ramp:20000:50:30000"});
     const QString strPort = emulator.WaitForPort();
     ASSERT_FALSE(strPort.isEmpty());
     CPortOverride port(strPort);
@@ -151,7 +149,7 @@ TEST(EmulatorLink, TheEmulatorsFramesArriveByteForByte) {
 
 TEST(EmulatorLink, CountsReachTheRightRingBuffersThroughParserAndDecoder) {
     CEmulatorProcess emulator({"--sensor", "1:2:7", "--sensor", "3:0:9:16", "--wave", "1:square:1500:8:2048",
-                        "--wave", "3:ramp:20000:50:30000", "--wave", "2:const:0:1:1234"});
+                               "--wave", "3:ramp:20000:50:30000", "--wave", "2:const:0:1:1234"});
     const QString strPort = emulator.WaitForPort();
     ASSERT_FALSE(strPort.isEmpty());
     CPortOverride port(strPort);

@@ -6,23 +6,14 @@
 #include <QFile>
 #include <QThread>
 
+#include "app/HostApp.h"
+#include "platform/Paths.h"
 #include "platform/SerialPort.h"
 
 #include <csignal>
 
 namespace {
 constexpr int PROCESS_WAIT_MS = 5000;
-}
-
-bool WaitFor(const std::function<bool()>& fnDone, int nMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!fnDone()) {
-        if (timer.elapsed() > nMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 CEmulatorProcess::CEmulatorProcess(const QStringList& args, const QString& strLink) {
@@ -52,7 +43,9 @@ QString CEmulatorProcess::WaitForPort(int nMs) {
     return strPath;
 }
 
-void CEmulatorProcess::Unplug() { ::kill(static_cast<pid_t>(m_process.processId()), SIGUSR1); }
+void CEmulatorProcess::Unplug() {
+    ::kill(static_cast<pid_t>(m_process.processId()), SIGUSR1);
+}
 
 QString CEmulatorProcess::Log() const {
     QFile file(m_dir.File("emulator.log"));
@@ -78,4 +71,14 @@ CPortOverride::~CPortOverride() {
         qunsetenv(SERIAL_PORT_ENV);
     else
         qputenv(SERIAL_PORT_ENV, m_old);
+}
+
+CEmulatorSurroundings::CEmulatorSurroundings(const QString& strInstallDir)
+    : m_strLink(m_dir.File("port-link")), m_strOldInstall(g_strInstallDir), m_port(m_strLink) {
+    SetInstallDir(strInstallDir);
+    CHostApp::m_bPrintOnStart = 0;
+}
+
+CEmulatorSurroundings::~CEmulatorSurroundings() {
+    SetInstallDir(m_strOldInstall);
 }

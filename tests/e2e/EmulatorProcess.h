@@ -1,6 +1,6 @@
 #pragma once
-// The device emulator as a child process of an end-to-end test, and a
-// bounded wait that keeps the Qt event loop running meanwhile.
+// The device emulator as a child process of an end-to-end test, and the
+// surroundings of a view that talks to it.
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -9,9 +9,6 @@
 
 #include <functional>
 #include <vector>
-
-/// Runs the event loop until the condition holds or nMs pass; returns whether it held.
-bool WaitFor(const std::function<bool()>& fnDone, int nMs = 10000);
 
 /// Points NOVERASCOPE_SERIAL_PORT at a port for the lifetime of the object.
 class CPortOverride {
@@ -23,6 +20,25 @@ public:
 
 private:
     QByteArray m_old;
+};
+
+/// What a view under test against the emulator needs around it: the serial
+/// port named by a link in a folder of its own (the emulator keeps the link
+/// pointed at its current port) and the install folder the test chooses.
+class CEmulatorSurroundings {
+public:
+    explicit CEmulatorSurroundings(const QString& strInstallDir);
+    ~CEmulatorSurroundings();
+    CEmulatorSurroundings(const CEmulatorSurroundings&) = delete;
+    CEmulatorSurroundings& operator=(const CEmulatorSurroundings&) = delete;
+
+    QString LinkPath() const { return m_strLink; }
+
+private:
+    CTestDir m_dir;
+    QString m_strLink;
+    QString m_strOldInstall;
+    CPortOverride m_port;
 };
 
 class CEmulatorProcess {

@@ -28,31 +28,16 @@ namespace {
 
 constexpr int WAIT_MS = 10000; // bound of every wait
 
-
-
 class SensorIdentifyEmulator : public ::testing::Test {
 protected:
-    SensorIdentifyEmulator() : m_strOldPort(qgetenv(SERIAL_PORT_ENV)), m_strOldInstall(g_strInstallDir) {
-        SetInstallDir(StagedInstallDir());
-        CHostApp::m_bPrintOnStart = 0;
-        m_strLink = m_dir.File("port-link");
-        qputenv(SERIAL_PORT_ENV, m_strLink.toUtf8());
-    }
     ~SensorIdentifyEmulator() override {
         m_pView.reset();
         m_pEmulator.reset();
-        if (m_strOldPort.isEmpty())
-            qunsetenv(SERIAL_PORT_ENV);
-        else
-            qputenv(SERIAL_PORT_ENV, m_strOldPort);
-        SetInstallDir(m_strOldInstall);
     }
 
     CTempHome m_home;
-    CTestDir m_dir;
-    QByteArray m_strOldPort;
-    QString m_strOldInstall;
-    QString m_strLink;
+    CEmulatorSurroundings m_surroundings{StagedInstallDir()};
+    const QString m_strLink = m_surroundings.LinkPath();
     CSensorCatalogue m_catalogue;
     CRecordingNotifier notifier;
     CScopedNotifier scoped{&notifier};

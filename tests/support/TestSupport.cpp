@@ -1,13 +1,21 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
-CTestDir::CTestDir() { m_dir.setAutoRemove(true); }
+CTestDir::CTestDir() {
+    m_dir.setAutoRemove(true);
+}
 
-QString CTestDir::File(const QString& strName) const { return QDir(m_dir.path()).filePath(strName); }
+QString CTestDir::File(const QString& strName) const {
+    return QDir(m_dir.path()).filePath(strName);
+}
 
 QString CTestDir::Write(const QString& strName, const QByteArray& data) const {
     const QString strPath = File(strName);
@@ -30,8 +38,10 @@ QString CTestDir::WriteUtf16(const QString& strName, const QString& strText, boo
 
 namespace {
 void SetOrUnset(const char* name, bool bHad, const QByteArray& value) {
-    if (bHad) qputenv(name, value);
-    else qunsetenv(name);
+    if (bHad)
+        qputenv(name, value);
+    else
+        qunsetenv(name);
 }
 } // namespace
 
@@ -70,8 +80,21 @@ bool CopyFolder(const QString& strFrom, const QString& strTo) {
     bool bOk = true;
     for (const QFileInfo& fi : from.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString strTarget = QDir(strTo).filePath(fi.fileName());
-        if (fi.isDir()) bOk &= CopyFolder(fi.filePath(), strTarget);
-        else bOk &= QFile::exists(strTarget) || QFile::copy(fi.filePath(), strTarget);
+        if (fi.isDir())
+            bOk &= CopyFolder(fi.filePath(), strTarget);
+        else
+            bOk &= QFile::exists(strTarget) || QFile::copy(fi.filePath(), strTarget);
     }
     return bOk;
+}
+
+bool WaitFor(const std::function<bool()>& fnDone, int nMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!fnDone()) {
+        if (timer.elapsed() > nMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 /// A temporary folder with small helpers to write fixture files into it.
@@ -41,3 +42,6 @@ QString StagedInstallDir();
 
 /// Copies a folder's files and sub-folders into another (created when missing).
 bool CopyFolder(const QString& strFrom, const QString& strTo);
+
+/// Runs the Qt event loop until the condition holds or nMs pass; returns whether it held.
+bool WaitFor(const std::function<bool()>& fnDone, int nMs = 10000);

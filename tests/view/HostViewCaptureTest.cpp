@@ -24,16 +24,6 @@
 namespace {
 constexpr int SMALL_STORE = 4096;
 
-bool ProcessEventsUntil(const std::function<bool()>& fnDone) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!fnDone()) {
-        if (timer.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 class CHiddenButtons : public IToolbarHost {
 public:
     void HideButton(int nCommandId, bool bHide) override {
@@ -155,7 +145,7 @@ TEST_F(CCaptureViewFixture, AStopAskedForByTheReaderIsCarriedOutOnTheGuiThread) 
     });
     reader.join();
     EXPECT_EQ(view.m_bCapturing, 1) << "nothing happens on the reader thread itself";
-    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_nDrawState == DRAW_STOPPED; }));
+    ASSERT_TRUE(WaitFor([&] { return view.m_nDrawState == DRAW_STOPPED; }));
     EXPECT_EQ(view.m_bCapturing, 0);
     EXPECT_EQ(view.m_bZeroing, 0) << "no wait on the zeroing flag can outlive the capture";
     EXPECT_EQ(notifier.BeepCount(), 1);

@@ -19,17 +19,6 @@
 namespace {
 constexpr int SMALL_STORE = 4096;
 
-/// Runs the event loop until a condition holds or a generous bound passes.
-template <class F> bool ProcessEventsUntil(F condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 class CFakeToolbarHost : public IToolbarHost {
 public:
     void HideButton(int nCommandId, bool bHide) override {
@@ -142,7 +131,7 @@ TEST_F(CViewFixture, InitialUpdateStartsReaderAndWatchdogAndWarnsOnce) {
 
     // The reader really runs passes, then teardown ends it with everything intact.
     const auto nStart = pView->m_readerThread.PassCount();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pView->m_readerThread.PassCount() > nStart + 2; }));
+    ASSERT_TRUE(WaitFor([&] { return pView->m_readerThread.PassCount() > nStart + 2; }));
     pView.reset();
     EXPECT_EQ(notifier.Entries().size(), 1u);
 }
@@ -176,7 +165,7 @@ TEST_F(CViewFixture, TimersTickUntilKilledEvenFromTheirOwnHandler) {
     } view(nullptr, SMALL_STORE);
     view.SetTimer(12, 1);
     view.SetTimer(14, 1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_nTicks[14] >= 3; }));
+    ASSERT_TRUE(WaitFor([&] { return view.m_nTicks[14] >= 3; }));
     EXPECT_EQ(view.m_nTicks[12], 1);
     EXPECT_FALSE(view.IsTimerActive(12));
     EXPECT_TRUE(view.IsTimerActive(14));
@@ -190,7 +179,7 @@ TEST_F(CViewFixture, ReaderPostsWorkToTheGuiThread) {
     QThread* pRanOn = nullptr;
     std::thread worker([&] { view.PostToGui([&] { pRanOn = QThread::currentThread(); }); });
     worker.join();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pRanOn != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return pRanOn != nullptr; }));
     EXPECT_EQ(pRanOn, QCoreApplication::instance()->thread());
 }
 

@@ -1,5 +1,7 @@
 #include "acquisition/ReaderThread.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,14 +10,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-// Waits (bounded) until the condition holds.
-template <typename F> bool WaitUntil(F f) {
-    for (int i = 0; i < 5000 && !f(); ++i) std::this_thread::sleep_for(1ms);
-    return f();
-}
-} // namespace
-
 TEST(ReaderThread, RunsPassesUntilStopped) {
     std::atomic<int> n{0};
     CReaderThread t;
@@ -23,7 +17,7 @@ TEST(ReaderThread, RunsPassesUntilStopped) {
         ++n;
         self.SleepFor(100us);
     });
-    EXPECT_TRUE(WaitUntil([&] { return n > 10; }));
+    EXPECT_TRUE(WaitFor([&] { return n > 10; }));
     t.Stop();
     EXPECT_FALSE(t.IsRunning());
     const int nAfter = n;
@@ -41,7 +35,7 @@ TEST(ReaderThread, PauseParksAfterThePassAndResumeContinues) {
         self.SleepFor(50ms); // a long wait on the link wakes at once on Pause
         inPass = false;
     });
-    ASSERT_TRUE(WaitUntil([&] { return n > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return n > 0; }));
     t.Pause();
     EXPECT_TRUE(t.IsParked());
     EXPECT_FALSE(inPass);
@@ -49,7 +43,7 @@ TEST(ReaderThread, PauseParksAfterThePassAndResumeContinues) {
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(n, nPaused);
     t.Resume();
-    EXPECT_TRUE(WaitUntil([&] { return n > nPaused; }));
+    EXPECT_TRUE(WaitFor([&] { return n > nPaused; }));
     t.Stop();
 }
 
@@ -57,7 +51,7 @@ TEST(ReaderThread, StartsPausedAndStopsWhilePaused) {
     std::atomic<int> n{0};
     CReaderThread t;
     t.Start([&](CReaderThread&) { ++n; }, true);
-    ASSERT_TRUE(WaitUntil([&] { return t.IsParked(); }));
+    ASSERT_TRUE(WaitFor([&] { return t.IsParked(); }));
     EXPECT_EQ(n, 0);
     t.Stop();
     t.Stop();

@@ -18,16 +18,6 @@
 
 namespace {
 
-template <class F> bool ProcessEventsUntil(F condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 struct CViewSensorFixture : ::testing::Test {
     CViewSensorFixture() {
         m_strOldInstall = g_strInstallDir;
@@ -73,7 +63,7 @@ TEST_F(CViewSensorFixture, ReportOnTheReaderIsIdentifiedAndItsDefaultsApplied) {
         return 1; // the Fahrenheit thermometer
     };
     ReportFromReader({{{1, 4}, {1, 12}, {1, 161}, {2, 2}}});
-    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_abChannelOn[3] == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return view.m_abChannelOn[3] == 1; }));
 
     const struct {
         QString strName;
@@ -146,7 +136,7 @@ TEST_F(CViewSensorFixture, RepliesWhileTheChoiceDialogIsOpenOpenNoSecondDialog) 
         return 0;
     };
     ReportFromReader({{{1, 4}, {0, 0}, {0, 0}, {0, 0}}});
-    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_abChannelOn[0] == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return view.m_abChannelOn[0] == 1; }));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(nMaxOpen, 1);
     EXPECT_EQ(nDialogs, 1);

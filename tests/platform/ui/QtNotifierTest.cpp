@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,15 +16,6 @@
 #include <thread>
 
 namespace {
-template <class F> bool ProcessEventsUntil(F condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 /// Records where and what would have been shown, and answers Yes.
 class CProbeNotifier : public CQtNotifier {
@@ -64,7 +57,7 @@ TEST(QtNotifierTest, MessagesFromAnotherThreadShowOnTheGuiThread) {
         notifier.Beep();
     });
     worker.join(); // the message is queued; the worker does not wait for it
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !notifier.Shown().empty() && notifier.m_nBeeps == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return !notifier.Shown().empty() && notifier.m_nBeeps == 1; }));
     const auto shown = notifier.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].strText, "from the reader");
@@ -81,7 +74,7 @@ TEST(QtNotifierTest, QuestionFromAnotherThreadWaitsForTheAnswer) {
         eAnswer = notifier.Ask("Save?", ENotifyButtons::YesNo, ENotifyIcon::Question);
         bDone = true;
     });
-    ASSERT_TRUE(ProcessEventsUntil([&] { return bDone.load(); }));
+    ASSERT_TRUE(WaitFor([&] { return bDone.load(); }));
     worker.join();
     EXPECT_EQ(eAnswer, ENotifyAnswer::Yes);
     ASSERT_EQ(notifier.Shown().size(), 1u);

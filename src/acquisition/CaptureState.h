@@ -76,6 +76,10 @@ public:
     std::atomic<int> m_nDeviceType{2};
     std::atomic<BYTE> m_bDisconnected{0};
     std::atomic<BYTE> m_bLinkOpen{0};
+    /// Set by the reader when the link it reads dies; the link watchdog takes
+    /// it and ends the capture that was running, even when the interface is
+    /// back by the time it looks.
+    std::atomic<BYTE> m_bLinkLost{0};
     std::atomic<BYTE> m_bRfcommLink{0};
     std::atomic<BYTE> m_bQueryStatusDue{1};
     int m_nLinkMissed = 0;

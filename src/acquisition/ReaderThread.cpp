@@ -17,6 +17,7 @@ void CReaderThread::Pause() {
         m_bPauseRequested = true;
     }
     m_cv.notify_all();
+    CallWakeHook();
     if (!m_thread.joinable() || IsReaderThread()) return;
     std::unique_lock lock(m_mutex);
     m_cv.wait(lock, [this] { return m_bParked.load() || m_bStop.load() || !m_bPauseRequested.load(); });
@@ -36,12 +37,24 @@ void CReaderThread::Stop() {
         m_bStop = true;
     }
     m_cv.notify_all();
+    CallWakeHook();
     if (m_thread.joinable() && !IsReaderThread()) m_thread.join();
 }
 
 void CReaderThread::SleepFor(std::chrono::microseconds duration) {
     std::unique_lock lock(m_mutex);
-    m_cv.wait_for(lock, duration, [this] { return m_bStop.load() || m_bPauseRequested.load(); });
+    m_cv.wait_for(lock, duration,
+                  [this] { return m_bStop.load() || m_bPauseRequested.load() || m_bWakeRequested; });
+    m_bWakeRequested = false;
+}
+
+void CReaderThread::Wake() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bWakeRequested = true;
+    }
+    m_cv.notify_all();
+    CallWakeHook();
 }
 
 void CReaderThread::Run() {

@@ -5,8 +5,9 @@
 // the thread and joins it; the owner stops it before freeing anything the
 // passes use.
 //
-// A pass must not block for long: it waits on its link with a short time-out,
-// or calls SleepFor(), which wakes at once when the thread is paused or stopped.
+// A pass may block on its link for as long as nothing arrives, provided the
+// wait ends when the wake hook is called: Pause(), Stop() and Wake() call it.
+// SleepFor() likewise ends at once on a pause, a stop or a Wake().
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -39,8 +40,14 @@ public:
     /// Passes completed so far.
     unsigned long long PassCount() const { return m_nPasses.load(); }
 
-    /// Waits up to the given time; returns early when paused or stopped.
+    /// Waits up to the given time; returns early when paused, stopped or woken.
     void SleepFor(std::chrono::microseconds duration);
+    /// Ends the current wait of a pass (SleepFor, or a link wait through the
+    /// wake hook) so that the next pass looks at the state afresh.
+    void Wake();
+    /// Called by Pause, Stop and Wake to end a pass's wait on its link. Set
+    /// before Start.
+    void SetWakeHook(std::function<void()> fnWake) { m_fnWake = std::move(fnWake); }
 
     /// True on the reader thread itself.
     bool IsReaderThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
@@ -48,7 +55,13 @@ public:
 private:
     void Run();
 
+    void CallWakeHook() {
+        if (m_fnWake) m_fnWake();
+    }
+
     PassFn m_fnPass;
+    std::function<void()> m_fnWake;
+    bool m_bWakeRequested = false; // under m_mutex
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_cv;

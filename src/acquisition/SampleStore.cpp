@@ -1,8 +1,12 @@
 #include "acquisition/SampleStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <vector>
+
 #include <sys/mman.h>
+#include <unistd.h>
 
 CSampleStore::CSampleStore(int nCapacity) : m_nCapacity(std::max(2, nCapacity)) {
     m_nBytes = static_cast<std::size_t>(CHANNEL_COUNT) * static_cast<std::size_t>(m_nCapacity) * sizeof(CSampleEntry);
@@ -15,10 +19,47 @@ CSampleStore::~CSampleStore() {
     if (m_pSteps) ::munmap(m_pSteps, m_nBytes);
 }
 
+namespace {
+std::size_t PageSize() {
+    static const std::size_t nPage = [] {
+        const long n = ::sysconf(_SC_PAGESIZE);
+        return n > 0 ? static_cast<std::size_t>(n) : std::size_t{4096};
+    }();
+    return nPage;
+}
+} // namespace
+
 void CSampleStore::ZeroSamples(int ch, int n) {
     n = std::clamp(n, 0, m_nCapacity);
+    if (ch < 0 || ch >= CHANNEL_COUNT || n == 0) return;
     CSampleEntry* p = Channel(ch);
+    const std::size_t nPage = PageSize();
+    const auto nBegin = reinterpret_cast<std::uintptr_t>(p);
+    const auto nEnd = reinterpret_cast<std::uintptr_t>(p + n);
+    // Whole pages inside [begin, end): given back, they read as zeros. The
+    // reserved halves are zero in any case.
+    const std::uintptr_t nFirstPage = (nBegin + nPage - 1) / nPage * nPage;
+    const std::uintptr_t nLastPage = nEnd / nPage * nPage;
+    if (nFirstPage < nLastPage &&
+        ::madvise(reinterpret_cast<void*>(nFirstPage), nLastPage - nFirstPage, MADV_DONTNEED) == 0) {
+        // The part pages at both ends are shared with steps outside the range.
+        const auto nHead = static_cast<int>((nFirstPage - nBegin) / sizeof(CSampleEntry));
+        const auto nTail = static_cast<int>((nLastPage - nBegin) / sizeof(CSampleEntry));
+        for (int i = 0; i < nHead; ++i) p[i].dSample = 0.0;
+        for (int i = nTail; i < n; ++i) p[i].dSample = 0.0;
+        return;
+    }
     for (int i = 0; i < n; ++i) p[i].dSample = 0.0;
+}
+
+std::size_t CSampleStore::ResidentBytes() const {
+    const std::size_t nPage = PageSize();
+    const std::size_t nPages = (m_nBytes + nPage - 1) / nPage;
+    std::vector<unsigned char> vec(nPages);
+    if (::mincore(m_pSteps, m_nBytes, vec.data()) != 0) return 0;
+    std::size_t nResident = 0;
+    for (unsigned char c : vec) nResident += (c & 1) ? 1 : 0;
+    return nResident * nPage;
 }
 
 void CopySamplesToStore(double* pDest, const double* pSource, int n) {

@@ -5,7 +5,10 @@
 //
 // The store is one anonymous mapping of 4 x capacity steps. Linux commits its
 // pages only when they are first written, so the full 12,000,000-step store
-// costs nothing until a capture fills it.
+// costs nothing until a capture fills it. Clearing gives whole pages back to
+// the system (they read as zeros again) instead of writing zeros into them, so
+// a clear costs nothing for steps never written and only written steps stay
+// resident.
 #include "platform/BasicTypes.h"
 
 #include <cstddef>
@@ -40,8 +43,13 @@ public:
     double Sample(int ch, int nStep) const { return Channel(ch)[nStep].dSample; }
     void SetSample(int ch, int nStep, double d) { Channel(ch)[nStep].dSample = d; }
 
-    /// Writes 0.0 into the sample halves of steps 0 .. n-1 (n is bounded by the capacity).
+    /// Steps 0 .. n-1 of a channel read 0.0 afterwards (n is bounded by the
+    /// capacity). The pages wholly inside the range are released; only the
+    /// steps of the part pages at its ends are written. Other steps and other
+    /// channels keep their values.
     void ZeroSamples(int ch, int n);
+    /// Pages of the store that are resident now (for measurements).
+    std::size_t ResidentBytes() const;
 
 private:
     int m_nCapacity;

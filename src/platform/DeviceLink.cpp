@@ -64,6 +64,7 @@ bool CDeviceLink::FindHidDevice(int nVendorId, int nProductId) {
         m_pHidRead = std::move(pRead);
         m_pHidWrite = std::move(pWrite);
         m_nPendingPos = m_nPendingEnd = 0;
+        m_bGonePending = false;
         m_bHidFound = 1;
         return true;
     }
@@ -101,6 +102,7 @@ WORD CDeviceLink::Read(BYTE* pBuf, int nMax, int nTimeoutMs) {
         {
             // First what is left of a report that did not fit last time.
             std::lock_guard lock(m_mutexHidRead);
+            if (m_bGonePending) return LINK_DEVICE_GONE;
             if (m_nPendingPos < m_nPendingEnd) {
                 const int n = std::min(nMax, m_nPendingEnd - m_nPendingPos);
                 std::memcpy(pBuf, m_abPending + m_nPendingPos, static_cast<size_t>(n));
@@ -108,9 +110,26 @@ WORD CDeviceLink::Read(BYTE* pBuf, int nMax, int nTimeoutMs) {
                 return static_cast<WORD>(n);
             }
         }
-        if (nMax >= HID_REPORT_DATA_SIZE) return ReadHid(pBuf, nTimeoutMs);
+        const int nWait = nTimeoutMs < 0 || nTimeoutMs > HID_WAIT_SLICE_MS ? HID_WAIT_SLICE_MS : nTimeoutMs;
+        if (nMax >= HID_REPORT_DATA_SIZE) {
+            // The first report may be waited for; those queued behind it are taken at once.
+            WORD wCount = ReadHid(pBuf, nWait);
+            if (wCount == LINK_DEVICE_GONE || wCount == 0) return wCount;
+            int nTotal = wCount;
+            while (nMax - nTotal >= HID_REPORT_DATA_SIZE && nTotal <= 0xFFFE - HID_REPORT_DATA_SIZE) {
+                wCount = ReadHid(pBuf + nTotal, 0);
+                // A gone device is reported by the next read; these bytes are handed over first.
+                if (wCount == LINK_DEVICE_GONE) {
+                    std::lock_guard lock(m_mutexHidRead);
+                    m_bGonePending = true;
+                }
+                if (wCount == LINK_DEVICE_GONE || wCount == 0) break;
+                nTotal += wCount;
+            }
+            return static_cast<WORD>(nTotal);
+        }
         BYTE abReport[HID_REPORT_DATA_SIZE];
-        const WORD wCount = ReadHid(abReport, nTimeoutMs);
+        const WORD wCount = ReadHid(abReport, nWait);
         if (wCount == LINK_DEVICE_GONE || wCount == 0) return wCount;
         const int n = std::min<int>(nMax, wCount);
         std::memcpy(pBuf, abReport, static_cast<size_t>(n));
@@ -145,4 +164,5 @@ void CDeviceLink::Close() {
     m_pHidRead.reset();
     m_pHidWrite.reset();
     m_nPendingPos = m_nPendingEnd = 0;
+    m_bGonePending = false;
 }

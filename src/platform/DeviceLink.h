@@ -29,6 +29,11 @@ constexpr int HID_REPORT_SIZE = 65;
 constexpr WORD LINK_DEVICE_GONE = 0xFFFF;
 /// How long a read waits for data before it returns 0, in milliseconds.
 constexpr int LINK_READ_WAIT_MS = 5;
+/// A read's time-out that waits until data arrive or the read is woken (Wake).
+constexpr int LINK_WAIT_FOREVER = -1;
+/// hidapi's reads cannot be woken: a wait without limit on the HID link is
+/// cut into slices this long, so a pause or a stop is seen within one.
+constexpr int HID_WAIT_SLICE_MS = 200;
 
 class CDeviceLink {
 public:
@@ -58,8 +63,14 @@ public:
     WORD ReadHid(BYTE* pBuf, int nTimeoutMs = LINK_READ_WAIT_MS);
     /// Sends the data as 65-byte reports; false when any report failed.
     bool WriteHid(const BYTE* pData, int nLength);
-    /// Reads up to nMax bytes from the open link (0 when none is open).
+    /// Reads up to nMax bytes from the open link (0 when none is open),
+    /// waiting up to nTimeoutMs for the first (LINK_WAIT_FOREVER: until they
+    /// come or Wake() is called). On the HID link it hands over every report
+    /// that has arrived, as far as they fit whole.
     WORD Read(BYTE* pBuf, int nMax, int nTimeoutMs = LINK_READ_WAIT_MS);
+    /// Ends the wait of a read in progress on the COM port (it returns 0); a
+    /// HID read ends at the end of its slice.
+    void Wake() { m_serialPort.Wake(); }
     bool Write(const BYTE* pData, int nLength);
     /// Closes the HID interface and the COM port. The link mode stays.
     void Close();
@@ -85,6 +96,8 @@ private:
     BYTE m_abPending[HID_REPORT_DATA_SIZE] = {};
     int m_nPendingPos = 0;
     int m_nPendingEnd = 0;
+    // The device went away behind reports that were handed over first.
+    bool m_bGonePending = false;
     CSerialPort m_serialPort;
     std::atomic<int> m_nLinkMode{LINK_MODE_NONE};
 };

@@ -3,10 +3,12 @@
 #include "platform/SerialPortEnumerator.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,10 +22,18 @@ bool IsGoneError(int nError) {
 } // namespace
 
 CSerialPort::CSerialPort(ISerialPortEnumerator* pEnumerator)
-    : m_pEnumerator(pEnumerator != nullptr ? pEnumerator : &RealSerialPortEnumerator()) {}
+    : m_pEnumerator(pEnumerator != nullptr ? pEnumerator : &RealSerialPortEnumerator()),
+      m_hWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 CSerialPort::~CSerialPort() {
     Close();
+    if (m_hWake >= 0) ::close(m_hWake);
+}
+
+void CSerialPort::Wake() {
+    if (m_hWake < 0) return;
+    const std::uint64_t n = 1;
+    (void)!::write(m_hWake, &n, sizeof n);
 }
 
 void CSerialPort::SetEnumerator(ISerialPortEnumerator* pEnumerator) {
@@ -121,11 +131,20 @@ bool CSerialPort::Configure(int fd) {
 int CSerialPort::Read(BYTE* pBuf, int nMax, int nTimeoutMs) {
     std::lock_guard lock(m_mutexRead);
     const int fd = m_hPort;
-    if (fd < 0 || pBuf == nullptr || nMax <= 0) return 0;
+    if (fd < 0 || pBuf == nullptr || nMax <= 0 || m_bClosing.load()) return 0;
     if (nMax > 0xFFFE) nMax = 0xFFFE; // the count must stay apart from the gone mark
-    pollfd pfd{fd, POLLIN, 0};
-    const int nReady = ::poll(&pfd, 1, nTimeoutMs < 0 ? 0 : nTimeoutMs);
+    pollfd afd[2] = {{fd, POLLIN, 0}, {m_hWake, POLLIN, 0}};
+    const nfds_t nFds = m_hWake >= 0 ? 2 : 1;
+    // Without a wake event a wait without limit is cut into bounded slices.
+    const int nWait = nTimeoutMs >= 0 ? nTimeoutMs : (nFds == 2 ? -1 : 100);
+    const int nReady = ::poll(afd, nFds, nWait);
     if (nReady <= 0) return 0;
+    if (nFds == 2 && (afd[1].revents & POLLIN)) {
+        std::uint64_t n = 0;
+        (void)!::read(m_hWake, &n, sizeof n);
+        if (!(afd[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return 0;
+    }
+    const pollfd& pfd = afd[0];
     const bool bHangUp = (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     if (pfd.revents & POLLIN) {
         const ssize_t n = ::read(fd, pBuf, static_cast<size_t>(nMax));
@@ -164,8 +183,12 @@ bool CSerialPort::Write(const BYTE* pData, int nCount) {
 }
 
 void CSerialPort::Close() {
+    // A read waiting for bytes lets go of the port first.
+    m_bClosing = true;
+    Wake();
     std::scoped_lock lock(m_mutexRead, m_mutexWrite);
     const int fd = m_hPort.exchange(-1);
     if (fd >= 0) ::close(fd);
     m_bConnected = false;
+    m_bClosing = false;
 }

@@ -6,9 +6,10 @@
 //
 // Reads come from the reader thread and writes from the GUI thread at the
 // same time: the port is a plain non-blocking descriptor, so the two never
-// wait on each other. A read waits in poll() for at most the given time.
-// Close() waits until a read or write in progress has finished, so the
-// descriptor is never closed under a caller.
+// wait on each other. A read waits in poll() for at most the given time, or
+// without limit (SERIAL_WAIT_FOREVER) until bytes arrive, the port goes away
+// or another thread calls Wake(). Close() wakes a waiting read and waits until
+// it has finished, so the descriptor is never closed under a caller.
 #include "platform/BasicTypes.h"
 
 #include <atomic>
@@ -27,6 +28,8 @@ constexpr int SERIAL_READ_SIZE = 256;
 constexpr int SERIAL_READ_WAIT_MS = 5;
 /// Longest wait of a write for room in the port's output queue.
 constexpr int SERIAL_WRITE_TIMEOUT_MS = 1000;
+/// A read's time-out that waits until bytes arrive or the read is woken.
+constexpr int SERIAL_WAIT_FOREVER = -1;
 /// A read's result when the port has gone away.
 constexpr int SERIAL_DEVICE_GONE = 0xFFFF;
 /// Names one serial device to use in place of the search.
@@ -50,9 +53,12 @@ public:
     /// Opens and configures the named device; on any failure the port stays closed.
     bool OpenPort(const std::string& strPortName);
     /// Reads up to nMax bytes (at most 65535), waiting up to nTimeoutMs for
-    /// the first. Returns the count (0 when nothing came) or
-    /// SERIAL_DEVICE_GONE when the port has vanished.
+    /// the first (SERIAL_WAIT_FOREVER: until they come or Wake() is called).
+    /// Returns the count (0 when nothing came) or SERIAL_DEVICE_GONE when the
+    /// port has vanished.
     int Read(BYTE* pBuf, int nMax = SERIAL_READ_SIZE, int nTimeoutMs = SERIAL_READ_WAIT_MS);
+    /// Ends the wait of a read in progress (it returns 0), or of the next one.
+    void Wake();
     /// Writes the whole buffer; false when any of it could not be written.
     bool Write(const BYTE* pData, int nCount);
     void Close();
@@ -69,6 +75,9 @@ private:
     bool Configure(int fd);
 
     ISerialPortEnumerator* m_pEnumerator;
+    /// Event that ends a read's wait; a closing port refuses to start a new wait.
+    int m_hWake = -1;
+    std::atomic<bool> m_bClosing{false};
     std::atomic<int> m_hPort{-1};
     std::atomic<bool> m_bConnected{false};
     mutable std::mutex m_mutexName;

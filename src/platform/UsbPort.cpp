@@ -78,6 +78,7 @@ int CUSBPort::Read(BYTE* pBuf, DWORD& dwLength, DWORD dwTimeoutMs) {
     const EUsbResult eResult =
         pDevice->Transfer(USB_ENDPOINT_IN, pBuf, static_cast<int>(dwWanted), nGot, dwTimeoutMs);
     if (eResult == EUsbResult::NoDevice) {
+        m_bDeviceLost = 1;
         ClosePipes();
         return 0;
     }
@@ -99,6 +100,7 @@ int CUSBPort::Write(const BYTE* pData, DWORD dwLength, DWORD dwTimeoutMs) {
     const EUsbResult eResult =
         pDevice->Transfer(USB_ENDPOINT_OUT, data.data(), static_cast<int>(dwLength), nSent, dwTimeoutMs);
     if (eResult == EUsbResult::NoDevice) {
+        m_bDeviceLost = 1;
         ClosePipes();
         return 0;
     }

@@ -57,6 +57,9 @@ public:
 
     bool PipesOpen() const;
 
+    /// Takes the mark that a transfer found the device gone (since the last call).
+    bool TakeDeviceLost() { return m_bDeviceLost.exchange(0) != 0; }
+
     /// 1 after a failed connect, 0 after a successful one.
     std::atomic<BYTE> m_bNotConnected{1};
     /// 0 for 0x04D8/0xFE5F, 1 for 0x04D8/0x01F6.
@@ -70,6 +73,8 @@ private:
 
     IUsbBackend* m_pBackend;
     bool m_bDriverLoaded = false;
+    /// Set when a transfer finds the device gone.
+    std::atomic<BYTE> m_bDeviceLost{0};
     mutable std::mutex m_mutex;
     std::shared_ptr<IUsbDevice> m_pDevice; // both pipes: open together, closed together
 };

@@ -19,9 +19,19 @@ enum class EReadResult { Ok, Missing, TooLarge };
 EReadResult ReadWholeFile(const QString& strPath, QByteArray& data) {
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly)) return EReadResult::Missing;
-    if (file.size() > CSensorCatalogue::MAX_FILE_BYTES) return EReadResult::TooLarge;
-    data = file.read(CSensorCatalogue::MAX_FILE_BYTES + 1);
-    if (data.size() > CSensorCatalogue::MAX_FILE_BYTES) return EReadResult::TooLarge;
+    const qint64 nSize = file.size();
+    if (nSize > CSensorCatalogue::MAX_FILE_BYTES) return EReadResult::TooLarge;
+    // A buffer of the file's size, not of the limit.
+    data = file.read(nSize);
+    // A file that grew since its size was taken (or reports none): the rest
+    // in small pieces, up to the limit.
+    constexpr qint64 PIECE = 64 * 1024;
+    while (!file.atEnd()) {
+        const QByteArray more = file.read(PIECE);
+        if (more.isEmpty()) break;
+        data += more;
+        if (data.size() > CSensorCatalogue::MAX_FILE_BYTES) return EReadResult::TooLarge;
+    }
     return EReadResult::Ok;
 }
 

@@ -90,8 +90,11 @@ void CHostView::OnInitialUpdate() {
 
     m_acq.ResetChannelFifos();
 
-    if (!m_readerThread.IsRunning())
+    if (!m_readerThread.IsRunning()) {
+        // A pause or a stop ends the reader's wait on the link at once.
+        m_readerThread.SetWakeHook([this] { m_link.Wake(); });
         m_readerThread.Start([this](CReaderThread& thread) { ReadDeviceData(thread); });
+    }
 
     SetTimer(TIMER_LINK_WATCHDOG, 1000);
 
@@ -229,6 +232,7 @@ void CHostView::OnTimer(int nIdEvent) {
 }
 
 bool CHostView::ConnectDevice() {
+    const bool bWasDisconnected = m_bDisconnected != 0;
     // In this order: the Bluetooth serial link, the device link (HID, then
     // the COM port), the vendor USB port.
     if (m_bRfcommLink) {
@@ -246,40 +250,53 @@ bool CHostView::ConnectDevice() {
         // that went away is dropped, so the watchdog can start it afresh.
         m_bIdentifyPending = 0;
         if (m_nUvfUploadState != 0 || m_bUvfUploading) AbandonUvfUpload();
+    } else if (bWasDisconnected) {
+        // The reader sleeps while there is nothing to read: it reads from now on.
+        m_readerThread.Wake();
     }
     return !m_bDisconnected;
 }
 
 void CHostView::ReadDeviceData(CReaderThread& thread) {
     using namespace std::chrono_literals;
-    m_nReadBlock = 4096;
-    BYTE abBuffer[256];
+    m_nReadBlock = READ_BLOCK_SIZE;
     if (m_bRfcommLink) {
-        // The Bluetooth serial link's bytes are parsed by its own data handler.
-        thread.SleepFor(20ms);
+        // The Bluetooth serial link's bytes are parsed by its own data handler;
+        // the reader sleeps until it is woken (a reconnection) or a second passes.
+        thread.SleepFor(1s);
     } else if (m_bLinkOpen) {
-        // The read waits in poll() until bytes arrive or a few milliseconds pass.
-        const bool bHid = m_link.LinkMode() == CDeviceLink::LINK_MODE_HID;
-        const WORD n = m_link.Read(abBuffer, bHid ? HID_REPORT_DATA_SIZE : static_cast<int>(sizeof abBuffer),
-                                   m_bCapturing ? LINK_READ_WAIT_MS : IDLE_READ_WAIT_MS);
+        // The read waits until bytes arrive (or the thread is woken) and takes
+        // everything that has arrived, straight into the parser's receive record.
+        CRxBuffer& rx = m_parser.RxBuffer();
+        const WORD n = m_link.Read(rx.m_abData.data(), READ_BLOCK_SIZE, LINK_WAIT_FOREVER);
         if (n == LINK_DEVICE_GONE) {
-            // Unplugged: the watchdog notices within a second and reconnects.
+            // Unplugged: the watchdog ends the capture at its next tick, even
+            // when it finds the interface back by then, and reconnects.
             m_link.Close();
+            m_bLinkLost = 1;
             m_bDisconnected = 1;
             m_bLinkOpen = 0;
         } else {
             m_nReadBlock = n;
-            if (n > 0) m_parser.Feed(abBuffer, n);
+            if (n > 0) {
+                rx.m_nReadPos = 0;
+                rx.m_nEnd = n;
+                m_parser.ParseReceivedBytes();
+            }
         }
     } else if (m_pUsbPort->PipesOpen()) {
         DWORD dwLength = USB_READ_SIZE;
-        m_pUsbPort->Read(abBuffer, dwLength, USB_READ_TIMEOUT_MS);
+        m_pUsbPort->Read(m_abUsbRead.data(), dwLength, USB_READ_TIMEOUT_MS);
         m_nReadBlock = static_cast<int>(dwLength);
-        m_parser.Feed(abBuffer, dwLength);
+        m_parser.Feed(m_abUsbRead.data(), dwLength);
+        if (m_pUsbPort->TakeDeviceLost()) {
+            m_bLinkLost = 1;
+            m_bDisconnected = 1;
+        }
     } else {
-        // Nothing to read from: wait rather than spin until the watchdog
-        // finds the interface (SleepFor wakes at once on pause or stop).
-        thread.SleepFor(20ms);
+        // Nothing to read from: sleep until the watchdog finds the interface
+        // (it wakes the thread), a pause or a stop, or a second has passed.
+        thread.SleepFor(1s);
     }
     m_captureStep.ProcessBlock();
 }

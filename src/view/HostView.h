@@ -185,8 +185,10 @@ public:
     /// Their texts (emptied when a capture starts or stops; painting fills them).
     std::array<QString, 2> m_strBatteryLabel;
 
-    /// How long an idle reader pass waits on the device link for bytes.
-    static constexpr int IDLE_READ_WAIT_MS = 20;
+    /// Bytes one reader pass takes from the device link at most (whatever has
+    /// arrived, up to this); well inside the parser's receive record.
+    static constexpr int READ_BLOCK_SIZE = 16384;
+    static_assert(READ_BLOCK_SIZE <= static_cast<int>(CRxBuffer::DATA_SIZE));
 
 private:
     /// Hooks the start exchange's and the decoder's callbacks (constructor).
@@ -209,6 +211,8 @@ private:
     bool m_bUvfMessageOpen = false;
     std::unique_ptr<QTimer> m_pUvfEndTimer;
     std::unique_ptr<ICaptureSettingsView> m_pCaptureSettingsView;
+    /// The reader's buffer for the vendor USB port.
+    std::array<BYTE, USB_READ_SIZE> m_abUsbRead{};
 
 public:
     // === end of acquisition section ===========================================

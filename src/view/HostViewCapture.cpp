@@ -176,6 +176,8 @@ void CHostView::OnStartAcknowledged() {
         str.clear();
     SetCaptureCaption(true);
 
+    // This capture reads a live link: a loss seen before it belongs to the old one.
+    m_bLinkLost = 0;
     // A fresh capture: the logged graph goes, the store fills from step 0.
     // The reader stores nothing while the draw state is not running and the
     // decoder passes nothing on until it is prepared below.
@@ -256,13 +258,23 @@ void CHostView::OnLinkWatchdog() {
         return;
     }
 
+    // The reader saw the link die since the last tick (or a vendor USB
+    // transfer found the device gone). That ends the capture it was reading,
+    // even when the search below finds the interface back already: the
+    // interface stopped streaming when it went away.
+    const bool bLinkLost = m_bLinkLost.exchange(0) != 0 || m_pUsbPort->TakeDeviceLost();
+    const bool bWasDisconnected = m_bDisconnected != 0;
+
+    // One search per tick: a search that found nothing is not repeated a
+    // moment later, and the interface found back is handled as a reconnection.
     ConnectDevice();
     if (m_nDeviceType != DEVICE_TYPE_SINGLE_SENSOR && !m_bCapturing && m_bDisconnected) {
         SetTimer(TIMER_LINK_WATCHDOG, WATCHDOG_MS);
         m_bQueryStatusDue = 1;
     }
+    const bool bBack = !m_bDisconnected;
 
-    if (m_bDisconnected) {
+    if (!bBack || bLinkLost) {
         if (m_bCapturing) ToggleCapture();
         m_bBatteryLabelsVisible = 1;
         m_clrBatteryLabel = BATTERY_LABEL_LINK_DOWN;
@@ -270,18 +282,18 @@ void CHostView::OnLinkWatchdog() {
         m_clrLinkIndicator = m_bLinkBlink ? LINK_LAMP_BLINK : LINK_LAMP_DOWN;
         m_bLinkBlink = m_bLinkBlink ? 0 : 1;
         update();
-        if (ConnectDevice()) {
-            m_readerThread.Resume();
-            m_bReaderSuspended = 0;
-            m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_RFCOMM : LINK_LAMP_UP;
-            m_bBatteryLabelsVisible = 0;
-            m_parser.RequestReset();
-            update();
-            CheckUvfVersion(m_nDeviceType, 0, m_nDeviceUvfVersion, &m_bIdentifyPending, &m_nUvfUploadState);
-        }
-        m_bBatteryLow = 0;
-        return;
     }
+    if (bBack && (bLinkLost || bWasDisconnected)) {
+        m_readerThread.Resume();
+        m_bReaderSuspended = 0;
+        m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_RFCOMM : LINK_LAMP_UP;
+        m_bBatteryLabelsVisible = 0;
+        m_parser.RequestReset();
+        update();
+        CheckUvfVersion(m_nDeviceType, 0, m_nDeviceUvfVersion, &m_bIdentifyPending, &m_nUvfUploadState);
+    }
+    if (!bBack || bLinkLost || bWasDisconnected) m_bBatteryLow = 0;
+    if (!bBack || bLinkLost) return;
 
     if (!m_bCapturing && !IsCaptureChanging()) {
         if (m_bQueryStatusDue && !m_bUvfUploading) {

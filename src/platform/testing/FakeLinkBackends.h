@@ -8,6 +8,9 @@
 #include "platform/UsbBackend.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -26,6 +29,8 @@ public:
         int nFailWriteAt = -1; // index of the report whose write fails (-1: none)
         int nOpen = 0;         // opens not yet closed
         int nOpenCalls = 0;
+        int nEnumerations = 0;
+        std::condition_variable cvQueued;
     };
 
     class CDevice : public IHidDevice {
@@ -35,8 +40,11 @@ public:
             std::lock_guard lock(m_state.mutex);
             --m_state.nOpen;
         }
-        int Read(BYTE* pBuf, std::size_t nSize, int) override {
-            std::lock_guard lock(m_state.mutex);
+        int Read(BYTE* pBuf, std::size_t nSize, int nTimeoutMs) override {
+            std::unique_lock lock(m_state.mutex);
+            // Nothing queued: wait as a device would, so that a reader does not spin.
+            if (m_state.readQueue.empty() && nTimeoutMs > 0)
+                m_state.cvQueued.wait_for(lock, std::chrono::milliseconds(std::min(nTimeoutMs, 20)));
             if (m_state.readQueue.empty()) return 0;
             std::vector<BYTE> report = std::move(m_state.readQueue.front());
             m_state.readQueue.pop_front();
@@ -64,6 +72,10 @@ public:
 
     bool Init() override { return bInitOk; }
     std::vector<CHidDeviceInfo> Enumerate(WORD wVendorId, WORD wProductId) override {
+        {
+            std::lock_guard lock(state.mutex);
+            ++state.nEnumerations;
+        }
         std::vector<CHidDeviceInfo> list;
         for (const auto& d : devices)
             if (d.wVendorId == wVendorId && d.wProductId == wProductId) list.push_back(d);
@@ -77,8 +89,15 @@ public:
         return std::make_unique<CDevice>(state);
     }
     void QueueReport(std::vector<BYTE> report) {
+        {
+            std::lock_guard lock(state.mutex);
+            state.readQueue.push_back(std::move(report));
+        }
+        state.cvQueued.notify_all();
+    }
+    int Enumerations() {
         std::lock_guard lock(state.mutex);
-        state.readQueue.push_back(std::move(report));
+        return state.nEnumerations;
     }
     void QueueReadError() { QueueReport({}); }
     int OpenCount() {
@@ -91,7 +110,11 @@ public:
 class CFakeSerialPortEnumerator : public ISerialPortEnumerator {
 public:
     std::vector<CSerialPortEntry> ports;
-    std::vector<CSerialPortEntry> Ports() override { return ports; }
+    std::atomic<int> nListings{0};
+    std::vector<CSerialPortEntry> Ports() override {
+        ++nListings;
+        return ports;
+    }
 };
 
 /// A libusb stand-in: device counts per product id, and one scripted device.
@@ -110,6 +133,7 @@ public:
         std::vector<unsigned> readTimeouts;
         int nOpen = 0;
         std::vector<WORD> openedProducts;
+        std::condition_variable cvQueued;
     };
 
     class CDevice : public IUsbDevice {
@@ -121,10 +145,12 @@ public:
         }
         EUsbResult Transfer(BYTE bEndpoint, BYTE* pData, int nLength, int& nTransferred,
                             unsigned nTimeoutMs) override {
-            std::lock_guard lock(m_state.mutex);
+            std::unique_lock lock(m_state.mutex);
             nTransferred = 0;
             if (bEndpoint & 0x80) {
                 m_state.readTimeouts.push_back(nTimeoutMs);
+                if (m_state.reads.empty())
+                    m_state.cvQueued.wait_for(lock, std::chrono::milliseconds(std::min(nTimeoutMs, 20u)));
                 if (m_state.reads.empty()) return EUsbResult::Timeout;
                 CTransferScript s = std::move(m_state.reads.front());
                 m_state.reads.pop_front();
@@ -154,7 +180,9 @@ public:
     CState state;
 
     bool Init() override { return bInitOk; }
+    std::atomic<int> nDeviceCounts{0};
     int DeviceCount(WORD wVendorId, WORD wProductId) override {
+        ++nDeviceCounts;
         if (wVendorId != 0x04D8) return 0;
         auto it = deviceCount.find(wProductId);
         return it == deviceCount.end() ? 0 : it->second;
@@ -169,5 +197,16 @@ public:
     int OpenCount() {
         std::lock_guard lock(state.mutex);
         return state.nOpen;
+    }
+    /// Queues the bytes of one in transfer (or, with NoDevice, an unplug).
+    void QueueRead(std::vector<BYTE> data, EUsbResult eResult = EUsbResult::Ok) {
+        {
+            std::lock_guard lock(state.mutex);
+            CTransferScript s;
+            s.eResult = eResult;
+            s.data = std::move(data);
+            state.reads.push_back(std::move(s));
+        }
+        state.cvQueued.notify_all();
     }
 };

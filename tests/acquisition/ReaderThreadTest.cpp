@@ -57,3 +57,25 @@ TEST(ReaderThread, StartsPausedAndStopsWhilePaused) {
     t.Stop();
     EXPECT_EQ(n, 0);
 }
+
+TEST(ReaderThread, WakeEndsALongWaitAndPauseAndStopCallTheWakeHook) {
+    std::atomic<int> n{0};
+    std::atomic<int> nHook{0};
+    CReaderThread t;
+    t.SetWakeHook([&] { ++nHook; });
+    t.Start([&](CReaderThread& self) {
+        ++n;
+        self.SleepFor(std::chrono::hours(1)); // as a pass that waits on a silent link
+    });
+    ASSERT_TRUE(WaitFor([&] { return n == 1; }));
+    const int nHook0 = nHook;
+    t.Wake();
+    EXPECT_TRUE(WaitFor([&] { return n >= 2; })) << "a wake ends the wait";
+    EXPECT_EQ(nHook, nHook0 + 1);
+    t.Pause();
+    EXPECT_TRUE(t.IsParked());
+    EXPECT_EQ(nHook, nHook0 + 2);
+    t.Stop();
+    EXPECT_EQ(nHook, nHook0 + 3);
+    EXPECT_FALSE(t.IsRunning());
+}

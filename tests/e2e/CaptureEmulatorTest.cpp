@@ -148,6 +148,9 @@ struct CRateCase {
 
 class CaptureAtRate : public CaptureEmulator, public ::testing::WithParamInterface<CRateCase> {};
 
+// Replug delays (seconds) shorter and longer than the watchdog's tick.
+class ShortUnplug : public CaptureEmulator, public ::testing::WithParamInterface<double> {};
+
 } // namespace
 
 TEST_P(CaptureAtRate, TheStoreHoldsExactlyTheEmulatedSamplesInOrder) {
@@ -249,3 +252,35 @@ TEST_F(CaptureEmulator, TheStartCommandStartsAndStopsACapture) {
     ExpectStoreHoldsTheRamp();
     EXPECT_TRUE(notifier.Texts().empty());
 }
+
+TEST_P(ShortUnplug, EndsTheCaptureAndTheNextStartStartsANewOne) {
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 50, {"--replug-after", QString::number(GetParam())}));
+    ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 40; }));
+
+    m_pEmulator->Unplug();
+    // The reader sees the unplug at once; the watchdog ends the capture
+    // however soon the interface is back.
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }))
+        << "the capture still runs after the unplug";
+    EXPECT_GE(m_pView->m_nSampleCount, 40);
+    ExpectStoreHoldsTheRamp();
+
+    // Back: the lamp turns green and the next Start starts a new capture,
+    // whose store holds exactly the emulated samples from the first on.
+    ASSERT_TRUE(
+        WaitFor([&] { return !m_pView->m_bDisconnected && m_pView->m_clrLinkIndicator == LINK_LAMP_UP; }));
+    const size_t nStops = m_pEmulator->FrameTimes("AA 01 03").size();
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    EXPECT_EQ(m_pEmulator->FrameTimes("AA 01 03").size(), nStops) << "the Start sent no stop";
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 60; }));
+    ASSERT_NO_FATAL_FAILURE(StopCapture());
+    ExpectStoreHoldsTheRamp();
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplugDelays, ShortUnplug, ::testing::Values(0.05, 0.1, 0.5),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return "After" + std::to_string(static_cast<int>(info.param * 1000)) + "ms";
+                         });

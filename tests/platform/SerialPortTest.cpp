@@ -16,7 +16,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -286,4 +289,38 @@ TEST(DeviceLinkCom, AVanishedPortClosesCleanlyAndTheNextConnectSearchesAgain) {
     CPtyPair replugged;
     CPortOverride again(replugged.m_strSlave.c_str());
     EXPECT_TRUE(link.Connect());
+}
+
+TEST(SerialPort, AReadWithoutLimitWaitsForBytesAndEndsOnWakeOrClose) {
+    CPtyPair pty;
+    CSerialPort port;
+    ASSERT_TRUE(port.OpenPort(pty.m_strSlave));
+    std::atomic<int> nResult{-2};
+    BYTE buf[64];
+    auto read = [&] { nResult = port.Read(buf, sizeof buf, SERIAL_WAIT_FOREVER); };
+
+    // Bytes end the wait, and come whole.
+    std::thread first(read);
+    pty.Send({0xAA, 0x01, 0x08, 0x55});
+    first.join();
+    EXPECT_EQ(nResult, 4);
+
+    // A wake ends it with nothing read.
+    nResult = -2;
+    std::thread second(read);
+    while (nResult == -2) {
+        port.Wake();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    second.join();
+    EXPECT_EQ(nResult, 0);
+
+    // Closing from another thread does not wait for bytes that never come.
+    nResult = -2;
+    std::thread third(read);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    port.Close();
+    third.join();
+    EXPECT_EQ(nResult, 0);
+    EXPECT_FALSE(port.IsConnected());
 }

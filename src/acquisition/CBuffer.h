@@ -5,7 +5,9 @@
 // One producer thread and one consumer thread may use a buffer at the same
 // time: the write index belongs to the producer, the read index to the
 // consumer, and both are published with release/acquire so that count and
-// free space are always consistent. Values that do not fit are not stored (the
+// free space are always consistent. A producer that delivers values one by
+// one may stage them and publish them once per batch (a data frame, a read),
+// so that the indexes are not handed over for every value. Values that do not fit are not stored (the
 // oldest held values are never overwritten) and are counted in Dropped(), so
 // the capture step can report a decoder that outran it.
 #include <atomic>
@@ -31,19 +33,50 @@ public:
 
     static constexpr unsigned Capacity() { return N; }
 
-    /// Stores up to n values; returns how many were taken (at most Free()).
+    /// Stores up to n values and publishes them together with any staged
+    /// ones; returns how many were taken (at most Free()).
     unsigned Push(const T* pValues, unsigned n) {
         if (!m_pBegin) throw "Not allocated";
         if (n == 0 || pValues == nullptr) return 0;
-        const std::size_t w = m_nWrite.load(std::memory_order_relaxed);
+        const std::size_t w = m_nStaged.load(std::memory_order_relaxed);
         const std::size_t r = m_nRead.load(std::memory_order_acquire);
         const unsigned nFree = N - static_cast<unsigned>(w - r);
         unsigned nTake = n <= nFree ? n : nFree;
         if (nTake < n) m_nDropped.fetch_add(n - nTake, std::memory_order_relaxed);
-        if (nTake == 0) return 0;
+        if (nTake == 0) {
+            Publish();
+            return 0;
+        }
         for (unsigned i = 0; i < nTake; ++i) m_pBegin[(w + i) & (N - 1)] = pValues[i];
+        m_nStaged.store(w + nTake, std::memory_order_relaxed);
         m_nWrite.store(w + nTake, std::memory_order_release);
         return nTake;
+    }
+
+    /// Producer side: stores one value without making it visible to the
+    /// consumer yet; Publish() (or the next Push) hands over everything staged
+    /// at once. A value that does not fit is dropped and counted. The read
+    /// index is looked at only when the space known from the last look is used up.
+    bool Stage(T value) {
+        const std::size_t w = m_nStaged.load(std::memory_order_relaxed);
+        std::size_t r = m_nReadSeen.load(std::memory_order_relaxed);
+        if (w - r >= N) {
+            r = m_nRead.load(std::memory_order_acquire);
+            m_nReadSeen.store(r, std::memory_order_relaxed);
+            if (w - r >= N) {
+                m_nDropped.fetch_add(1, std::memory_order_relaxed);
+                return false;
+            }
+        }
+        m_pBegin[w & (N - 1)] = value;
+        m_nStaged.store(w + 1, std::memory_order_relaxed);
+        return true;
+    }
+
+    /// Producer side: makes the staged values visible to the consumer.
+    void Publish() {
+        const std::size_t w = m_nStaged.load(std::memory_order_relaxed);
+        if (w != m_nWrite.load(std::memory_order_relaxed)) m_nWrite.store(w, std::memory_order_release);
     }
 
     unsigned Push(T value) { return Push(&value, 1); }
@@ -82,6 +115,10 @@ private:
     std::unique_ptr<T[]> m_pBegin;
     // Monotonic positions; the slot is position modulo N.
     alignas(64) std::atomic<std::size_t> m_nWrite{0};
+    // Producer only: the position after the last staged value, and the read
+    // position as last seen (the free space is at least N - (staged - seen)).
+    std::atomic<std::size_t> m_nStaged{0};
+    std::atomic<std::size_t> m_nReadSeen{0};
     alignas(64) std::atomic<std::size_t> m_nRead{0};
     std::atomic<unsigned long long> m_nDropped{0};
 };

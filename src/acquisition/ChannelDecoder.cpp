@@ -297,7 +297,16 @@ void CChannelDecoder::StopPassingSamples() {
 }
 
 void CChannelDecoder::PushToFifo(int ch, double dValue) {
-    if (ValidChannel(ch) && m_apFifo[ch]) m_apFifo[ch]->Push(dValue);
+    if (!ValidChannel(ch) || !m_apFifo[ch]) return;
+    if (m_bBatch)
+        m_apFifo[ch]->Stage(dValue);
+    else
+        m_apFifo[ch]->Push(dValue);
+}
+
+void CChannelDecoder::PublishSamples() {
+    for (CChannelFifo* pFifo : m_apFifo)
+        if (pFifo) pFifo->Publish();
 }
 
 bool CChannelDecoder::Qualifies(int ch) const {

@@ -117,6 +117,17 @@ public:
     /// Capture stop: bytes still arriving are consumed without producing samples.
     void StopPassingSamples();
 
+    /// The parser's batches (parser thread): between BeginBatch and
+    /// PublishSamples the samples are staged in the ring buffers and handed to
+    /// the consumer together; outside a batch each sample is handed over at once.
+    void BeginBatch() { m_bBatch = true; }
+    /// Hands the staged samples over; the batch goes on until EndBatch.
+    void PublishSamples();
+    void EndBatch() {
+        PublishSamples();
+        m_bBatch = false;
+    }
+
     // --- Data path (parser thread) -----------------------------------------
     /// One payload byte of an analogue data frame. Returns 1 when a two-byte
     /// sample completed, 0 while one is pending, -1 on a decoding error (the
@@ -167,6 +178,7 @@ private:
     void PushToFifo(int ch, double dValue);
     void EmitBit(int nDigital, bool bSet);
 
+    bool m_bBatch = false;
     int m_bFilterReset = 1;
     std::array<int, 4> m_anSensorCode{1, 1, 1, 1};
     std::array<int, 4> m_ab16Bit{};

@@ -48,8 +48,12 @@ void CFrameParser::ParseReceivedBytes() {
     // The record is filled by other code: never read outside its data.
     m_rx.m_nEnd = std::clamp(m_rx.m_nEnd, 0, static_cast<int>(CRxBuffer::DATA_SIZE));
     m_rx.m_nReadPos = std::clamp(m_rx.m_nReadPos, 0, m_rx.m_nEnd);
+    // The samples of these bytes reach the ring buffers as one batch per
+    // data frame (and the part of a frame the bytes end in).
+    m_decoder.BeginBatch();
     while (m_rx.m_nReadPos < m_rx.m_nEnd)
         ParseByte(m_rx.m_abData[m_rx.m_nReadPos++]);
+    m_decoder.EndBatch();
 }
 
 void CFrameParser::Drop() {
@@ -185,6 +189,7 @@ void CFrameParser::ParseByte(BYTE b) {
 
 void CFrameParser::EndFrame() {
     m_nRxState = RX_SYNC;
+    if (m_nRxCmd == REPLY_CHANNEL_DATA || m_nRxCmd == REPLY_DATA_BLOCK) m_decoder.PublishSamples();
     if (m_nRxCmd == REPLY_SENSOR_IDS || m_nRxCmd == REPLY_SINGLE_SENSOR_ID) {
         if (m_pSink) m_pSink->OnIdentityReplyEnd();
         m_state.m_bQueryStatusDue = 1;

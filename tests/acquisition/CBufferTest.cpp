@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -138,4 +139,33 @@ TEST(CBuffer, OneProducerOneConsumerKeepEveryValueInOrder) {
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(fifo->Count(), 0u);
     EXPECT_EQ(fifo->Dropped(), 0u);
+}
+
+TEST(CBufferStage, StagedValuesReachTheConsumerWhenPublishedInTheirOrder) {
+    auto pBuf = std::make_unique<CCBuffer<double, 8, 0>>();
+    auto& buf = *pBuf;
+    EXPECT_TRUE(buf.Stage(1.0));
+    EXPECT_TRUE(buf.Stage(2.0));
+    EXPECT_EQ(buf.Count(), 0u) << "nothing is visible before the batch is published";
+    buf.Publish();
+    EXPECT_EQ(buf.Count(), 2u);
+    EXPECT_TRUE(buf.Stage(3.0));
+    const double d4 = 4.0;
+    EXPECT_EQ(buf.Push(&d4, 1), 1u) << "a push publishes what was staged before it";
+    EXPECT_EQ(buf.Count(), 4u);
+    double out[8] = {};
+    ASSERT_EQ(buf.Pop(out, 4), 4u);
+    EXPECT_EQ((std::vector<double>{out[0], out[2], out[4], out[6]}), (std::vector<double>{1, 2, 3, 4}));
+
+    // A full buffer refuses further values and counts them; popping makes room again.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(buf.Stage(10.0 + i));
+    EXPECT_FALSE(buf.Stage(99.0));
+    EXPECT_EQ(buf.TakeDropped(), 1u);
+    buf.Publish();
+    ASSERT_EQ(buf.Pop(out, 2), 2u);
+    EXPECT_EQ(out[0], 10.0);
+    EXPECT_TRUE(buf.Stage(18.0));
+    buf.Publish();
+    EXPECT_EQ(buf.Count(), 7u);
 }

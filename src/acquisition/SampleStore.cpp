@@ -12,6 +12,9 @@ CSampleStore::CSampleStore(int nCapacity) : m_nCapacity(std::max(2, nCapacity)) 
     m_nBytes = static_cast<std::size_t>(CHANNEL_COUNT) * static_cast<std::size_t>(m_nCapacity) * sizeof(CSampleEntry);
     void* p = ::mmap(nullptr, m_nBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
+    // Written steps are committed in large pages where the system allows it:
+    // a capture then takes one page fault per 2 MiB rather than one per 4 KiB.
+    (void)::madvise(p, m_nBytes, MADV_HUGEPAGE);
     m_pSteps = static_cast<CSampleEntry*>(p);
 }
 

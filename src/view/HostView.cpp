@@ -282,6 +282,10 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
                 rx.m_nReadPos = 0;
                 rx.m_nEnd = n;
                 m_parser.ParseReceivedBytes();
+                // During a capture the interface streams without pause: letting
+                // its bytes gather for a moment makes one pass of many frames
+                // rather than one per frame. The link's buffers hold far more.
+                if (m_bCapturing && n < READ_BLOCK_SIZE / 2) thread.SleepFor(CAPTURE_READ_PACE);
             }
         }
     } else if (m_pUsbPort->PipesOpen()) {

@@ -22,6 +22,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -189,6 +190,9 @@ public:
     /// arrived, up to this); well inside the parser's receive record.
     static constexpr int READ_BLOCK_SIZE = 16384;
     static_assert(READ_BLOCK_SIZE <= static_cast<int>(CRxBuffer::DATA_SIZE));
+    /// During a capture, the pause after a read that found less than half a
+    /// block, so that a stream of small frames is taken a few at a time.
+    static constexpr std::chrono::milliseconds CAPTURE_READ_PACE{20};
 
 private:
     /// Hooks the start exchange's and the decoder's callbacks (constructor).

@@ -55,11 +55,18 @@ void CSampleStore::ZeroSamples(int ch, int n) {
     for (int i = 0; i < n; ++i) p[i].dSample = 0.0;
 }
 
-std::size_t CSampleStore::ResidentBytes() const {
+std::size_t CSampleStore::ResidentBytes(int ch) const {
     const std::size_t nPage = PageSize();
-    const std::size_t nPages = (m_nBytes + nPage - 1) / nPage;
+    auto nBegin = reinterpret_cast<std::uintptr_t>(m_pSteps);
+    std::size_t nBytes = m_nBytes;
+    if (ch >= 0 && ch < CHANNEL_COUNT) {
+        nBegin = reinterpret_cast<std::uintptr_t>(Channel(ch));
+        nBytes = static_cast<std::size_t>(m_nCapacity) * sizeof(CSampleEntry);
+    }
+    const std::uintptr_t nFirst = nBegin / nPage * nPage;
+    const std::size_t nPages = (nBegin + nBytes - nFirst + nPage - 1) / nPage;
     std::vector<unsigned char> vec(nPages);
-    if (::mincore(m_pSteps, m_nBytes, vec.data()) != 0) return 0;
+    if (::mincore(reinterpret_cast<void*>(nFirst), nPages * nPage, vec.data()) != 0) return 0;
     std::size_t nResident = 0;
     for (unsigned char c : vec) nResident += (c & 1) ? 1 : 0;
     return nResident * nPage;

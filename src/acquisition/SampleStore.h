@@ -48,8 +48,9 @@ public:
     /// steps of the part pages at its ends are written. Other steps and other
     /// channels keep their values.
     void ZeroSamples(int ch, int n);
-    /// Pages of the store that are resident now (for measurements).
-    std::size_t ResidentBytes() const;
+    /// Bytes of the store's pages that are resident now, of one channel's
+    /// steps (or, with -1, of the whole store); for measurements.
+    std::size_t ResidentBytes(int ch = -1) const;
 
 private:
     int m_nCapacity;

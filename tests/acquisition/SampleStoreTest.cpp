@@ -76,13 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SampleStore, ClearingAFullChannelGivesItsPagesBack) {
     constexpr int STEPS = 1 << 16; // 1 MiB per channel
     CSampleStore store(STEPS);
-    const std::size_t nIdle = store.ResidentBytes();
+    EXPECT_EQ(store.ResidentBytes(2), 0u) << "nothing is committed before it is written";
     for (int i = 0; i < STEPS; ++i)
         store.SetSample(2, i, 1.0 + i);
-    const std::size_t nFull = store.ResidentBytes();
-    ASSERT_GE(nFull, nIdle + STEPS * sizeof(CSampleEntry) / 2);
+    ASSERT_GE(store.ResidentBytes(2), STEPS * sizeof(CSampleEntry));
     store.ZeroSamples(2, STEPS);
-    EXPECT_LE(store.ResidentBytes(), nIdle + 2 * 4096) << "at most the part pages at the ends stay";
+    EXPECT_LE(store.ResidentBytes(2), 2u * 4096) << "at most the part pages at the ends stay";
     EXPECT_EQ(store.Sample(2, STEPS - 1), 0.0);
 }
 

@@ -18,7 +18,7 @@
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorIdentification.h"
-#include "view/ViewSettingsState.h"
+#include "graph/ViewSettingsState.h"
 
 #include <QWidget>
 

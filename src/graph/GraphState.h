@@ -43,6 +43,11 @@ struct CAnnotation {
 
 class CGraphState {
 public:
+    /// Labels with their roles and drawing order, axes oriented, meters captioned.
+    CGraphState();
+    CGraphState(const CGraphState&) = delete;
+    CGraphState& operator=(const CGraphState&) = delete;
+
     // --- Screen and display arrays -----------------------------------------
     /// y pixel of each screen point: column i owns points 2i (high) and 2i + 1 (low).
     std::array<CPointRow, CHANNEL_COUNT> m_aPlotPoints{};

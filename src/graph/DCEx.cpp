@@ -222,27 +222,9 @@ void CDCEx::LineTo(int x, int y) {
     const long long dy = static_cast<long long>(y) - from.y;
     if (dx == 0 && dy == 0) return;
     ApplyPenAndBrush();
-    if (m_pen.widthF() > 1.0) {
-        // Wide pens have round ends, like the context's geometric pens.
-        m_pPainter->drawLine(QPoint(from.x, from.y), QPoint(x, y));
-        return;
-    }
-    // The end point itself is not drawn: stop one step before it along the major axis.
-    double ex = x, ey = y;
-    if (std::llabs(dx) >= std::llabs(dy)) {
-        const double step = dx > 0 ? 1.0 : -1.0;
-        ex = x - step;
-        ey = from.y + static_cast<double>(dy) * (ex - from.x) / static_cast<double>(dx);
-    } else {
-        const double step = dy > 0 ? 1.0 : -1.0;
-        ey = y - step;
-        ex = from.x + static_cast<double>(dx) * (ey - from.y) / static_cast<double>(dy);
-    }
-    const QPoint end(static_cast<int>(std::lround(ex)), static_cast<int>(std::lround(ey)));
-    if (end == QPoint(from.x, from.y))
-        m_pPainter->drawPoint(end);
-    else
-        m_pPainter->drawLine(QPoint(from.x, from.y), end);
+    // Wide pens have round ends, like the context's geometric pens; a thin
+    // aliased line with flat caps leaves out its end pixel, as LineTo does.
+    m_pPainter->drawLine(QPoint(from.x, from.y), QPoint(x, y));
 }
 
 void CDCEx::Rectangle(int l, int t, int r, int b) {

@@ -93,3 +93,21 @@ TEST(GraphColorSet, FailedWriteIsReported) {
     EXPECT_EQ(notifier.Texts()[0], COLOR_SETTING_WRITE_FAILED.arg(strPath));
     EXPECT_FALSE(WriteColorSetting(QDir::tempPath() + "/no-such-folder-here/x/colorsetting.txt", CGraphColorSet{}));
 }
+
+namespace {
+struct CHolder {
+    std::array<COLORREF, CHANNEL_COUNT> m_clrChannel{};
+    COLORREF m_clrGrid = 0;
+    int m_nLineWidth = 0;
+    COLORREF m_clrBackground = 0;
+};
+}  // namespace
+
+TEST(GraphColorSet, CopiedToAndFromAStateWithTheSameMembers) {
+    CHolder holder;
+    CGraphColorSet set;
+    set.m_nLineWidth = 4;
+    PutColorSet(holder, set);
+    EXPECT_EQ(holder.m_clrChannel[1], 0x0000B4u);
+    EXPECT_EQ(GetColorSet(holder), set);
+}

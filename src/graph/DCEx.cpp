@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -19,7 +20,9 @@ QString g_strGraphFontFamily = QStringLiteral("DejaVu Sans");
 
 /// Line height of a family per pixel of font size, measured once per family.
 double CellHeightRatio(const QString& strFamily) {
+    static std::mutex s_mutex;
     static std::map<QString, double> s_ratio;
+    const std::lock_guard<std::mutex> lock(s_mutex);
     auto it = s_ratio.find(strFamily);
     if (it != s_ratio.end()) return it->second;
     double dRatio = 1.164;  // DejaVu Sans: (ascent + descent) / em
@@ -131,6 +134,7 @@ CDCEx::CDCEx(QPainter* pPainter) : m_pPainter(pPainter) {
     CFont fontDefault;
     fontDefault.CreateFont(16, FW_NORMAL, GRAPH_FONT_FACE);
     m_font = fontDefault.ToQFont();
+    m_fm = QFontMetrics(m_font);
     if (m_pPainter) m_pPainter->setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -179,7 +183,10 @@ QBrush CDCEx::SelectBrush(const QBrush& brush) {
 
 QFont CDCEx::SelectFont(const QFont& font) {
     QFont old = m_font;
-    m_font = font;
+    if (!(font == m_font)) {
+        m_font = font;
+        m_fm = QFontMetrics(m_font);
+    }
     return old;
 }
 
@@ -255,8 +262,7 @@ void CDCEx::FillSolidRect(const CRect& rc, COLORREF cr) {
 }
 
 CSize CDCEx::GetTextExtent(const QString& strText) const {
-    const QFontMetrics fm(m_font);
-    return CSize(fm.horizontalAdvance(strText), fm.height());
+    return CSize(m_fm.horizontalAdvance(strText), m_fm.height());
 }
 
 int CDCEx::DrawText(const QString& strText, const CRect& rc, unsigned nFormat) {
@@ -265,7 +271,7 @@ int CDCEx::DrawText(const QString& strText, const CRect& rc, unsigned nFormat) {
 }
 
 int CDCEx::DrawText(const QString& strText, CRect& rc, unsigned nFormat) {
-    const QFontMetrics fm(m_font);
+    const QFontMetrics& fm = m_fm;
     const int nLineHeight = fm.height();
     QStringList lines;
     if (nFormat & DT_SINGLELINE) {
@@ -365,3 +371,19 @@ CFontSelector::CFontSelector(const CFont* pFont, CDCEx* pDC, bool bAllowScaling)
 }
 
 CFontSelector::~CFontSelector() { m_pDC->SelectFont(m_fontOld); }
+
+// --- Off-screen context -----------------------------------------------------------
+
+Foo::CMemDCSurface::CMemDCSurface(const CRect& rcClient)
+    : m_bitmap(std::max(1, rcClient.Width()), std::max(1, rcClient.Height()), QImage::Format_RGB32) {
+    m_bitmap.fill(Qt::white);
+    m_pPainter = std::make_unique<QPainter>(&m_bitmap);
+}
+
+Foo::CMemDC::CMemDC(const CRect& rcClient) : CMemDCSurface(rcClient), CDCEx(CMemDCSurface::m_pPainter.get()), m_rect(rcClient) {}
+
+Foo::CMemDC::~CMemDC() { Finish(); }
+
+void Foo::CMemDC::Finish() {
+    if (CMemDCSurface::m_pPainter && CMemDCSurface::m_pPainter->isActive()) CMemDCSurface::m_pPainter->end();
+}

@@ -9,8 +9,12 @@
 #include "graph/Color.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QImage>
 #include <QPen>
 #include <QString>
+
+#include <memory>
 
 class QPainter;
 class QPaintDevice;
@@ -208,6 +212,8 @@ private:
     QPen m_pen;
     QBrush m_brush;
     QFont m_font;
+    /// Metrics of m_font, kept with it (measuring is frequent while painting).
+    QFontMetrics m_fm{QFont()};
     COLORREF m_crText = 0;
     COLORREF m_crBk = 0xFFFFFF;
     int m_nBkMode = OPAQUE;
@@ -257,3 +263,29 @@ private:
     QFont m_fontOld;
     CDCEx* m_pDC;
 };
+
+namespace Foo {
+
+/// The image and painter of an off-screen context, built before the context itself.
+struct CMemDCSurface {
+    explicit CMemDCSurface(const CRect& rcClient);
+    QImage m_bitmap;
+    std::unique_ptr<QPainter> m_pPainter;
+};
+
+/// An off-screen drawing context with an image of the client size. Drawing
+/// goes into Bitmap(); the owner copies it to the screen itself.
+class CMemDC : private CMemDCSurface, public CDCEx {
+public:
+    explicit CMemDC(const CRect& rcClient);
+    ~CMemDC() override;
+    const QImage& Bitmap() const { return m_bitmap; }
+    const CRect& ClientRect() const { return m_rect; }
+    /// Ends painting so the image can be read or copied.
+    void Finish();
+
+private:
+    CRect m_rect;
+};
+
+}  // namespace Foo

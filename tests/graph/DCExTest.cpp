@@ -118,3 +118,12 @@ TEST(DCEx, WindowsFacesMapToTheOneGraphFamily) {
     EXPECT_EQ(f.ToQFont().family(), QStringLiteral("Noto Sans"));
     SetGraphFontFamily(old);
 }
+
+TEST(DCEx, OffScreenContextDrawsIntoItsBitmap) {
+    Foo::CMemDC dc(CRect(0, 0, 50, 30));
+    dc.FillSolidRect(CRect(10, 10, 20, 20), 0x0000FF);
+    dc.Finish();
+    EXPECT_EQ(dc.Bitmap().size(), QSize(50, 30));
+    EXPECT_EQ(PixelAt(dc.Bitmap(), 15, 15), 0x0000FFu);
+    EXPECT_EQ(PixelAt(dc.Bitmap(), 25, 15), 0xFFFFFFu);
+}

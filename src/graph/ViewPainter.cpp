@@ -265,7 +265,15 @@ void CViewPainter::DrawGraph(CDCEx* pDC, const CRect& rcWork, int nCaptureSecond
     int nPlotBottom = G.bottom;
     for (auto& axis : m_gr.m_vecAxes) {
         axis.m_pView = m_pOwner;
-        if (axis.m_bVisible) nPlotBottom -= axis.GetLabelHeight(pDC);
+        if (axis.m_bVisible) {
+            // Room for the labels and for the title set under them.
+            int nTitle = 0;
+            if (!axis.m_strTitle.isEmpty()) {
+                CFontSelector font(&axis.m_fontTitle, pDC, false);
+                nTitle = axis.m_nTickLength + 2 * MeasureText(pDC, axis.m_strTitle).cy + 2;
+            }
+            nPlotBottom -= std::max(axis.GetLabelHeight(pDC), nTitle);
+        }
         axis.m_nOriginY = nPlotBottom;
         axis.m_nOriginX = nPlotLeft;
         axis.m_rcArea = G;
@@ -286,6 +294,8 @@ void CViewPainter::DrawGraph(CDCEx* pDC, const CRect& rcWork, int nCaptureSecond
     }
     // The selected axis last, so its margin is the one the others read.
     m_gr.m_axisY[sel].Draw(pDC, true);
+    // The time axis's labels in black, as the active axis leaves the context.
+    pDC->SetTextColor(0);
     for (auto& axis : m_gr.m_vecAxes)
         axis.Draw(pDC, true);
     m_set.m_bRedrawAll = 0;

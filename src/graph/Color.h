@@ -6,7 +6,11 @@
 #include <QColor>
 
 /// The Qt colour of a 0x00BBGGRR value (the top byte is ignored).
-inline QColor ColorRefToQColor(COLORREF cr) { return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)); }
+inline QColor ColorRefToQColor(COLORREF cr) {
+    return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+}
 
 /// The 0x00BBGGRR value of a Qt colour (alpha dropped).
-inline COLORREF QColorToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+inline COLORREF QColorToColorRef(const QColor& c) {
+    return RGB(c.red(), c.green(), c.blue());
+}

@@ -25,7 +25,7 @@ double CellHeightRatio(const QString& strFamily) {
     const std::lock_guard<std::mutex> lock(s_mutex);
     auto it = s_ratio.find(strFamily);
     if (it != s_ratio.end()) return it->second;
-    double dRatio = 1.164;  // DejaVu Sans: (ascent + descent) / em
+    double dRatio = 1.164; // DejaVu Sans: (ascent + descent) / em
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QFont font(strFamily);
         font.setPixelSize(200);
@@ -38,14 +38,20 @@ double CellHeightRatio(const QString& strFamily) {
 
 Qt::PenStyle QtPenStyle(int nStyle) {
     switch (nStyle) {
-        case PS_DASH: return Qt::DashLine;
-        case PS_DOT: return Qt::DotLine;
-        case PS_NULL: return Qt::NoPen;
-        default: return Qt::SolidLine;
+    case PS_DASH:
+        return Qt::DashLine;
+    case PS_DOT:
+        return Qt::DotLine;
+    case PS_NULL:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
     }
 }
 
-QRect ToQRect(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
+QRect ToQRect(int l, int t, int r, int b) {
+    return QRect(l, t, r - l, b - t);
+}
 
 /// Splits a text into lines at line feeds (a carriage return before one is dropped).
 QStringList SplitLines(const QString& strText) {
@@ -73,10 +79,14 @@ QStringList WrapLine(const QFontMetrics& fm, const QString& strLine, int nWidth)
     return out;
 }
 
-}  // namespace
+} // namespace
 
-QString GraphFontFamily() { return g_strGraphFontFamily; }
-void SetGraphFontFamily(const QString& strFamily) { g_strGraphFontFamily = strFamily; }
+QString GraphFontFamily() {
+    return g_strGraphFontFamily;
+}
+void SetGraphFontFamily(const QString& strFamily) {
+    g_strGraphFontFamily = strFamily;
+}
 
 QString MapFontFace(const QString& strFace) {
     if (strFace.isEmpty() || strFace.startsWith(QStringLiteral("Arial"), Qt::CaseInsensitive) ||
@@ -140,7 +150,8 @@ CDCEx::CDCEx(QPainter* pPainter) : m_pPainter(pPainter) {
 
 CDCEx::~CDCEx() = default;
 
-BYTE CDCEx::ComputeScale(int nScreenDpiX, int nScreenDpiY, int nTargetDpiX, int nTargetDpiY, int nTargetDepth) {
+BYTE CDCEx::ComputeScale(int nScreenDpiX, int nScreenDpiY, int nTargetDpiX, int nTargetDpiY,
+                         int nTargetDepth) {
     auto ratio = [](int a, int b) -> float {
         if (a <= 0 || b <= 0) return 1.0f;
         const float f = static_cast<float>(std::max(a, b)) / static_cast<float>(std::min(a, b));
@@ -190,7 +201,9 @@ QFont CDCEx::SelectFont(const QFont& font) {
     return old;
 }
 
-void CDCEx::SelectNullBrush() { m_brush = QBrush(Qt::NoBrush); }
+void CDCEx::SelectNullBrush() {
+    m_brush = QBrush(Qt::NoBrush);
+}
 
 COLORREF CDCEx::SetTextColor(COLORREF cr) {
     const COLORREF old = m_crText;
@@ -250,7 +263,8 @@ void CDCEx::Polygon(const CPoint* pPoints, int nCount) {
     if (!m_pPainter || !pPoints || nCount < 2) return;
     QPolygon poly;
     poly.reserve(nCount);
-    for (int i = 0; i < nCount; ++i) poly << QPoint(pPoints[i].x, pPoints[i].y);
+    for (int i = 0; i < nCount; ++i)
+        poly << QPoint(pPoints[i].x, pPoints[i].y);
     ApplyPenAndBrush();
     m_pPainter->drawPolygon(poly);
 }
@@ -288,7 +302,8 @@ int CDCEx::DrawText(const QString& strText, CRect& rc, unsigned nFormat) {
         }
     }
     int nWidth = 0;
-    for (const QString& line : lines) nWidth = std::max(nWidth, fm.horizontalAdvance(line));
+    for (const QString& line : lines)
+        nWidth = std::max(nWidth, fm.horizontalAdvance(line));
     const int nHeight = nLineHeight * static_cast<int>(lines.size());
 
     if (nFormat & DT_CALCRECT) {
@@ -305,7 +320,8 @@ int CDCEx::DrawText(const QString& strText, CRect& rc, unsigned nFormat) {
         y = rc.bottom - nHeight;
 
     m_pPainter->save();
-    if (!(nFormat & DT_NOCLIP)) m_pPainter->setClipRect(ToQRect(rc.left, rc.top, rc.right, rc.bottom), Qt::IntersectClip);
+    if (!(nFormat & DT_NOCLIP))
+        m_pPainter->setClipRect(ToQRect(rc.left, rc.top, rc.right, rc.bottom), Qt::IntersectClip);
     m_pPainter->setFont(m_font);
     m_pPainter->setPen(ColorRefToQColor(m_crText));
     for (const QString& line : lines) {
@@ -315,7 +331,8 @@ int CDCEx::DrawText(const QString& strText, CRect& rc, unsigned nFormat) {
             x = rc.left + (rc.Width() - w) / 2;
         else if (nFormat & DT_RIGHT)
             x = rc.right - w;
-        if (m_nBkMode == OPAQUE && w > 0) m_pPainter->fillRect(QRect(x, y, w, nLineHeight), ColorRefToQColor(m_crBk));
+        if (m_nBkMode == OPAQUE && w > 0)
+            m_pPainter->fillRect(QRect(x, y, w, nLineHeight), ColorRefToQColor(m_crBk));
         m_pPainter->drawText(QPoint(x, y + fm.ascent()), line);
         y += nLineHeight;
     }
@@ -340,19 +357,23 @@ CPenSelector::CPenSelector(COLORREF crColor, int nWidth, CDCEx* pDC, int nStyle)
     int nPenWidth = nWidth;
     if (pDC->m_bScalePens && nStyle == PS_SOLID) nPenWidth = static_cast<int>(nWidth * pDC->m_fScaleX);
     nPenWidth = std::max(nPenWidth, 1);
-    m_pen = QPen(ColorRefToQColor(crColor), nPenWidth, QtPenStyle(nStyle), nPenWidth > 1 ? Qt::RoundCap : Qt::FlatCap,
-                 nPenWidth > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+    m_pen = QPen(ColorRefToQColor(crColor), nPenWidth, QtPenStyle(nStyle),
+                 nPenWidth > 1 ? Qt::RoundCap : Qt::FlatCap, nPenWidth > 1 ? Qt::RoundJoin : Qt::MiterJoin);
     m_pen.setCosmetic(true);
     m_penOld = pDC->SelectPen(m_pen);
 }
 
-CPenSelector::~CPenSelector() { m_pDC->SelectPen(m_penOld); }
+CPenSelector::~CPenSelector() {
+    m_pDC->SelectPen(m_penOld);
+}
 
 CBrushSelector::CBrushSelector(COLORREF crColor, CDCEx* pDC) : m_pDC(pDC) {
     m_brushOld = pDC->SelectBrush(QBrush(ColorRefToQColor(crColor)));
 }
 
-CBrushSelector::~CBrushSelector() { m_pDC->SelectBrush(m_brushOld); }
+CBrushSelector::~CBrushSelector() {
+    m_pDC->SelectBrush(m_brushOld);
+}
 
 CFontSelector::CFontSelector(const CFont* pFont, CDCEx* pDC, bool bAllowScaling) : m_pDC(pDC) {
     pDC->EnsureScale();
@@ -370,7 +391,9 @@ CFontSelector::CFontSelector(const CFont* pFont, CDCEx* pDC, bool bAllowScaling)
     m_fontOld = pDC->SelectFont(font);
 }
 
-CFontSelector::~CFontSelector() { m_pDC->SelectFont(m_fontOld); }
+CFontSelector::~CFontSelector() {
+    m_pDC->SelectFont(m_fontOld);
+}
 
 // --- Off-screen context -----------------------------------------------------------
 
@@ -380,9 +403,12 @@ Foo::CMemDCSurface::CMemDCSurface(const CRect& rcClient)
     m_pPainter = std::make_unique<QPainter>(&m_bitmap);
 }
 
-Foo::CMemDC::CMemDC(const CRect& rcClient) : CMemDCSurface(rcClient), CDCEx(CMemDCSurface::m_pPainter.get()), m_rect(rcClient) {}
+Foo::CMemDC::CMemDC(const CRect& rcClient)
+    : CMemDCSurface(rcClient), CDCEx(CMemDCSurface::m_pPainter.get()), m_rect(rcClient) {}
 
-Foo::CMemDC::~CMemDC() { Finish(); }
+Foo::CMemDC::~CMemDC() {
+    Finish();
+}
 
 void Foo::CMemDC::Finish() {
     if (CMemDCSurface::m_pPainter && CMemDCSurface::m_pPainter->isActive()) CMemDCSurface::m_pPainter->end();

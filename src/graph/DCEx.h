@@ -48,8 +48,15 @@ struct CRect {
     constexpr int Height() const { return bottom - top; }
     constexpr bool IsRectEmpty() const { return right <= left || bottom <= top; }
     /// Inside when left <= x < right and top <= y < bottom.
-    constexpr bool PtInRect(CPoint pt) const { return pt.x >= left && pt.x < right && pt.y >= top && pt.y < bottom; }
-    constexpr void DeflateRect(int d) { left += d; top += d; right -= d; bottom -= d; }
+    constexpr bool PtInRect(CPoint pt) const {
+        return pt.x >= left && pt.x < right && pt.y >= top && pt.y < bottom;
+    }
+    constexpr void DeflateRect(int d) {
+        left += d;
+        top += d;
+        right -= d;
+        bottom -= d;
+    }
     friend constexpr bool operator==(const CRect&, const CRect&) = default;
 };
 using RECT = CRect;
@@ -116,7 +123,8 @@ public:
     CFont() = default;
     virtual ~CFont() = default;
     /// Height: cell height in pixels (0 = a default 16); weight 100 .. 900.
-    void CreateFont(int nHeight, int nWeight, const QString& strFace, bool bUnderline = false, int nWidth = 0);
+    void CreateFont(int nHeight, int nWeight, const QString& strFace, bool bUnderline = false,
+                    int nWidth = 0);
     void CreateFontIndirect(const LOGFONT& lf);
     void DeleteObject() { m_bCreated = false; }
     bool IsCreated() const { return m_bCreated; }
@@ -288,4 +296,4 @@ private:
     CRect m_rect;
 };
 
-}  // namespace Foo
+} // namespace Foo

@@ -22,11 +22,12 @@ int ToPixel(double d) {
     return static_cast<int>(std::clamp(d, -PIXEL_LIMIT, PIXEL_LIMIT));
 }
 
-}  // namespace
+} // namespace
 
 QString FormatDouble(const QString& strFormat, double dValue) {
     // Exactly one floating conversion, so a format can never read past its argument.
-    static const QRegularExpression re(QStringLiteral("^(?:[^%]|%%)*%[-+ #0]*\\d{0,3}(?:\\.\\d{0,3})?[fFeEgG](?:[^%]|%%)*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(?:[^%]|%%)*%[-+ #0]*\\d{0,3}(?:\\.\\d{0,3})?[fFeEgG](?:[^%]|%%)*$"));
     const QString& fmt = re.match(strFormat).hasMatch() ? strFormat : QStringLiteral("%5.2f");
     return QString::asprintf(fmt.toLatin1().constData(), dValue);
 }
@@ -80,7 +81,9 @@ double CGraphAxis::SafeSpan() const {
     return dSpan > 0.0 ? dSpan : 1.0;
 }
 
-CRect CGraphAxis::Plot() const { return m_pView ? m_pView->PlotRect() : CRect(); }
+CRect CGraphAxis::Plot() const {
+    return m_pView ? m_pView->PlotRect() : CRect();
+}
 
 CPoint CGraphAxis::ValueToPixel(double dValue) {
     m_dViewSpan = SafeSpan();
@@ -124,7 +127,9 @@ std::vector<double> CGraphAxis::TickValues() const {
     return values;
 }
 
-QString CGraphAxis::TickLabel(double dValue) const { return FormatDouble(m_strTickFormat, dValue / TimeDivisor()); }
+QString CGraphAxis::TickLabel(double dValue) const {
+    return FormatDouble(m_strTickFormat, dValue / TimeDivisor());
+}
 
 int CGraphAxis::GetLabelHeight(CDCEx* pDC) {
     CFontSelector font(&m_fontTick, pDC, true);
@@ -196,7 +201,8 @@ void CGraphAxis::DrawVertical(CDCEx* pDC, bool bActive) {
             const int nY = ToPixel(y);
             const QString strLabel = FormatDouble(m_strTickFormat, values[i]);
             const CSize size = MeasureText(pDC, strLabel);
-            pDC->DrawText(strLabel, CRect(x0 - m_nTickLength - size.cx, ToPixel(y - size.cy), x0 - m_nTickLength, nY),
+            pDC->DrawText(strLabel,
+                          CRect(x0 - m_nTickLength - size.cx, ToPixel(y - size.cy), x0 - m_nTickLength, nY),
                           DT_LEFT);
             CPenSelector pen(m_clrGrid, m_nGridWidth, pDC, PS_SOLID);
             pDC->MoveTo(x0 - m_nTickLength, nY);
@@ -251,14 +257,17 @@ void CGraphAxis::DrawHorizontal(CDCEx* pDC) {
         m_dMargin += size.cx;
         if (!m_strTitle.isEmpty()) {
             const int r = right - 4 * size.cx / static_cast<int>(m_strTitle.size());
-            pDC->DrawText(m_strTitle, CRect(r - size.cx, y0 + m_nTickLength + size.cy, r, y0 + m_nTickLength + 3 * size.cy),
-                          DT_LEFT);
+            pDC->DrawText(
+                m_strTitle,
+                CRect(r - size.cx, y0 + m_nTickLength + size.cy, r, y0 + m_nTickLength + 3 * size.cy),
+                DT_LEFT);
         }
         const QString strStatus = m_pView ? m_pView->StatusText() : QString();
         if (!strStatus.isEmpty()) {
             const COLORREF crOld = pDC->SetTextColor(0x0000B4);
             pDC->DrawText(strStatus,
-                          CRect(rcPlot.left + 8, y0 + m_nTickLength + 20, (rcPlot.left + right) / 2, y0 + m_nTickLength + 60),
+                          CRect(rcPlot.left + 8, y0 + m_nTickLength + 20, (rcPlot.left + right) / 2,
+                                y0 + m_nTickLength + 60),
                           DT_LEFT);
             pDC->SetTextColor(crOld);
         }
@@ -273,8 +282,10 @@ void CGraphAxis::DrawHorizontal(CDCEx* pDC) {
             const int nX = ToPixel(x);
             const QString strLabel = TickLabel(values[i]);
             const CSize size = MeasureText(pDC, strLabel);
-            pDC->DrawText(strLabel, CRect(ToPixel(x - size.cx - 1.0), y0 + m_nTickLength, nX, y0 + m_nTickLength + size.cy),
-                          DT_CENTER);
+            pDC->DrawText(
+                strLabel,
+                CRect(ToPixel(x - size.cx - 1.0), y0 + m_nTickLength, nX, y0 + m_nTickLength + size.cy),
+                DT_CENTER);
             CPenSelector pen(m_clrGrid, m_nGridWidth, pDC, PS_SOLID);
             pDC->MoveTo(nX, y0 + m_nTickLength);
             if (m_bGrid && nX != x0)

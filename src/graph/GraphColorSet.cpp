@@ -21,7 +21,8 @@ public:
     explicit CFieldReader(const QByteArray& line) : m_line(line) {}
 
     void SkipSpace() {
-        while (m_nPos < m_line.size() && std::isspace(static_cast<unsigned char>(m_line[m_nPos]))) ++m_nPos;
+        while (m_nPos < m_line.size() && std::isspace(static_cast<unsigned char>(m_line[m_nPos])))
+            ++m_nPos;
     }
     bool ReadUnsigned(std::uint32_t& nValue) {
         SkipSpace();
@@ -40,7 +41,8 @@ public:
     bool ReadInt(int& nValue) {
         SkipSpace();
         bool bNegative = false;
-        if (m_nPos < m_line.size() && (m_line[m_nPos] == '+' || m_line[m_nPos] == '-')) bNegative = m_line[m_nPos++] == '-';
+        if (m_nPos < m_line.size() && (m_line[m_nPos] == '+' || m_line[m_nPos] == '-'))
+            bNegative = m_line[m_nPos++] == '-';
         long long n = 0;
         const qsizetype nStart = m_nPos;
         while (m_nPos < m_line.size() && m_line[m_nPos] >= '0' && m_line[m_nPos] <= '9') {
@@ -68,13 +70,16 @@ private:
     qsizetype m_nPos = 0;
 };
 
-QString ColorSettingPath(const QString& strFolder) { return JoinPath(strFolder, COLOR_SETTING_FILE); }
+QString ColorSettingPath(const QString& strFolder) {
+    return JoinPath(strFolder, COLOR_SETTING_FILE);
+}
 
-}  // namespace
+} // namespace
 
 QString FormatColorSetting(const CGraphColorSet& set) {
     QString s;
-    for (COLORREF cr : set.m_clrChannel) s += QString::asprintf("%ul ", static_cast<unsigned>(cr));
+    for (COLORREF cr : set.m_clrChannel)
+        s += QString::asprintf("%ul ", static_cast<unsigned>(cr));
     s += QString::asprintf("%ul ", static_cast<unsigned>(set.m_clrGrid));
     s += QString::asprintf("%d ", set.m_nLineWidth);
     s += QString::asprintf("%ul", static_cast<unsigned>(set.m_clrBackground));
@@ -138,7 +143,8 @@ bool SaveColorSettings(const CGraphColorSet& set, QString& strDataFolder) {
     strDataFolder = strFolder;
     const QString strPath = ColorSettingPath(strFolder);
     if (!QDir().mkpath(strFolder) || !WriteColorSetting(strPath, set)) {
-        Notifier().ShowMessage(COLOR_SETTING_WRITE_FAILED.arg(QDir::toNativeSeparators(strPath)), ENotifyIcon::Warning);
+        Notifier().ShowMessage(COLOR_SETTING_WRITE_FAILED.arg(QDir::toNativeSeparators(strPath)),
+                               ENotifyIcon::Warning);
         return false;
     }
     return true;

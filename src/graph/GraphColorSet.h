@@ -46,18 +46,18 @@ void LoadColorSettings(CGraphColorSet& set, QString& strDataFolder);
 bool SaveColorSettings(const CGraphColorSet& set, QString& strDataFolder);
 
 /// The colour set held by a state with the same member names (the view's settings).
-template <class TState>
-CGraphColorSet GetColorSet(const TState& state) {
+template <class TState> CGraphColorSet GetColorSet(const TState& state) {
     CGraphColorSet set;
-    for (int i = 0; i < CHANNEL_COUNT; ++i) set.m_clrChannel[i] = state.m_clrChannel[i];
+    for (int i = 0; i < CHANNEL_COUNT; ++i)
+        set.m_clrChannel[i] = state.m_clrChannel[i];
     set.m_clrGrid = state.m_clrGrid;
     set.m_nLineWidth = state.m_nLineWidth;
     set.m_clrBackground = state.m_clrBackground;
     return set;
 }
-template <class TState>
-void PutColorSet(TState& state, const CGraphColorSet& set) {
-    for (int i = 0; i < CHANNEL_COUNT; ++i) state.m_clrChannel[i] = set.m_clrChannel[i];
+template <class TState> void PutColorSet(TState& state, const CGraphColorSet& set) {
+    for (int i = 0; i < CHANNEL_COUNT; ++i)
+        state.m_clrChannel[i] = set.m_clrChannel[i];
     state.m_clrGrid = set.m_clrGrid;
     state.m_nLineWidth = set.m_nLineWidth;
     state.m_clrBackground = set.m_clrBackground;

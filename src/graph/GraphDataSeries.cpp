@@ -9,7 +9,7 @@ namespace {
 constexpr int END_RUN = 8;
 constexpr COLORREF XY_PLOT_COLOR = 0x0078FF;
 constexpr COLORREF XY_DERIVATIVE_COLOR = 0xFF0000;
-}  // namespace
+} // namespace
 
 CGraphDataSeries::CGraphDataSeries(const CGraphDataSeries& other) : CGraphObject() {
     *this = other;
@@ -53,7 +53,8 @@ void CGraphDataSeries::DrawTime(CDCEx* pDC) {
     CPenSelector pen(m_crColor, m_nLineWidth, pDC, m_nPenStyle);
     pDC->MoveTo(P(0));
 
-    const bool bRegressionHere = m_pView->LinearRegression() && m_nYAxis == m_pView->RegressionLineChannel() - 1;
+    const bool bRegressionHere =
+        m_pView->LinearRegression() && m_nYAxis == m_pView->RegressionLineChannel() - 1;
     if (m_pView->OwnDataPlotted() && !bRegressionHere) {
         // Hand-entered data: lines and/or an X marker at each entered value.
         const bool bConnect = m_pView->OwnDataConnect();
@@ -83,7 +84,8 @@ void CGraphDataSeries::DrawTime(CDCEx* pDC) {
     for (int k = 1; k < n; ++k) {
         if (k + 1 + END_RUN < n) {
             bool bEnd = true;
-            for (int j = k + 2; j <= k + 1 + END_RUN; ++j) bEnd = bEnd && m_pY[j] == 0;
+            for (int j = k + 2; j <= k + 1 + END_RUN; ++j)
+                bEnd = bEnd && m_pY[j] == 0;
             if (bEnd) break;
         }
         const int x = nLeft + m_pX[k];
@@ -120,7 +122,8 @@ void CGraphDataSeries::DrawXY(CDCEx* pDC) {
         const bool bMarkers = bOwn && m_pView->OwnDataShowMarkers();
         const bool bConnect = m_pView->OwnDataConnect();
         int nCount = nSamples;
-        if (m_pView->TraceMode(0) || m_pView->TraceMode(1)) nCount = nSamples / std::max(1, m_pView->SamplesPerTick());
+        if (m_pView->TraceMode(0) || m_pView->TraceMode(1))
+            nCount = nSamples / std::max(1, m_pView->SamplesPerTick());
         m_pView->SetXYPointStep(XYPointStep(nCount), nCount);
         if (pts.nCount < 1 || !pts.pX || !pts.pY) return;
         pDC->MoveTo(pts.pX[0], pts.pY[0]);
@@ -149,14 +152,16 @@ void CGraphDataSeries::DrawXY(CDCEx* pDC) {
             const int nLeft = m_pView->PlotRect().left;
             CPenSelector pen(m_crColor, m_nLineWidth, pDC, m_nPenStyle);
             pDC->MoveTo(nLeft + m_pX[0], m_pY[0]);
-            for (int k = 1; k < m_nPoints; ++k) pDC->LineTo(nLeft + m_pX[k], m_pY[k]);
+            for (int k = 1; k < m_nPoints; ++k)
+                pDC->LineTo(nLeft + m_pX[k], m_pY[k]);
         }
         if (m_pView->Differentiation()) {
             const CXYPoints pts = m_pView->XYDerivativePoints();
             if (pts.nCount < 1 || !pts.pX || !pts.pY) return;
             CPenSelector pen(XY_DERIVATIVE_COLOR, m_nLineWidth, pDC, m_nPenStyle);
             pDC->MoveTo(pts.pX[0], pts.pY[0]);
-            for (int j = 1; j < pts.nCount; ++j) pDC->LineTo(pts.pX[j], pts.pY[j]);
+            for (int j = 1; j < pts.nCount; ++j)
+                pDC->LineTo(pts.pX[j], pts.pY[j]);
         }
     }
 }

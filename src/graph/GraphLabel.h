@@ -28,13 +28,13 @@ public:
 /// The view's thirteen labels and their fixed roles.
 constexpr int GRAPH_LABEL_COUNT = 13;
 enum EGraphLabel : int {
-    LABEL_ANALYSIS = 0,       ///< analysis result text (purple)
-    LABEL_MEASURE = 1,        ///< measurement and cursor read-out
-    LABEL_BATTERY_GRAPH = 2,  ///< battery and link warning, graph mode
-    LABEL_BATTERY_METER = 3,  ///< battery and link warning, meter mode (centred)
-    LABEL_CHANNEL_TITLE = 4,  ///< 4 .. 7: channel titles and read-outs
-    LABEL_HOVER = 8,          ///< hover read-out and channel information
-    LABEL_ANNOTATION = 9,     ///< 9 .. 12: the capture file's annotation texts
+    LABEL_ANALYSIS = 0,      ///< analysis result text (purple)
+    LABEL_MEASURE = 1,       ///< measurement and cursor read-out
+    LABEL_BATTERY_GRAPH = 2, ///< battery and link warning, graph mode
+    LABEL_BATTERY_METER = 3, ///< battery and link warning, meter mode (centred)
+    LABEL_CHANNEL_TITLE = 4, ///< 4 .. 7: channel titles and read-outs
+    LABEL_HOVER = 8,         ///< hover read-out and channel information
+    LABEL_ANNOTATION = 9,    ///< 9 .. 12: the capture file's annotation texts
 };
 constexpr COLORREF ANALYSIS_TEXT_COLOR = 0x800080;
 

@@ -20,7 +20,7 @@ double RoundedReadoutValue(double dValue, int nDecimals) {
     return std::round(dValue / dStep) * dStep;
 }
 
-}  // namespace
+} // namespace
 
 void CMeter::SetRange(double dMin, double dMax) {
     m_dMin = dMin;
@@ -107,22 +107,24 @@ void CMeter::Draw(CDCEx* pDC, const CRect& rc, double dValue, int nFontHeight) {
     const COLORREF crBkOld = pDC->SetBkColor(m_crBack);
     const COLORREF crTextOld = pDC->GetTextColor();
 
-    {  // Tab with the channel number.
+    { // Tab with the channel number.
         CQuickFont font(GRAPH_FONT_FACE, 2 * m_nFontHeight, 700);
         CFontSelector fs(&font, pDC, true);
         const QString strTab = TabText();
         const CSize size = MeasureText(pDC, strTab);
         pDC->SetTextColor(m_crCaption);
         pDC->Rectangle(rc.left, rc.top, rc.left + size.cx + 2, rc.top + size.cy + 2);
-        pDC->DrawText(strTab, CRect(rc.left + 1, rc.top + 1, rc.left + size.cx + 1, rc.top + size.cy + 1), DT_LEFT);
+        pDC->DrawText(strTab, CRect(rc.left + 1, rc.top + 1, rc.left + size.cx + 1, rc.top + size.cy + 1),
+                      DT_LEFT);
     }
-    {  // Caption.
+    { // Caption.
         CQuickFont font(GRAPH_FONT_FACE, m_nFontHeight, 300);
         CFontSelector fs(&font, pDC, true);
         const CSize size = MeasureText(pDC, m_strCaption);
-        pDC->DrawText(m_strCaption, CRect(cx - size.cx / 2, cy + 4 * size.cy, cx + size.cx, cy + 5 * size.cy), DT_LEFT);
+        pDC->DrawText(m_strCaption, CRect(cx - size.cx / 2, cy + 4 * size.cy, cx + size.cx, cy + 5 * size.cy),
+                      DT_LEFT);
     }
-    {  // Scale end values, then the sensor's name.
+    { // Scale end values, then the sensor's name.
         CQuickFont font(GRAPH_FONT_FACE, m_nFontHeight, 400);
         CFontSelector fs(&font, pDC, true);
         const int nDecimals = std::clamp(m_nScaleDecimals, 0, MAX_DECIMALS);
@@ -133,18 +135,20 @@ void CMeter::Draw(CDCEx* pDC, const CRect& rc, double dValue, int nFontHeight) {
         pDC->DrawText(strMin, CRect(rc.left + 2, cy - h, cx - 4, cy), DT_LEFT);
         pDC->DrawText(strMax, CRect(cx + 4, cy - h, rc.right - 2, cy), DT_RIGHT);
         const CSize size = MeasureText(pDC, m_strTitle);
-        pDC->DrawText(m_strTitle, CRect(cx - size.cx / 2, cy + 3 * size.cy, cx + size.cx, cy + 54 * size.cy), DT_LEFT);
+        pDC->DrawText(m_strTitle, CRect(cx - size.cx / 2, cy + 3 * size.cy, cx + size.cx, cy + 54 * size.cy),
+                      DT_LEFT);
     }
-    {  // 21 tick marks, 9 degrees apart; every fifth one longer.
+    { // 21 tick marks, 9 degrees apart; every fifth one longer.
         CPenSelector penTicks(m_crTicks, 1, pDC, PS_SOLID);
         for (int i = -10; i <= 10; ++i) {
             const double a = i * m_dHalfAngle / 10.0;
             const double f = i % 5 == 0 ? 1.0 : 48.0 / 50.0;
             pDC->MoveTo(Round(cx - f * m_nRadiusX * std::sin(a)), Round(cy - f * m_nRadiusY * std::cos(a)));
-            pDC->LineTo(Round(cx - 46.0 / 50.0 * m_nRadiusX * std::sin(a)), Round(cy - 46.0 / 50.0 * m_nRadiusY * std::cos(a)));
+            pDC->LineTo(Round(cx - 46.0 / 50.0 * m_nRadiusX * std::sin(a)),
+                        Round(cy - 46.0 / 50.0 * m_nRadiusY * std::cos(a)));
         }
     }
-    {  // Digital read-out with the unit.
+    { // Digital read-out with the unit.
         m_dValue = RoundedReadoutValue(m_dValue, m_nValueDecimals);
         CQuickFont font(GRAPH_FONT_FACE, m_nFontHeight + 2, 700);
         CFontSelector fs(&font, pDC, true);
@@ -156,7 +160,7 @@ void CMeter::Draw(CDCEx* pDC, const CRect& rc, double dValue, int nFontHeight) {
                             static_cast<int>(cx + size.cx / 2.0), static_cast<int>(cy + 2.5 * size.cy)),
                       DT_LEFT);
     }
-    {  // Needle, filled with the dial's colour, then the hub over its base.
+    { // Needle, filled with the dial's colour, then the hub over its base.
         m_dAngleScale = m_dMax - m_dMin > 0.0 ? 2.0 * m_dHalfAngle / (m_dMax - m_dMin) : 0.0;
         CPoint aNeedle[3];
         NeedlePoints(m_dValue, aNeedle);

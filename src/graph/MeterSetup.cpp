@@ -43,10 +43,12 @@ void SetupMeters(std::array<CMeter, CHANNEL_COUNT>& aMeter, const CCaptureState&
 }
 
 void SetMeterColors(std::array<CMeter, CHANNEL_COUNT>& aMeter, bool bColor) {
-    for (int i = 0; i < CHANNEL_COUNT; ++i) aMeter[i].m_crBack = bColor ? METER_COLORS[i] : 0xFFFFFF;
+    for (int i = 0; i < CHANNEL_COUNT; ++i)
+        aMeter[i].m_crBack = bColor ? METER_COLORS[i] : 0xFFFFFF;
 }
 
 void InitMeters(std::array<CMeter, CHANNEL_COUNT>& aMeter, bool bColor) {
-    for (int i = 0; i < CHANNEL_COUNT; ++i) aMeter[i].SetCaption(QStringLiteral("CH %1").arg(i + 1));
+    for (int i = 0; i < CHANNEL_COUNT; ++i)
+        aMeter[i].SetCaption(QStringLiteral("CH %1").arg(i + 1));
     SetMeterColors(aMeter, bColor);
 }

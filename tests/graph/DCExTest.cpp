@@ -8,12 +8,16 @@ TEST(DCEx, ColorRefIsBlueGreenRed) {
     EXPECT_EQ(c.green(), 0x00);
     EXPECT_EQ(c.blue(), 0xB4);
     EXPECT_EQ(QColorToColorRef(QColor(1, 2, 3)), 0x030201u);
-    EXPECT_EQ(ColorRefToQColor(0xFF0000FF), QColor(255, 0, 0));  // top byte ignored
+    EXPECT_EQ(ColorRefToQColor(0xFF0000FF), QColor(255, 0, 0)); // top byte ignored
 }
 
 TEST(DCEx, ScaleIsLargerResolutionOverSmaller) {
-    struct Case { int screen, target; float f; };
-    for (const Case& c : {Case{96, 96, 1.0f}, Case{96, 600, 6.25f}, Case{600, 96, 6.25f}, Case{96, 0, 1.0f}}) {
+    struct Case {
+        int screen, target;
+        float f;
+    };
+    for (const Case& c :
+         {Case{96, 96, 1.0f}, Case{96, 600, 6.25f}, Case{600, 96, 6.25f}, Case{96, 0, 1.0f}}) {
         CDCEx dc;
         dc.ComputeScale(c.screen, c.screen, c.target, c.target, 32);
         EXPECT_FLOAT_EQ(dc.m_fScaleX, c.f) << c.screen << " " << c.target;
@@ -41,7 +45,8 @@ TEST(DCEx, PenWidthIsNominalWithoutPenScaling) {
     }
     p.end();
     int n = 0;
-    for (int y = 20; y < 40; ++y) n += PixelAt(img, 30, y) == 0x0000FF;
+    for (int y = 20; y < 40; ++y)
+        n += PixelAt(img, 30, y) == 0x0000FF;
     EXPECT_EQ(n, 3);
 }
 

@@ -1,5 +1,5 @@
-#include "GraphTestUtil.h"
 #include "graph/GraphAxis.h"
+#include "GraphTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,19 @@ CGraphAxis MakeAxis(CFakeGraphOwner& owner, int nOrientation, double dMin, doubl
 
 std::vector<QString> Labels(const CGraphAxis& axis) {
     std::vector<QString> out;
-    for (double v : axis.TickValues()) out.push_back(axis.TickLabel(v));
+    for (double v : axis.TickValues())
+        out.push_back(axis.TickLabel(v));
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(GraphAxis, SetRangeRefusesReversedAndWidensEmpty) {
-    struct Case { double lo, hi; bool ok; double min, max; };
+    struct Case {
+        double lo, hi;
+        bool ok;
+        double min, max;
+    };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {3, 3, true, 2, 4},
@@ -41,7 +46,7 @@ TEST(GraphAxis, SetRangeRefusesReversedAndWidensEmpty) {
         {-5, 5, true, -5, 5},
         {0, std::nan(""), false, 0, 10},
         {-inf, 1, false, 0, 10},
-        {-DBL_MAX, DBL_MAX, false, 0, 10},  // a span that is not a number
+        {-DBL_MAX, DBL_MAX, false, 0, 10}, // a span that is not a number
     };
     for (const Case& c : cases) {
         CGraphAxis axis;
@@ -61,19 +66,32 @@ TEST(GraphAxis, SetRangeRefusesReversedAndWidensEmpty) {
 }
 
 TEST(GraphAxis, TickLabelsForRanges) {
-    struct Case { int orientation; double lo, hi; bool xy; std::vector<QString> labels; };
+    struct Case {
+        int orientation;
+        double lo, hi;
+        bool xy;
+        std::vector<QString> labels;
+    };
     const Case cases[] = {
         {1, 0, 8, false, {" 0.00", " 1.00", " 2.00", " 3.00", " 4.00", " 5.00", " 6.00", " 7.00", " 8.00"}},
         // Rounding must not drop the last label.
-        {1, 0.1, 0.9, false, {" 0.10", " 0.20", " 0.30", " 0.40", " 0.50", " 0.60", " 0.70", " 0.80", " 0.90"}},
+        {1,
+         0.1,
+         0.9,
+         false,
+         {" 0.10", " 0.20", " 0.30", " 0.40", " 0.50", " 0.60", " 0.70", " 0.80", " 0.90"}},
         {0, 0.1, 0.7, false, {" 0.10", " 0.25", " 0.40", " 0.55", " 0.70"}},
         {0, 0, 999, false, {" 0.00", "249.75", "499.50", "749.25", "999.00"}},
         {0, 0, 59999, false, {" 0.00", "15.00", "30.00", "45.00", "60.00"}},
         {0, 0, 60000, false, {" 0.00", " 0.25", " 0.50", " 0.75", " 1.00"}},
         {0, 0, 7200000, false, {" 0.00", " 0.50", " 1.00", " 1.50", " 2.00"}},
         {0, 0, 60000, true, {" 0.00", "15000.00", "30000.00", "45000.00", "60000.00"}},
-        {1, -1e9, 1e9, false, {"-1000000000.00", "-750000000.00", "-500000000.00", "-250000000.00", " 0.00",
-                               "250000000.00", "500000000.00", "750000000.00", "1000000000.00"}},
+        {1,
+         -1e9,
+         1e9,
+         false,
+         {"-1000000000.00", "-750000000.00", "-500000000.00", "-250000000.00", " 0.00", "250000000.00",
+          "500000000.00", "750000000.00", "1000000000.00"}},
     };
     for (const Case& c : cases) {
         CFakeGraphOwner owner;
@@ -94,8 +112,13 @@ TEST(GraphAxis, TickLabelsForRanges) {
 }
 
 TEST(GraphAxis, ValueAndPixelRoundTrip) {
-    struct Case { int orientation; double lo, hi; int length; };
-    const Case cases[] = {{1, 0, 5, 400}, {1, -40, 85, 333}, {0, 0, 10000, 800}, {0, 0.1, 0.7, 800}, {1, 3, 3, 100}};
+    struct Case {
+        int orientation;
+        double lo, hi;
+        int length;
+    };
+    const Case cases[] = {
+        {1, 0, 5, 400}, {1, -40, 85, 333}, {0, 0, 10000, 800}, {0, 0.1, 0.7, 800}, {1, 3, 3, 100}};
     for (const Case& c : cases) {
         CFakeGraphOwner owner;
         CGraphAxis axis = MakeAxis(owner, c.orientation, c.lo, c.hi);

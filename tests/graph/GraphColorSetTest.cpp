@@ -1,7 +1,7 @@
 #include "graph/GraphColorSet.h"
+#include "TestSupport.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,21 +34,51 @@ TEST(GraphColorSet, FileRoundTrip) {
 }
 
 TEST(GraphColorSet, ParseTakesFieldsUntilOneFails) {
-    struct Case { const char* line; int fields; CGraphColorSet expect; };
+    struct Case {
+        const char* line;
+        int fields;
+        CGraphColorSet expect;
+    };
     const CGraphColorSet def;
-    auto with = [&](auto fn) { CGraphColorSet s = def; fn(s); return s; };
+    auto with = [&](auto fn) {
+        CGraphColorSet s = def;
+        fn(s);
+        return s;
+    };
     const Case cases[] = {
-        {"1l 2l 3l 4l 5l 3 6l", 7, with([](CGraphColorSet& s) { s.m_clrChannel = {1, 2, 3, 4}; s.m_clrGrid = 5; s.m_nLineWidth = 3; s.m_clrBackground = 6; })},
+        {"1l 2l 3l 4l 5l 3 6l", 7, with([](CGraphColorSet& s) {
+             s.m_clrChannel = {1, 2, 3, 4};
+             s.m_clrGrid = 5;
+             s.m_nLineWidth = 3;
+             s.m_clrBackground = 6;
+         })},
         // Without the letters only the first colour is read.
         {"1 2 3 4 5 3 6", 1, with([](CGraphColorSet& s) { s.m_clrChannel[0] = 1; })},
         // The line width is bounded to 1 .. 5.
-        {"1l 2l 3l 4l 5l 99 6l", 7, with([](CGraphColorSet& s) { s.m_clrChannel = {1, 2, 3, 4}; s.m_clrGrid = 5; s.m_nLineWidth = 5; s.m_clrBackground = 6; })},
-        {"1l 2l 3l 4l 5l -7 6l", 7, with([](CGraphColorSet& s) { s.m_clrChannel = {1, 2, 3, 4}; s.m_clrGrid = 5; s.m_nLineWidth = 1; s.m_clrBackground = 6; })},
-        {"1l 2l 3l 4l 5l 0", 6, with([](CGraphColorSet& s) { s.m_clrChannel = {1, 2, 3, 4}; s.m_clrGrid = 5; s.m_nLineWidth = 1; })},
+        {"1l 2l 3l 4l 5l 99 6l", 7, with([](CGraphColorSet& s) {
+             s.m_clrChannel = {1, 2, 3, 4};
+             s.m_clrGrid = 5;
+             s.m_nLineWidth = 5;
+             s.m_clrBackground = 6;
+         })},
+        {"1l 2l 3l 4l 5l -7 6l", 7, with([](CGraphColorSet& s) {
+             s.m_clrChannel = {1, 2, 3, 4};
+             s.m_clrGrid = 5;
+             s.m_nLineWidth = 1;
+             s.m_clrBackground = 6;
+         })},
+        {"1l 2l 3l 4l 5l 0", 6, with([](CGraphColorSet& s) {
+             s.m_clrChannel = {1, 2, 3, 4};
+             s.m_clrGrid = 5;
+             s.m_nLineWidth = 1;
+         })},
         // Signs and numbers that do not fit stop the reading.
         {"-5l 2l", 0, def},
         {"7l 99999999999l", 1, with([](CGraphColorSet& s) { s.m_clrChannel[0] = 7; })},
-        {"1l 2l 3l 4l 5l 9999999999 6l", 5, with([](CGraphColorSet& s) { s.m_clrChannel = {1, 2, 3, 4}; s.m_clrGrid = 5; })},
+        {"1l 2l 3l 4l 5l 9999999999 6l", 5, with([](CGraphColorSet& s) {
+             s.m_clrChannel = {1, 2, 3, 4};
+             s.m_clrGrid = 5;
+         })},
         {"", 0, def},
         {"garbage", 0, def},
         // The top byte of a colour is not part of it.
@@ -91,7 +121,8 @@ TEST(GraphColorSet, FailedWriteIsReported) {
     EXPECT_FALSE(SaveColorSettings(CGraphColorSet{}, strFolder));
     ASSERT_EQ(notifier.Texts().size(), 1u);
     EXPECT_EQ(notifier.Texts()[0], COLOR_SETTING_WRITE_FAILED.arg(strPath));
-    EXPECT_FALSE(WriteColorSetting(QDir::tempPath() + "/no-such-folder-here/x/colorsetting.txt", CGraphColorSet{}));
+    EXPECT_FALSE(
+        WriteColorSetting(QDir::tempPath() + "/no-such-folder-here/x/colorsetting.txt", CGraphColorSet{}));
 }
 
 namespace {
@@ -101,7 +132,7 @@ struct CHolder {
     int m_nLineWidth = 0;
     COLORREF m_clrBackground = 0;
 };
-}  // namespace
+} // namespace
 
 TEST(GraphColorSet, CopiedToAndFromAStateWithTheSameMembers) {
     CHolder holder;

@@ -1,5 +1,5 @@
-#include "GraphTestUtil.h"
 #include "graph/GraphDataSeries.h"
+#include "GraphTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ struct CSeriesFixture {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(GraphDataSeries, OnePointDrawsNothing) {
     CSeriesFixture f({10}, {50});
@@ -78,8 +78,11 @@ TEST(GraphDataSeries, ZeroAtTheRightEdgeTakesThePreviousPoint) {
 }
 
 TEST(GraphDataSeries, XYStepForSampleCounts) {
-    struct Case { int count, step; };
-    for (const Case& c : {Case{999, 1}, Case{1000, 10}, Case{25000, 100}, Case{99999, 100}, Case{120000, 300}})
+    struct Case {
+        int count, step;
+    };
+    for (const Case& c :
+         {Case{999, 1}, Case{1000, 10}, Case{25000, 100}, Case{99999, 100}, Case{120000, 300}})
         EXPECT_EQ(CGraphDataSeries::XYPointStep(c.count), c.step) << c.count;
 }
 

@@ -1,5 +1,5 @@
-#include "GraphTestUtil.h"
 #include "graph/GraphLabel.h"
+#include "GraphTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,10 @@ TEST(GraphLabel, HiddenLabelDrawsNothingAndKeepsTheContext) {
 }
 
 TEST(GraphLabel, OpaqueFillsItsBoxTransparentOnlyDrawsText) {
-    struct Case { bool transparent; bool border; };
+    struct Case {
+        bool transparent;
+        bool border;
+    };
     for (const Case& c : {Case{false, true}, Case{false, false}, Case{true, false}}) {
         CGraphLabel label;
         label.m_bTransparent = c.transparent;
@@ -49,7 +52,11 @@ TEST(GraphLabel, OpaqueFillsItsBoxTransparentOnlyDrawsText) {
 }
 
 TEST(GraphLabel, ScaleFontHeights) {
-    struct Case { BYTE big; float scale; int height; };
+    struct Case {
+        BYTE big;
+        float scale;
+        int height;
+    };
     for (const Case& c : {Case{0, 1.0f, 23}, Case{0, 2.0f, 46}, Case{1, 1.0f, 50}, Case{0, 0.7115f, 16}}) {
         CGraphLabel label;
         label.m_bBigFont = c.big;

@@ -49,7 +49,9 @@ inline QImage Render(int w, int h, const std::function<void(CDCEx&)>& fnDraw) {
     return img;
 }
 
-inline COLORREF PixelAt(const QImage& img, int x, int y) { return QColorToColorRef(img.pixelColor(x, y)); }
+inline COLORREF PixelAt(const QImage& img, int x, int y) {
+    return QColorToColorRef(img.pixelColor(x, y));
+}
 
 /// Pixels of a colour inside a rectangle (right and bottom excluded).
 inline int CountColor(const QImage& img, const CRect& rc, COLORREF cr) {

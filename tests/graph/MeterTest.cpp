@@ -1,5 +1,5 @@
-#include "GraphTestUtil.h"
 #include "graph/Meter.h"
+#include "GraphTestUtil.h"
 #include "graph/MeterSetup.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,10 @@
 #include <cmath>
 
 TEST(Meter, GeometryFromTheDialRectangle) {
-    struct Case { CRect rc; int cx, cy, rx, ry, hub; };
+    struct Case {
+        CRect rc;
+        int cx, cy, rx, ry, hub;
+    };
     const Case cases[] = {
         {CRect(0, 0, 500, 300), 250, 210, 240, 204, 9},
         {CRect(100, 50, 400, 250), 250, 190, 144, 136, 5},
@@ -27,10 +30,13 @@ TEST(Meter, GeometryFromTheDialRectangle) {
 
 TEST(Meter, NeedleIsPinnedAtTheEndsAndEmptyRangeIsDefined) {
     const double h = std::acos(-1.0) / 2;
-    struct Case { double min, max, value, angle; };
+    struct Case {
+        double min, max, value, angle;
+    };
     const Case cases[] = {
-        {0, 10, -5, -h}, {0, 10, 0, -h}, {0, 10, 5, 0}, {0, 10, 10, h}, {0, 10, 50, h},
-        {5, 5, 5, 0}, {5, 5, 4, -h}, {5, 5, 6, h}, {0, 10, std::nan(""), -h},
+        {0, 10, -5, -h}, {0, 10, 0, -h}, {0, 10, 5, 0},
+        {0, 10, 10, h},  {0, 10, 50, h}, {5, 5, 5, 0},
+        {5, 5, 4, -h},   {5, 5, 6, h},   {0, 10, std::nan(""), -h},
     };
     for (const Case& c : cases) {
         CMeter m;
@@ -40,9 +46,16 @@ TEST(Meter, NeedleIsPinnedAtTheEndsAndEmptyRangeIsDefined) {
 }
 
 TEST(Meter, ReadoutDecimals) {
-    struct Case { int decimals; double value; const char* text; };
-    const Case cases[] = {{-1, 4567.8, "4570 kPa"}, {-2, 4567.8, "4600 kPa"}, {3, 4567.8, "4567.800 kPa"},
-                          {0, -2.4, "-2 kPa"}, {1, 99.96, "100.0 kPa"}};
+    struct Case {
+        int decimals;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{-1, 4567.8, "4570 kPa"},
+                          {-2, 4567.8, "4600 kPa"},
+                          {3, 4567.8, "4567.800 kPa"},
+                          {0, -2.4, "-2 kPa"},
+                          {1, 99.96, "100.0 kPa"}};
     for (const Case& c : cases) {
         CMeter m;
         m.SetUnit(QStringLiteral("kPa"));
@@ -53,18 +66,25 @@ TEST(Meter, ReadoutDecimals) {
 
 TEST(Meter, TabNumberOnlyForChannelCaptions) {
     CMeter m;
-    EXPECT_EQ(m.TabText(), QString());  // default caption "Ch.1"
+    EXPECT_EQ(m.TabText(), QString()); // default caption "Ch.1"
     m.SetCaption(QStringLiteral("CH 3"));
     EXPECT_EQ(m.TabText(), QStringLiteral(" 3 "));
 }
 
 namespace {
-int CountBlackInColumn(const QImage& img, int x, int y0, int y1) { return CountColor(img, CRect(x, y0, x + 1, y1), 0); }
-int CountBlackInRow(const QImage& img, int y, int x0, int x1) { return CountColor(img, CRect(x0, y, x1, y + 1), 0); }
-}  // namespace
+int CountBlackInColumn(const QImage& img, int x, int y0, int y1) {
+    return CountColor(img, CRect(x, y0, x + 1, y1), 0);
+}
+int CountBlackInRow(const QImage& img, int y, int x0, int x1) {
+    return CountColor(img, CRect(x0, y, x1, y + 1), 0);
+}
+} // namespace
 
 TEST(Meter, DialNeedleAndHubRenderedByPixels) {
-    struct Case { double value; int where; };  // -1 left, 0 up, 1 right
+    struct Case {
+        double value;
+        int where;
+    }; // -1 left, 0 up, 1 right
     for (const Case& c : {Case{-100.0, -1}, Case{2.5, 0}, Case{100.0, 1}}) {
         CMeter m;
         m.m_crBack = 0x00FF00;
@@ -72,11 +92,12 @@ TEST(Meter, DialNeedleAndHubRenderedByPixels) {
         m.SetCaption(QStringLiteral("CH 1"));
         m.SetTitle(QStringLiteral("Voltage "));
         m.SetUnit(QStringLiteral("V"));
-        const QImage img = Render(500, 300, [&](CDCEx& dc) { m.Draw(&dc, CRect(0, 0, 500, 300), c.value, 14); });
+        const QImage img =
+            Render(500, 300, [&](CDCEx& dc) { m.Draw(&dc, CRect(0, 0, 500, 300), c.value, 14); });
         EXPECT_EQ(m.m_dValue, c.value);
-        EXPECT_EQ(PixelAt(img, 400, 40), 0x00FF00u);         // dial
-        EXPECT_EQ(PixelAt(img, 250, 210), 0x000000u);        // hub
-        EXPECT_EQ(PixelAt(img, 0, 150), 0x000000u);          // frame
+        EXPECT_EQ(PixelAt(img, 400, 40), 0x00FF00u);  // dial
+        EXPECT_EQ(PixelAt(img, 250, 210), 0x000000u); // hub
+        EXPECT_EQ(PixelAt(img, 0, 150), 0x000000u);   // frame
         EXPECT_EQ(PixelAt(img, 499, 150), 0x000000u);
         EXPECT_GE(CountBlackInColumn(img, 400, 195, 226), c.where == 1 ? 2 : 0);
         EXPECT_EQ(CountBlackInColumn(img, 400, 195, 226) > 0, c.where == 1);
@@ -141,7 +162,8 @@ TEST(MeterSetup, TitlesUnitsAndRangesFromTheChannels) {
     EXPECT_EQ(meters[1].m_nValueDecimals, 3);
     // The dew point of the weather unit, in degrees Celsius.
     EXPECT_EQ(meters[2].m_strTitle, QStringLiteral("Dew Point"));
-    EXPECT_EQ(meters[2].m_strUnit, QString::fromUtf8("\xC2\xB0" "C"));
+    EXPECT_EQ(meters[2].m_strUnit, QString::fromUtf8("\xC2\xB0"
+                                                     "C"));
     EXPECT_EQ(meters[3].m_dMin, 0.0);
     EXPECT_EQ(meters[3].m_dMax, 5.0);
 
@@ -151,11 +173,14 @@ TEST(MeterSetup, TitlesUnitsAndRangesFromTheChannels) {
     EXPECT_EQ(meters[3].m_dMax, 2.0);
 
     SetMeterColors(meters, false);
-    for (const CMeter& m : meters) EXPECT_EQ(m.m_crBack, 0xFFFFFFu);
+    for (const CMeter& m : meters)
+        EXPECT_EQ(m.m_crBack, 0xFFFFFFu);
 }
 
 TEST(MeterSetup, TitleIsTheTextBeforeTheBracket) {
-    EXPECT_EQ(MeterTitle(QString::fromUtf8("Temperature (-40 to 85\xC2\xB0" "C)")), QStringLiteral("Temperature "));
+    EXPECT_EQ(MeterTitle(QString::fromUtf8("Temperature (-40 to 85\xC2\xB0"
+                                           "C)")),
+              QStringLiteral("Temperature "));
     EXPECT_EQ(MeterTitle(QStringLiteral("Voltage")), QStringLiteral("Voltage"));
     EXPECT_EQ(MeterTitle(QStringLiteral("(x)")), QString());
 }

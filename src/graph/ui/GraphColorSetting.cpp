@@ -15,7 +15,7 @@ constexpr int PREVIEW_RIGHT = 200;
 constexpr int PREVIEW_LINE_Y[5] = {40, 80, 120, 160, 200};
 constexpr int BACKGROUND_TOP = 235;
 constexpr int BACKGROUND_BOTTOM = 255;
-}  // namespace
+} // namespace
 
 GraphColorSetting::GraphColorSetting(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle(QStringLiteral("COLOR SETTING"));
@@ -25,8 +25,9 @@ GraphColorSetting::GraphColorSetting(QWidget* pParent) : QDialog(pParent) {
         if (!c.isValid()) return std::nullopt;
         return c;
     };
-    const QString astrLabel[6] = {QStringLiteral("CH 1\uFF1A"), QStringLiteral("CH 2\uFF1A"), QStringLiteral("CH 3\uFF1A"),
-                                  QStringLiteral("CH 4\uFF1A"), QStringLiteral("GRID\uFF1A"), QStringLiteral("BACKGROUND\uFF1A")};
+    const QString astrLabel[6] = {QStringLiteral("CH 1\uFF1A"), QStringLiteral("CH 2\uFF1A"),
+                                  QStringLiteral("CH 3\uFF1A"), QStringLiteral("CH 4\uFF1A"),
+                                  QStringLiteral("GRID\uFF1A"), QStringLiteral("BACKGROUND\uFF1A")};
     for (int i = 0; i < 6; ++i) {
         const int y = i < 5 ? PREVIEW_LINE_Y[i] : (BACKGROUND_TOP + BACKGROUND_BOTTOM) / 2;
         auto* pLabel = new QLabel(astrLabel[i], this);
@@ -39,7 +40,8 @@ GraphColorSetting::GraphColorSetting(QWidget* pParent) : QDialog(pParent) {
     pWidthLabel->setGeometry(4, 268, 120, 24);
     m_pWidth = new QComboBox(this);
     m_pWidth->setGeometry(PREVIEW_LEFT + 40, 268, 110, 26);
-    for (int w = 1; w <= CGraphColorSet::MAX_LINE_WIDTH; ++w) m_pWidth->addItem(QString::asprintf("Width:%d", w));
+    for (int w = 1; w <= CGraphColorSet::MAX_LINE_WIDTH; ++w)
+        m_pWidth->addItem(QString::asprintf("Width:%d", w));
     connect(m_pWidth, &QComboBox::activated, this, &GraphColorSetting::OnWidthChanged);
 
     auto* pOk = new QPushButton(QStringLiteral("OK"), this);
@@ -75,7 +77,8 @@ CGraphColorSet GraphColorSetting::ColorSet() const {
 
 void GraphColorSetting::SyncWidthCombo() {
     // A width outside the list shows no selection.
-    const int nSel = m_nLineWidth >= 1 && m_nLineWidth <= CGraphColorSet::MAX_LINE_WIDTH ? m_nLineWidth - 1 : -1;
+    const int nSel =
+        m_nLineWidth >= 1 && m_nLineWidth <= CGraphColorSet::MAX_LINE_WIDTH ? m_nLineWidth - 1 : -1;
     m_pWidth->setCurrentIndex(nSel);
 }
 
@@ -113,7 +116,8 @@ void GraphColorSetting::paintEvent(QPaintEvent* pEvent) {
     }
     painter.setPen(QPen(ColorRefToQColor(m_clrBackground), 1));
     painter.setBrush(ColorRefToQColor(m_clrBackground));
-    painter.drawRect(QRect(PREVIEW_LEFT, BACKGROUND_TOP, PREVIEW_RIGHT - PREVIEW_LEFT - 1, BACKGROUND_BOTTOM - BACKGROUND_TOP - 1));
+    painter.drawRect(QRect(PREVIEW_LEFT, BACKGROUND_TOP, PREVIEW_RIGHT - PREVIEW_LEFT - 1,
+                           BACKGROUND_BOTTOM - BACKGROUND_TOP - 1));
 }
 
 bool RunGraphColorSetting(QWidget* pParent, CGraphColorSet& set) {

@@ -20,7 +20,7 @@ CGraphColorSet SampleSet() {
     return set;
 }
 
-}  // namespace
+} // namespace
 
 TEST(GraphColorSetting, StartsWithItsOwnColoursAndTakesTheView) {
     GraphColorSetting dlg;
@@ -42,7 +42,7 @@ TEST(GraphColorSetting, ChangeDefaultAndWidth) {
         asked = initial;
         return QColor(1, 2, 3);
     };
-    dlg.ChangeButton(4)->click();  // GRID
+    dlg.ChangeButton(4)->click(); // GRID
     EXPECT_EQ(asked, ColorRefToQColor(0x808080));
     EXPECT_EQ(dlg.m_clrGrid, 0x030201u);
     // A cancelled colour dialog keeps the colour.
@@ -60,10 +60,10 @@ TEST(GraphColorSetting, PreviewPaintsEachColour) {
     GraphColorSetting dlg;
     dlg.SetColorSet(SampleSet());
     const QImage img = dlg.grab().toImage();
-    EXPECT_EQ(QColorToColorRef(img.pixelColor(150, 40)), 0x0000FFu);   // CH 1
-    EXPECT_EQ(QColorToColorRef(img.pixelColor(150, 160)), 0x00FFFFu);  // CH 4
-    EXPECT_EQ(QColorToColorRef(img.pixelColor(150, 200)), 0x808080u);  // GRID
-    EXPECT_EQ(QColorToColorRef(img.pixelColor(150, 245)), 0x000000u);  // BACKGROUND
+    EXPECT_EQ(QColorToColorRef(img.pixelColor(150, 40)), 0x0000FFu);  // CH 1
+    EXPECT_EQ(QColorToColorRef(img.pixelColor(150, 160)), 0x00FFFFu); // CH 4
+    EXPECT_EQ(QColorToColorRef(img.pixelColor(150, 200)), 0x808080u); // GRID
+    EXPECT_EQ(QColorToColorRef(img.pixelColor(150, 245)), 0x000000u); // BACKGROUND
 }
 
 TEST(GraphColorSetting, CancelChangesNothing) {

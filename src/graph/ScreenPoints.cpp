@@ -197,8 +197,9 @@ void CGraphPipeline::ColumnsFromStore(int ch, long long nFirst, double dSpp, int
             const double x = nFirst + i * dSpp;
             long long f = static_cast<long long>(std::floor(x));
             long long c = static_cast<long long>(std::ceil(x));
-            if (f > nLastValid || f < 0) continue;
-            if (c > nLastValid) c = f;
+            // Both neighbours must be there: a column past the newest sample
+            // waits for the next one (a live rebuild keeps finished columns).
+            if (f < 0 || c > nLastValid) continue;
             const double s0 = RawSample(ch, f), s1 = RawSample(ch, c);
             const double v = Convert(ch, s0 + (s1 - s0) * (x - static_cast<double>(f)));
             cache.adHigh[i] = cache.adLow[i] = v;
@@ -228,8 +229,7 @@ void CGraphPipeline::ColumnsFromValues(const std::vector<double>& ad, int nCount
             const double x = nFirst + i * dSpp;
             long long f = static_cast<long long>(std::floor(x));
             long long c = static_cast<long long>(std::ceil(x));
-            if (f > nLastValid || f < 0) continue;
-            if (c > nLastValid) c = f;
+            if (f < 0 || c > nLastValid) continue;
             const double s0 = ad[static_cast<std::size_t>(f)], s1 = ad[static_cast<std::size_t>(c)];
             cache.adHigh[i] = cache.adLow[i] = s0 + (s1 - s0) * (x - static_cast<double>(f));
             cache.abHas[i] = 1;

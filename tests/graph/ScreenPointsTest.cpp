@@ -142,25 +142,35 @@ TEST(ScreenPoints, ColumnsEqualABruteForceScanOnRandomStores) {
 }
 
 TEST(ScreenPoints, LiveRebuildAfterABlockEqualsAFullRebuild) {
-    CDisplay d;
-    std::mt19937 rng(5);
-    std::uniform_int_distribution<int> value(0, 4095);
-    d.cap.m_nTotalSamples = 10000;
-    d.cap.m_nDuration = 10;
-    d.cap.m_bStoreFromZero = 1;
-    d.cap.m_nDrawState = DRAW_RUNNING;
-    d.Window(0, 10000, 1820);
-    d.pipe.OnStoreCleared();
-    for (int block = 1; block <= 20; ++block) {
-        for (int i = 0; i < 200; ++i) d.cap.m_aSampleStore.SetSample(0, (block - 1) * 200 + i, value(rng));
-        d.cap.m_nSampleCount = block * 200;
-        d.step.m_nCaptureBlocks = block;
+    struct Case {
+        float fRate;
+        int nTick;
+    };
+    // 1000 samples/s: several samples per column; 10 samples/s: interpolated columns.
+    for (const Case& k : {Case{1000.0f, 200}, Case{10.0f, 2}}) {
+        CDisplay d;
+        std::mt19937 rng(5);
+        std::uniform_int_distribution<int> value(0, 4095);
+        d.cap.m_fSampleRate = k.fRate;
+        d.cap.m_nSamplesPerTick = k.nTick;
+        d.cap.m_nTotalSamples = static_cast<int>(10 * k.fRate);
+        d.cap.m_nDuration = 10;
+        d.cap.m_bStoreFromZero = 1;
+        d.cap.m_nDrawState = DRAW_RUNNING;
+        d.Window(0, 10000, 1820);
+        d.pipe.OnStoreCleared();
+        for (int block = 1; block <= 20; ++block) {
+            for (int i = 0; i < k.nTick; ++i)
+                d.cap.m_aSampleStore.SetSample(0, (block - 1) * k.nTick + i, value(rng));
+            d.cap.m_nSampleCount = block * k.nTick;
+            d.step.m_nCaptureBlocks = block;
+            d.pipe.CalcScreenPoints();
+        }
+        const auto live = d.gr->m_aPlotPoints[0];
+        d.pipe.InvalidateStore();
         d.pipe.CalcScreenPoints();
+        EXPECT_EQ(live, d.gr->m_aPlotPoints[0]) << k.fRate;
     }
-    const auto live = d.gr->m_aPlotPoints[0];
-    d.pipe.InvalidateStore();
-    d.pipe.CalcScreenPoints();
-    EXPECT_EQ(live, d.gr->m_aPlotPoints[0]);
 }
 
 TEST(ScreenPoints, ColumnCountIsBoundedByTheArraysAndWindowsNeverStartBelowZero) {

@@ -17,6 +17,8 @@ constexpr int CODE_DROP_COUNTER = 100;
 constexpr int CODE_EDGE_DISTANCE = 573;
 constexpr int CODE_EDGE_VELOCITY = 659;
 constexpr int CODE_EDGE_VELOCITY_2 = 684;
+// The sensor code whose channel the decoder never feeds.
+constexpr int CODE_NO_DEVICE_SAMPLES = 11;
 
 // A stored sample as an integer count; anything that is not a number in the
 // int range counts as 0.
@@ -69,6 +71,9 @@ void CCaptureStep::OnCaptureStopped() {
 bool CCaptureStep::IsDeviceFed(int ch) const {
     if (!m_state.m_abChannelOn[ch]) return false;
     if (m_state.m_bSumChannel && m_state.m_nSumTarget == ch) return false;
+    // The decoder gives a channel with this sensor no samples of the device
+    // (it skips it in its round); waiting for them would stall the capture.
+    if (m_state.m_aChannelUnit[ch].nSensorCode == CODE_NO_DEVICE_SAMPLES) return false;
     for (int k = 0; k < 2; ++k) {
         if (m_step.m_abStimulusSound[k] && m_step.m_anStimulusChannel[k] == ch) return false;
     }

@@ -108,6 +108,9 @@ inline const QString AutoIdLoadTooManyRows = QStringLiteral("%1 lists %2 rows; o
 /// %2 the line number.
 inline const QString AutoIdLoadBadRow =
     QStringLiteral("%1, line %2: the row is missing or does not hold two numbers. Reading stopped there.");
+/// %1 the number of samples the ring buffers could not take during a capture.
+inline const QString SamplesDropped =
+    QStringLiteral("%1 samples arrived faster than they could be stored and are missing from this capture.");
 } // namespace Msg
 
 // Numbered strings used by name.

@@ -28,6 +28,9 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
+    // Painting covers every pixel; the caption band's buttons follow the mouse.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
 
     // Install folder, unless a test has already pointed it elsewhere.
     if (g_strInstallDir.isEmpty()) SetInstallDir(DefaultInstallDir());
@@ -123,7 +126,8 @@ void CHostView::OnInitialUpdate() {
     m_bThickLines = 0;
     m_bMeterColor = 1;
     m_bMedianOn = 0;
-    update();
+    UpdateBatteryLevel();
+    RebuildGraph();
 }
 
 void CHostView::OnDestroy() {
@@ -310,6 +314,7 @@ void CHostView::ClearCaptureBuffers() {
     // Ring buffers, stored samples and write positions. The graph resets its
     // screen points of the cleared channels when it repaints.
     ClearCaptureStore(m_acq);
+    m_pipeline.OnStoreCleared();
     m_nAnnotationCount = 0;
 }
 

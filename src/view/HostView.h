@@ -18,7 +18,10 @@
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorIdentification.h"
-#include "view/ViewSettingsState.h"
+#include "graph/GraphState.h"
+#include "graph/ScreenPoints.h"
+#include "graph/ViewPainter.h"
+#include "graph/ViewSettingsState.h"
 
 #include <QWidget>
 
@@ -39,6 +42,9 @@ class CHostView : public QWidget,
                   public CSensorChannelState,
                   public CSensorSetupState,
                   public CViewSettingsState,
+                  public CGraphState,
+                  public IGraphOwner,
+                  public IGraphPipelineSink,
                   public IFrameLinks,
                   public IFrameParserSink,
                   public ICaptureStepSink {
@@ -278,6 +284,86 @@ private:
 
 public:
     // === end of sensors section ===============================================
+
+    // === Display: screen points, painting, meters (HostViewGraph.cpp) =========
+    /// The store-to-screen pipeline and the painter over the view's state.
+    CGraphPipeline m_pipeline{*this, *this, *this, *this, *this,
+                              [this](int ch, double dVolts) { return ConvertVoltsToValue(ch, dVolts); }, this, this};
+    CViewPainter m_painter{*this, *this, *this, this};
+    void CalcScreenPoints() { m_pipeline.CalcScreenPoints(); }
+    void BuildTimeArrays() { m_pipeline.BuildTimeArrays(); }
+    void SetupGraphSeries();
+    void UpdateXRange() { m_pipeline.UpdateXRange(); }
+    void UpdateYRange() { m_pipeline.UpdateYRange(); }
+    void ApplyAutoscaleRange() { m_pipeline.ApplyAutoscaleRange(); }
+    void CalcVisibleYExtent() { m_pipeline.CalcVisibleYExtent(); }
+    void UpdateChannelTitles() { m_pipeline.UpdateChannelTitles(); }
+    void LayoutChannelLegends() { m_pipeline.LayoutChannelLegends(); }
+    void BuildMedianValues(int ch) { m_pipeline.BuildMedianValues(ch); }
+    void PanGraph(int x, int y) { m_pipeline.PanGraph(x, y); }
+    void UpdateChannelReadouts(int ch, double dValue) { m_pipeline.UpdateChannelReadouts(ch, dValue); }
+    /// Ranges, points, series, titles and legends after a command, then a repaint.
+    void RebuildGraph();
+    /// The GUI thread's part of a stored block: new columns, series, repaint.
+    void OnBlocksStored();
+    /// The meters take the channels' names, units and ranges.
+    void SetupMeters();
+    /// Meter mode (true) or graph mode (false); the Meter View command calls it.
+    void SetMeterMode(bool bMeter);
+    /// The battery gauge follows the link watchdog: unknown without an
+    /// interface, empty when it reported low batteries, else full.
+    void UpdateBatteryLevel();
+    /// The rate and time list positions for a rate code and a duration (a loaded file).
+    void SetRateCodeAndTimeLabel(int nRateCode, int nSeconds);
+    /// Tells the user once per capture how many samples the ring buffers refused.
+    void ReportDroppedSamples();
+    /// Paints the whole view into a painter of the given client size (tests, printing preview).
+    void RenderView(QPainter& painter, const QSize& sizeClient, const QSize& sizeScreen);
+
+    // IGraphOwner
+    CRect PlotRect() const override { return m_rcPlot; }
+    COLORREF AxisColor() const override { return m_clrAxis; }
+    bool ThickLines() const override { return m_bThickLines != 0; }
+    double SelectedYAxisMargin() const override;
+    QString StatusText() const override { return m_strStatusText; }
+    bool XYMode() const override { return m_bXYMode != 0; }
+    bool OwnDataPlotted() const override { return m_bOwnDataPlotted != 0; }
+    bool OwnDataConnect() const override { return m_bOwnDataConnect != 0; }
+    bool OwnDataShowMarkers() const override { return m_bOwnDataShowMarkers != 0; }
+    bool LinearRegression() const override { return m_bLinearRegression != 0; }
+    int RegressionLineChannel() const override { return m_nRegressionLineChannel; }
+    bool Differentiation() const override;
+    int SampleCount() const override { return m_nSampleCount; }
+    bool TraceMode(int ch) const override { return ch >= 0 && ch < CHANNEL_COUNT && m_abTraceMode[ch] != 0; }
+    int SamplesPerTick() const override { return m_nSamplesPerTick; }
+    double SamplesPerPoint() const override { return m_fSamplesPerPoint; }
+    CXYPoints XYPoints() const override;
+    CXYPoints XYDerivativePoints() const override;
+    void SetXYPointStep(int nStep, int nCount) override;
+    // IGraphPipelineSink
+    void InvalidateView() override;
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
+
+private:
+    /// Rebuilds the points when painting found a new plot layout.
+    void OnPaintLayoutReady();
+    /// The battery-warning labels take the view's warning state.
+    void SyncBatteryLabels();
+    bool m_bPainting = false;
+    ECaptionButton m_ePressedButton = ECaptionButton::None;
+    /// The plot layout the screen points were last built for.
+    std::array<int, 7> m_anBuiltLayout{};
+    /// The refused samples of this capture have been reported.
+    bool m_bDropReported = false;
+
+public:
+    // === end of display section ===============================================
 
     /// The capture-file reader and the printing install these; until then
     /// Open and Print only keep the request.

@@ -34,7 +34,9 @@ public:
     explicit CViewCaptureSettings(CHostView& view) : m_view(view) {}
 
     void StoreDocumentSensorIndexes(const std::array<WORD, CHANNEL_COUNT>&) override {}
-    void ShowChannelTitle(int, bool) override {}
+    void ShowChannelTitle(int nChannel, bool bShow) override {
+        if (nChannel >= 0 && nChannel < CHANNEL_COUNT) m_view.m_aLabel[LABEL_CHANNEL_TITLE + nChannel].m_bVisible = bShow;
+    }
     void SetDecoderChannelSensor(int nChannel, int nSensorCode, bool b16Bit) override {
         m_view.m_decoder.SetChannelSensor(nChannel, nSensorCode, b16Bit);
     }
@@ -46,8 +48,8 @@ public:
     }
     void StoreDocumentCaptureSettings(int, int, BYTE, BYTE) override {}
     void ClearCaptureBuffers() override { m_view.ClearCaptureBuffers(); }
-    void SetupMeters() override {}
-    void UpdateChannelTitles() override {}
+    void SetupMeters() override { m_view.SetupMeters(); }
+    void UpdateChannelTitles() override { m_view.UpdateChannelTitles(); }
     void ResetZoom() override {
         m_view.m_bZoomActive = 0;
         m_view.m_nZoomLevel = -1;
@@ -57,17 +59,20 @@ public:
         m_view.m_adXMin.fill(dMin);
         m_view.m_adXMax.fill(dMax);
     }
-    void ApplyTimeAxisRange() override {}
+    void ApplyTimeAxisRange() override { m_view.UpdateXRange(); }
     bool IsBleSelectDialogOpen() const override { return false; }
-    void UpdateYRange() override {}
-    void CalcScreenPoints() override {}
-    void BuildTimeArrays() override {}
-    void SetupGraphSeries() override { m_view.update(); }
+    void UpdateYRange() override { m_view.RebuildGraph(); }
+    void CalcScreenPoints() override { m_view.CalcScreenPoints(); }
+    void BuildTimeArrays() override { m_view.BuildTimeArrays(); }
+    void SetupGraphSeries() override {
+        m_view.SetupGraphSeries();
+        m_view.update();
+    }
     void ResetMouseTools() override {
         m_view.m_nMouseTool = 0;
         m_view.m_nCursorMode = 0;
     }
-    void LayoutChannelLegends() override {}
+    void LayoutChannelLegends() override { m_view.LayoutChannelLegends(); }
 
 private:
     CHostView& m_view;
@@ -197,7 +202,11 @@ void CHostView::OnStartAcknowledged() {
 
     m_bCapturing = 1;
     m_nDrawState = DRAW_RUNNING;
-    update();
+    // Samples refused before this capture are not this capture's loss.
+    for (auto& fifo : m_acq.m_aChannelFifo)
+        fifo.TakeDropped();
+    m_bDropReported = false;
+    RebuildGraph();
 }
 
 void CHostView::OnStartFailed() {
@@ -221,7 +230,8 @@ void CHostView::OnStopFinished() {
     m_abToolEnabled = {1, 1, 1};
     m_captureStep.OnCaptureStopped();
     SetTimer(TIMER_AFTER_STOP, AFTER_STOP_MS);
-    update();
+    RebuildGraph();
+    ReportDroppedSamples();
 }
 
 void CHostView::OnAfterStopTimer() {
@@ -281,6 +291,7 @@ void CHostView::OnLinkWatchdog() {
         m_strBatteryLabel = {};
         m_clrLinkIndicator = m_bLinkBlink ? LINK_LAMP_BLINK : LINK_LAMP_DOWN;
         m_bLinkBlink = m_bLinkBlink ? 0 : 1;
+        UpdateBatteryLevel();
         update();
     }
     if (bBack && (bLinkLost || bWasDisconnected)) {
@@ -317,6 +328,7 @@ void CHostView::OnLinkWatchdog() {
         }
     }
     m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_RFCOMM : LINK_LAMP_UP;
+    UpdateBatteryLevel();
     update();
 }
 
@@ -364,7 +376,7 @@ void CHostView::BlockStored() {
     if (m_bRepaintQueued.exchange(true)) return;
     PostToGui([this] {
         m_bRepaintQueued = false;
-        update();
+        OnBlocksStored();
     });
 }
 

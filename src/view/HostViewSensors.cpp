@@ -26,7 +26,9 @@ public:
         m_view.m_decoder.m_nDigitalInputs = nDigitalInputs;
         return m_view.m_decoder.SetInputMode(nMode);
     }
-    void ShowChannelTitle(int, bool) override {}
+    void ShowChannelTitle(int nChannel, bool bShow) override {
+        if (nChannel >= 0 && nChannel < CHANNEL_COUNT) m_view.m_aLabel[LABEL_CHANNEL_TITLE + nChannel].m_bVisible = bShow;
+    }
     bool Is16BitSensor(int nCode) const override { return m_view.m_decoder.Is16BitSensor(nCode); }
     void SetDecoderChannelSensor(int ch, int nCode, bool b16Bit) override {
         m_view.m_decoder.SetChannelSensor(ch, nCode, b16Bit);
@@ -57,7 +59,7 @@ public:
         }
         m_view.m_nMouseTool = 0;
         m_view.m_nCursorMode = 0;
-        m_view.update();
+        m_view.RebuildGraph();
     }
     void ApplyCaptureSettings() override { m_view.ApplyCaptureSettings(); }
     void ResetChannelFifos() override { m_view.m_acq.ResetChannelFifos(); }

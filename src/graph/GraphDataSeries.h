@@ -1,0 +1,40 @@
+#pragma once
+// One channel's trace, drawn from screen points that the store-to-screen step
+// has computed: a polyline through per-point x offsets (from the plot's left
+// edge) and y pixels, with spike suppression for captured data, point markers
+// for hand-entered data, and in Chn1-vs-Chn2 mode the X-Y plot, the
+// regression line and the X-Y derivative.
+#include "graph/GraphObject.h"
+
+class CGraphDataSeries : public CGraphObject {
+public:
+    CGraphDataSeries() = default;
+    /// Copies everything but the marker size (4) and the store block (null).
+    CGraphDataSeries(const CGraphDataSeries& other);
+    CGraphDataSeries& operator=(const CGraphDataSeries& other);
+
+    void Draw(CDCEx* pDC) override;
+
+    int m_nPoints = 0;
+    const int* m_pY = nullptr;
+    const int* m_pX = nullptr;
+    int m_nXAxis = 0;
+    int m_nYAxis = 0;
+    QString m_strName = QStringLiteral(" ");
+    int m_nPenStyle = PS_SOLID;
+    int m_nMarkerSize = 3;
+    int m_nLineWidth = 1;
+    /// As passed by AddGraphSeries; drawing does not read them.
+    const void* m_pStoreBlock = nullptr;
+    int m_nWindowSamples = 0;
+    BYTE m_bTraceMode = 0;
+
+    /// Draws an X marker of half-size s at (x, y) and moves back to it.
+    static void DrawMarker(CDCEx* pDC, int x, int y, int s);
+    /// The X-Y plot's decimation step for a sample count (1, 10, 100, 300).
+    static int XYPointStep(int nCount);
+
+private:
+    void DrawTime(CDCEx* pDC);
+    void DrawXY(CDCEx* pDC);
+};

@@ -1,0 +1,3 @@
+#include "graph/GraphObject.h"
+
+void CGraphObject::Draw(CDCEx* /*pDC*/) {}

@@ -1,0 +1,217 @@
+// The display side of the view: the screen points rebuilt on the GUI thread
+// after the reader has stored blocks, the graph's ranges and series after
+// commands, the painting, the meters and the caption band's buttons. The
+// logic lives in src/graph; this file forwards and schedules.
+#include "view/HostView.h"
+
+#include "acquisition/RateLabels.h"
+#include "acquisition/RateTables.h"
+#include "graph/MeterSetup.h"
+#include "platform/Notifier.h"
+#include "resources/StringTable.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+// --- Pipeline -------------------------------------------------------------------------
+
+void CHostView::SetupGraphSeries() {
+    m_pipeline.SetupGraphSeries();
+}
+
+void CHostView::RebuildGraph() {
+    m_pipeline.Rebuild();
+    SetupMeters();
+    update();
+}
+
+void CHostView::OnBlocksStored() {
+    // The reader has published its blocks (m_nCaptureBlocks); the columns
+    // they reach are computed here, where painting happens, so a paint never
+    // sees half-built points.
+    if (m_nDrawState != DRAW_RUNNING && m_nDrawState != DRAW_STOPPED) return;
+    m_pipeline.OnBlockStored();
+    update();
+}
+
+void CHostView::InvalidateView() {
+    // Painting itself rebuilds points when the layout moved; that must not
+    // ask for yet another paint.
+    if (!m_bPainting) update();
+}
+
+void CHostView::SetupMeters() {
+    ::SetupMeters(m_aMeter, *this, m_axisY, m_nMouseTool);
+}
+
+void CHostView::SetMeterMode(bool bMeter) {
+    m_bMeterMode = bMeter ? 1 : 0;
+    m_bGraphMode = bMeter ? 0 : 1;
+    m_abModeChecked[0] = bMeter ? 1 : 0;
+    m_abModeChecked[1] = bMeter ? 0 : 1;
+    const bool bCapturing = m_bCapturing != 0;
+    if (bMeter)
+        m_strModeCaption = bCapturing ? QStringLiteral("METER (CAPTURING...)") : QStringLiteral("METER MODE");
+    else
+        m_strModeCaption = bCapturing ? QStringLiteral("GRAPHICAL (CAPTURING...)") : QStringLiteral("GRAPHICAL MODE");
+    SetupMeters();
+    update();
+}
+
+void CHostView::UpdateBatteryLevel() {
+    if (m_bDisconnected)
+        m_nBatteryLevel = BATTERY_LEVEL_UNKNOWN;
+    else
+        m_nBatteryLevel = m_bBatteryLow ? 0 : 4;
+}
+
+void CHostView::SetRateCodeAndTimeLabel(int nRateCode, int nSeconds) {
+    ::SetRateCodeAndTimeLabel(*this, nRateCode, nSeconds);
+    // The loaded capture's rate and time are shown under the time axis.
+    const QString strRate =
+        nRateCode >= 60000 ? SlowRateText(nRateCode - 60000) : RateText(m_nDeviceRateCode);
+    m_strStatusText = strRate + QStringLiteral(", ") + DurationLabel(nSeconds);
+    update();
+}
+
+void CHostView::ReportDroppedSamples() {
+    unsigned long long nDropped = 0;
+    for (auto& fifo : m_acq.m_aChannelFifo)
+        nDropped += fifo.TakeDropped();
+    if (nDropped == 0 || m_bDropReported) return;
+    m_bDropReported = true;
+    Notifier().ShowMessage(Msg::SamplesDropped.arg(nDropped), ENotifyIcon::Warning);
+}
+
+// --- IGraphOwner ------------------------------------------------------------------------
+
+double CHostView::SelectedYAxisMargin() const {
+    return m_axisY[static_cast<std::size_t>(std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1))].m_dMargin;
+}
+
+bool CHostView::Differentiation() const {
+    for (BYTE b : m_abDifferentiation)
+        if (b) return true;
+    return false;
+}
+
+CXYPoints CHostView::XYPoints() const {
+    return {m_anXYPointX.data(), m_anXYPointY.data(), m_nXYPointCount};
+}
+
+CXYPoints CHostView::XYDerivativePoints() const {
+    const int n = std::min<int>(m_nDownscaleCount, static_cast<int>(std::min(m_anXYDerivX.size(), m_anXYDerivY.size())));
+    return {m_anXYDerivX.data(), m_anXYDerivY.data(), n};
+}
+
+void CHostView::SetXYPointStep(int nStep, int nCount) {
+    m_nXYPointStep = nStep;
+    m_nXYSampleCount = nCount;
+}
+
+// --- Painting -------------------------------------------------------------------------------
+
+void CHostView::SyncBatteryLabels() {
+    // Low batteries reported while connected and idle are shown in both modes.
+    if (m_bBatteryLow && !m_bDisconnected && !m_bCapturing) {
+        m_bBatteryLabelsVisible = 1;
+        m_clrBatteryLabel = RGB(128, 0, 0);
+        m_strBatteryLabel.fill(m_painter.m_strBatteryLowText);
+    }
+    for (int i = 0; i < 2; ++i) {
+        CGraphLabel& label = m_aLabel[static_cast<std::size_t>(LABEL_BATTERY_GRAPH + i)];
+        label.m_bVisible = m_bBatteryLabelsVisible;
+        label.m_crText = m_clrBatteryLabel;
+        label.m_strText = m_strBatteryLabel[static_cast<std::size_t>(i)];
+    }
+}
+
+void CHostView::OnPaintLayoutReady() {
+    const int sel = std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1);
+    const std::array<int, 7> anLayout{m_nXPointCount,   m_rcPlot.left, m_rcPlot.top, m_rcPlot.right, m_rcPlot.bottom,
+                                      m_axisY[sel].m_nLength, static_cast<int>(m_axisY[sel].m_dMargin)};
+    if (anLayout == m_anBuiltLayout) return;
+    m_anBuiltLayout = anLayout;
+    // Painting knows the plot's size only now: the points follow it.
+    m_pipeline.CalcScreenPoints();
+    m_pipeline.BuildTimeArrays();
+    m_pipeline.SetupGraphSeries();
+    m_pipeline.LayoutChannelLegends();
+}
+
+void CHostView::RenderView(QPainter& painter, const QSize& sizeClient, const QSize& sizeScreen) {
+    m_bPainting = true;
+    SyncBatteryLabels();
+    m_painter.m_fnLayoutReady = [this] { OnPaintLayoutReady(); };
+    CPaintInput input;
+    input.sizeClient = sizeClient;
+    input.sizeScreen = sizeScreen;
+    input.nCaptureSeconds = m_nCaptureSeconds;
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_painter.Paint(painter, input);
+    m_bPainting = false;
+}
+
+void CHostView::paintEvent(QPaintEvent*) {
+    QSize sizeScreen(1920, 1080);
+    if (const QScreen* pScreen = screen() ? screen() : QGuiApplication::primaryScreen())
+        sizeScreen = pScreen->size();
+    QPainter painter(this);
+    RenderView(painter, size(), sizeScreen);
+}
+
+// --- Caption band: drag and buttons ------------------------------------------------------------
+
+void CHostView::mousePressEvent(QMouseEvent* pEvent) {
+    const QPoint pt = pEvent->position().toPoint();
+    if (pEvent->button() != Qt::LeftButton || pt.y() >= m_nTableRowHeight) {
+        QWidget::mousePressEvent(pEvent);
+        return;
+    }
+    m_ePressedButton = m_painter.CaptionButtonAt(pt.x(), pt.y());
+    if (m_ePressedButton == ECaptionButton::None) {
+        // Dragging the band moves the main window.
+        if (QWindow* pWindow = window()->windowHandle()) pWindow->startSystemMove();
+    }
+}
+
+void CHostView::mouseReleaseEvent(QMouseEvent* pEvent) {
+    const QPoint pt = pEvent->position().toPoint();
+    const ECaptionButton ePressed = m_ePressedButton;
+    m_ePressedButton = ECaptionButton::None;
+    if (pEvent->button() != Qt::LeftButton || ePressed == ECaptionButton::None) {
+        QWidget::mouseReleaseEvent(pEvent);
+        return;
+    }
+    // A button acts only when pressed and released on it.
+    if (m_painter.CaptionButtonAt(pt.x(), pt.y()) != ePressed) return;
+    if (ePressed == ECaptionButton::Iconise)
+        window()->showMinimized();
+    else
+        OnAppExit();
+}
+
+void CHostView::mouseMoveEvent(QMouseEvent* pEvent) {
+    const QPoint pt = pEvent->position().toPoint();
+    const ECaptionButton e = m_painter.CaptionButtonAt(pt.x(), pt.y());
+    const BYTE b1 = e == ECaptionButton::Iconise ? 1 : 0;
+    const BYTE b2 = e == ECaptionButton::Close ? 1 : 0;
+    if (b1 != m_bHoverArea1 || b2 != m_bHoverArea2) {
+        m_bHoverArea1 = b1;
+        m_bHoverArea2 = b2;
+        update(0, 0, width(), m_nTableRowHeight);
+    }
+    QWidget::mouseMoveEvent(pEvent);
+}
+
+void CHostView::leaveEvent(QEvent* pEvent) {
+    if (m_bHoverArea1 || m_bHoverArea2) {
+        m_bHoverArea1 = 0;
+        m_bHoverArea2 = 0;
+        update(0, 0, width(), m_nTableRowHeight);
+    }
+    QWidget::leaveEvent(pEvent);
+}

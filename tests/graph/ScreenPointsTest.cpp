@@ -1,0 +1,319 @@
+// From the sample store to screen points: columns, interpolation, zoom
+// windows, series counts, median values and the envelope path against a
+// brute-force scan.
+#include "graph/ScreenPoints.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+
+namespace {
+
+class CTestOwner : public IGraphOwner {
+public:
+    explicit CTestOwner(const CGraphState& gr) : m_gr(gr) {}
+    CRect PlotRect() const override { return m_gr.m_rcPlot; }
+
+private:
+    const CGraphState& m_gr;
+};
+
+// Everything the pipeline works on, with a conversion that gives the raw
+// count back as the value (volts x 4096 / 5).
+struct CDisplay {
+    explicit CDisplay(int nCapacity = 200000) : cap(nCapacity) {
+        gr->m_rcPlot = CRect(100, 50, 1100, 850);
+        for (auto& axis : gr->m_axisY) {
+            axis.m_pView = &owner;
+            axis.m_nOrientation = 1;
+            axis.m_nLength = 800;
+            axis.SetRange(0.0, 4096.0);
+        }
+        cap.m_abChannelOn[0] = 1;
+        cap.m_aChannelUnit[0].fMin = 0.0f;
+        cap.m_aChannelUnit[0].fMax = 5.0f;
+        cap.m_fSampleRate = 1000.0f;
+        cap.m_nSamplesPerTick = 200;
+        set.m_bSeparateY = 0;
+    }
+    void Fill(int ch, int nCount, const std::function<double(int)>& fn) {
+        for (int i = 0; i < nCount; ++i) cap.m_aSampleStore.SetSample(ch, i, fn(i));
+        cap.m_nSampleCount = nCount;
+        cap.m_bStoreFromZero = 1;
+        pipe.InvalidateStore();
+    }
+    void Window(double dMinMs, double dMaxMs, int nColumns) {
+        set.m_adXMin.fill(dMinMs);
+        set.m_adXMax.fill(dMaxMs);
+        gr->m_nXPointCount = nColumns;
+    }
+    const CGraphState::CColumnCache& Columns(int ch) const { return gr->m_aColumnCache[ch]; }
+
+    CCaptureState cap;
+    CCaptureStepState step;
+    CSensorSetupState sensors;
+    CViewSettingsState set;
+    std::unique_ptr<CGraphState> gr = std::make_unique<CGraphState>();
+    CTestOwner owner{*gr};
+    CGraphPipeline pipe{cap, step, sensors, set, *gr, [](int, double v) { return v * 4096.0 / 5.0; }, &owner};
+};
+
+} // namespace
+
+TEST(ScreenPoints, TwoSamplesPerColumnGiveTheColumnsHighAndLow) {
+    CDisplay d;
+    d.Fill(0, 1000, [](int i) { return i; });
+    d.Window(0, 1000, 500);
+    d.gr->m_axisY[0].SetRange(0.0, 1000.0);
+    d.pipe.CalcScreenPoints();
+    EXPECT_FLOAT_EQ(d.gr->m_fSamplesPerPoint, 2.0f);
+    const auto& c = d.Columns(0);
+    for (int i : {0, 1, 250, 498}) {
+        // From the previous column's last sample to the column's own last one.
+        EXPECT_EQ(c.adLow[i], 2 * i) << i;
+        EXPECT_EQ(c.adHigh[i], 2 * i + 2) << i;
+        EXPECT_GT(d.gr->m_aPlotPoints[0][2 * i + 1], d.gr->m_aPlotPoints[0][2 * i]) << "point 2i is the higher value";
+    }
+    // The last column stops at the last captured sample.
+    EXPECT_EQ(c.adHigh[499], 999);
+}
+
+TEST(ScreenPoints, FewerSamplesThanColumnsAreInterpolated) {
+    CDisplay d;
+    d.Fill(0, 100, [](int i) { return 10.0 * i; });
+    d.Window(0, 100, 500);
+    d.pipe.CalcScreenPoints();
+    const double dSpp = d.gr->m_fSamplesPerPoint;
+    EXPECT_NEAR(dSpp, 99.0 / 499.0, 1e-6);
+    const auto& c = d.Columns(0);
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 250, 499}) {
+        EXPECT_NEAR(c.adHigh[i], 10.0 * i * dSpp, 1e-3) << i;
+        EXPECT_EQ(c.adHigh[i], c.adLow[i]);
+        EXPECT_EQ(d.gr->m_aPlotPoints[0][2 * i], d.gr->m_aPlotPoints[0][2 * i + 1]);
+    }
+}
+
+TEST(ScreenPoints, ColumnsEqualABruteForceScanOnRandomStores) {
+    std::mt19937 rng(3);
+    for (int nCase = 0; nCase < 40; ++nCase) {
+        CDisplay d(60000);
+        std::uniform_int_distribution<int> total(1000, 60000);
+        const int nTotal = total(rng);
+        d.cap.m_nTotalSamples = nTotal;
+        std::uniform_int_distribution<int> value(0, 4095);
+        for (int i = 0; i < nTotal; ++i) d.cap.m_aSampleStore.SetSample(0, i, value(rng));
+        // Half the cases run on a wrapped store (sample 0 is the oldest held).
+        const bool bWrapped = nCase % 2 == 1;
+        d.cap.m_bStoreFromZero = bWrapped ? 0 : 1;
+        d.cap.m_anChannelStart[0] = std::uniform_int_distribution<int>(0, nTotal - 1)(rng);
+        d.cap.m_nSampleCount = bWrapped ? nTotal : std::uniform_int_distribution<int>(1, nTotal)(rng);
+        d.pipe.InvalidateStore();
+        const int nColumns = std::uniform_int_distribution<int>(2, 2500)(rng);
+        const double a = std::uniform_real_distribution<double>(0, nTotal)(rng);
+        const double b = std::uniform_real_distribution<double>(a, nTotal * 1.2)(rng);
+        d.Window(a, b, nColumns);
+        d.pipe.CalcScreenPoints();
+
+        const double dSpp = d.gr->m_fSamplesPerPoint;
+        const long long nFirst = static_cast<long long>(a);
+        const long long nValid = d.cap.m_nSampleCount - 1;
+        const auto& c = d.Columns(0);
+        for (int i = 0; i < nColumns; ++i) {
+            if (dSpp < 1.0) break;
+            const long long x = nFirst + static_cast<long long>(std::floor(i * dSpp));
+            const long long y = std::min(nValid, nFirst + static_cast<long long>(std::floor((i + 1) * dSpp)));
+            if (x > y) {
+                ASSERT_FALSE(c.abHas[i]) << nCase << " column " << i;
+                continue;
+            }
+            double lo = 1e9, hi = -1e9;
+            for (long long k = x; k <= y; ++k) {
+                lo = std::min(lo, d.pipe.RawSample(0, k));
+                hi = std::max(hi, d.pipe.RawSample(0, k));
+            }
+            ASSERT_TRUE(c.abHas[i]) << nCase << " column " << i;
+            ASSERT_EQ(c.adLow[i], lo) << nCase << " column " << i;
+            ASSERT_EQ(c.adHigh[i], hi) << nCase << " column " << i;
+        }
+    }
+}
+
+TEST(ScreenPoints, LiveRebuildAfterABlockEqualsAFullRebuild) {
+    struct Case {
+        float fRate;
+        int nTick;
+    };
+    // 1000 samples/s: several samples per column; 10 samples/s: interpolated columns.
+    for (const Case& k : {Case{1000.0f, 200}, Case{10.0f, 2}}) {
+        CDisplay d;
+        std::mt19937 rng(5);
+        std::uniform_int_distribution<int> value(0, 4095);
+        d.cap.m_fSampleRate = k.fRate;
+        d.cap.m_nSamplesPerTick = k.nTick;
+        d.cap.m_nTotalSamples = static_cast<int>(10 * k.fRate);
+        d.cap.m_nDuration = 10;
+        d.cap.m_bStoreFromZero = 1;
+        d.cap.m_nDrawState = DRAW_RUNNING;
+        d.Window(0, 10000, 1820);
+        d.pipe.OnStoreCleared();
+        for (int block = 1; block <= 20; ++block) {
+            for (int i = 0; i < k.nTick; ++i)
+                d.cap.m_aSampleStore.SetSample(0, (block - 1) * k.nTick + i, value(rng));
+            d.cap.m_nSampleCount = block * k.nTick;
+            d.step.m_nCaptureBlocks = block;
+            d.pipe.CalcScreenPoints();
+        }
+        const auto live = d.gr->m_aPlotPoints[0];
+        d.pipe.InvalidateStore();
+        d.pipe.CalcScreenPoints();
+        EXPECT_EQ(live, d.gr->m_aPlotPoints[0]) << k.fRate;
+    }
+}
+
+TEST(ScreenPoints, ColumnCountIsBoundedByTheArraysAndWindowsNeverStartBelowZero) {
+    CDisplay d;
+    d.Fill(0, 5000, [](int i) { return i % 100; });
+    d.Window(-500, 5000, 50000);
+    EXPECT_EQ(d.pipe.ColumnCount(), MAX_SCREEN_COLUMNS);
+    d.pipe.CalcScreenPoints();
+    d.pipe.SetupGraphSeries();
+    EXPECT_EQ(d.gr->m_anTracePixelMin[0], 0);
+    EXPECT_LE(d.gr->m_anSeriesPoints[0], 2 * MAX_SCREEN_COLUMNS);
+    // The points after the last one are zero, so the trace's look-ahead stops there.
+    for (int j = 2 * MAX_SCREEN_COLUMNS; j < MAX_SCREEN_POINTS + SCREEN_POINT_PADDING; ++j)
+        ASSERT_EQ(d.gr->m_aPlotPoints[0][j], 0);
+    d.gr->m_nXPointCount = 1;
+    EXPECT_EQ(d.pipe.ColumnCount(), 2);
+}
+
+TEST(ScreenPoints, SeriesPointCounts) {
+    struct Case {
+        int nCount;
+        int nExpected;
+    };
+    // Window of 1000 samples on 500 columns.
+    for (const Case& k : {Case{0, 0}, Case{1, 0}, Case{500, 499}, Case{1000, 1000}, Case{1001, 1000}}) {
+        CDisplay d;
+        d.cap.m_nTotalSamples = 2000;
+        d.Fill(0, 2000, [](int) { return 1.0; });
+        d.cap.m_nSampleCount = k.nCount;
+        d.Window(0, 1000, 500);
+        d.pipe.CalcScreenPoints();
+        d.pipe.SetupGraphSeries();
+        EXPECT_EQ(d.gr->m_anSeriesPoints[0], k.nExpected) << k.nCount;
+        ASSERT_EQ(d.gr->m_vecSeries.size(), 1u);
+        EXPECT_EQ(d.gr->m_vecSeries[0].m_nPoints, k.nExpected);
+    }
+}
+
+TEST(ScreenPoints, SelectedChannelsSeriesIsDrawnLast) {
+    CDisplay d;
+    for (int ch : {1, 2}) d.cap.m_abChannelOn[ch] = 1;
+    d.cap.m_nCurChannel = 1;
+    d.Fill(0, 100, [](int) { return 1.0; });
+    d.Window(0, 1000, 500);
+    d.pipe.CalcScreenPoints();
+    d.pipe.SetupGraphSeries();
+    ASSERT_EQ(d.gr->m_vecSeries.size(), 3u);
+    EXPECT_EQ(d.gr->m_vecSeries[0].m_nYAxis, 0);
+    EXPECT_EQ(d.gr->m_vecSeries[1].m_nYAxis, 2);
+    EXPECT_EQ(d.gr->m_vecSeries[2].m_nYAxis, 1);
+    // Fewer channels later: the spare series is hidden.
+    d.cap.m_abChannelOn[2] = 0;
+    d.pipe.SetupGraphSeries();
+    EXPECT_FALSE(d.gr->m_vecSeries[2].m_bVisible);
+}
+
+TEST(ScreenPoints, ZoomWindowsPerLevel) {
+    struct Case {
+        int nLevel;
+        double dCenter;
+        double dMin, dMax;
+    };
+    const Case cases[] = {
+        {1, 1000, 0, 5000},    {1, 4500, 2000, 8000}, {1, 9000, 5000, 10000}, {5, 1000, 0, 4000},
+        {5, 3000, 0, 6000},    {5, 5000, 2000, 8000}, {5, 7000, 4000, 10000}, {8, 9000, 6000, 10000},
+    };
+    for (const Case& k : cases) {
+        CDisplay d;
+        d.Window(0, 10000, 500);
+        d.set.m_bZoomActive = 1;
+        d.set.m_nMouseTool = 1;
+        d.set.m_nZoomLevel = k.nLevel;
+        d.gr->m_dZoomCenter = k.dCenter;
+        d.pipe.UpdateXRange(true);
+        EXPECT_DOUBLE_EQ(d.set.m_adXMin[0], k.dMin) << k.nLevel << " at " << k.dCenter;
+        EXPECT_DOUBLE_EQ(d.set.m_adXMax[3], k.dMax) << k.nLevel << " at " << k.dCenter;
+        EXPECT_DOUBLE_EQ(d.gr->m_adZoomXMax[k.nLevel], k.dMax);
+        // Zoom out goes back to the stored window of the level.
+        d.set.m_adXMin.fill(0);
+        d.set.m_adXMax.fill(1);
+        d.set.m_nMouseTool = 2;
+        d.pipe.UpdateXRange(true);
+        EXPECT_DOUBLE_EQ(d.set.m_adXMin[0], k.dMin);
+    }
+    // Not zoomed: the whole capture time.
+    CDisplay d;
+    d.cap.m_nDuration = 30;
+    d.pipe.UpdateXRange();
+    EXPECT_DOUBLE_EQ(d.set.m_adXMax[2], 30000.0);
+    EXPECT_DOUBLE_EQ(d.gr->m_vecAxes[0].m_dViewMax, 30000.0);
+}
+
+TEST(ScreenPoints, MedianValuesCoverTheWholeCapture) {
+    struct Case {
+        int nSeconds;
+        int nExpected;
+    };
+    // 1000 samples/s: blocks of 4, one value per 20 samples.
+    for (const Case& k : {Case{600, 30000}, Case{1200, 60000}, Case{1, 50}}) {
+        CDisplay d(1200000);
+        const int n = k.nSeconds * 1000;
+        d.cap.m_nTotalSamples = n;
+        d.cap.m_nMedianBlock = 20;
+        d.Fill(0, n, [](int i) { return i % 20 == 0 ? 4000.0 : 1000.0; });
+        d.pipe.BuildMedianValues(0);
+        ASSERT_EQ(static_cast<int>(d.gr->m_adDisplay[0].size()), k.nExpected) << k.nSeconds;
+        // The median of five block averages ignores the single spikes.
+        EXPECT_EQ(d.gr->m_adDisplay[0].back(), 1000.0);
+    }
+    // A median channel draws to the end of a long capture.
+    CDisplay d(1200000);
+    d.cap.m_nTotalSamples = 1200000;
+    d.cap.m_nMedianBlock = 20;
+    d.sensors.m_abMedian[0] = 1;
+    d.Fill(0, 1200000, [](int i) { return i < 1190000 ? 1000.0 : 3000.0; });
+    d.Window(0, 1200000, 1000);
+    d.pipe.CalcScreenPoints();
+    EXPECT_TRUE(d.Columns(0).abHas[999]);
+    EXPECT_EQ(d.Columns(0).adHigh[999], 3000.0);
+}
+
+TEST(ScreenPoints, NothingCapturedGivesNoSeriesPoints) {
+    CDisplay d;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) d.cap.m_abChannelOn[ch] = 1;
+    d.cap.m_nSampleCount = 0;
+    d.Window(0, 1000, 1820);
+    d.pipe.CalcScreenPoints();
+    d.pipe.SetupGraphSeries();
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) EXPECT_EQ(d.gr->m_anSeriesPoints[ch], 0);
+}
+
+TEST(ScreenPoints, ChannelTitlesAndLegends) {
+    CDisplay d;
+    d.cap.m_abChannelOn[2] = 1;
+    d.cap.m_strSensorName[0] = QStringLiteral("Voltage(V)");
+    d.cap.m_strSensorName[2] = QStringLiteral("Temperature(C)");
+    d.pipe.UpdateChannelTitles();
+    d.pipe.LayoutChannelLegends();
+    EXPECT_EQ(d.gr->m_aLabel[4].m_strText, QStringLiteral(" CH1: Voltage(V) "));
+    EXPECT_EQ(d.gr->m_aLabel[6].m_strText, QStringLiteral(" CH3: Temperature(C) "));
+    EXPECT_FALSE(d.gr->m_aLabel[5].m_bVisible);
+    EXPECT_EQ(d.gr->m_aLabel[6].m_rect.top, d.gr->m_rcPlot.top + 22);
+    EXPECT_EQ(d.cap.m_nChannelCombo, 3);
+    std::array<bool, CHANNEL_COUNT> all{true, true, true, true};
+    EXPECT_EQ(CGraphPipeline::ChannelCombination(all), 11);
+}

@@ -1,0 +1,261 @@
+// The whole view painted into an image: the caption band, the battery gauge,
+// the link lamp, the traces of known signals and the meters, at the
+// reference screen and a smaller one. Screenshots of both modes are saved
+// under the build folder (tests/screenshots).
+#include "view/HostView.h"
+
+#include "TestSupport.h"
+#include "acquisition/RateLabels.h"
+#include "app/HostApp.h"
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "resources/StringTable.h"
+#include "view/CommandIds.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+constexpr int STORE = 20000;
+
+struct CGraphViewFixture : ::testing::Test {
+    CGraphViewFixture() : m_strOldInstall(g_strInstallDir) {
+        SetInstallDir(m_install.Path());
+        CHostApp::m_bPrintOnStart = 1;
+    }
+    ~CGraphViewFixture() override {
+        CHostApp::m_bPrintOnStart = 0;
+        SetInstallDir(m_strOldInstall);
+    }
+    // A stopped capture of 10 s at 1000 samples/s: a sine on channel 1 and a
+    // ramp on channel 2, both 0 .. 4095 counts.
+    static void FillCapture(CHostView& view) {
+        view.m_fSampleRate = 1000.0f;
+        view.m_nDuration = 10;
+        view.m_nTotalSamples = 10000;
+        view.m_nSamplesPerTick = 200;
+        view.m_abChannelOn[0] = 1;
+        view.m_abChannelOn[1] = 1;
+        for (int ch = 0; ch < 2; ++ch) {
+            view.m_aChannelUnit[ch].fMin = 0.0f;
+            view.m_aChannelUnit[ch].fMax = 5.0f;
+            view.m_aChannelUnit[ch].nDecimals = 2;
+            view.m_aChannelUnit[ch].strUnit = QStringLiteral("V");
+            // A plain voltage sensor: the value is the voltage.
+            view.m_aChannelCoef[ch].nCalType = 1;
+            view.m_aChannelCoef[ch].afA[1] = 1.0f;
+        }
+        for (int i = 0; i < 10000; ++i) {
+            view.m_aSampleStore.SetSample(0, i, 2048.0 + 1500.0 * std::sin(2 * M_PI * i / 2500.0));
+            view.m_aSampleStore.SetSample(1, i, 4095.0 * (i % 5000) / 5000.0);
+        }
+        view.m_nSampleCount = 10000;
+        view.m_bStoreFromZero = 1;
+        view.m_nDrawState = DRAW_STOPPED;
+        view.m_pipeline.InvalidateStore();
+        view.RebuildGraph();
+    }
+    static QImage Render(CHostView& view, QSize size = {1920, 1080}, QSize screen = {1920, 1080}) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        for (int k = 0; k < 2; ++k) {
+            QPainter painter(&image);
+            view.RenderView(painter, size, screen);
+        }
+        return image;
+    }
+    static void Save(const QImage& image, const QString& strName) {
+        const QString strDir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(strDir);
+        image.save(strDir + QLatin1Char('/') + strName);
+    }
+    static bool Near(QRgb a, COLORREF cr, int nTolerance = 40) {
+        const QColor c = ColorRefToQColor(cr);
+        return std::abs(qRed(a) - c.red()) + std::abs(qGreen(a) - c.green()) + std::abs(qBlue(a) - c.blue()) <= nTolerance;
+    }
+    // Whether a colour appears within d pixels of (x, y).
+    static bool ColourAround(const QImage& image, int x, int y, COLORREF cr, int d = 3) {
+        for (int yy = y - d; yy <= y + d; ++yy)
+            for (int xx = x - d; xx <= x + d; ++xx)
+                if (image.rect().contains(xx, yy) && Near(image.pixel(xx, yy), cr)) return true;
+        return false;
+    }
+    static int CountColour(const QImage& image, const QRect& rc, COLORREF cr) {
+        int n = 0;
+        for (int y = rc.top(); y <= rc.bottom(); ++y)
+            for (int x = rc.left(); x <= rc.right(); ++x)
+                if (image.rect().contains(x, y) && Near(image.pixel(x, y), cr)) ++n;
+        return n;
+    }
+    CTempHome m_home;
+    CTestDir m_install;
+    QString m_strOldInstall;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+};
+} // namespace
+
+TEST_F(CGraphViewFixture, GraphModeDrawsBothTracesWhereTheSignalsAre) {
+    CHostView view(nullptr, STORE);
+    FillCapture(view);
+    view.m_nBatteryLevel = 4;
+    view.m_clrLinkIndicator = LINK_LAMP_UP;
+    const QImage image = Render(view);
+    Save(image, QStringLiteral("graph-mode.png"));
+
+    const CRect rc = view.m_rcPlot;
+    ASSERT_GT(rc.Width(), 1000);
+    // Every few columns the sine (channel 1) and the ramp (channel 2) are
+    // drawn where their values map to.
+    const int nX = view.m_nXPointCount;
+    int nSine = 0, nRamp = 0, nProbes = 0;
+    for (int col = 40; col < nX - 40; col += 97) {
+        const double dSpp = view.m_fSamplesPerPoint;
+        const int i = static_cast<int>(col * dSpp);
+        const int x = rc.left + col;
+        ++nProbes;
+        const double vSine = view.ConvertVoltsToValue(0, view.m_aSampleStore.Sample(0, i) * 5.0 / 4096.0);
+        const double vRamp = view.ConvertVoltsToValue(1, view.m_aSampleStore.Sample(1, i) * 5.0 / 4096.0);
+        if (ColourAround(image, x, view.m_axisY[0].ValueToPixel(vSine).y, view.m_clrChannel[0])) ++nSine;
+        if (ColourAround(image, x, view.m_axisY[1].ValueToPixel(vRamp).y, view.m_clrChannel[1])) ++nRamp;
+    }
+    EXPECT_EQ(nSine, nProbes);
+    EXPECT_GE(nRamp, nProbes - 1) << "the ramp's fall may sit between probes";
+
+    // Caption band: dark blue, white text at the left, no red without "(".
+    EXPECT_TRUE(Near(image.pixel(900, 5), 0xb40000));
+    EXPECT_GT(CountColour(image, QRect(0, 0, 400, 38), 0xffffff), 50);
+    EXPECT_EQ(CountColour(image, QRect(0, 0, 800, 38), 0x0000ff), 0);
+    // Battery full: green body. Link lamp green.
+    const int h = view.m_nTableRowHeight, R = 1920;
+    EXPECT_TRUE(Near(image.pixel(R - 6 * h + 3 * h / 4, h / 2), 0x00f000));
+    const CRect& lamp = view.m_rcLinkIndicator;
+    EXPECT_TRUE(Near(image.pixel((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2), LINK_LAMP_UP));
+}
+
+TEST_F(CGraphViewFixture, BatteryGaugeAndCaptionColours) {
+    struct Case {
+        int nLevel;
+        COLORREF crBody;   // colour in the middle of the body
+        COLORREF crNearEnd; // colour 6 pixels from the body's right end
+    };
+    const Case cases[] = {{4, 0x00f000, 0x00f000}, {0, 0xffffff, 0x0000f0}, {2, 0xffffff, 0x00f000},
+                          {7, 0xffffff, 0xffffff}, {-1, 0xffffff, 0xffffff}};
+    CHostView view(nullptr, STORE);
+    view.m_strModeCaption = QStringLiteral("GRAPHICAL (CAPTURING...)");
+    for (const Case& k : cases) {
+        view.m_nBatteryLevel = k.nLevel;
+        const QImage image = Render(view);
+        const int h = view.m_nTableRowHeight, x = 1920 - 6 * h;
+        EXPECT_TRUE(Near(image.pixel(x + h / 4, h / 2 + h / 6), k.crBody)) << k.nLevel;
+        EXPECT_TRUE(Near(image.pixel(x + 3 * h / 2 - 6, h / 2), k.crNearEnd)) << k.nLevel;
+        EXPECT_GT(CountColour(image, QRect(150, 0, 500, 38), 0x0000ff), 50) << "the bracketed part is red";
+    }
+}
+
+TEST_F(CGraphViewFixture, LayoutFiguresAtTwoScreenSizes) {
+    struct Case {
+        QSize screen;
+        int nRow, nFont36, nPlotLeft, nLamp, nLabelY;
+    };
+    const Case cases[] = {{{1920, 1080}, 40, 36, 99, 30, 40}, {{1366, 768}, 28, 25, 70, 21, 28}};
+    for (const Case& k : cases) {
+        CHostView view(nullptr, STORE);
+        view.m_abChannelOn[0] = 1;
+        view.RebuildGraph();
+        Render(view, k.screen, k.screen);
+        EXPECT_EQ(view.m_nTableRowHeight, k.nRow);
+        EXPECT_EQ(view.m_anFontHeight[0], k.nFont36);
+        EXPECT_EQ(view.m_nXPointCount, k.screen.width() - static_cast<int>(100 * k.screen.width() / 1920.0f));
+        EXPECT_EQ(view.m_rcPlot.left, k.nPlotLeft);
+        EXPECT_EQ(view.m_rcPlot.top, k.nRow);
+        EXPECT_EQ(view.m_rcPlot.right, k.screen.width() - 2);
+        EXPECT_EQ(view.m_rcLinkIndicator.Width(), k.nLamp);
+        EXPECT_EQ(view.m_aLabel[4].m_rect.top, k.nLabelY);
+        const int R = k.screen.width(), h = k.nRow;
+        EXPECT_EQ(view.m_anHoverArea1[0], R - 4 * h);
+        EXPECT_EQ(view.m_anHoverArea2[0], R - 2 * h);
+        EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 2 * h + 2, 3), ECaptionButton::Close);
+        EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 4 * h + 2, h - 1), ECaptionButton::Iconise);
+        EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 2 * h + 2, h + 1), ECaptionButton::None);
+        // Meter mode: the 2 x 2 grid of the working area.
+        view.SetMeterMode(true);
+        Render(view, k.screen, k.screen);
+        const int T = h, B = k.screen.height(), W = R, M = (B - T) / 2;
+        EXPECT_EQ(view.m_arcAreas[0], CRect(8, T + 16, W / 2 - 4, T + M));
+        EXPECT_EQ(view.m_arcAreas[3], CRect(W / 2 + 4, static_cast<int>((B - T) * 0.5 + T + 8), R - 8, B - 8));
+    }
+}
+
+TEST_F(CGraphViewFixture, MeterModeShowsFourMetersFollowingTheChannels) {
+    CHostView view(nullptr, STORE);
+    FillCapture(view);
+    view.m_nBatteryLevel = 3;
+    view.SetMeterMode(true);
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) view.m_adLastValue[LastValueSlot(ch)] = 1.0 + ch;
+    const QImage image = Render(view);
+    Save(image, QStringLiteral("meter-mode.png"));
+    EXPECT_EQ(view.m_strModeCaption, QStringLiteral("METER MODE"));
+    for (int k = 0; k < CHANNEL_COUNT; ++k) {
+        const CRect& rc = view.m_arcAreas[k];
+        EXPECT_GT(CountColour(image, QRect(rc.left, rc.top, rc.Width(), rc.Height()), METER_COLORS[k]), 1000)
+            << "meter " << k + 1 << " is drawn in its colour";
+    }
+    view.SetMeterMode(false);
+    EXPECT_EQ(view.m_strModeCaption, QStringLiteral("GRAPHICAL MODE"));
+}
+
+TEST_F(CGraphViewFixture, TheViewIsPaintedWhileASoundPlays) {
+    CHostView view(nullptr, STORE);
+    view.m_bPlaying = 1;
+    const QImage image = Render(view);
+    EXPECT_TRUE(Near(image.pixel(900, 5), 0xb40000));
+}
+
+TEST_F(CGraphViewFixture, BatteryLevelFollowsTheLink) {
+    CHostView view(nullptr, STORE);
+    view.m_bDisconnected = 1;
+    view.UpdateBatteryLevel();
+    EXPECT_EQ(view.m_nBatteryLevel, BATTERY_LEVEL_UNKNOWN);
+    view.m_bDisconnected = 0;
+    view.UpdateBatteryLevel();
+    EXPECT_EQ(view.m_nBatteryLevel, 4);
+    view.m_bBatteryLow = 1;
+    view.UpdateBatteryLevel();
+    EXPECT_EQ(view.m_nBatteryLevel, 0);
+}
+
+TEST_F(CGraphViewFixture, RefusedSamplesAreReportedOncePerCapture) {
+    CHostView view(nullptr, STORE);
+    std::vector<double> a(CHANNEL_FIFO_SIZE + 25, 1.0);
+    view.m_acq.m_aChannelFifo[0].Push(a.data(), static_cast<unsigned>(a.size()));
+    view.ReportDroppedSamples();
+    view.m_acq.m_aChannelFifo[0].Push(a.data(), 3);
+    view.ReportDroppedSamples();
+    ASSERT_EQ(notifier.Texts().size(), 1u);
+    EXPECT_EQ(notifier.Texts()[0], Msg::SamplesDropped.arg(25));
+}
+
+TEST(RateLabels, RateCodeAndDurationSelectTheirListPositions) {
+    struct Case {
+        int nRateCode, nSeconds, nDeviceCode, nTimeIndex;
+    };
+    const Case cases[] = {{500, 120, 12, 7}, {1000, 1, 4, 0}, {60001, 3600, 1, 15}, {32000, 10, 11, 4},
+                          {12345, 7, 3, 2}};
+    for (const Case& k : cases) {
+        CCaptureState state(16);
+        state.m_nDeviceRateCode = 3;
+        state.m_nTimeIndex = 2;
+        SetRateCodeAndTimeLabel(state, k.nRateCode, k.nSeconds);
+        EXPECT_EQ(state.m_nDeviceRateCode, k.nDeviceCode) << k.nRateCode;
+        EXPECT_EQ(state.m_nTimeIndex, k.nTimeIndex) << k.nSeconds;
+    }
+    EXPECT_EQ(DurationLabel(86400), QStringLiteral("24 Day"));
+    EXPECT_EQ(DurationLabel(7200), QStringLiteral("2 Hours"));
+}

@@ -83,9 +83,9 @@ CRegressionOutcome RunRegressionTime(CAnalysisState& st, CPointPairs pSourcePair
     return out;
 }
 
-CRegressionOutcome RunRegressionXY(CAnalysisState& st, const CXYPairs& pairs, int nXPointCount, double dXMin,
+CRegressionOutcome RunRegressionXY(CAnalysisState& st, const CRegressionFit& fit, int nXPointCount, double dXMin,
                                    double dXMax, double dXSpanMs, float (*pOutLinePairs)[2]) {
-    CRegressionOutcome out = Finish(st, FitRegressionLine(pairs.pPairs.get(), 0, pairs.nCount), dXSpanMs);
+    CRegressionOutcome out = Finish(st, fit, dXSpanMs);
     if (out.bOk && pOutLinePairs && nXPointCount > 0) {
         RegressionLineValues(out.fit, nullptr, nXPointCount, dXMin, dXMax, pOutLinePairs);
         out.nLinePoints = nXPointCount;

@@ -69,9 +69,9 @@ struct CRegressionOutcome {
 /// On success sets m_bLinearRegression.
 CRegressionOutcome RunRegressionTime(CAnalysisState& st, CPointPairs pSourcePairs, const CPointRegion& region,
                                      int nXPointCount, double dXSpanMs, float (*pOutLinePairs)[2]);
-/// Ch1 vs Ch2: fits every stored pair and writes the line over [dXMin, dXMax]
+/// Ch1 vs Ch2: writes the line of a fit (FitRegressionXY) over [dXMin, dXMax]
 /// at nXPointCount points. On success sets m_bLinearRegression.
-CRegressionOutcome RunRegressionXY(CAnalysisState& st, const CXYPairs& pairs, int nXPointCount, double dXMin,
+CRegressionOutcome RunRegressionXY(CAnalysisState& st, const CRegressionFit& fit, int nXPointCount, double dXMin,
                                    double dXMax, double dXSpanMs, float (*pOutLinePairs)[2]);
 
 // --- Integration ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "analysis/Regression.h"
 
 #include "acquisition/SampleStore.h"
+#include "analysis/CountValueTable.h"
 #include "analysis/StoreMap.h"
 
 #include <algorithm>
@@ -24,22 +25,27 @@ CPointRegion PlotRegion(int nBox0, int nBox1, int nPlotLeft, int nPlotRight, int
     return r;
 }
 
-CRegressionFit FitRegressionLine(CPointPairs p, int nStart, int nEnd) {
+namespace {
+
+/// The least-squares fit over n pairs given by pair(i) -> (x, y) as floats.
+template <typename TPair>
+CRegressionFit FitPairs(int n, TPair pair) {
     CRegressionFit fit;
-    if (!p || nStart < 0 || nEnd - nStart < 2) return fit;
-    const int n = nEnd - nStart;
+    if (n < 2) return fit;
     double dSumX = 0.0, dSumY = 0.0;
-    for (int i = nStart; i < nEnd; ++i) {
-        dSumX += p[i][0];
-        dSumY += p[i][1];
+    for (int i = 0; i < n; ++i) {
+        const auto [x, y] = pair(i);
+        dSumX += x;
+        dSumY += y;
     }
     const double dMeanX = dSumX / n, dMeanY = dSumY / n;
     double dSxyH = 0.0, dShh = 0.0, dSyy = 0.0, dSxy = 0.0, dSxx = 0.0;
-    for (int i = nStart; i < nEnd; ++i) {
-        const float h = static_cast<float>(p[i][0] - dMeanX);
-        dSxyH += p[i][1] * h;
+    for (int i = 0; i < n; ++i) {
+        const auto [x, y] = pair(i);
+        const float h = static_cast<float>(x - dMeanX);
+        dSxyH += y * h;
         dShh += h * h;
-        const double dy = p[i][1] - dMeanY, dx = p[i][0] - dMeanX;
+        const double dy = y - dMeanY, dx = x - dMeanX;
         dSyy += dy * dy;
         dSxy += dy * dx;
         dSxx += dx * dx;
@@ -57,6 +63,13 @@ CRegressionFit FitRegressionLine(CPointPairs p, int nStart, int nEnd) {
     else
         fit.dR2 = std::clamp(dSxy * dSxy / (dSyy * dSxx), 0.0, 1.0);
     return fit;
+}
+
+} // namespace
+
+CRegressionFit FitRegressionLine(CPointPairs p, int nStart, int nEnd) {
+    if (!p || nStart < 0 || nEnd - nStart < 2) return {};
+    return FitPairs(nEnd - nStart, [p, nStart](int i) { return std::pair<float, float>(p[nStart + i][0], p[nStart + i][1]); });
 }
 
 double RegressionSlopeScale(double dSpan) {
@@ -111,25 +124,24 @@ CRegressionChannelPlan RegressionChannelPlan(int w) {
     return p;
 }
 
-CXYPairs BuildXYRegressionPairs(const CSampleStore& store, const CStoreMap& map, int nSampleCount, bool bOwnData,
-                                const std::function<double(int ch, double dSample)>& fnValue) {
-    CXYPairs out;
+CRegressionFit FitRegressionXY(const CSampleStore& store, const CStoreMap& map, int nSampleCount, bool bOwnData,
+                               const std::function<double(int ch, double dSample)>& fnValue) {
     const int nFirst = bOwnData ? 1 : 0;
-    if (!map.Covers(store, nSampleCount) || nSampleCount - nFirst <= 0 || (!bOwnData && !fnValue)) return out;
-    out.nCount = nSampleCount - nFirst;
-    out.pPairs.reset(new float[static_cast<std::size_t>(out.nCount)][2]);
-    for (int k = nFirst; k < nSampleCount; ++k) {
-        float* pPair = out.pPairs[k - nFirst];
-        if (bOwnData) {
-            // Own data: the store holds the numbers x 1000, from entry 0 on.
-            pPair[0] = static_cast<float>(store.Sample(1, k) / 1000.0);
-            pPair[1] = static_cast<float>(store.Sample(0, k) / 1000.0);
-        } else {
-            pPair[0] = static_cast<float>(fnValue(1, store.Sample(1, map.Position(1, k))));
-            pPair[1] = static_cast<float>(fnValue(0, store.Sample(0, map.Position(0, k))));
-        }
+    if (!map.Covers(store, nSampleCount) || nSampleCount - nFirst < 2 || (!bOwnData && !fnValue)) return {};
+    if (bOwnData) {
+        // Own data: the store holds the numbers x 1000, from entry 0 on.
+        return FitPairs(nSampleCount - nFirst, [&store](int i) {
+            return std::pair<float, float>(static_cast<float>(store.Sample(1, i + 1) / 1000.0),
+                                           static_cast<float>(store.Sample(0, i + 1) / 1000.0));
+        });
     }
-    return out;
+    const bool bTable = nSampleCount >= CCountValueTable::MIN_SAMPLES;
+    const CCountValueTable y([&](double d) { return fnValue(0, d); }, bTable);
+    const CCountValueTable x([&](double d) { return fnValue(1, d); }, bTable);
+    return FitPairs(nSampleCount, [&](int k) {
+        return std::pair<float, float>(static_cast<float>(x(store.Sample(1, map.Position(1, k)))),
+                                       static_cast<float>(y(store.Sample(0, map.Position(0, k)))));
+    });
 }
 
 int StatisticsEndCap(int nBoxRight, int nPlotLeft, int nSeriesPoints) {

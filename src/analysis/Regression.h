@@ -10,7 +10,6 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 
 class CSampleStore;
 struct CStoreMap;
@@ -66,16 +65,13 @@ struct CRegressionChannelPlan {
 };
 CRegressionChannelPlan RegressionChannelPlan(int w);
 
-/// Every stored sample as a pair (x = channel 2's value, y = channel 1's).
-struct CXYPairs {
-    std::unique_ptr<float[][2]> pPairs;
-    int nCount = 0;
-};
+/// Ch1 vs Ch2: the line of channel 1's value against channel 2's over every
+/// stored sample (no table of pairs is built; the store is read twice).
 /// fnValue(ch, stored sample) gives the converted value (the view's
 /// ConvertVoltsToValue of count x 5 / 4096). Own data (bOwnData): entries
 /// 1 .. N-1, each the stored number / 1000.
-CXYPairs BuildXYRegressionPairs(const CSampleStore& store, const CStoreMap& map, int nSampleCount, bool bOwnData,
-                                const std::function<double(int ch, double dSample)>& fnValue);
+CRegressionFit FitRegressionXY(const CSampleStore& store, const CStoreMap& map, int nSampleCount, bool bOwnData,
+                               const std::function<double(int ch, double dSample)>& fnValue);
 
 // --- Statistics ------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "acquisition/SampleStore.h"
 #include "analysis/CountConversion.h"
+#include "analysis/CountValueTable.h"
 #include "analysis/StoreMap.h"
 #include "sensors/SensorCodes.h"
 
@@ -21,15 +22,20 @@ namespace {
 
 constexpr int MID_LEVEL = 2048;
 
-/// One pass of a section from channel nFrom into nTo over samples 0 .. n-1.
-void FilterPass(CSampleStore& store, const CStoreMap& map, int nFrom, int nTo, int n, const CBiquad& f) {
+/// The two sections in one sweep: each sample goes through the high-pass
+/// section, is stored as a count, and that count goes through the low-pass
+/// section, exactly as two passes over the target would take it.
+void FilterBothSections(CSampleStore& store, const CStoreMap& map, int nFrom, int nTo, int n) {
     auto Read = [&](int k) { return RawCount16(store.Sample(nFrom, map.Position(nFrom, k))); };
-    // The first five samples are copied as they are.
+    // The first five samples are copied as they are, by both passes.
     for (int k = 0; k < std::min(n, 5); ++k) store.SetSample(nTo, map.Position(nTo, k), Read(k));
     if (n <= 5) return;
-    // Samples 3 and 4 seed the input and the output history.
-    float x1 = static_cast<float>(Read(4) - MID_LEVEL), x2 = static_cast<float>(Read(3) - MID_LEVEL);
-    float y1 = x1, y2 = x2;
+    const CBiquad& f = BAND_FILTER_HIGH_PASS;
+    const CBiquad& g = BAND_FILTER_LOW_PASS;
+    // Samples 3 and 4 seed the input and the output history of both sections.
+    const float s4 = static_cast<float>(Read(4) - MID_LEVEL), s3 = static_cast<float>(Read(3) - MID_LEVEL);
+    float x1 = s4, x2 = s3, y1 = s4, y2 = s3; // high-pass
+    float u1 = s4, u2 = s3, v1 = s4, v2 = s3; // low-pass
     for (int k = 5; k < n; ++k) {
         const float x = static_cast<float>(Read(k) - MID_LEVEL);
         const float y = f.b0 * x + f.b1 * x1 + f.b2 * x2 - f.a1 * y1 - f.a2 * y2;
@@ -39,7 +45,13 @@ void FilterPass(CSampleStore& store, const CStoreMap& map, int nFrom, int nTo, i
         y1 = y;
         // Rounded to the nearest count: the integer part would bias the signal
         // by half a count and shift every measured frequency.
-        store.SetSample(nTo, map.Position(nTo, k), SaturateToCount(y + MID_LEVEL + 0.5, 0, COUNT_12BIT_MAX));
+        const float u = static_cast<float>(SaturateToCount(y + MID_LEVEL + 0.5, 0, COUNT_12BIT_MAX) - MID_LEVEL);
+        const float v = g.b0 * u + g.b1 * u1 + g.b2 * u2 - g.a1 * v1 - g.a2 * v2;
+        u2 = u1;
+        u1 = u;
+        v2 = v1;
+        v1 = v;
+        store.SetSample(nTo, map.Position(nTo, k), SaturateToCount(v + MID_LEVEL + 0.5, 0, COUNT_12BIT_MAX));
     }
 }
 
@@ -51,8 +63,7 @@ bool ValidChannels(int a, int b) {
 
 void BandFilterChannel(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget, int nSampleCount) {
     if (!ValidChannels(nSource, nTarget) || nSampleCount <= 0 || !map.Covers(store, nSampleCount)) return;
-    FilterPass(store, map, nSource, nTarget, nSampleCount, BAND_FILTER_HIGH_PASS);
-    FilterPass(store, map, nTarget, nTarget, nSampleCount, BAND_FILTER_LOW_PASS);
+    FilterBothSections(store, map, nSource, nTarget, nSampleCount);
 }
 
 int FrequencyCount(double dFrequency) {
@@ -158,6 +169,7 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
     const double r = fSampleRate;
     const int nMaxGap = static_cast<int>(fSampleRate / 20.0f);
     auto Write = [&](int k, double w) { store.SetSample(nTarget, map.Position(nTarget, k), VelocityCount(w, eMode)); };
+    const CCountValueTable value(fnValue, N >= CCountValueTable::MIN_SAMPLES);
 
     double xp = 0.0, dSum = 0.0, Vp = 0.0;
     int cp = 0, Ls = 0, M = 0, nSteps = 0;
@@ -179,7 +191,7 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
 
     if (N == 1) Write(0, 0.0);
     for (int i = 0; i < N; ++i) {
-        double x = fnValue(store.Sample(nSource, map.Position(nSource, i)));
+        double x = value(store.Sample(nSource, map.Position(nSource, i)));
         if (i == 0) {
             xp = x;
             continue;
@@ -216,8 +228,9 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
 // --- Photogate timing -------------------------------------------------------------------
 
 bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>& abOn,
-                        const std::array<int, CHANNEL_COUNT>& anCodes, int nSampleCount, float fSampleRate,
-                        const CPhotogateSettings& set, const std::function<double(int ch, int k)>& fnValue) {
+                        const std::array<int, CHANNEL_COUNT>& anCodes, const CSampleStore& store,
+                        const CStoreMap& map, int nSampleCount, float fSampleRate, const CPhotogateSettings& set,
+                        const std::function<double(int ch, double dSample)>& fnValue) {
     std::array<int, 2> anGate{};
     int nGates = 0;
     for (int ch = 0; ch < CHANNEL_COUNT && nGates < 2; ++ch)
@@ -232,10 +245,13 @@ bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>
         // Each gate starts from an empty work table: nothing of the other gate is read.
         st.m_afPhotogateWork.fill(0.0f);
         int nRise = 0, nFall = 0;
-        if (fnValue && nSampleCount > 1 && fSampleRate > 0.0f) {
-            double e = fnValue(ch, 0);
+        if (fnValue && nSampleCount > 1 && fSampleRate > 0.0f && map.Covers(store, nSampleCount)) {
+            const CCountValueTable value([&](double d) { return fnValue(ch, d); },
+                                         nSampleCount >= CCountValueTable::MIN_SAMPLES);
+            auto At = [&](int k) { return value(store.Sample(ch, map.Position(ch, k))); };
+            double e = At(0);
             for (int k = 1; k < nSampleCount; ++k) {
-                const double h = fnValue(ch, k);
+                const double h = At(k);
                 const float t = static_cast<float>(k / static_cast<double>(fSampleRate));
                 if (h - e > 3.0)
                     st.m_afPhotogateWork[nRise++] = t;

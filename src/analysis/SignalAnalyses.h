@@ -73,11 +73,12 @@ struct CPhotogateSettings {
 
 /// Finds the blocking events of up to two photogate channels (active with code
 /// 83, in channel order) and fills m_aPhotogateEvents, m_nPhotogateChannels and
-/// the work table. fnValue(ch, k) is the converted value of sample k of ch.
+/// the work table. fnValue(ch, stored sample) is the converted value.
 /// False when no photogate channel is active.
 bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>& abOn,
-                        const std::array<int, CHANNEL_COUNT>& anCodes, int nSampleCount, float fSampleRate,
-                        const CPhotogateSettings& settings, const std::function<double(int ch, int k)>& fnValue);
+                        const std::array<int, CHANNEL_COUNT>& anCodes, const CSampleStore& store,
+                        const CStoreMap& map, int nSampleCount, float fSampleRate, const CPhotogateSettings& settings,
+                        const std::function<double(int ch, double dSample)>& fnValue);
 
 // --- 3-axis magnitude ----------------------------------------------------------------
 

@@ -3,14 +3,6 @@
 #include "acquisition/CaptureState.h"
 #include "acquisition/SampleStore.h"
 
-int CStoreMap::Position(int ch, int k) const {
-    if (bStoreFromZero || nTotalSamples <= 0) return k;
-    const long long nTotal = nTotalSamples;
-    long long n = (static_cast<long long>(anChannelStart[static_cast<std::size_t>(ch) & 3]) + nSamplesPerTick + k) % nTotal;
-    if (n < 0) n += nTotal;
-    return static_cast<int>(n);
-}
-
 CStoreMap CStoreMap::From(const CCaptureState& st) {
     CStoreMap map;
     map.bStoreFromZero = st.m_bStoreFromZero.load() != 0;

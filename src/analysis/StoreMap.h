@@ -6,6 +6,7 @@
 #include "acquisition/ChannelTypes.h"
 
 #include <array>
+#include <cstddef>
 
 class CCaptureState;
 class CSampleStore;
@@ -18,7 +19,13 @@ struct CStoreMap {
     int nTotalSamples = 0;
 
     /// Store step of sample k of channel ch (0-3), always inside [0, nTotalSamples).
-    int Position(int ch, int k) const;
+    int Position(int ch, int k) const {
+        if (bStoreFromZero || nTotalSamples <= 0) return k;
+        const long long nTotal = nTotalSamples;
+        long long n = (static_cast<long long>(anChannelStart[static_cast<std::size_t>(ch) & 3]) + nSamplesPerTick + k) % nTotal;
+        if (n < 0) n += nTotal;
+        return static_cast<int>(n);
+    }
 
     /// The map of a capture state.
     static CStoreMap From(const CCaptureState& state);

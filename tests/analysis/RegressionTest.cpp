@@ -139,18 +139,17 @@ TEST(RegressionTest, XYPairsTakeEveryStoredSample) {
         store.SetSample(0, k, 2 * (k % 4096) + 1); // y = 2x + 1
     }
     CStoreMap map;
-    const CXYPairs xy = BuildXYRegressionPairs(store, map, N, false, [](int, double d) { return d; });
-    ASSERT_EQ(xy.nCount, N);
-    EXPECT_EQ(xy.pPairs[N - 1][0], static_cast<float>((N - 1) % 4096));
-    const CRegressionFit fit = FitRegressionLine(xy.pPairs.get(), 0, xy.nCount);
+    const CRegressionFit fit = FitRegressionXY(store, map, N, false, [](int, double d) { return d; });
     EXPECT_EQ(fit.nCount, N);
     EXPECT_NEAR(fit.fSlope, 2.0f, 1e-5);
     EXPECT_NEAR(fit.fIntercept, 1.0f, 1e-3);
-    // Own data: entries 1 .. N-1, the stored number / 1000.
-    const CXYPairs own = BuildXYRegressionPairs(store, map, 5, true, {});
-    ASSERT_EQ(own.nCount, 4);
-    EXPECT_FLOAT_EQ(own.pPairs[0][0], 0.001f);
-    EXPECT_FLOAT_EQ(own.pPairs[0][1], 0.003f);
+    EXPECT_NEAR(fit.dR2, 1.0, 1e-9);
+    // Own data: entries 1 .. N-1, the stored number / 1000 (here y = 2x + 0.001).
+    const CRegressionFit own = FitRegressionXY(store, map, 5, true, {});
+    EXPECT_EQ(own.nCount, 4);
+    EXPECT_NEAR(own.fSlope, 2.0f, 1e-4);
+    // Fewer than two samples: no fit.
+    EXPECT_FALSE(FitRegressionXY(store, map, 1, false, [](int, double d) { return d; }).bValid);
 }
 
 // --- Statistics ---------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "acquisition/SampleStore.h"
 #include "analysis/CountConversion.h"
+#include "analysis/CountValueTable.h"
 #include "analysis/StoreMap.h"
 #include "sensors/SensorCodes.h"
 
@@ -192,6 +193,19 @@ std::vector<double> Gate(int n, std::vector<std::pair<int, int>> spans, bool bSt
     return v;
 }
 
+/// A store holding the channels' samples (the conversion is the identity).
+struct CGateStore {
+    CSampleStore store{1000};
+    explicit CGateStore(const std::array<std::vector<double>, 4>& data) {
+        for (int ch = 0; ch < 4; ++ch)
+            for (int k = 0; k < static_cast<int>(data[ch].size()); ++k) store.SetSample(ch, k, data[ch][k]);
+    }
+    bool Find(CAnalysisState& st, std::array<int, 4> abOn, std::array<int, 4> anCodes, const CPhotogateSettings& set) {
+        return FindPhotogateEdges(st, abOn, anCodes, store, CStoreMap{}, 1000, 1000.0f, set,
+                                  [](int, double d) { return d; });
+    }
+};
+
 } // namespace
 
 TEST(PhotogateTest, SpeedsAndTimesPerGate) {
@@ -201,8 +215,7 @@ TEST(PhotogateTest, SpeedsAndTimesPerGate) {
     CAnalysisState st;
     CPhotogateSettings set;
     set.bFirstDipOnly = false;
-    ASSERT_TRUE(FindPhotogateEdges(st, {1, 1, 1, 0}, {83, 1, 83, 83}, 1000, 1000.0f, set,
-                                   [&](int ch, int k) { return data[ch][k]; }));
+    ASSERT_TRUE(CGateStore(data).Find(st, {1, 1, 1, 0}, {83, 1, 83, 83}, set));
     EXPECT_EQ(st.m_nPhotogateChannels, 2);
     const auto& e0 = st.m_aPhotogateEvents[0];
     ASSERT_EQ(e0.nCount, 3);
@@ -232,8 +245,7 @@ TEST(PhotogateTest, EventCounts) {
         CPhotogateSettings set;
         set.bFirstDipOnly = c.bFirstDip;
         set.bDipHigh = c.bDipHigh;
-        ASSERT_TRUE(FindPhotogateEdges(st, {1, 0, 0, 0}, {83, 0, 0, 0}, 1000, 1000.0f, set,
-                                       [&](int, int k) { return c.v[k]; }));
+        ASSERT_TRUE(CGateStore({c.v, {}, {}, {}}).Find(st, {1, 0, 0, 0}, {83, 0, 0, 0}, set));
         const auto& e = st.m_aPhotogateEvents[0];
         EXPECT_EQ(e.nCount, c.nCount);
         for (int b = 0; b < e.nCount; ++b) {
@@ -251,8 +263,7 @@ TEST(PhotogateTest, SecondGateReadsNothingOfTheFirst) {
     CPhotogateSettings set;
     set.bFirstDipOnly = false;
     set.bDipHigh = false;
-    ASSERT_TRUE(FindPhotogateEdges(st, {1, 1, 0, 0}, {83, 83, 0, 0}, 1000, 1000.0f, set,
-                                   [&](int ch, int k) { return data[ch][k]; }));
+    ASSERT_TRUE(CGateStore(data).Find(st, {1, 1, 0, 0}, {83, 83, 0, 0}, set));
     const auto& e1 = st.m_aPhotogateEvents[1];
     ASSERT_EQ(e1.nCount, 1);
     EXPECT_NEAR(e1.afSpeed[0], 0.4f, 1e-5);
@@ -260,7 +271,7 @@ TEST(PhotogateTest, SecondGateReadsNothingOfTheFirst) {
 
 TEST(PhotogateTest, NoActivePhotogateIsFalse) {
     CAnalysisState st;
-    EXPECT_FALSE(FindPhotogateEdges(st, {0, 1, 1, 1}, {83, 1, 2, 3}, 100, 1000.0f, {}, [](int, int) { return 0.0; }));
+    EXPECT_FALSE(CGateStore({}).Find(st, {0, 1, 1, 1}, {83, 1, 2, 3}, {}));
     EXPECT_EQ(st.m_nPhotogateChannels, 0);
 }
 
@@ -270,4 +281,20 @@ TEST(MagnitudeTest, ChosenAxesOnly) {
         double dExpected;
     } kCases[] = {{{1, 1, 1, 0}, 13.0}, {{1, 1, 0, 0}, 5.0}, {{0, 0, 1, 1}, 12.0}, {{0, 0, 0, 1}, 0.0}};
     for (const auto& c : kCases) EXPECT_DOUBLE_EQ(GetAccelerationMagnitude({3.0, -4.0, 12.0}, c.abChoice), c.dExpected);
+}
+
+TEST(CountValueTableTest, LooksUpWholeCountsAndConvertsTheRest) {
+    int nCalls = 0;
+    auto fn = [&nCalls](double d) {
+        ++nCalls;
+        return d * 2.0 + 0.5;
+    };
+    const CCountValueTable table(fn, true);
+    EXPECT_EQ(nCalls, 65536);
+    const double kCases[] = {0.0, 100.0, 65535.0, 100.25, -3.0, 70000.0};
+    for (double d : kCases) EXPECT_EQ(table(d), d * 2.0 + 0.5) << d;
+    EXPECT_EQ(nCalls, 65536 + 3); // only the three that are no whole 16-bit count
+    EXPECT_TRUE(std::isnan(table(std::numeric_limits<double>::quiet_NaN())));
+    const CCountValueTable none(fn, false);
+    EXPECT_EQ(none(7.0), 14.5);
 }

@@ -36,12 +36,15 @@ struct CFullCapture {
         state.m_aChannelUnit[1] = {SENSOR_RANDOM_PULSE, "V", 2, 0.0f, 5.0f};
         // Channel 2 holds a slow ramp, as a captured channel would hold samples.
         for (int k = 0; k < FULL; ++k) {
-            state.m_aSampleStore.SetSample(0, k, std::floor(2048.0 + 1000.0 * std::sin(2.0 * std::numbers::pi * 0.1 * k)));
+            state.m_aSampleStore.SetSample(
+                0, k, std::floor(2048.0 + 1000.0 * std::sin(2.0 * std::numbers::pi * 0.1 * k)));
             state.m_aSampleStore.SetSample(1, k, k % 4096);
         }
         map = CStoreMap::From(state);
     }
-    double Value(int ch, double dSample) const { return ConvertVoltsToValue(state, sensors, ch, dSample * 5.0 / 4096.0); }
+    double Value(int ch, double dSample) const {
+        return ConvertVoltsToValue(state, sensors, ch, dSample * 5.0 / 4096.0);
+    }
 };
 
 CFullCapture& Full() {
@@ -51,7 +54,8 @@ CFullCapture& Full() {
 
 std::vector<double> Ramp(int n) {
     std::vector<double> v(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) v[i] = std::sin(i * 0.01) * 5.0 + i * 0.001;
+    for (int i = 0; i < n; ++i)
+        v[i] = std::sin(i * 0.01) * 5.0 + i * 0.001;
     return v;
 }
 
@@ -88,7 +92,8 @@ BENCHMARK(BM_KinematicsFirstDerivative)->Unit(benchmark::kMillisecond);
 
 void BM_RegressionScreenPoints(benchmark::State& st) {
     std::vector<std::array<float, 2>> pairs(SCREEN_POINTS);
-    for (int i = 0; i < SCREEN_POINTS; ++i) pairs[i] = {i * 1.0f, 2.0f * i + 1.0f};
+    for (int i = 0; i < SCREEN_POINTS; ++i)
+        pairs[i] = {i * 1.0f, 2.0f * i + 1.0f};
     auto p = reinterpret_cast<CPointPairs>(pairs.data());
     for (auto _ : st) {
         const CRegressionFit fit = FitRegressionLine(p, 0, SCREEN_POINTS);
@@ -99,34 +104,37 @@ BENCHMARK(BM_RegressionScreenPoints)->Unit(benchmark::kMillisecond);
 
 void BM_StatisticsScreenPoints(benchmark::State& st) {
     std::vector<std::array<float, 2>> pairs(SCREEN_POINTS);
-    for (int i = 0; i < SCREEN_POINTS; ++i) pairs[i] = {i * 1.0f, 101.3f + (i % 2) * 0.01f};
+    for (int i = 0; i < SCREEN_POINTS; ++i)
+        pairs[i] = {i * 1.0f, 101.3f + (i % 2) * 0.01f};
     auto p = reinterpret_cast<CPointPairs>(pairs.data());
-    for (auto _ : st) benchmark::DoNotOptimize(StatisticsText(ComputeStatistics(p, 0, SCREEN_POINTS), "kPa", nullptr));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(StatisticsText(ComputeStatistics(p, 0, SCREEN_POINTS), "kPa", nullptr));
 }
 BENCHMARK(BM_StatisticsScreenPoints)->Unit(benchmark::kMillisecond);
 
 void BM_RegressionXYFullChannel(benchmark::State& st) {
     CFullCapture& c = Full();
     auto fn = [&c](int ch, double d) { return c.Value(ch, d); };
-    for (auto _ : st) benchmark::DoNotOptimize(FitRegressionXY(c.state.m_aSampleStore, c.map, FULL, false, fn));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(FitRegressionXY(c.state.m_aSampleStore, c.map, FULL, false, fn));
 }
-BENCHMARK(BM_RegressionXYFullChannel)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RegressionXYFullChannel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_AreaFullChannel(benchmark::State& st) {
     CFullCapture& c = Full();
     const CTwoPointScale sc = TwoPointScale(FORMULA_RANGE_SCALED, 0.0f, 5.0f, 0, 0, 54.73f, 0, 0);
     for (auto _ : st)
-        benchmark::DoNotOptimize(
-            ComputeAreaChannel(c.state.m_aSampleStore, c.map, 0, 1, FULL, 10000.0f, sc, 0.0f, 5.0f, {0, FULL}, "V"));
+        benchmark::DoNotOptimize(ComputeAreaChannel(c.state.m_aSampleStore, c.map, 0, 1, FULL, 10000.0f, sc,
+                                                    0.0f, 5.0f, {0, FULL}, "V"));
 }
-BENCHMARK(BM_AreaFullChannel)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AreaFullChannel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FrequencyFullChannel(benchmark::State& st) {
     CFullCapture& c = Full();
     for (auto _ : st)
         benchmark::DoNotOptimize(InstantaneousFrequency(c.state.m_aSampleStore, c.map, 0, 1, FULL, 10000.0f));
 }
-BENCHMARK(BM_FrequencyFullChannel)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FrequencyFullChannel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RotaryFullChannel(benchmark::State& st) {
     CFullCapture& c = Full();
@@ -135,7 +143,7 @@ void BM_RotaryFullChannel(benchmark::State& st) {
         benchmark::DoNotOptimize(
             RotaryMotionSpeed(c.state.m_aSampleStore, c.map, 0, 1, FULL, 10000.0f, ERotaryMode::Angular, fn));
 }
-BENCHMARK(BM_RotaryFullChannel)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RotaryFullChannel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PhotogateFullChannel(benchmark::State& st) {
     CFullCapture& c = Full();
@@ -148,7 +156,7 @@ void BM_PhotogateFullChannel(benchmark::State& st) {
         benchmark::DoNotOptimize(FindPhotogateEdges(an, {1, 0, 0, 0}, {SENSOR_PHOTOGATE, 0, 0, 0},
                                                     c.state.m_aSampleStore, c.map, FULL, 10000.0f, set, fn));
 }
-BENCHMARK(BM_PhotogateFullChannel)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PhotogateFullChannel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MagnitudeFullChannel(benchmark::State& st) {
     CFullCapture& c = Full();
@@ -162,7 +170,6 @@ void BM_MagnitudeFullChannel(benchmark::State& st) {
         benchmark::DoNotOptimize(dSum);
     }
 }
-BENCHMARK(BM_MagnitudeFullChannel)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MagnitudeFullChannel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-

@@ -75,7 +75,8 @@ CRegressionOutcome RunRegressionTime(CAnalysisState& st, CPointPairs pSourcePair
                                      int nXPointCount, double dXSpanMs, float (*pOutLinePairs)[2]) {
     const int nPoints = std::max(0, nXPointCount);
     const int nEnd = std::min(region.nEnd, nPoints);
-    CRegressionOutcome out = Finish(st, FitRegressionLine(pSourcePairs, std::min(region.nStart, nEnd), nEnd), dXSpanMs);
+    CRegressionOutcome out =
+        Finish(st, FitRegressionLine(pSourcePairs, std::min(region.nStart, nEnd), nEnd), dXSpanMs);
     if (out.bOk && pOutLinePairs) {
         RegressionLineValues(out.fit, pSourcePairs, nPoints, 0.0, 0.0, pOutLinePairs);
         out.nLinePoints = nPoints;
@@ -83,8 +84,8 @@ CRegressionOutcome RunRegressionTime(CAnalysisState& st, CPointPairs pSourcePair
     return out;
 }
 
-CRegressionOutcome RunRegressionXY(CAnalysisState& st, const CRegressionFit& fit, int nXPointCount, double dXMin,
-                                   double dXMax, double dXSpanMs, float (*pOutLinePairs)[2]) {
+CRegressionOutcome RunRegressionXY(CAnalysisState& st, const CRegressionFit& fit, int nXPointCount,
+                                   double dXMin, double dXMax, double dXSpanMs, float (*pOutLinePairs)[2]) {
     CRegressionOutcome out = Finish(st, fit, dXSpanMs);
     if (out.bOk && pOutLinePairs && nXPointCount > 0) {
         RegressionLineValues(out.fit, nullptr, nXPointCount, dXMin, dXMax, pOutLinePairs);
@@ -105,8 +106,8 @@ CIntegrationOutcome RunIntegration(CAnalysisState& st, CSampleStore& store, cons
     const CSampleRange range =
         IntegrationSampleRange(in.fSampleRate, in.dXMinMs, in.dXMaxMs, in.bBoxSelect, in.nBox0, in.nBox1,
                                in.nPlotLeft, in.nPlotRight, in.nSampleCount);
-    out.area = ComputeAreaChannel(store, map, in.nSelected, out.nTarget, in.nSampleCount, in.fSampleRate, out.scale,
-                                  in.fMin, in.fMax, range, in.strUnit);
+    out.area = ComputeAreaChannel(store, map, in.nSelected, out.nTarget, in.nSampleCount, in.fSampleRate,
+                                  out.scale, in.fMin, in.fMax, range, in.strUnit);
     if (!out.area.bOk) return out;
     st.m_bIntegration = 1;
     st.m_nIntegrationIndex = static_cast<short>(in.nSelected);

@@ -71,8 +71,8 @@ CRegressionOutcome RunRegressionTime(CAnalysisState& st, CPointPairs pSourcePair
                                      int nXPointCount, double dXSpanMs, float (*pOutLinePairs)[2]);
 /// Ch1 vs Ch2: writes the line of a fit (FitRegressionXY) over [dXMin, dXMax]
 /// at nXPointCount points. On success sets m_bLinearRegression.
-CRegressionOutcome RunRegressionXY(CAnalysisState& st, const CRegressionFit& fit, int nXPointCount, double dXMin,
-                                   double dXMax, double dXSpanMs, float (*pOutLinePairs)[2]);
+CRegressionOutcome RunRegressionXY(CAnalysisState& st, const CRegressionFit& fit, int nXPointCount,
+                                   double dXMin, double dXMax, double dXSpanMs, float (*pOutLinePairs)[2]);
 
 // --- Integration ------------------------------------------------------------------------
 
@@ -81,13 +81,13 @@ struct CIntegrationInput {
     int nSelected = 0; ///< 0-based source channel
     /// The source's formula kind, refreshed from its first stored sample.
     int nFormulaKind = 0;
-    float fMin = 0.0f, fMax = 0.0f;          ///< the source record's range
-    float fOffset = 0.0f, fSlope = 0.0f;     ///< its calibration offset and slope
+    float fMin = 0.0f, fMax = 0.0f;      ///< the source record's range
+    float fOffset = 0.0f, fSlope = 0.0f; ///< its calibration offset and slope
     float fDiscDiameter = 54.73f;
-    int nCurrentA = 0, nCurrentB = 0;        ///< its m_anTwoPointA / B
+    int nCurrentA = 0, nCurrentB = 0; ///< its m_anTwoPointA / B
     float fSampleRate = 0.0f;
-    double dXMinMs = 0.0, dXMaxMs = 0.0;     ///< the selected channel's X range
-    bool bBoxSelect = false;                 ///< m_bBoxSelect[1]
+    double dXMinMs = 0.0, dXMaxMs = 0.0; ///< the selected channel's X range
+    bool bBoxSelect = false;             ///< m_bBoxSelect[1]
     int nBox0 = 0, nBox1 = 0;
     int nPlotLeft = 0, nPlotRight = 0;
     int nSampleCount = 0;

@@ -40,8 +40,8 @@ int ChannelComboCode(const std::array<int, CHANNEL_COUNT>& abOn) {
     return COMBO_BY_MASK[nMask];
 }
 
-CAnalysisSelectionPlan PlanAnalysisSelection(CAnalysisState& st, int nIndex, bool bXYMode, bool bChannel1Active,
-                                             float fSampleRate) {
+CAnalysisSelectionPlan PlanAnalysisSelection(CAnalysisState& st, int nIndex, bool bXYMode,
+                                             bool bChannel1Active, float fSampleRate) {
     CAnalysisSelectionPlan plan;
     st.m_nLastAnalysis = nIndex;
     switch (nIndex) {
@@ -95,13 +95,16 @@ EDiffStep StepDifferentiation(CAnalysisState& st) {
 CDiffVariants VariantsFromFlags(const std::array<BYTE, DIFF_FLAG_COUNT>& f) {
     CDiffVariants v;
     v.eFirst = f[DIFF_FLAG_FIRST_PLAIN] ? DIFF_PLAIN : f[DIFF_FLAG_FIRST_SLOW] ? DIFF_SLOW : DIFF_KINEMATICS;
-    v.eSecond = f[DIFF_FLAG_SECOND_PLAIN] ? DIFF_PLAIN : f[DIFF_FLAG_SECOND_SLOW] ? DIFF_SLOW : DIFF_KINEMATICS;
+    v.eSecond = f[DIFF_FLAG_SECOND_PLAIN]  ? DIFF_PLAIN
+                : f[DIFF_FLAG_SECOND_SLOW] ? DIFF_SLOW
+                                           : DIFF_KINEMATICS;
     return v;
 }
 
 void SaveAnalysisState(CAnalysisState& st, const CAnalysisChannelState& cur, bool bAlways) {
     if (st.m_bDataAnalysis == 1 && !bAlways) return;
-    for (int i = 0; i < CHANNEL_COUNT; ++i) st.m_anSavedChannelOn[i] = cur.abChannelOn[i];
+    for (int i = 0; i < CHANNEL_COUNT; ++i)
+        st.m_anSavedChannelOn[i] = cur.abChannelOn[i];
     st.m_nSavedChannelCombo = cur.nChannelCombo;
     st.m_nSavedCurChannel = cur.nCurChannel;
     for (int i = 0; i < CHANNEL_COUNT; ++i) {
@@ -116,8 +119,7 @@ void SaveAnalysisState(CAnalysisState& st, const CAnalysisChannelState& cur, boo
 
 namespace {
 
-template <typename T>
-bool SetIf(T& target, T value) {
+template <typename T> bool SetIf(T& target, T value) {
     if (target == value) return false;
     target = value;
     return true;
@@ -133,7 +135,8 @@ bool FiniteOr(double& d, double dFallback) {
 
 bool SanitizeAnalysisState(CAnalysisState& st) {
     bool bChanged = false;
-    for (int i = 0; i < CHANNEL_COUNT; ++i) bChanged |= SetIf(st.m_anSavedChannelOn[i], st.m_anSavedChannelOn[i] ? 1 : 0);
+    for (int i = 0; i < CHANNEL_COUNT; ++i)
+        bChanged |= SetIf(st.m_anSavedChannelOn[i], st.m_anSavedChannelOn[i] ? 1 : 0);
     if (!IsValidChannelCombo(st.m_nSavedChannelCombo))
         bChanged |= SetIf(st.m_nSavedChannelCombo, ChannelComboCode(st.m_anSavedChannelOn));
     if (st.m_nSavedCurChannel < 0 || st.m_nSavedCurChannel >= CHANNEL_COUNT) {
@@ -183,7 +186,8 @@ CYAxisRanges ExitAnalysis(CAnalysisState& st, CAnalysisChannelState& cur, bool b
     SanitizeAnalysisState(st);
 
     // 2. Channel set.
-    for (int i = 0; i < CHANNEL_COUNT; ++i) cur.abChannelOn[i] = st.m_anSavedChannelOn[i];
+    for (int i = 0; i < CHANNEL_COUNT; ++i)
+        cur.abChannelOn[i] = st.m_anSavedChannelOn[i];
     cur.nChannelCombo = st.m_nSavedChannelCombo;
     cur.nCurChannel = st.m_nSavedCurChannel;
 

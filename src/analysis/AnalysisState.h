@@ -121,8 +121,8 @@ struct CAnalysisSelectionPlan {
 
 /// Stores nIndex into m_nLastAnalysis and tells what to run. bChannel1Active:
 /// channel 1 is active (a time-mode differentiation needs it).
-CAnalysisSelectionPlan PlanAnalysisSelection(CAnalysisState& st, int nIndex, bool bXYMode, bool bChannel1Active,
-                                             float fSampleRate);
+CAnalysisSelectionPlan PlanAnalysisSelection(CAnalysisState& st, int nIndex, bool bXYMode,
+                                             bool bChannel1Active, float fSampleRate);
 
 /// The step a differentiation stepper takes: the count runs 0 -> 1 -> 2.
 enum class EDiffStep { None, First, Second };

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <vector>
 
-void FitLineUniformStep(float fStep, const double* pValues, int nStart, int nEnd, float& fIntercept, float& fSlope) {
+void FitLineUniformStep(float fStep, const double* pValues, int nStart, int nEnd, float& fIntercept,
+                        float& fSlope) {
     fIntercept = 0.0f;
     fSlope = 0.0f;
     if (!pValues || nStart >= nEnd) return;
@@ -30,7 +31,8 @@ void FitLineUniformStep(float fStep, const double* pValues, int nStart, int nEnd
     fIntercept = static_cast<float>((dSumV - dSlope * dSumX) / n);
 }
 
-void FitLinePairs(const double* pY, const double* pX, int nStart, int nEnd, float& fIntercept, float& fSlope) {
+void FitLinePairs(const double* pY, const double* pX, int nStart, int nEnd, float& fIntercept,
+                  float& fSlope) {
     fIntercept = 0.0f;
     fSlope = 0.0f;
     if (!pY || !pX || nStart >= nEnd) return;

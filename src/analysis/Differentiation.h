@@ -16,7 +16,8 @@ constexpr int DISPLAY_VALUE_COUNT = 30000;
 
 /// Least-squares line through values[start..end] at abscissas k x step (k the
 /// absolute index). start >= end gives intercept 0 and slope 0.
-void FitLineUniformStep(float fStep, const double* pValues, int nStart, int nEnd, float& fIntercept, float& fSlope);
+void FitLineUniformStep(float fStep, const double* pValues, int nStart, int nEnd, float& fIntercept,
+                        float& fSlope);
 
 /// Least-squares line of y against x over [start..end]; 0 and 0 for
 /// start >= end, slope 0 when every x is the same.

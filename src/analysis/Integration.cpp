@@ -18,8 +18,8 @@ int IntegrationTarget(int nSelected, const std::array<int, CHANNEL_COUNT>& abOn)
     return -1;
 }
 
-CTwoPointScale TwoPointScale(int nKind, float fMin, float fMax, float fOffset, float fSlope, float fDisc, int nCurA,
-                             int nCurB) {
+CTwoPointScale TwoPointScale(int nKind, float fMin, float fMax, float fOffset, float fSlope, float fDisc,
+                             int nCurA, int nCurB) {
     CTwoPointScale sc;
     auto Count = [](double v) { return SaturateToCount(v, -COUNT_16BIT_MAX, COUNT_16BIT_MAX); };
     const double dMax = fMax, dMin = fMin;
@@ -90,20 +90,21 @@ QString AreaUnit(const QString& strSourceUnit) {
 }
 
 QString AreaTitle(double dArea, const QString& strAreaUnit) {
-    const QString strNum = std::fabs(dArea) < 0.005 ? QString::asprintf("%.6f", dArea) : QString::asprintf("%.3f", dArea);
+    const QString strNum =
+        std::fabs(dArea) < 0.005 ? QString::asprintf("%.6f", dArea) : QString::asprintf("%.3f", dArea);
     return QStringLiteral("Area: ") + strNum + QLatin1Char(' ') + strAreaUnit;
 }
 
-CAreaResult ComputeAreaChannel(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget, int nSampleCount,
-                               float fRate, const CTwoPointScale& sc, float fMin, float fMax, CSampleRange range,
-                               const QString& strSourceUnit) {
+CAreaResult ComputeAreaChannel(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget,
+                               int nSampleCount, float fRate, const CTwoPointScale& sc, float fMin,
+                               float fMax, CSampleRange range, const QString& strSourceUnit) {
     CAreaResult res;
     if (!sc.bValid || fMax == fMin || !(fRate > 0.0f)) {
         res.strMessage = AnalysisText::NoScaleForIntegration;
         return res;
     }
-    if (nSource < 0 || nSource >= CHANNEL_COUNT || nTarget < 0 || nTarget >= CHANNEL_COUNT || nSource == nTarget ||
-        !map.Covers(store, nSampleCount)) {
+    if (nSource < 0 || nSource >= CHANNEL_COUNT || nTarget < 0 || nTarget >= CHANNEL_COUNT ||
+        nSource == nTarget || !map.Covers(store, nSampleCount)) {
         res.strMessage = AnalysisText::EmptyRegionForIntegration;
         return res;
     }
@@ -125,8 +126,10 @@ CAreaResult ComputeAreaChannel(CSampleStore& store, const CStoreMap& map, int nS
         nPrev = c;
     }
     dArea /= fRate;
-    for (int k = 0; k < nStart; ++k) store.SetSample(nTarget, map.Position(nTarget, k), sc.nZ);
-    for (int k = nEnd; k < nSampleCount; ++k) store.SetSample(nTarget, map.Position(nTarget, k), sc.nZ);
+    for (int k = 0; k < nStart; ++k)
+        store.SetSample(nTarget, map.Position(nTarget, k), sc.nZ);
+    for (int k = nEnd; k < nSampleCount; ++k)
+        store.SetSample(nTarget, map.Position(nTarget, k), sc.nZ);
     res.bOk = true;
     res.dArea = dArea;
     res.strUnit = AreaUnit(strSourceUnit);

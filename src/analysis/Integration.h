@@ -62,6 +62,6 @@ QString AreaTitle(double dArea, const QString& strAreaUnit);
 /// its raw counts and writes the area channel nTarget: its counts inside the
 /// range (every fourth the zero level: the hatching) and Z outside. Refuses a
 /// degenerate scale or fewer than two samples, writing nothing.
-CAreaResult ComputeAreaChannel(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget, int nSampleCount,
-                               float fRate, const CTwoPointScale& scale, float fMin, float fMax, CSampleRange range,
-                               const QString& strSourceUnit);
+CAreaResult ComputeAreaChannel(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget,
+                               int nSampleCount, float fRate, const CTwoPointScale& scale, float fMin,
+                               float fMax, CSampleRange range, const QString& strSourceUnit);

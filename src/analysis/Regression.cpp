@@ -28,8 +28,7 @@ CPointRegion PlotRegion(int nBox0, int nBox1, int nPlotLeft, int nPlotRight, int
 namespace {
 
 /// The least-squares fit over n pairs given by pair(i) -> (x, y) as floats.
-template <typename TPair>
-CRegressionFit FitPairs(int n, TPair pair) {
+template <typename TPair> CRegressionFit FitPairs(int n, TPair pair) {
     CRegressionFit fit;
     if (n < 2) return fit;
     double dSumX = 0.0, dSumY = 0.0;
@@ -69,7 +68,9 @@ CRegressionFit FitPairs(int n, TPair pair) {
 
 CRegressionFit FitRegressionLine(CPointPairs p, int nStart, int nEnd) {
     if (!p || nStart < 0 || nEnd - nStart < 2) return {};
-    return FitPairs(nEnd - nStart, [p, nStart](int i) { return std::pair<float, float>(p[nStart + i][0], p[nStart + i][1]); });
+    return FitPairs(nEnd - nStart, [p, nStart](int i) {
+        return std::pair<float, float>(p[nStart + i][0], p[nStart + i][1]);
+    });
 }
 
 double RegressionSlopeScale(double dSpan) {
@@ -93,8 +94,8 @@ QString RegressionLabelText(const CRegressionFit& fit, double dXSpanMs) {
     return s + QString::asprintf("\n  R\u00B2 = %.6f", fit.dR2);
 }
 
-void RegressionLineValues(const CRegressionFit& fit, CPointPairs pPairs, int nPoints, double dXMin, double dXMax,
-                          float (*pOut)[2]) {
+void RegressionLineValues(const CRegressionFit& fit, CPointPairs pPairs, int nPoints, double dXMin,
+                          double dXMax, float (*pOut)[2]) {
     if (!pOut || nPoints <= 0) return;
     for (int i = 0; i < nPoints; ++i) {
         const double x = pPairs ? static_cast<double>(pPairs[i][0]) : dXMin + (dXMax - dXMin) * i / nPoints;
@@ -124,8 +125,8 @@ CRegressionChannelPlan RegressionChannelPlan(int w) {
     return p;
 }
 
-CRegressionFit FitRegressionXY(const CSampleStore& store, const CStoreMap& map, int nSampleCount, bool bOwnData,
-                               const std::function<double(int ch, double dSample)>& fnValue) {
+CRegressionFit FitRegressionXY(const CSampleStore& store, const CStoreMap& map, int nSampleCount,
+                               bool bOwnData, const std::function<double(int ch, double dSample)>& fnValue) {
     const int nFirst = bOwnData ? 1 : 0;
     if (!map.Covers(store, nSampleCount) || nSampleCount - nFirst < 2 || (!bOwnData && !fnValue)) return {};
     if (bOwnData) {
@@ -178,7 +179,8 @@ bool PhotogateAcceleration(CPointPairs p, int s, int e, double& dAccel) {
     if (!p || s < 0 || e - s < 2) return false;
     const int n = e - s;
     double dSumT = 0.0;
-    for (int i = s; i < e; ++i) dSumT += p[i][0];
+    for (int i = s; i < e; ++i)
+        dSumT += p[i][0];
     const double dMeanT = dSumT / n;
     double dStv = 0.0, dStt = 0.0;
     for (int i = s; i < e; ++i) {

@@ -52,8 +52,8 @@ QString RegressionLabelText(const CRegressionFit& fit, double dXSpanMs);
 
 /// The line's value at each of nPoints screen points: at the X value of the
 /// source pairs (time mode) or evenly over [dXMin, dXMax] (pPairs null: Ch1 vs Ch2).
-void RegressionLineValues(const CRegressionFit& fit, CPointPairs pPairs, int nPoints, double dXMin, double dXMax,
-                          float (*pOutPairs)[2]);
+void RegressionLineValues(const CRegressionFit& fit, CPointPairs pPairs, int nPoints, double dXMin,
+                          double dXMax, float (*pOutPairs)[2]);
 
 /// Time mode: where the line of source channel w (1-based) goes.
 struct CRegressionChannelPlan {
@@ -70,8 +70,8 @@ CRegressionChannelPlan RegressionChannelPlan(int w);
 /// fnValue(ch, stored sample) gives the converted value (the view's
 /// ConvertVoltsToValue of count x 5 / 4096). Own data (bOwnData): entries
 /// 1 .. N-1, each the stored number / 1000.
-CRegressionFit FitRegressionXY(const CSampleStore& store, const CStoreMap& map, int nSampleCount, bool bOwnData,
-                               const std::function<double(int ch, double dSample)>& fnValue);
+CRegressionFit FitRegressionXY(const CSampleStore& store, const CStoreMap& map, int nSampleCount,
+                               bool bOwnData, const std::function<double(int ch, double dSample)>& fnValue);
 
 // --- Statistics ------------------------------------------------------------------
 

@@ -28,7 +28,8 @@ constexpr int MID_LEVEL = 2048;
 void FilterBothSections(CSampleStore& store, const CStoreMap& map, int nFrom, int nTo, int n) {
     auto Read = [&](int k) { return RawCount16(store.Sample(nFrom, map.Position(nFrom, k))); };
     // The first five samples are copied as they are, by both passes.
-    for (int k = 0; k < std::min(n, 5); ++k) store.SetSample(nTo, map.Position(nTo, k), Read(k));
+    for (int k = 0; k < std::min(n, 5); ++k)
+        store.SetSample(nTo, map.Position(nTo, k), Read(k));
     if (n <= 5) return;
     const CBiquad& f = BAND_FILTER_HIGH_PASS;
     const CBiquad& g = BAND_FILTER_LOW_PASS;
@@ -45,7 +46,8 @@ void FilterBothSections(CSampleStore& store, const CStoreMap& map, int nFrom, in
         y1 = y;
         // Rounded to the nearest count: the integer part would bias the signal
         // by half a count and shift every measured frequency.
-        const float u = static_cast<float>(SaturateToCount(y + MID_LEVEL + 0.5, 0, COUNT_12BIT_MAX) - MID_LEVEL);
+        const float u =
+            static_cast<float>(SaturateToCount(y + MID_LEVEL + 0.5, 0, COUNT_12BIT_MAX) - MID_LEVEL);
         const float v = g.b0 * u + g.b1 * u1 + g.b2 * u2 - g.a1 * v1 - g.a2 * v2;
         u2 = u1;
         u1 = u;
@@ -61,7 +63,8 @@ bool ValidChannels(int a, int b) {
 
 } // namespace
 
-void BandFilterChannel(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget, int nSampleCount) {
+void BandFilterChannel(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget,
+                       int nSampleCount) {
     if (!ValidChannels(nSource, nTarget) || nSampleCount <= 0 || !map.Covers(store, nSampleCount)) return;
     FilterBothSections(store, map, nSource, nTarget, nSampleCount);
 }
@@ -101,7 +104,9 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
         bool bStopped = false;
         int k = b + 1;
         for (; k < E; ++k) {
-            if (++nRead >= N) {
+            // The running count lags the sample index by one per block, so the
+            // index itself is checked too: nothing past the captured samples is read.
+            if (++nRead >= N || k >= N) {
                 bStopped = true;
                 break;
             }
@@ -123,11 +128,13 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
         const int m = BlockFrequencyCount(nCrossings, dFirst, dLast, r);
         const int nLast = std::min(k, N - 1);
         if (bFirstBlock) {
-            for (int i = 0; i <= nLast; ++i) Write(i, m);
+            for (int i = 0; i <= nLast; ++i)
+                Write(i, m);
             dCarried = m;
         } else if (nLast >= d) {
             const double dStep = k > d ? (m - dCarried) / (k - d) : 0.0;
-            for (int i = d; i <= nLast; ++i) Write(i, dCarried + (i - d) * dStep);
+            for (int i = d; i <= nLast; ++i)
+                Write(i, dCarried + (i - d) * dStep);
             dCarried = m + dStep;
         }
         ++res.nBlocks;
@@ -155,12 +162,14 @@ int RotarySourceChannel(const std::array<int, CHANNEL_COUNT>& anCodes) {
 }
 
 int VelocityCount(double w, ERotaryMode eMode) {
-    const double dCount = eMode == ERotaryMode::Angular ? (w + 120.0) * 40000.0 / 240.0 : (w + 5.0) * 40000.0 / 10.0;
+    const double dCount =
+        eMode == ERotaryMode::Angular ? (w + 120.0) * 40000.0 / 240.0 : (w + 5.0) * 40000.0 / 10.0;
     return SaturateToCount(dCount, 0, 40000);
 }
 
 bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget, int nSampleCount,
-                       float fSampleRate, ERotaryMode eMode, const std::function<double(double dSample)>& fnValue) {
+                       float fSampleRate, ERotaryMode eMode,
+                       const std::function<double(double dSample)>& fnValue) {
     if (!ValidChannels(nSource, nTarget) || eMode == ERotaryMode::None || !fnValue || nSampleCount <= 0 ||
         !map.Covers(store, nSampleCount) || !(fSampleRate > 0.0f))
         return false;
@@ -168,7 +177,9 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
     const int N = nSampleCount;
     const double r = fSampleRate;
     const int nMaxGap = static_cast<int>(fSampleRate / 20.0f);
-    auto Write = [&](int k, double w) { store.SetSample(nTarget, map.Position(nTarget, k), VelocityCount(w, eMode)); };
+    auto Write = [&](int k, double w) {
+        store.SetSample(nTarget, map.Position(nTarget, k), VelocityCount(w, eMode));
+    };
     const CCountValueTable value(fnValue, N >= CCountValueTable::MIN_SAMPLES);
 
     double xp = 0.0, dSum = 0.0, Vp = 0.0;
@@ -177,10 +188,12 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
     auto EndSegment = [&](int i, double V) {
         if (bFirstSegment) {
             const double dStep = i > M ? (V - Vp) / (i - M) : 0.0;
-            for (int j = Ls; j <= i; ++j) Write(j, j <= M ? Vp : Vp + (j - M) * dStep);
+            for (int j = Ls; j <= i; ++j)
+                Write(j, j <= M ? Vp : Vp + (j - M) * dStep);
         } else {
             const double dStep = i > Ls ? (V - Vp) / (i - Ls) : 0.0;
-            for (int j = Ls; j <= i; ++j) Write(j, Vp + (j - Ls) * dStep);
+            for (int j = Ls; j <= i; ++j)
+                Write(j, Vp + (j - Ls) * dStep);
         }
         Vp = V;
         nSteps = 0;
@@ -202,16 +215,20 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
         }
         if (bAngular) {
             // The shorter way round: a step across 0/360 degrees is a small turn.
-            while (x - xp > 180.0) x -= 360.0;
-            while (x - xp < -180.0) x += 360.0;
+            while (x - xp > 180.0)
+                x -= 360.0;
+            while (x - xp < -180.0)
+                x += 360.0;
         }
         if (bFirstSegment && M == 0) M = i - 1;
         const int nDelta = i - cp;
         double dVelocity = r / nDelta * (x - xp);
         if (bAngular) {
             dVelocity *= 0.01746;
-            if (x >= 360.0) x -= 360.0;
-            else if (x <= -360.0) x += 360.0;
+            if (x >= 360.0)
+                x -= 360.0;
+            else if (x <= -360.0)
+                x += 360.0;
         } else {
             dVelocity *= 0.001;
         }
@@ -229,7 +246,8 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
 
 bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>& abOn,
                         const std::array<int, CHANNEL_COUNT>& anCodes, const CSampleStore& store,
-                        const CStoreMap& map, int nSampleCount, float fSampleRate, const CPhotogateSettings& set,
+                        const CStoreMap& map, int nSampleCount, float fSampleRate,
+                        const CPhotogateSettings& set,
                         const std::function<double(int ch, double dSample)>& fnValue) {
     std::array<int, 2> anGate{};
     int nGates = 0;
@@ -277,7 +295,8 @@ bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>
 
 // --- 3-axis magnitude ----------------------------------------------------------------
 
-double GetAccelerationMagnitude(const std::array<double, 3>& v, const std::array<BYTE, CHANNEL_COUNT>& abChoice) {
+double GetAccelerationMagnitude(const std::array<double, 3>& v,
+                                const std::array<BYTE, CHANNEL_COUNT>& abChoice) {
     double dSum = 0.0;
     for (int i = 0; i < 3; ++i)
         if (abChoice[i]) dSum += v[i] * v[i];

@@ -61,7 +61,8 @@ int VelocityCount(double dVelocity, ERotaryMode eMode);
 /// Writes the velocity channel nTarget from the angle or distance readings of
 /// nSource; fnValue turns a stored sample of the source into its value.
 bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget, int nSampleCount,
-                       float fSampleRate, ERotaryMode eMode, const std::function<double(double dSample)>& fnValue);
+                       float fSampleRate, ERotaryMode eMode,
+                       const std::function<double(double dSample)>& fnValue);
 
 // --- Photogate timing ----------------------------------------------------------------
 
@@ -77,11 +78,13 @@ struct CPhotogateSettings {
 /// False when no photogate channel is active.
 bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>& abOn,
                         const std::array<int, CHANNEL_COUNT>& anCodes, const CSampleStore& store,
-                        const CStoreMap& map, int nSampleCount, float fSampleRate, const CPhotogateSettings& settings,
+                        const CStoreMap& map, int nSampleCount, float fSampleRate,
+                        const CPhotogateSettings& settings,
                         const std::function<double(int ch, double dSample)>& fnValue);
 
 // --- 3-axis magnitude ----------------------------------------------------------------
 
 /// Length of the acceleration vector from the converted values of channels
 /// 1 to 3, each axis only when chosen (0 when none is).
-double GetAccelerationMagnitude(const std::array<double, 3>& adValues, const std::array<BYTE, CHANNEL_COUNT>& abChoice);
+double GetAccelerationMagnitude(const std::array<double, 3>& adValues,
+                                const std::array<BYTE, CHANNEL_COUNT>& abChoice);

@@ -6,7 +6,8 @@
 CStoreMap CStoreMap::From(const CCaptureState& st) {
     CStoreMap map;
     map.bStoreFromZero = st.m_bStoreFromZero.load() != 0;
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) map.anChannelStart[ch] = st.m_anChannelStart[ch].load();
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        map.anChannelStart[ch] = st.m_anChannelStart[ch].load();
     map.nSamplesPerTick = st.m_nSamplesPerTick.load();
     map.nTotalSamples = st.m_nTotalSamples.load();
     return map;

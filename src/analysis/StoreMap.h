@@ -22,7 +22,9 @@ struct CStoreMap {
     int Position(int ch, int k) const {
         if (bStoreFromZero || nTotalSamples <= 0) return k;
         const long long nTotal = nTotalSamples;
-        long long n = (static_cast<long long>(anChannelStart[static_cast<std::size_t>(ch) & 3]) + nSamplesPerTick + k) % nTotal;
+        long long n =
+            (static_cast<long long>(anChannelStart[static_cast<std::size_t>(ch) & 3]) + nSamplesPerTick + k) %
+            nTotal;
         if (n < 0) n += nTotal;
         return static_cast<int>(n);
     }

@@ -81,16 +81,19 @@ TEST(AnalysisRunsTest, RegressionChannelFromAFileIsUsedOnceAndChecked) {
 
 TEST(AnalysisRunsTest, RegressionWritesTheLineOrRefuses) {
     Pairs v(100), line(100);
-    for (int i = 0; i < 100; ++i) v[i] = {i * 50.0f, 2.0f * i * 50.0f + 1.0f};
+    for (int i = 0; i < 100; ++i)
+        v[i] = {i * 50.0f, 2.0f * i * 50.0f + 1.0f};
     auto* pLine = reinterpret_cast<float(*)[2]>(line.data());
     CAnalysisState st;
-    const CRegressionOutcome out = RunRegressionTime(st, P(v), PlotRegion(0, 0, 10, 110, 100), 100, 5000.0, pLine);
+    const CRegressionOutcome out =
+        RunRegressionTime(st, P(v), PlotRegion(0, 0, 10, 110, 100), 100, 5000.0, pLine);
     ASSERT_TRUE(out.bOk);
     EXPECT_EQ(st.m_bLinearRegression, 1);
     EXPECT_EQ(out.strLabel, QString::fromUtf8("  y = 2000.000 x + 1.000\n  R² = 1.000000"));
     EXPECT_NEAR(line[99][1], 2.0f * 99 * 50 + 1, 1e-2);
     CAnalysisState st2;
-    const CRegressionOutcome none = RunRegressionTime(st2, P(v), PlotRegion(40, 41, 10, 110, 100), 100, 5000.0, pLine);
+    const CRegressionOutcome none =
+        RunRegressionTime(st2, P(v), PlotRegion(40, 41, 10, 110, 100), 100, 5000.0, pLine);
     EXPECT_FALSE(none.bOk);
     EXPECT_EQ(none.strMessage, AnalysisText::TooFewPointsForRegression);
     EXPECT_EQ(st2.m_bLinearRegression, 0);
@@ -99,7 +102,8 @@ TEST(AnalysisRunsTest, RegressionWritesTheLineOrRefuses) {
 TEST(AnalysisRunsTest, IntegrationSetsItsStateOnceAndRefusesASecond) {
     constexpr int N = 1000;
     CSampleStore store(N);
-    for (int k = 0; k < N; ++k) store.SetSample(3, k, 4095);
+    for (int k = 0; k < N; ++k)
+        store.SetSample(3, k, 4095);
     CIntegrationInput in;
     in.abOn = {0, 0, 0, 1};
     in.nSelected = 3;

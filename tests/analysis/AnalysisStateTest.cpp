@@ -7,10 +7,12 @@
 #include <limits>
 
 TEST(AnalysisStateTest, TheListHasItsSevenTextsInOrder) {
-    const char* kNames[] = {"Differentiation",   "Differentiation (Slow)", "Differentiation (Kinematics)",
-                            "Linear Regression", "Speed (Rotary Motion)",  "Integration",
-                            "Instantaneous Frequency"};
-    for (int i = 0; i < ANALYSIS_COUNT; ++i) EXPECT_EQ(AnalysisName(i), QString::fromUtf8(kNames[i])) << i;
+    const char* kNames[] = {
+        "Differentiation",        "Differentiation (Slow)", "Differentiation (Kinematics)",
+        "Linear Regression",      "Speed (Rotary Motion)",  "Integration",
+        "Instantaneous Frequency"};
+    for (int i = 0; i < ANALYSIS_COUNT; ++i)
+        EXPECT_EQ(AnalysisName(i), QString::fromUtf8(kNames[i])) << i;
     EXPECT_TRUE(AnalysisName(-1).isEmpty());
     EXPECT_TRUE(AnalysisName(7).isEmpty());
 }
@@ -78,11 +80,12 @@ TEST(AnalysisStateTest, ChannelComboCodes) {
     const struct {
         std::array<int, 4> abOn;
         int nCode;
-    } kCases[] = {{{0, 0, 0, 0}, -1}, {{0, 0, 1, 0}, 0}, {{1, 1, 0, 0}, 1},  {{0, 1, 1, 0}, 2},
-                  {{1, 0, 1, 0}, 3},  {{1, 1, 1, 0}, 4}, {{1, 0, 0, 1}, 5},  {{0, 1, 0, 1}, 6},
-                  {{0, 0, 1, 1}, 7},  {{1, 1, 0, 1}, 8}, {{1, 0, 1, 1}, 9},  {{0, 1, 1, 1}, 10},
+    } kCases[] = {{{0, 0, 0, 0}, -1}, {{0, 0, 1, 0}, 0}, {{1, 1, 0, 0}, 1}, {{0, 1, 1, 0}, 2},
+                  {{1, 0, 1, 0}, 3},  {{1, 1, 1, 0}, 4}, {{1, 0, 0, 1}, 5}, {{0, 1, 0, 1}, 6},
+                  {{0, 0, 1, 1}, 7},  {{1, 1, 0, 1}, 8}, {{1, 0, 1, 1}, 9}, {{0, 1, 1, 1}, 10},
                   {{1, 1, 1, 1}, 11}};
-    for (const auto& c : kCases) EXPECT_EQ(ChannelComboCode(c.abOn), c.nCode);
+    for (const auto& c : kCases)
+        EXPECT_EQ(ChannelComboCode(c.abOn), c.nCode);
 }
 
 namespace {

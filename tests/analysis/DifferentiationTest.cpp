@@ -10,11 +10,13 @@
 TEST(DifferentiationTest, FitsOverAWindow) {
     // y = 3 + 2 k on abscissas k x 0.5: slope 4 (per second), intercept 3.
     std::vector<double> v(20);
-    for (int k = 0; k < 20; ++k) v[k] = 3.0 + 2.0 * k;
+    for (int k = 0; k < 20; ++k)
+        v[k] = 3.0 + 2.0 * k;
     const struct {
         int nStart, nEnd;
         float fSlope, fIntercept;
-    } kCases[] = {{0, 4, 4.0f, 3.0f}, {5, 15, 4.0f, 3.0f}, {7, 8, 4.0f, 3.0f}, {6, 6, 0.0f, 0.0f}, {9, 3, 0.0f, 0.0f}};
+    } kCases[] = {
+        {0, 4, 4.0f, 3.0f}, {5, 15, 4.0f, 3.0f}, {7, 8, 4.0f, 3.0f}, {6, 6, 0.0f, 0.0f}, {9, 3, 0.0f, 0.0f}};
     for (const auto& c : kCases) {
         float fIntercept = -1, fSlope = -1;
         FitLineUniformStep(0.5f, v.data(), c.nStart, c.nEnd, fIntercept, fSlope);
@@ -36,7 +38,8 @@ TEST(DifferentiationTest, MovingSlopeOfAStraightLineIsItsSlopeEverywhere) {
     // Rising by 1 per value at 0.02 s: 50 everywhere, ends included; for every window.
     for (int nWindow : {2, 3, 5, 11, 21}) {
         std::vector<double> v(40);
-        for (int k = 0; k < 40; ++k) v[k] = k;
+        for (int k = 0; k < 40; ++k)
+            v[k] = k;
         MovingSlope(0.02f, v.data(), v.data(), 40, nWindow); // in place
         for (int k = 0; k < 40; ++k) {
             if (nWindow % 2 == 0 && k == 0)
@@ -54,7 +57,8 @@ TEST(DifferentiationTest, MovingSlopeXYOfALine) {
         y[k] = 2.0 - 4.0 * x[k];
     }
     MovingSlopeXY(y.data(), x.data(), out.data(), 30, 21);
-    for (double d : out) EXPECT_NEAR(d, -4.0, 1e-4);
+    for (double d : out)
+        EXPECT_NEAR(d, -4.0, 1e-4);
 }
 
 TEST(DifferentiationTest, WindowsOfTheVariants) {
@@ -62,10 +66,13 @@ TEST(DifferentiationTest, WindowsOfTheVariants) {
         EDiffVariant v;
         bool bSecond, bXY;
         int nWindow;
-    } kCases[] = {{DIFF_PLAIN, false, false, 5},      {DIFF_PLAIN, false, true, 21},     {DIFF_PLAIN, true, false, 5},
-                  {DIFF_SLOW, false, false, 11},      {DIFF_SLOW, false, true, 11},      {DIFF_SLOW, true, false, 11},
-                  {DIFF_KINEMATICS, false, false, 3}, {DIFF_KINEMATICS, false, true, 3}, {DIFF_KINEMATICS, true, false, 2}};
-    for (const auto& c : kCases) EXPECT_EQ(DifferentiationWindow(c.v, c.bSecond, c.bXY), c.nWindow);
+    } kCases[] = {{DIFF_PLAIN, false, false, 5},      {DIFF_PLAIN, false, true, 21},
+                  {DIFF_PLAIN, true, false, 5},       {DIFF_SLOW, false, false, 11},
+                  {DIFF_SLOW, false, true, 11},       {DIFF_SLOW, true, false, 11},
+                  {DIFF_KINEMATICS, false, false, 3}, {DIFF_KINEMATICS, false, true, 3},
+                  {DIFF_KINEMATICS, true, false, 2}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(DifferentiationWindow(c.v, c.bSecond, c.bXY), c.nWindow);
 }
 
 TEST(DifferentiationTest, UnitsAreBuiltWithoutALimit) {
@@ -84,7 +91,9 @@ TEST(DifferentiationTest, KinematicsRangeRule) {
         EDiffVariant v;
         double dMax;
         double dLo, dHi;
-    } kCases[] = {{DIFF_KINEMATICS, 8.5, -230, 90}, {DIFF_KINEMATICS, 8.0, -1, 8.0}, {DIFF_PLAIN, 8.5, -1, 8.5},
+    } kCases[] = {{DIFF_KINEMATICS, 8.5, -230, 90},
+                  {DIFF_KINEMATICS, 8.0, -1, 8.0},
+                  {DIFF_PLAIN, 8.5, -1, 8.5},
                   {DIFF_SLOW, 100, -1, 100}};
     for (const auto& c : kCases) {
         const auto r = SecondDerivativeRange(c.v, -1.0, c.dMax);
@@ -105,18 +114,21 @@ TEST(DifferentiationTest, DisplayStepIsTheRealSpacingOfTheDisplayValues) {
         {20.0f, 1, 1.0 / 20.0},   // below 50/s every sample is kept
         {100.0f, 2, 40.0 / 100.0} // decimation by 2 x 20
     };
-    for (const auto& c : kCases) EXPECT_NEAR(DisplayValueStep(c.fRate, c.nBlock), c.dStep, 1e-12) << c.fRate;
+    for (const auto& c : kCases)
+        EXPECT_NEAR(DisplayValueStep(c.fRate, c.nBlock), c.dStep, 1e-12) << c.fRate;
 }
 
 namespace {
 
 struct CDisplay {
-    std::vector<std::vector<double>> a = std::vector<std::vector<double>>(4, std::vector<double>(DISPLAY_VALUE_COUNT));
+    std::vector<std::vector<double>> a =
+        std::vector<std::vector<double>>(4, std::vector<double>(DISPLAY_VALUE_COUNT));
     CDerivativeInput Input(EDiffVariant v, bool bXY, int n, double dStep) {
         CDerivativeInput in;
         in.eVariant = v;
         in.bXYMode = bXY;
-        for (int i = 0; i < 4; ++i) in.apDisplay[i] = a[i].data();
+        for (int i = 0; i < 4; ++i)
+            in.apDisplay[i] = a[i].data();
         in.nCount = n;
         in.dStep = dStep;
         in.fSampleRate = 1000.0f;
@@ -132,7 +144,8 @@ TEST(DifferentiationTest, FirstAndSecondDerivativeOfAParabola) {
     // x = t² at 20 samples/s, every sample kept: v = 2t, a = 2.
     CDisplay d;
     const double dStep = DisplayValueStep(20.0f, 1);
-    for (int k = 0; k < 200; ++k) d.a[0][k] = (k * dStep) * (k * dStep);
+    for (int k = 0; k < 200; ++k)
+        d.a[0][k] = (k * dStep) * (k * dStep);
     CAnalysisState st;
     const CDerivativeResult r1 = FirstDerivative(st, d.Input(DIFF_PLAIN, false, 200, dStep));
     EXPECT_EQ(r1.nTarget, 1);
@@ -154,7 +167,8 @@ TEST(DifferentiationTest, FirstAndSecondDerivativeOfAParabola) {
 
 TEST(DifferentiationTest, KinematicsSecondDerivativeIsZeroAtIndexZero) {
     CDisplay d;
-    for (int k = 0; k < 50; ++k) d.a[1][k] = 3.0 * k;
+    for (int k = 0; k < 50; ++k)
+        d.a[1][k] = 3.0 * k;
     CAnalysisState st;
     SecondDerivative(st, d.Input(DIFF_KINEMATICS, false, 50, 0.02));
     EXPECT_EQ(d.a[2][0], 0.0);
@@ -177,7 +191,8 @@ TEST(DifferentiationTest, FlagsOfTheSixRoutines) {
         CAnalysisState st;
         st.m_abDifferentiation.fill(9);
         SetDifferentiationFlags(st, c.v, c.bSecond);
-        for (int i = 0; i < 8; ++i) EXPECT_EQ(st.m_abDifferentiation[kIdx[i]], c.an[i]) << c.v << c.bSecond << i;
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(st.m_abDifferentiation[kIdx[i]], c.an[i]) << c.v << c.bSecond << i;
         EXPECT_EQ(st.m_abDifferentiation[3], 9); // the statistics flag is not theirs
     }
 }
@@ -217,7 +232,8 @@ TEST(DifferentiationTest, NoDisplayValuesWriteNothing) {
 TEST(DifferentiationTest, ReplaceSpanByFittedLineBlendsInsideAndSetsTheEnds) {
     // Span of 9 values, not centred: line from 0 growing by slope x 0.02.
     std::vector<double> v(20, 0.0);
-    for (int k = 0; k < 20; ++k) v[k] = k; // slope 50 per 0.02 s: the line grows by 1 per value
+    for (int k = 0; k < 20; ++k)
+        v[k] = k; // slope 50 per 0.02 s: the line grows by 1 per value
     ReplaceSpanByFittedLine(v.data(), 20, 4, 12, false);
     for (int t = 0; t < 9; ++t) {
         const double dLine = t;
@@ -251,7 +267,8 @@ TEST(DifferentiationTest, SpikeCleanUpSmoothsTheRiseBeforeAPeak) {
     // A ramp up to a peak at 10, then a valley: the run-start treatment
     // replaces the values from the run start by a fitted line.
     std::vector<double> v(40, 0.0);
-    for (int k = 1; k <= 10; ++k) v[k] = 0.3 * k;
+    for (int k = 1; k <= 10; ++k)
+        v[k] = 0.3 * k;
     v[11] = 1.0;
     v[12] = 0.5; // valley at k + 2 of the peak at 10
     v[13] = 0.9;
@@ -259,5 +276,6 @@ TEST(DifferentiationTest, SpikeCleanUpSmoothsTheRiseBeforeAPeak) {
     // The run starts at index 1 (the scan stops there); its first values follow the line from 0.
     EXPECT_NEAR(v[1], 0.0, 1e-6);
     EXPECT_NEAR(v[2], 0.3, 1e-3);
-    for (double d : v) EXPECT_TRUE(std::isfinite(d));
+    for (double d : v)
+        EXPECT_TRUE(std::isfinite(d));
 }

@@ -16,10 +16,11 @@ TEST(IntegrationTest, TargetIsTheFirstFreeChannelAfterTheSelectedOne) {
         int nTarget;
     } kCases[] = {
         {3, {0, 0, 0, 1}, 0}, // channel 4 selected, channel 1 free: channel 1
-        {0, {1, 0, 0, 0}, 1}, {0, {1, 1, 0, 0}, 2}, {1, {1, 1, 1, 0}, 3}, {2, {0, 1, 1, 1}, 0},
-        {0, {1, 1, 1, 1}, -1}, {5, {0, 0, 0, 0}, -1},
+        {0, {1, 0, 0, 0}, 1}, {0, {1, 1, 0, 0}, 2},  {1, {1, 1, 1, 0}, 3},
+        {2, {0, 1, 1, 1}, 0}, {0, {1, 1, 1, 1}, -1}, {5, {0, 0, 0, 0}, -1},
     };
-    for (const auto& c : kCases) EXPECT_EQ(IntegrationTarget(c.nSel, c.abOn), c.nTarget) << c.nSel;
+    for (const auto& c : kCases)
+        EXPECT_EQ(IntegrationTarget(c.nSel, c.abOn), c.nTarget) << c.nSel;
 }
 
 TEST(IntegrationTest, TwoPointScaleByFormulaKind) {
@@ -55,7 +56,8 @@ TEST(IntegrationTest, AreaOfAConstantCountWithTheHatching) {
     // 0 .. 5 V over 0 .. 4095 counts; a constant 2048 for 201 samples at 100/s.
     constexpr int N = 300;
     CSampleStore store(N);
-    for (int k = 0; k < N; ++k) store.SetSample(0, k, 2048);
+    for (int k = 0; k < N; ++k)
+        store.SetSample(0, k, 2048);
     CStoreMap map;
     const CTwoPointScale sc = TwoPointScale(FORMULA_RANGE_SCALED, 0.0f, 5.0f, 0, 0, 54.73f, 0, 0);
     const CAreaResult r = ComputeAreaChannel(store, map, 0, 1, N, 100.0f, sc, 0.0f, 5.0f, {50, 251}, "V");
@@ -73,9 +75,11 @@ TEST(IntegrationTest, AreaOfAConstantCountWithTheHatching) {
 TEST(IntegrationTest, SixteenBitCountsDoNotOverflow) {
     constexpr int N = 101;
     CSampleStore store(N);
-    for (int k = 0; k < N; ++k) store.SetSample(0, k, 48000);
+    for (int k = 0; k < N; ++k)
+        store.SetSample(0, k, 48000);
     const CTwoPointScale sc = TwoPointScale(FORMULA_RAW_LINEAR, 0.0f, 6000.0f, 0.0f, 0.125f, 54.73f, 0, 0);
-    const CAreaResult r = ComputeAreaChannel(store, CStoreMap{}, 0, 2, N, 100.0f, sc, 0.0f, 6000.0f, {0, N}, "N");
+    const CAreaResult r =
+        ComputeAreaChannel(store, CStoreMap{}, 0, 2, N, 100.0f, sc, 0.0f, 6000.0f, {0, N}, "N");
     ASSERT_TRUE(r.bOk);
     EXPECT_NEAR(r.dArea, 6000.0, 1e-6); // 6000 N for one second
 }
@@ -98,12 +102,15 @@ TEST(IntegrationTest, SmallAreasGetSixDecimalsBySize) {
     const struct {
         double dArea;
         const char* szTitle;
-    } kCases[] = {{0.004, "Area: 0.004000 V * s"},   {-0.004, "Area: -0.004000 V * s"},
-                  {0.005, "Area: 0.005 V * s"},      {-0.2, "Area: -0.200 V * s"},
+    } kCases[] = {{0.004, "Area: 0.004000 V * s"},
+                  {-0.004, "Area: -0.004000 V * s"},
+                  {0.005, "Area: 0.005 V * s"},
+                  {-0.2, "Area: -0.200 V * s"},
                   {1234.5678, "Area: 1234.568 V * s"}};
     const QLocale old;
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    for (const auto& c : kCases) EXPECT_EQ(AreaTitle(c.dArea, "V * s"), c.szTitle);
+    for (const auto& c : kCases)
+        EXPECT_EQ(AreaTitle(c.dArea, "V * s"), c.szTitle);
     QLocale::setDefault(old);
 }
 
@@ -114,15 +121,15 @@ TEST(IntegrationTest, SampleRangeOfTheWindowAndTheBox) {
         int b0, b1, nCount;
         int nStart, nEnd;
     } kCases[] = {
-        {0, 10000, false, 0, 0, 100000, 0, 100000},
-        {1000, 3000, false, 0, 0, 100000, 10000, 30000},
+        {0, 10000, false, 0, 0, 100000, 0, 100000},       {1000, 3000, false, 0, 0, 100000, 10000, 30000},
         {0, 10000, true, 150, 350, 100000, 25000, 75000}, // plot 50 .. 450
         {0, 10000, true, -500, 9000, 100000, 0, 100000},  // box cut to the plot
         {0, 10000, false, 0, 0, 4000, 0, 4000},           // cut to the captured samples
         {-50, 1e12, false, 0, 0, 4000, 0, 4000},
     };
     for (const auto& c : kCases) {
-        const CSampleRange r = IntegrationSampleRange(10000.0f, c.dXMin, c.dXMax, c.bBox, c.b0, c.b1, 50, 450, c.nCount);
+        const CSampleRange r =
+            IntegrationSampleRange(10000.0f, c.dXMin, c.dXMax, c.bBox, c.b0, c.b1, 50, 450, c.nCount);
         EXPECT_EQ(r.nStart, c.nStart);
         EXPECT_EQ(r.nEnd, c.nEnd);
     }

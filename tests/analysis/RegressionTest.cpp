@@ -33,7 +33,8 @@ TEST(RegressionTest, LabelOfALineOverFiveSeconds) {
     const Pairs v = Line(500, 10.0, 2.0, 1.0);
     const CRegressionFit fit = FitRegressionLine(P(v), 0, 500);
     ASSERT_TRUE(fit.bValid);
-    EXPECT_EQ(RegressionLabelText(fit, 5000.0), QString::fromUtf8("  y = 2000.000 x + 1.000\n  R² = 1.000000"));
+    EXPECT_EQ(RegressionLabelText(fit, 5000.0),
+              QString::fromUtf8("  y = 2000.000 x + 1.000\n  R² = 1.000000"));
     // A negative intercept and a small slope.
     const Pairs w = Line(100, 1.0, 0.001, -2.5);
     EXPECT_EQ(RegressionLabelText(FitRegressionLine(P(w), 0, 100), 100.0),
@@ -52,9 +53,10 @@ TEST(RegressionTest, LabelIsInTheCLocale) {
 TEST(RegressionTest, SlopeScalingTable) {
     const struct {
         double dSpan, dScale;
-    } kCases[] = {{999.0, 1.0},           {1000.0, 1000.0},       {60000.0, 1000.0}, {60001.0, 60000.0},
-                  {3600000.0, 60000.0},   {3600001.0, 3600000.0}, {0.0, 1.0}};
-    for (const auto& c : kCases) EXPECT_EQ(RegressionSlopeScale(c.dSpan), c.dScale) << c.dSpan;
+    } kCases[] = {{999.0, 1.0},         {1000.0, 1000.0},       {60000.0, 1000.0}, {60001.0, 60000.0},
+                  {3600000.0, 60000.0}, {3600001.0, 3600000.0}, {0.0, 1.0}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(RegressionSlopeScale(c.dSpan), c.dScale) << c.dSpan;
 }
 
 TEST(RegressionTest, FewerThanTwoPointsAreNoFit) {
@@ -72,7 +74,8 @@ TEST(RegressionTest, FlatChannelAndEqualXGiveDefinedNumbers) {
     EXPECT_EQ(f.dR2, 1.0);
     EXPECT_FALSE(RegressionLabelText(f, 5000.0).contains("nan"));
     Pairs sameX(10);
-    for (int i = 0; i < 10; ++i) sameX[i] = {4.0f, static_cast<float>(i)};
+    for (int i = 0; i < 10; ++i)
+        sameX[i] = {4.0f, static_cast<float>(i)};
     const CRegressionFit g = FitRegressionLine(P(sameX), 0, 10);
     EXPECT_EQ(g.fSlope, 0.0f);
     EXPECT_NEAR(g.fIntercept, 4.5f, 1e-6);
@@ -85,7 +88,7 @@ TEST(RegressionTest, RegionIsCutToThePlotAndThePoints) {
         int b0, b1, nPoints;
         int nStart, nEnd, nLeft, nRight;
     } kCases[] = {
-        {0, 0, 500, 0, 500, 50, 550},      // none: the whole plot
+        {0, 0, 500, 0, 500, 50, 550},       // none: the whole plot
         {100, 200, 500, 50, 150, 100, 200}, // a box
         {300, 120, 500, 70, 250, 120, 300}, // reversed
         {-40, 9000, 500, 0, 500, 50, 550},  // outside the plot (from a file)
@@ -105,7 +108,10 @@ TEST(RegressionTest, ChannelPlanTable) {
         int w, nLine;
         std::array<int, 4> abOn;
         int nCombo, nSel;
-    } kCases[] = {{1, 2, {1, 1, 0, 0}, 1, 1}, {2, 3, {0, 1, 1, 0}, 2, 2}, {3, 2, {0, 1, 1, 0}, 2, 3}, {4, 3, {0, 0, 1, 1}, 7, 4}};
+    } kCases[] = {{1, 2, {1, 1, 0, 0}, 1, 1},
+                  {2, 3, {0, 1, 1, 0}, 2, 2},
+                  {3, 2, {0, 1, 1, 0}, 2, 3},
+                  {4, 3, {0, 0, 1, 1}, 7, 4}};
     for (const auto& c : kCases) {
         const CRegressionChannelPlan p = RegressionChannelPlan(c.w);
         EXPECT_TRUE(p.bValid);
@@ -163,7 +169,8 @@ TEST(StatisticsTest, TextForOneTwoThreeFourVolts) {
     EXPECT_EQ(StatisticsText(st, "V", nullptr),
               "Mean: 2.500 V\nStd Dev: 1.118 V\nMax: 4.000 V, Min: 1.000 V\n- Time diff: 30.00 ms\n");
     const double a = 1.234;
-    EXPECT_EQ(StatisticsText(st, "m/s", &a).section('\n', 0, 0), QString::fromUtf8("Mean: 2.500 m/s  a= 1.23m/s² "));
+    EXPECT_EQ(StatisticsText(st, "m/s", &a).section('\n', 0, 0),
+              QString::fromUtf8("Mean: 2.500 m/s  a= 1.23m/s² "));
 }
 
 TEST(StatisticsTest, FormatBorders) {
@@ -200,7 +207,8 @@ TEST(StatisticsTest, FewerThanTwoPointsAreRefused) {
 TEST(StatisticsTest, DeviationOfASmallNoiseOnALargeLevel) {
     // 101.3 kPa with +-0.01 kPa alternating: the deviation is 0.01.
     Pairs v(10000);
-    for (int i = 0; i < 10000; ++i) v[i] = {static_cast<float>(i), i % 2 ? 101.31f : 101.29f};
+    for (int i = 0; i < 10000; ++i)
+        v[i] = {static_cast<float>(i), i % 2 ? 101.31f : 101.29f};
     const CStatistics st = ComputeStatistics(P(v), 0, 10000);
     EXPECT_NEAR(st.dStdDev, 0.01, 1e-5);
 }

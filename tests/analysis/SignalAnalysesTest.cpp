@@ -19,8 +19,10 @@ TEST(CountConversionTest, SaturatesAndDefinesNaN) {
     const struct {
         double v;
         int nExpected;
-    } kCases[] = {{kNaN, 0}, {kInf, 4095}, {-kInf, 0}, {4095.9, 4095}, {4096.0, 4095}, {-0.5, 0}, {12.7, 12}, {1e300, 4095}};
-    for (const auto& c : kCases) EXPECT_EQ(SaturateToCount(c.v, 0, COUNT_12BIT_MAX), c.nExpected) << c.v;
+    } kCases[] = {{kNaN, 0},      {kInf, 4095}, {-kInf, 0}, {4095.9, 4095},
+                  {4096.0, 4095}, {-0.5, 0},    {12.7, 12}, {1e300, 4095}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(SaturateToCount(c.v, 0, COUNT_12BIT_MAX), c.nExpected) << c.v;
     EXPECT_EQ(SaturateToCount(-12.7, -100, 100), -12);
     EXPECT_EQ(RawCount16(70000.0), 65535);
 }
@@ -48,7 +50,8 @@ namespace {
 
 void Tone(CSampleStore& store, int ch, int n, double dFreq, double dRate) {
     for (int k = 0; k < n; ++k)
-        store.SetSample(ch, k, std::floor(2048.0 + 1000.0 * std::sin(2.0 * std::numbers::pi * dFreq * k / dRate)));
+        store.SetSample(ch, k,
+                        std::floor(2048.0 + 1000.0 * std::sin(2.0 * std::numbers::pi * dFreq * k / dRate)));
 }
 
 } // namespace
@@ -59,12 +62,13 @@ TEST(FrequencyTest, BlockCountTable) {
         double dFirst, dLast;
         int nRate, nCount;
     } kCases[] = {
-        {0, 0, 0, 10000, 0},       {1, 5.0, 5.0, 10000, 0}, // one crossing is no crossing
-        {2, 7.0, 7.0, 10000, 0},   {201, 0.0, 1000.0, 10000, 2048},
+        {0, 0, 0, 10000, 0},         {1, 5.0, 5.0, 10000, 0}, // one crossing is no crossing
+        {2, 7.0, 7.0, 10000, 0},     {201, 0.0, 1000.0, 10000, 2048},
         {3, 0.0, 10.0, 10000, 2048}, {2, 0.0, 1.0, 10000, 4095}, // clamped, never wrapped
-        {2, 0.0, 1000.0, 1000, 0},   // 0.5 Hz: below the range
+        {2, 0.0, 1000.0, 1000, 0},                               // 0.5 Hz: below the range
     };
-    for (const auto& c : kCases) EXPECT_EQ(BlockFrequencyCount(c.n, c.dFirst, c.dLast, c.nRate), c.nCount) << c.n;
+    for (const auto& c : kCases)
+        EXPECT_EQ(BlockFrequencyCount(c.n, c.dFirst, c.dLast, c.nRate), c.nCount) << c.n;
 }
 
 TEST(FrequencyTest, TonesOf1000And1001Hz) {
@@ -78,7 +82,8 @@ TEST(FrequencyTest, TonesOf1000And1001Hz) {
         Tone(store, 0, N, c.dFreq, 10000.0);
         const CFrequencyResult r = InstantaneousFrequency(store, CStoreMap{}, 0, 1, N, 10000.0f);
         EXPECT_GE(r.nBlocks, 5);
-        for (int k : {0, 500, 999, 1999, 2999, 3999, 4999}) EXPECT_NEAR(store.Sample(1, k), c.nCount, 1.0) << c.dFreq << " at " << k;
+        for (int k : {0, 500, 999, 1999, 2999, 3999, 4999})
+            EXPECT_NEAR(store.Sample(1, k), c.nCount, 1.0) << c.dFreq << " at " << k;
     }
 }
 
@@ -89,7 +94,8 @@ TEST(FrequencyTest, FewSamplesKeepTheFilteredSignal) {
     const CFrequencyResult r = InstantaneousFrequency(store, CStoreMap{}, 0, 2, N, 10000.0f);
     EXPECT_EQ(r.nBlocks, 0);
     // The first five samples are the source's counts; the rest filtered, inside 12 bits.
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(store.Sample(2, k), store.Sample(0, k));
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(store.Sample(2, k), store.Sample(0, k));
     for (int k = 0; k < N; ++k) {
         EXPECT_GE(store.Sample(2, k), 0.0);
         EXPECT_LE(store.Sample(2, k), 4095.0);
@@ -100,12 +106,27 @@ TEST(FrequencyTest, SilenceGivesTheNoCrossingCountAndLongCapturesStayInside) {
     // Beyond 65,535 samples block positions keep counting (no 16-bit positions).
     constexpr int N = 70500;
     CSampleStore store(N);
-    for (int k = 0; k < N; ++k) store.SetSample(0, k, 2048);
+    for (int k = 0; k < N; ++k)
+        store.SetSample(0, k, 2048);
     store.SetSample(1, N - 1, 77.0);
     const CFrequencyResult r = InstantaneousFrequency(store, CStoreMap{}, 0, 1, N, 10000.0f);
     EXPECT_EQ(r.nBlocks, 71);
     EXPECT_EQ(store.Sample(1, 66000), 0.0);
     EXPECT_EQ(store.Sample(1, N - 1), 0.0);
+}
+
+TEST(FrequencyTest, NothingPastTheCapturedSamplesIsRead) {
+    // Silence for 20,500 samples; behind them in the target channel a pattern
+    // full of crossings that a read past the end would count.
+    constexpr int N = 20500;
+    CSampleStore store(N + 200);
+    for (int k = 0; k < N; ++k)
+        store.SetSample(0, k, 2048);
+    for (int k = N; k < N + 200; ++k)
+        store.SetSample(1, k, k % 2 ? 4095.0 : 0.0);
+    InstantaneousFrequency(store, CStoreMap{}, 0, 1, N, 10000.0f);
+    for (int k = N - 600; k < N; ++k)
+        EXPECT_EQ(store.Sample(1, k), 0.0) << k;
 }
 
 // --- Rotary motion speed ----------------------------------------------------------------
@@ -115,10 +136,12 @@ namespace {
 std::vector<double> RunRotary(const std::vector<double>& adValues, ERotaryMode eMode, float fRate = 1000.0f) {
     const int N = static_cast<int>(adValues.size());
     CSampleStore store(std::max(N, 2));
-    for (int k = 0; k < N; ++k) store.SetSample(0, k, adValues[k]);
+    for (int k = 0; k < N; ++k)
+        store.SetSample(0, k, adValues[k]);
     EXPECT_TRUE(RotaryMotionSpeed(store, CStoreMap{}, 0, 3, N, fRate, eMode, [](double d) { return d; }));
     std::vector<double> out(N);
-    for (int k = 0; k < N; ++k) out[k] = store.Sample(3, k);
+    for (int k = 0; k < N; ++k)
+        out[k] = store.Sample(3, k);
     return out;
 }
 
@@ -138,19 +161,23 @@ TEST(RotaryTest, SourceAndModeByCode) {
 
 TEST(RotaryTest, ConstantAngleIsZeroSpeed) {
     const std::vector<double> out = RunRotary(std::vector<double>(500, 123.0), ERotaryMode::Angular);
-    for (double d : out) EXPECT_EQ(d, 20000.0); // 0 rad/s
+    for (double d : out)
+        EXPECT_EQ(d, 20000.0); // 0 rad/s
 }
 
 TEST(RotaryTest, WrapIsTakenTheShortWay) {
     // +2 degrees every 10 samples from 340, across 360: 100 x 2 x 0.01746 rad/s throughout.
     std::vector<double> a(400);
-    for (int i = 0; i < 400; ++i) a[i] = std::fmod(340.0 + 2.0 * (i / 10), 360.0);
+    for (int i = 0; i < 400; ++i)
+        a[i] = std::fmod(340.0 + 2.0 * (i / 10), 360.0);
     const std::vector<double> out = RunRotary(a, ERotaryMode::Angular);
     const int nExpected = VelocityCount(100.0 * 2.0 * 0.01746, ERotaryMode::Angular);
-    for (int k = 50; k < 400; ++k) EXPECT_NEAR(out[k], nExpected, 1.0) << k;
+    for (int k = 50; k < 400; ++k)
+        EXPECT_NEAR(out[k], nExpected, 1.0) << k;
     // 350 -> 10 degrees between two changes: +20 degrees, not -340.
     std::vector<double> b(60, 350.0);
-    for (int i = 30; i < 60; ++i) b[i] = 10.0;
+    for (int i = 30; i < 60; ++i)
+        b[i] = 10.0;
     // At 100 samples/s the 30-sample pause ends the segment at the change.
     const std::vector<double> out2 = RunRotary(b, ERotaryMode::Angular, 100.0f);
     EXPECT_EQ(out2[30], VelocityCount(100.0 / 30.0 * 20.0 * 0.01746, ERotaryMode::Angular));
@@ -159,9 +186,11 @@ TEST(RotaryTest, WrapIsTakenTheShortWay) {
 TEST(RotaryTest, DistanceIsNeverUnwrapped) {
     // +30 mm every 10 samples: 3 m/s (an angle rule would have added 360).
     std::vector<double> a(300);
-    for (int i = 0; i < 300; ++i) a[i] = 30.0 * (i / 10);
+    for (int i = 0; i < 300; ++i)
+        a[i] = 30.0 * (i / 10);
     const std::vector<double> out = RunRotary(a, ERotaryMode::Linear);
-    for (int k = 60; k < 300; ++k) EXPECT_NEAR(out[k], VelocityCount(3.0, ERotaryMode::Linear), 1.0) << k;
+    for (int k = 60; k < 300; ++k)
+        EXPECT_NEAR(out[k], VelocityCount(3.0, ERotaryMode::Linear), 1.0) << k;
 }
 
 TEST(RotaryTest, VelocityCountsAreClampedAndShortRunsAreSafe) {
@@ -169,15 +198,18 @@ TEST(RotaryTest, VelocityCountsAreClampedAndShortRunsAreSafe) {
     EXPECT_EQ(VelocityCount(-1e9, ERotaryMode::Linear), 0);
     EXPECT_EQ(VelocityCount(std::numeric_limits<double>::quiet_NaN(), ERotaryMode::Angular), 0);
     std::vector<double> fast(100);
-    for (int i = 0; i < 100; ++i) fast[i] = (i % 2) * 170.0;
+    for (int i = 0; i < 100; ++i)
+        fast[i] = (i % 2) * 170.0;
     for (double d : RunRotary(fast, ERotaryMode::Angular)) {
         EXPECT_GE(d, 0.0);
         EXPECT_LE(d, 40000.0);
     }
     for (int n : {1, 2, 3}) {
         std::vector<double> v(n);
-        for (int i = 0; i < n; ++i) v[i] = 10.0 * i;
-        for (double d : RunRotary(v, ERotaryMode::Angular)) EXPECT_TRUE(std::isfinite(d));
+        for (int i = 0; i < n; ++i)
+            v[i] = 10.0 * i;
+        for (double d : RunRotary(v, ERotaryMode::Angular))
+            EXPECT_TRUE(std::isfinite(d));
     }
 }
 
@@ -189,7 +221,8 @@ namespace {
 std::vector<double> Gate(int n, std::vector<std::pair<int, int>> spans, bool bStartHigh = false) {
     std::vector<double> v(n, bStartHigh ? 5.0 : 0.0);
     for (auto [a, b] : spans)
-        for (int k = a; k < std::min(b, n); ++k) v[k] = bStartHigh ? 0.0 : 5.0;
+        for (int k = a; k < std::min(b, n); ++k)
+            v[k] = bStartHigh ? 0.0 : 5.0;
     return v;
 }
 
@@ -198,9 +231,11 @@ struct CGateStore {
     CSampleStore store{1000};
     explicit CGateStore(const std::array<std::vector<double>, 4>& data) {
         for (int ch = 0; ch < 4; ++ch)
-            for (int k = 0; k < static_cast<int>(data[ch].size()); ++k) store.SetSample(ch, k, data[ch][k]);
+            for (int k = 0; k < static_cast<int>(data[ch].size()); ++k)
+                store.SetSample(ch, k, data[ch][k]);
     }
-    bool Find(CAnalysisState& st, std::array<int, 4> abOn, std::array<int, 4> anCodes, const CPhotogateSettings& set) {
+    bool Find(CAnalysisState& st, std::array<int, 4> abOn, std::array<int, 4> anCodes,
+              const CPhotogateSettings& set) {
         return FindPhotogateEdges(st, abOn, anCodes, store, CStoreMap{}, 1000, 1000.0f, set,
                                   [](int, double d) { return d; });
     }
@@ -234,10 +269,10 @@ TEST(PhotogateTest, EventCounts) {
         bool bFirstDip, bDipHigh;
         int nCount;
     } kCases[] = {
-        {Gate(1000, {{100, 150}, {300, 320}}), true, true, 1},              // first dip only
+        {Gate(1000, {{100, 150}, {300, 320}}), true, true, 1},               // first dip only
         {Gate(1000, {{100, 150}, {300, 320}, {500, 2000}}), false, true, 2}, // 3 rising, 2 falling
-        {Gate(1000, {{100, 150}, {300, 2000}}, true), false, false, 1},     // 2 falling, 1 rising
-        {Gate(1000, {}), true, true, 0},                                    // no step: no event
+        {Gate(1000, {{100, 150}, {300, 2000}}, true), false, false, 1},      // 2 falling, 1 rising
+        {Gate(1000, {}), true, true, 0},                                     // no step: no event
     };
     for (const auto& c : kCases) {
         CAnalysisState st;
@@ -280,7 +315,8 @@ TEST(MagnitudeTest, ChosenAxesOnly) {
         std::array<BYTE, 4> abChoice;
         double dExpected;
     } kCases[] = {{{1, 1, 1, 0}, 13.0}, {{1, 1, 0, 0}, 5.0}, {{0, 0, 1, 1}, 12.0}, {{0, 0, 0, 1}, 0.0}};
-    for (const auto& c : kCases) EXPECT_DOUBLE_EQ(GetAccelerationMagnitude({3.0, -4.0, 12.0}, c.abChoice), c.dExpected);
+    for (const auto& c : kCases)
+        EXPECT_DOUBLE_EQ(GetAccelerationMagnitude({3.0, -4.0, 12.0}, c.abChoice), c.dExpected);
 }
 
 TEST(CountValueTableTest, LooksUpWholeCountsAndConvertsTheRest) {
@@ -292,7 +328,8 @@ TEST(CountValueTableTest, LooksUpWholeCountsAndConvertsTheRest) {
     const CCountValueTable table(fn, true);
     EXPECT_EQ(nCalls, 65536);
     const double kCases[] = {0.0, 100.0, 65535.0, 100.25, -3.0, 70000.0};
-    for (double d : kCases) EXPECT_EQ(table(d), d * 2.0 + 0.5) << d;
+    for (double d : kCases)
+        EXPECT_EQ(table(d), d * 2.0 + 0.5) << d;
     EXPECT_EQ(nCalls, 65536 + 3); // only the three that are no whole 16-bit count
     EXPECT_TRUE(std::isnan(table(std::numeric_limits<double>::quiet_NaN())));
     const CCountValueTable none(fn, false);

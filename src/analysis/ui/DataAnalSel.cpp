@@ -21,7 +21,8 @@ CDataAnalSel::CDataAnalSel(int nIndex, QWidget* pParent) : QDialog(pParent), m_n
     m_pCombo->setObjectName(QStringLiteral("combo1028"));
     // Inserted by position, in the order of the analysis index.
     m_pCombo->clear();
-    for (int i = 0; i < ANALYSIS_COUNT; ++i) m_pCombo->insertItem(i, AnalysisName(i));
+    for (int i = 0; i < ANALYSIS_COUNT; ++i)
+        m_pCombo->insertItem(i, AnalysisName(i));
     m_pCombo->setCurrentIndex(nIndex >= 0 && nIndex < ANALYSIS_COUNT ? nIndex : -1);
     pGroupLayout->addWidget(m_pCombo);
     pLayout->addWidget(m_pGroup);

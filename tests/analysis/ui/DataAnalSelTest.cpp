@@ -12,14 +12,17 @@ TEST(DataAnalSelTest, ShowsItsSevenTextsWithThePresetSelected) {
     CDataAnalSel dlg(3);
     EXPECT_EQ(dlg.windowTitle(), "Data Analysis Mode");
     EXPECT_EQ(dlg.SelectionGroup()->title(), "Function Selection");
-    const QStringList kNames = {"Differentiation",   "Differentiation (Slow)", "Differentiation (Kinematics)",
-                                "Linear Regression", "Speed (Rotary Motion)",  "Integration",
-                                "Instantaneous Frequency"};
+    const QStringList kNames = {
+        "Differentiation",        "Differentiation (Slow)", "Differentiation (Kinematics)",
+        "Linear Regression",      "Speed (Rotary Motion)",  "Integration",
+        "Instantaneous Frequency"};
     ASSERT_EQ(dlg.FunctionCombo()->count(), 7);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(dlg.FunctionCombo()->itemText(i), kNames[i]);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(dlg.FunctionCombo()->itemText(i), kNames[i]);
     EXPECT_EQ(dlg.FunctionCombo()->currentIndex(), 3);
     QStringList buttons;
-    for (auto* p : dlg.findChildren<QPushButton*>()) buttons << p->text();
+    for (auto* p : dlg.findChildren<QPushButton*>())
+        buttons << p->text();
     buttons.sort();
     EXPECT_EQ(buttons, QStringList({"Cancel", "Done"}));
     // No selection preset (-1): nothing selected.

@@ -74,6 +74,11 @@ CSampleRange IntegrationSampleRange(float fRate, double dXMinMs, double dXMaxMs,
     const long long hi = SaturateToCount(dPerMs * dXMaxMs, 0, nCount);
     long long nStart = lo, nEnd = hi;
     const int nWidth = nPlotRight - nPlotLeft;
+    if (nBox0 == 0 && nBox1 == 0) {
+        // No box positions: the whole plot.
+        nBox0 = nPlotLeft;
+        nBox1 = nPlotRight;
+    }
     if (bBoxSelect && nWidth > 0) {
         const long long b0 = std::clamp(std::min(nBox0, nBox1), nPlotLeft, nPlotRight) - nPlotLeft;
         const long long b1 = std::clamp(std::max(nBox0, nBox1), nPlotLeft, nPlotRight) - nPlotLeft;

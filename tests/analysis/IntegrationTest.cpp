@@ -124,6 +124,7 @@ TEST(IntegrationTest, SampleRangeOfTheWindowAndTheBox) {
         {0, 10000, false, 0, 0, 100000, 0, 100000},       {1000, 3000, false, 0, 0, 100000, 10000, 30000},
         {0, 10000, true, 150, 350, 100000, 25000, 75000}, // plot 50 .. 450
         {0, 10000, true, -500, 9000, 100000, 0, 100000},  // box cut to the plot
+        {0, 10000, true, 0, 0, 100000, 0, 100000},        // no positions: the whole plot
         {0, 10000, false, 0, 0, 4000, 0, 4000},           // cut to the captured samples
         {-50, 1e12, false, 0, 0, 4000, 0, 4000},
     };

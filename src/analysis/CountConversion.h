@@ -1,0 +1,22 @@
+#pragma once
+// The one way a computed value becomes a stored count: the integer part
+// (toward zero), saturated to the count range the caller names. NaN has a
+// defined result (the lower end), so no computed value can wrap or become
+// undefined on its way into the sample store.
+
+/// Integer part of v, saturated to [nMin, nMax]; NaN gives nMin.
+constexpr int SaturateToCount(double v, int nMin, int nMax) {
+    if (!(v == v)) return nMin; // NaN
+    if (v <= static_cast<double>(nMin)) return nMin;
+    if (v >= static_cast<double>(nMax)) return nMax;
+    return static_cast<int>(v); // truncation toward zero
+}
+
+/// Count ranges used by the analyses.
+constexpr int COUNT_12BIT_MAX = 4095;
+constexpr int COUNT_16BIT_MAX = 65535;
+
+/// A stored raw sample read as an unsigned 16-bit count.
+constexpr int RawCount16(double dSample) {
+    return SaturateToCount(dSample, 0, COUNT_16BIT_MAX);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The converted value of every 16-bit count of one channel, looked up instead
+// of converted sample by sample when an analysis reads a whole channel. The
+// conversion depends only on the stored sample, so the table gives the same
+// values; samples that are not whole counts in 0..65535 (channels whose store
+// holds the value itself) are converted as before.
+#include <functional>
+#include <vector>
+
+class CCountValueTable {
+public:
+    /// Tables pay off from this many samples on (building one converts 65,536 counts).
+    static constexpr int MIN_SAMPLES = 65536;
+
+    /// fnValue: the channel's conversion of a stored sample. bBuild false: no
+    /// table, every sample is converted.
+    CCountValueTable(std::function<double(double dSample)> fnValue, bool bBuild);
+
+    double operator()(double dSample) const {
+        if (!m_adValue.empty() && dSample >= 0.0 && dSample <= 65535.0) {
+            const int c = static_cast<int>(dSample);
+            if (static_cast<double>(c) == dSample) return m_adValue[static_cast<std::size_t>(c)];
+        }
+        return m_fnValue(dSample);
+    }
+
+private:
+    std::function<double(double)> m_fnValue;
+    std::vector<double> m_adValue;
+};

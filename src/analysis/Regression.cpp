@@ -1,0 +1,224 @@
+#include "analysis/Regression.h"
+
+#include "acquisition/SampleStore.h"
+#include "analysis/CountValueTable.h"
+#include "analysis/StoreMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+CPointRegion PlotRegion(int nBox0, int nBox1, int nPlotLeft, int nPlotRight, int nPoints) {
+    CPointRegion r;
+    if (nPlotRight < nPlotLeft) std::swap(nPlotLeft, nPlotRight);
+    if (nBox0 == 0 && nBox1 == 0) {
+        nBox0 = nPlotLeft;
+        nBox1 = nPlotRight;
+    }
+    nBox0 = std::clamp(nBox0, nPlotLeft, nPlotRight);
+    nBox1 = std::clamp(nBox1, nPlotLeft, nPlotRight);
+    if (nBox1 < nBox0) std::swap(nBox0, nBox1);
+    r.nBoxLeft = nBox0;
+    r.nBoxRight = nBox1;
+    const int nLimit = std::max(0, nPoints);
+    r.nStart = std::clamp(nBox0 - nPlotLeft, 0, nLimit);
+    r.nEnd = std::clamp(nBox1 - nPlotLeft, 0, nLimit);
+    return r;
+}
+
+namespace {
+
+/// The least-squares fit over n pairs given by pair(i) -> (x, y) as floats.
+template <typename TPair> CRegressionFit FitPairs(int n, TPair pair) {
+    CRegressionFit fit;
+    if (n < 2) return fit;
+    double dSumX = 0.0, dSumY = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const auto [x, y] = pair(i);
+        dSumX += x;
+        dSumY += y;
+    }
+    const double dMeanX = dSumX / n, dMeanY = dSumY / n;
+    double dSxyH = 0.0, dShh = 0.0, dSyy = 0.0, dSxy = 0.0, dSxx = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const auto [x, y] = pair(i);
+        const float h = static_cast<float>(x - dMeanX);
+        dSxyH += y * h;
+        dShh += h * h;
+        const double dy = y - dMeanY, dx = x - dMeanX;
+        dSyy += dy * dy;
+        dSxy += dy * dx;
+        dSxx += dx * dx;
+    }
+    fit.bValid = true;
+    fit.nCount = n;
+    // All x equal: no slope can be told; the line is the mean.
+    const double dSlope = dShh > 0.0 ? dSxyH / dShh : 0.0;
+    fit.fSlope = static_cast<float>(dSlope);
+    fit.fIntercept = static_cast<float>((dSumY - static_cast<double>(fit.fSlope) * dSumX) / n);
+    if (dSyy == 0.0)
+        fit.dR2 = 1.0; // the line passes every point
+    else if (dSxx == 0.0)
+        fit.dR2 = 0.0;
+    else
+        fit.dR2 = std::clamp(dSxy * dSxy / (dSyy * dSxx), 0.0, 1.0);
+    return fit;
+}
+
+} // namespace
+
+CRegressionFit FitRegressionLine(CPointPairs p, int nStart, int nEnd) {
+    if (!p || nStart < 0 || nEnd - nStart < 2) return {};
+    return FitPairs(nEnd - nStart, [p, nStart](int i) {
+        return std::pair<float, float>(p[nStart + i][0], p[nStart + i][1]);
+    });
+}
+
+double RegressionSlopeScale(double dSpan) {
+    if (dSpan > 3600000.0) return 3600000.0;
+    if (dSpan > 60000.0) return 60000.0;
+    if (dSpan >= 1000.0) return 1000.0;
+    return 1.0;
+}
+
+QString RegressionLabelText(const CRegressionFit& fit, double dXSpanMs) {
+    const double dShown = static_cast<double>(fit.fSlope) * RegressionSlopeScale(dXSpanMs);
+    const double dIntercept = fit.fIntercept;
+    const bool bWide = std::fabs(dShown) > 0.01;
+    QString s;
+    if (dIntercept >= 0.0)
+        s = bWide ? QString::asprintf("  y = %.3f x + %.3f", dShown, dIntercept)
+                  : QString::asprintf("  y = %.6f x + %.3f", dShown, dIntercept);
+    else
+        s = bWide ? QString::asprintf("  y = %.3f x - %.3f", dShown, -dIntercept)
+                  : QString::asprintf("  y = %.6f x - %.3f", dShown, -dIntercept);
+    return s + QString::asprintf("\n  R\u00B2 = %.6f", fit.dR2);
+}
+
+void RegressionLineValues(const CRegressionFit& fit, CPointPairs pPairs, int nPoints, double dXMin,
+                          double dXMax, float (*pOut)[2]) {
+    if (!pOut || nPoints <= 0) return;
+    for (int i = 0; i < nPoints; ++i) {
+        const double x = pPairs ? static_cast<double>(pPairs[i][0]) : dXMin + (dXMax - dXMin) * i / nPoints;
+        pOut[i][0] = static_cast<float>(x);
+        pOut[i][1] = static_cast<float>(static_cast<double>(fit.fSlope) * x + fit.fIntercept);
+    }
+}
+
+CRegressionChannelPlan RegressionChannelPlan(int w) {
+    CRegressionChannelPlan p;
+    switch (w) {
+    case 1:
+        p = {true, 2, {1, 1, 0, 0}, 1, 1};
+        break;
+    case 2:
+        p = {true, 3, {0, 1, 1, 0}, 2, 2};
+        break;
+    case 3:
+        p = {true, 2, {0, 1, 1, 0}, 2, 3};
+        break;
+    case 4:
+        p = {true, 3, {0, 0, 1, 1}, 7, 4};
+        break;
+    default:
+        break;
+    }
+    return p;
+}
+
+CRegressionFit FitRegressionXY(const CSampleStore& store, const CStoreMap& map, int nSampleCount,
+                               bool bOwnData, const std::function<double(int ch, double dSample)>& fnValue) {
+    const int nFirst = bOwnData ? 1 : 0;
+    if (!map.Covers(store, nSampleCount) || nSampleCount - nFirst < 2 || (!bOwnData && !fnValue)) return {};
+    if (bOwnData) {
+        // Own data: the store holds the numbers x 1000, from entry 0 on.
+        return FitPairs(nSampleCount - nFirst, [&store](int i) {
+            return std::pair<float, float>(static_cast<float>(store.Sample(1, i + 1) / 1000.0),
+                                           static_cast<float>(store.Sample(0, i + 1) / 1000.0));
+        });
+    }
+    const bool bTable = nSampleCount >= CCountValueTable::MIN_SAMPLES;
+    const CCountValueTable y([&](double d) { return fnValue(0, d); }, bTable);
+    const CCountValueTable x([&](double d) { return fnValue(1, d); }, bTable);
+    return FitPairs(nSampleCount, [&](int k) {
+        return std::pair<float, float>(static_cast<float>(x(store.Sample(1, map.Position(1, k)))),
+                                       static_cast<float>(y(store.Sample(0, map.Position(0, k)))));
+    });
+}
+
+int StatisticsEndCap(int nBoxRight, int nPlotLeft, int nSeriesPoints) {
+    return std::min(nBoxRight, nPlotLeft + std::max(0, nSeriesPoints) / 2);
+}
+
+CStatistics ComputeStatistics(CPointPairs p, int s, int e) {
+    CStatistics st;
+    if (!p || s < 0 || e - s < 2) return st;
+    const int n = e - s;
+    double dSum = 0.0;
+    st.dMax = st.dMin = p[s][1];
+    for (int i = s; i < e; ++i) {
+        const double v = p[i][1];
+        dSum += v;
+        st.dMax = std::max(st.dMax, v);
+        st.dMin = std::min(st.dMin, v);
+    }
+    st.dMean = dSum / n;
+    // Second pass about the mean: no cancellation for a small spread on a large level.
+    double dSq = 0.0;
+    for (int i = s; i < e; ++i) {
+        const double d = p[i][1] - st.dMean;
+        dSq += d * d;
+    }
+    st.dStdDev = std::sqrt(dSq / n);
+    st.dTimeDiffMs = std::fabs(static_cast<double>(p[e - 1][0]) - p[s][0]);
+    st.nCount = n;
+    st.bValid = true;
+    return st;
+}
+
+bool PhotogateAcceleration(CPointPairs p, int s, int e, double& dAccel) {
+    if (!p || s < 0 || e - s < 2) return false;
+    const int n = e - s;
+    double dSumT = 0.0;
+    for (int i = s; i < e; ++i)
+        dSumT += p[i][0];
+    const double dMeanT = dSumT / n;
+    double dStv = 0.0, dStt = 0.0;
+    for (int i = s; i < e; ++i) {
+        const float t = static_cast<float>(p[i][0] - dMeanT);
+        dStv += static_cast<double>(t) * p[i][1];
+        dStt += static_cast<double>(t) * t;
+    }
+    if (dStt == 0.0) return false;
+    dAccel = dStv / dStt * 1000.0;
+    return true;
+}
+
+namespace {
+
+QString Num(double v, int nDecimals) {
+    return QString::asprintf("%.*f", nDecimals, v);
+}
+
+} // namespace
+
+QString StatisticsText(const CStatistics& st, const QString& U, const double* pAccel) {
+    const int d = std::fabs(st.dMean) > 10.0 ? 2 : 3;
+    QString s = QStringLiteral("Mean: ") + Num(st.dMean, d) + QLatin1Char(' ') + U;
+    if (pAccel)
+        s += QStringLiteral("  a= ") + Num(*pAccel, 2) + QStringLiteral("m/s\u00B2 \n");
+    else
+        s += QLatin1Char('\n');
+    s += QStringLiteral("Std Dev: ") + Num(st.dStdDev, d) + QLatin1Char(' ') + U + QLatin1Char('\n');
+    s += QStringLiteral("Max: ") + Num(st.dMax, d) + QLatin1Char(' ') + U + QStringLiteral(", ");
+    s += QStringLiteral("Min: ") + Num(st.dMin, d) + QLatin1Char(' ') + U + QLatin1Char('\n');
+    const double t = st.dTimeDiffMs;
+    if (t < 100.0)
+        s += QStringLiteral("- Time diff: ") + Num(t, 2) + QStringLiteral(" ms\n");
+    else if (t < 1000.0)
+        s += QStringLiteral("- Time diff: ") + Num(t, 0) + QStringLiteral(" ms\n");
+    else if (t < 100000.0)
+        s += QStringLiteral("- Time diff: ") + Num(t / 1000.0, 2) + QStringLiteral(" s\n");
+    else
+        s += QStringLiteral("- Time diff ") + Num(t / 1000.0, 0) + QStringLiteral(" s\n");
+    return s;
+}

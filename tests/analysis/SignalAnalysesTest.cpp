@@ -1,0 +1,337 @@
+#include "analysis/SignalAnalyses.h"
+
+#include "acquisition/SampleStore.h"
+#include "analysis/CountConversion.h"
+#include "analysis/CountValueTable.h"
+#include "analysis/StoreMap.h"
+#include "sensors/SensorCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+TEST(CountConversionTest, SaturatesAndDefinesNaN) {
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        double v;
+        int nExpected;
+    } kCases[] = {{kNaN, 0},      {kInf, 4095}, {-kInf, 0}, {4095.9, 4095},
+                  {4096.0, 4095}, {-0.5, 0},    {12.7, 12}, {1e300, 4095}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(SaturateToCount(c.v, 0, COUNT_12BIT_MAX), c.nExpected) << c.v;
+    EXPECT_EQ(SaturateToCount(-12.7, -100, 100), -12);
+    EXPECT_EQ(RawCount16(70000.0), 65535);
+}
+
+TEST(StoreMapTest, PositionsWrapAtTheStoreLength) {
+    CStoreMap map;
+    map.bStoreFromZero = false;
+    map.anChannelStart = {90, 0, -10, 0};
+    map.nSamplesPerTick = 5;
+    map.nTotalSamples = 100;
+    EXPECT_EQ(map.Position(0, 0), 95);
+    EXPECT_EQ(map.Position(0, 5), 0);
+    EXPECT_EQ(map.Position(2, 0), 95);
+    EXPECT_EQ(map.Position(1, 250), 55);
+    CSampleStore store(100);
+    EXPECT_TRUE(map.Covers(store, 100));
+    EXPECT_FALSE(map.Covers(store, 101));
+    map.nTotalSamples = 200;
+    EXPECT_FALSE(map.Covers(store, 10));
+}
+
+// --- Instantaneous frequency ------------------------------------------------------------
+
+namespace {
+
+void Tone(CSampleStore& store, int ch, int n, double dFreq, double dRate) {
+    for (int k = 0; k < n; ++k)
+        store.SetSample(ch, k,
+                        std::floor(2048.0 + 1000.0 * std::sin(2.0 * std::numbers::pi * dFreq * k / dRate)));
+}
+
+} // namespace
+
+TEST(FrequencyTest, BlockCountTable) {
+    const struct {
+        int n;
+        double dFirst, dLast;
+        int nRate, nCount;
+    } kCases[] = {
+        {0, 0, 0, 10000, 0},         {1, 5.0, 5.0, 10000, 0}, // one crossing is no crossing
+        {2, 7.0, 7.0, 10000, 0},     {201, 0.0, 1000.0, 10000, 2048},
+        {3, 0.0, 10.0, 10000, 2048}, {2, 0.0, 1.0, 10000, 4095}, // clamped, never wrapped
+        {2, 0.0, 1000.0, 1000, 0},                               // 0.5 Hz: below the range
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(BlockFrequencyCount(c.n, c.dFirst, c.dLast, c.nRate), c.nCount) << c.n;
+}
+
+TEST(FrequencyTest, TonesOf1000And1001Hz) {
+    const struct {
+        double dFreq;
+        int nCount;
+    } kCases[] = {{1000.0, 2048}, {1001.0, 2298}};
+    for (const auto& c : kCases) {
+        constexpr int N = 6000;
+        CSampleStore store(N);
+        Tone(store, 0, N, c.dFreq, 10000.0);
+        const CFrequencyResult r = InstantaneousFrequency(store, CStoreMap{}, 0, 1, N, 10000.0f);
+        EXPECT_GE(r.nBlocks, 5);
+        for (int k : {0, 500, 999, 1999, 2999, 3999, 4999})
+            EXPECT_NEAR(store.Sample(1, k), c.nCount, 1.0) << c.dFreq << " at " << k;
+    }
+}
+
+TEST(FrequencyTest, FewSamplesKeepTheFilteredSignal) {
+    constexpr int N = 102;
+    CSampleStore store(N);
+    Tone(store, 0, N, 1000.0, 10000.0);
+    const CFrequencyResult r = InstantaneousFrequency(store, CStoreMap{}, 0, 2, N, 10000.0f);
+    EXPECT_EQ(r.nBlocks, 0);
+    // The first five samples are the source's counts; the rest filtered, inside 12 bits.
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(store.Sample(2, k), store.Sample(0, k));
+    for (int k = 0; k < N; ++k) {
+        EXPECT_GE(store.Sample(2, k), 0.0);
+        EXPECT_LE(store.Sample(2, k), 4095.0);
+    }
+}
+
+TEST(FrequencyTest, SilenceGivesTheNoCrossingCountAndLongCapturesStayInside) {
+    // Beyond 65,535 samples block positions keep counting (no 16-bit positions).
+    constexpr int N = 70500;
+    CSampleStore store(N);
+    for (int k = 0; k < N; ++k)
+        store.SetSample(0, k, 2048);
+    store.SetSample(1, N - 1, 77.0);
+    const CFrequencyResult r = InstantaneousFrequency(store, CStoreMap{}, 0, 1, N, 10000.0f);
+    EXPECT_EQ(r.nBlocks, 71);
+    EXPECT_EQ(store.Sample(1, 66000), 0.0);
+    EXPECT_EQ(store.Sample(1, N - 1), 0.0);
+}
+
+TEST(FrequencyTest, NothingPastTheCapturedSamplesIsRead) {
+    // Silence for 20,500 samples; behind them in the target channel a pattern
+    // full of crossings that a read past the end would count.
+    constexpr int N = 20500;
+    CSampleStore store(N + 200);
+    for (int k = 0; k < N; ++k)
+        store.SetSample(0, k, 2048);
+    for (int k = N; k < N + 200; ++k)
+        store.SetSample(1, k, k % 2 ? 4095.0 : 0.0);
+    InstantaneousFrequency(store, CStoreMap{}, 0, 1, N, 10000.0f);
+    for (int k = N - 600; k < N; ++k)
+        EXPECT_EQ(store.Sample(1, k), 0.0) << k;
+}
+
+// --- Rotary motion speed ----------------------------------------------------------------
+
+namespace {
+
+std::vector<double> RunRotary(const std::vector<double>& adValues, ERotaryMode eMode, float fRate = 1000.0f) {
+    const int N = static_cast<int>(adValues.size());
+    CSampleStore store(std::max(N, 2));
+    for (int k = 0; k < N; ++k)
+        store.SetSample(0, k, adValues[k]);
+    EXPECT_TRUE(RotaryMotionSpeed(store, CStoreMap{}, 0, 3, N, fRate, eMode, [](double d) { return d; }));
+    std::vector<double> out(N);
+    for (int k = 0; k < N; ++k)
+        out[k] = store.Sample(3, k);
+    return out;
+}
+
+} // namespace
+
+TEST(RotaryTest, SourceAndModeByCode) {
+    EXPECT_EQ(RotaryModeOfCode(SENSOR_ROTARY_ANGLE), ERotaryMode::Angular);
+    EXPECT_EQ(RotaryModeOfCode(SENSOR_ROTARY_ANGLE_2), ERotaryMode::Angular);
+    EXPECT_EQ(RotaryModeOfCode(SENSOR_ROTARY_DISTANCE), ERotaryMode::Linear);
+    EXPECT_EQ(RotaryModeOfCode(SENSOR_ROTARY_DISTANCE_2), ERotaryMode::Linear);
+    EXPECT_EQ(RotaryModeOfCode(83), ERotaryMode::None);
+    EXPECT_EQ(RotarySourceChannel({1, 2, 88, 80}), 2);
+    EXPECT_EQ(RotarySourceChannel({1, 2, 3, 4}), -1);
+    EXPECT_EQ(FirstInactiveChannel({1, 1, 0, 0}), 2);
+    EXPECT_EQ(FirstInactiveChannel({1, 1, 1, 1}), -1);
+}
+
+TEST(RotaryTest, ConstantAngleIsZeroSpeed) {
+    const std::vector<double> out = RunRotary(std::vector<double>(500, 123.0), ERotaryMode::Angular);
+    for (double d : out)
+        EXPECT_EQ(d, 20000.0); // 0 rad/s
+}
+
+TEST(RotaryTest, WrapIsTakenTheShortWay) {
+    // +2 degrees every 10 samples from 340, across 360: 100 x 2 x 0.01746 rad/s throughout.
+    std::vector<double> a(400);
+    for (int i = 0; i < 400; ++i)
+        a[i] = std::fmod(340.0 + 2.0 * (i / 10), 360.0);
+    const std::vector<double> out = RunRotary(a, ERotaryMode::Angular);
+    const int nExpected = VelocityCount(100.0 * 2.0 * 0.01746, ERotaryMode::Angular);
+    for (int k = 50; k < 400; ++k)
+        EXPECT_NEAR(out[k], nExpected, 1.0) << k;
+    // 350 -> 10 degrees between two changes: +20 degrees, not -340.
+    std::vector<double> b(60, 350.0);
+    for (int i = 30; i < 60; ++i)
+        b[i] = 10.0;
+    // At 100 samples/s the 30-sample pause ends the segment at the change.
+    const std::vector<double> out2 = RunRotary(b, ERotaryMode::Angular, 100.0f);
+    EXPECT_EQ(out2[30], VelocityCount(100.0 / 30.0 * 20.0 * 0.01746, ERotaryMode::Angular));
+}
+
+TEST(RotaryTest, DistanceIsNeverUnwrapped) {
+    // +30 mm every 10 samples: 3 m/s (an angle rule would have added 360).
+    std::vector<double> a(300);
+    for (int i = 0; i < 300; ++i)
+        a[i] = 30.0 * (i / 10);
+    const std::vector<double> out = RunRotary(a, ERotaryMode::Linear);
+    for (int k = 60; k < 300; ++k)
+        EXPECT_NEAR(out[k], VelocityCount(3.0, ERotaryMode::Linear), 1.0) << k;
+}
+
+TEST(RotaryTest, VelocityCountsAreClampedAndShortRunsAreSafe) {
+    EXPECT_EQ(VelocityCount(1e9, ERotaryMode::Angular), 40000);
+    EXPECT_EQ(VelocityCount(-1e9, ERotaryMode::Linear), 0);
+    EXPECT_EQ(VelocityCount(std::numeric_limits<double>::quiet_NaN(), ERotaryMode::Angular), 0);
+    std::vector<double> fast(100);
+    for (int i = 0; i < 100; ++i)
+        fast[i] = (i % 2) * 170.0;
+    for (double d : RunRotary(fast, ERotaryMode::Angular)) {
+        EXPECT_GE(d, 0.0);
+        EXPECT_LE(d, 40000.0);
+    }
+    for (int n : {1, 2, 3}) {
+        std::vector<double> v(n);
+        for (int i = 0; i < n; ++i)
+            v[i] = 10.0 * i;
+        for (double d : RunRotary(v, ERotaryMode::Angular))
+            EXPECT_TRUE(std::isfinite(d));
+    }
+}
+
+// --- Photogates ---------------------------------------------------------------------------
+
+namespace {
+
+/// Samples at 1000/s: high (5 V) inside the given [from, to) spans, else 0.
+std::vector<double> Gate(int n, std::vector<std::pair<int, int>> spans, bool bStartHigh = false) {
+    std::vector<double> v(n, bStartHigh ? 5.0 : 0.0);
+    for (auto [a, b] : spans)
+        for (int k = a; k < std::min(b, n); ++k)
+            v[k] = bStartHigh ? 0.0 : 5.0;
+    return v;
+}
+
+/// A store holding the channels' samples (the conversion is the identity).
+struct CGateStore {
+    CSampleStore store{1000};
+    explicit CGateStore(const std::array<std::vector<double>, 4>& data) {
+        for (int ch = 0; ch < 4; ++ch)
+            for (int k = 0; k < static_cast<int>(data[ch].size()); ++k)
+                store.SetSample(ch, k, data[ch][k]);
+    }
+    bool Find(CAnalysisState& st, std::array<int, 4> abOn, std::array<int, 4> anCodes,
+              const CPhotogateSettings& set) {
+        return FindPhotogateEdges(st, abOn, anCodes, store, CStoreMap{}, 1000, 1000.0f, set,
+                                  [](int, double d) { return d; });
+    }
+};
+
+} // namespace
+
+TEST(PhotogateTest, SpeedsAndTimesPerGate) {
+    const auto g0 = Gate(1000, {{100, 150}, {300, 320}, {500, 510}});
+    const auto g1 = Gate(1000, {{200, 240}});
+    const std::array<std::vector<double>, 4> data = {g0, {}, g1, {}};
+    CAnalysisState st;
+    CPhotogateSettings set;
+    set.bFirstDipOnly = false;
+    ASSERT_TRUE(CGateStore(data).Find(st, {1, 1, 1, 0}, {83, 1, 83, 83}, set));
+    EXPECT_EQ(st.m_nPhotogateChannels, 2);
+    const auto& e0 = st.m_aPhotogateEvents[0];
+    ASSERT_EQ(e0.nCount, 3);
+    EXPECT_NEAR(e0.afSpeed[0], 0.4f, 1e-5);
+    EXPECT_NEAR(e0.afSpeed[1], 1.0f, 1e-5);
+    EXPECT_NEAR(e0.afSpeed[2], 2.0f, 1e-4);
+    EXPECT_NEAR(e0.afTime[0], 0.125f, 1e-6);
+    EXPECT_NEAR(e0.afTime[2], 0.505f, 1e-6);
+    ASSERT_EQ(st.m_aPhotogateEvents[1].nCount, 1);
+    EXPECT_NEAR(st.m_aPhotogateEvents[1].afSpeed[0], 0.5f, 1e-5);
+}
+
+TEST(PhotogateTest, EventCounts) {
+    const struct {
+        std::vector<double> v;
+        bool bFirstDip, bDipHigh;
+        int nCount;
+    } kCases[] = {
+        {Gate(1000, {{100, 150}, {300, 320}}), true, true, 1},               // first dip only
+        {Gate(1000, {{100, 150}, {300, 320}, {500, 2000}}), false, true, 2}, // 3 rising, 2 falling
+        {Gate(1000, {{100, 150}, {300, 2000}}, true), false, false, 1},      // 2 falling, 1 rising
+        {Gate(1000, {}), true, true, 0},                                     // no step: no event
+    };
+    for (const auto& c : kCases) {
+        CAnalysisState st;
+        st.m_afPhotogateWork.fill(0.5f); // stale entries must never be read
+        CPhotogateSettings set;
+        set.bFirstDipOnly = c.bFirstDip;
+        set.bDipHigh = c.bDipHigh;
+        ASSERT_TRUE(CGateStore({c.v, {}, {}, {}}).Find(st, {1, 0, 0, 0}, {83, 0, 0, 0}, set));
+        const auto& e = st.m_aPhotogateEvents[0];
+        EXPECT_EQ(e.nCount, c.nCount);
+        for (int b = 0; b < e.nCount; ++b) {
+            EXPECT_GT(e.afSpeed[b], 0.0f);
+            EXPECT_LT(e.afTime[b], 1.0f);
+        }
+    }
+}
+
+TEST(PhotogateTest, SecondGateReadsNothingOfTheFirst) {
+    const auto g0 = Gate(1000, {{100, 150}, {300, 320}, {500, 510}});
+    const auto g1 = Gate(1000, {{100, 150}, {300, 2000}}, true); // falls at 100, 300; rises at 150
+    const std::array<std::vector<double>, 4> data = {g0, g1, {}, {}};
+    CAnalysisState st;
+    CPhotogateSettings set;
+    set.bFirstDipOnly = false;
+    set.bDipHigh = false;
+    ASSERT_TRUE(CGateStore(data).Find(st, {1, 1, 0, 0}, {83, 83, 0, 0}, set));
+    const auto& e1 = st.m_aPhotogateEvents[1];
+    ASSERT_EQ(e1.nCount, 1);
+    EXPECT_NEAR(e1.afSpeed[0], 0.4f, 1e-5);
+}
+
+TEST(PhotogateTest, NoActivePhotogateIsFalse) {
+    CAnalysisState st;
+    EXPECT_FALSE(CGateStore({}).Find(st, {0, 1, 1, 1}, {83, 1, 2, 3}, {}));
+    EXPECT_EQ(st.m_nPhotogateChannels, 0);
+}
+
+TEST(MagnitudeTest, ChosenAxesOnly) {
+    const struct {
+        std::array<BYTE, 4> abChoice;
+        double dExpected;
+    } kCases[] = {{{1, 1, 1, 0}, 13.0}, {{1, 1, 0, 0}, 5.0}, {{0, 0, 1, 1}, 12.0}, {{0, 0, 0, 1}, 0.0}};
+    for (const auto& c : kCases)
+        EXPECT_DOUBLE_EQ(GetAccelerationMagnitude({3.0, -4.0, 12.0}, c.abChoice), c.dExpected);
+}
+
+TEST(CountValueTableTest, LooksUpWholeCountsAndConvertsTheRest) {
+    int nCalls = 0;
+    auto fn = [&nCalls](double d) {
+        ++nCalls;
+        return d * 2.0 + 0.5;
+    };
+    const CCountValueTable table(fn, true);
+    EXPECT_EQ(nCalls, 65536);
+    const double kCases[] = {0.0, 100.0, 65535.0, 100.25, -3.0, 70000.0};
+    for (double d : kCases)
+        EXPECT_EQ(table(d), d * 2.0 + 0.5) << d;
+    EXPECT_EQ(nCalls, 65536 + 3); // only the three that are no whole 16-bit count
+    EXPECT_TRUE(std::isnan(table(std::numeric_limits<double>::quiet_NaN())));
+    const CCountValueTable none(fn, false);
+    EXPECT_EQ(none(7.0), 14.5);
+}

@@ -194,7 +194,9 @@ std::optional<double> MarkValueAtTime(double dSeconds, double dRate, int nSample
     // Never past the captured samples: the last pair at most.
     const int i = static_cast<int>(std::min<double>(std::floor(dRate * dSeconds), nSampleCount - 2));
     const double w0 = fnSample(i), w1 = fnSample(i + 1);
-    const double t0 = 1000.0 * i / dRate, t1 = 1000.0 * (i + 1) / dRate, t = 1000.0 * dSeconds;
+    const double t0 = 1000.0 * i / dRate, t1 = 1000.0 * (i + 1) / dRate;
+    // A time past the last sample reads the last sample, not a guess beyond it.
+    const double t = std::min(1000.0 * dSeconds, t1);
     if (t1 - t0 < 1e-10) return w0;
     return w0 + (t - t0) * (w1 - w0) / (t1 - t0);
 }

@@ -29,12 +29,8 @@ public:
 class CViewToolSink : public IGraphToolSink {
 public:
     explicit CViewToolSink(CHostView& view) : m_view(view) {}
-    void CaptureMouse(bool bCapture) override {
-        if (bCapture)
-            m_view.grabMouse();
-        else
-            m_view.releaseMouse();
-    }
+    // The widget that takes a press keeps the mouse until the release
+    // (Qt's implicit grab), so capturing needs nothing more.
     void SetMeasureLabel(const QString& strText, COLORREF, bool bVisible) override {
         m_view.m_strMeasureLabel = strText;
         m_view.m_bMeasureLabelVisible = bVisible;

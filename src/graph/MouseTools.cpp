@@ -217,6 +217,41 @@ CMeasureResults BuildMeasureResults(double dX1, double dY1, double dX2, double d
     return r;
 }
 
+QString MarkPointText(const CToolContext& ctx, double dX, double dY) {
+    QString strX;
+    if (ctx.bXYMode)
+        strX = Format(": %.2f  %s", dX, ctx.aChannel[1].strUnit);
+    else if (dX < 100.0)
+        strX = Format(": %.2f %s", dX, QStringLiteral("ms"));
+    else if (dX < 1000.0)
+        strX = Format(": %.0f %s", dX, QStringLiteral("ms"));
+    else if (dX < 100000.0)
+        strX = Format(": %.2f %s", dX / 1000.0, QStringLiteral("s"));
+    else
+        strX = Format(": %.0f %s", dX / 1000.0, QStringLiteral("s"));
+    return QStringLiteral("\n") + ChannelName(ctx.nCurChannel) + QStringLiteral("\nx= ") + strX +
+           QStringLiteral("            y= ") + Format(": %.2f %s", dY, ctx.aChannel[ctx.nCurChannel].strUnit);
+}
+
+bool PlaceMarkPoint(CGraphToolState& st, const CToolContext& ctx, IGraphToolSink& sink, double dX, double dY,
+                    CToolPoint ptPixel) {
+    st.m_bHideMeasureMarks = 0;
+    const COLORREF clr = ctx.aChannel[ctx.nCurChannel].clr;
+    if (st.m_nCursorMode >= 2) {
+        sink.SetMeasureLabel(QString(), clr, false);
+        st.m_nCursorMode = 0;
+    }
+    const int nPoint = st.m_nCursorMode == 0 ? 0 : 1;
+    st.m_adCursorValue[2 + nPoint] = dX;
+    st.m_adCursorValue[nPoint] = dY;
+    st.m_rcCursor[2 + nPoint] = ptPixel.x;
+    st.m_rcCursor[nPoint] = ptPixel.y;
+    sink.HideChannelTitles();
+    sink.SetMeasureLabel(MarkPointText(ctx, dX, dY), clr, true);
+    ++st.m_nCursorMode;
+    return st.m_nCursorMode > 1;
+}
+
 int MaxZoomLevel(bool bSecondUsbKind) {
     return bSecondUsbKind ? 12 : 9;
 }

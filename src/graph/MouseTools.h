@@ -161,6 +161,17 @@ CMeasureResults BuildMeasureResults(double dX1, double dY1, double dX2, double d
 /// leave a complete result of these alone).
 bool IsRateOrFrequencySensor(int nSensorCode);
 
+// --- Mark a Point ------------------------------------------------------------------------
+/// The read-out of a point placed by value: "\nCH n\nx= " with the time
+/// (or channel 2's value in Ch1-vs-Ch2 mode) and "            y= " with the value.
+QString MarkPointText(const CToolContext& ctx, double dX, double dY);
+/// Places a point by value as the measurement tool would: in state 2 or 3
+/// the read-out goes first; in state 0 it becomes the first point, in state
+/// 1 the second. Returns true when a second point was placed (the caller
+/// then replays a press at the pixel point for the differences).
+bool PlaceMarkPoint(CGraphToolState& st, const CToolContext& ctx, IGraphToolSink& sink, double dX, double dY,
+                    CToolPoint ptPixel);
+
 // --- Zoom -------------------------------------------------------------------------------
 /// The highest zoom level: 12 on the second vendor-USB interface kind, else 9.
 int MaxZoomLevel(bool bSecondUsbKind);

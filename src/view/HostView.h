@@ -340,6 +340,8 @@ public:
     std::function<int()> m_fnChooseTool;
     /// The annotation text: false on Cancel; *pbDelete when it is to go.
     std::function<bool(QString& strText, bool bEdit, bool* pbDelete)> m_fnAnnotationText;
+    /// The Mark a Point value dialog: false on Cancel; fills value and axis.
+    std::function<bool(double& dValue, int& nAxis)> m_fnMarkPointDialog;
     /// Handlers of the tools that other parts of the program provide (0-7;
     /// Force(Sum), 3, is the view's own).
     std::array<std::function<void()>, 8> m_afnTool;

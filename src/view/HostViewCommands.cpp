@@ -11,6 +11,8 @@
 #include "view/ViewModes.h"
 #include "view/ui/CommandDialogs.h"
 
+#include <algorithm>
+
 namespace {
 /// Tools of the Tools/Settings list.
 enum ETool : int {
@@ -58,6 +60,11 @@ void CHostView::InitViewCommands() {
     m_fnChooseTool = [this] { return RunToolsList(this); };
     m_fnAnnotationText = [this](QString& s, bool bEdit, bool* pbDelete) {
         return RunAnnotationPrompt(this, s, bEdit, pbDelete);
+    };
+    m_fnMarkPointDialog = [this](double& dValue, int& nAxis) {
+        const int ch = std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1);
+        return RunMarkPointDialog(this, ch, m_adXMin[ch], m_adXMax[ch], m_adYMin[ch], m_adYMax[ch],
+                                  m_aChannelUnit[ch].strUnit, dValue, nAxis);
     };
 
     // The view's own commands.

@@ -14,6 +14,10 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace {
 
 /// Without the display's axes: no plot, values equal pixels.
@@ -273,8 +277,50 @@ void CHostView::OnChnVsTime() {
 }
 
 void CHostView::OnMarkAPoint() {
-    // Placing a mark needs the display's axes and screen points; until the
-    // display installs its mapping the command does nothing.
+    double dValue = m_dMarkValue;
+    int nAxis = m_nMarkAxis;
+    if (!m_fnMarkPointDialog || !m_fnMarkPointDialog(dValue, nAxis)) return;
+    m_dMarkValue = dValue;
+    m_nMarkAxis = nAxis;
+    m_nMouseTool = TOOL_MEASURE;
+    // Placing the mark needs the display's axes.
+    if (!m_pPlotMapping) return;
+
+    const CToolContext ctx = ToolContext(*this);
+    const int ch = ctx.nCurChannel;
+    const CToolChannel& channel = ctx.aChannel[ch];
+    // A plainly drawn channel is searched in its samples; per-block, median
+    // and Ch1-vs-Ch2 traces in the display's points (the display's part).
+    if (m_bXYMode || channel.bTraceMode || m_bMedianOn) return;
+    const int nCount = m_nSampleCount;
+    auto fnSample = [&](int i) { return ConvertVoltsToValue(ch, CaptureOrderSample(ch, i) * 5.0 / 4096.0); };
+    std::optional<std::pair<double, double>> point;
+    if (nAxis == 0) {
+        if (const auto y = GraphCommands::MarkValueAtTime(dValue, m_fSampleRate, nCount, fnSample))
+            point = std::pair{1000.0 * dValue, *y};
+    } else {
+        int nFirst = channel.nTracePixelMin, nLast = channel.nTracePixelMax;
+        if (nLast <= nFirst) {
+            nFirst = 0;
+            nLast = nCount - 1;
+        }
+        if (const auto t = GraphCommands::MarkTimeAtValue(dValue, m_fSampleRate, nFirst, nLast, nCount, fnSample))
+            point = std::pair{*t, dValue};
+    }
+    if (!point) {
+        Notifier().ShowMessage(QStringLiteral("Cannot find the point"), ENotifyIcon::Warning);
+        return;
+    }
+    const IPlotMapping& map = Mapping(*this);
+    const CToolPoint pt{map.ValueToPixelX(point->first), map.ValueToPixelY(ch, point->second)};
+    CViewToolSink sink(*this);
+    if (GraphTools::PlaceMarkPoint(*this, ctx, sink, point->first, point->second, pt)) {
+        // The second point: the measurement computes the differences as for a click.
+        m_nCursorMode = 1;
+        GraphTools::OnLButtonDown(*this, ctx, map, sink, pt, pt);
+        GraphTools::OnLButtonUp(*this, ctx, map, sink, pt);
+    }
+    update();
 }
 
 // --- Clear ------------------------------------------------------------------------------------------

@@ -479,3 +479,32 @@ TEST(MouseToolsTable, PagingStaysWithinTheCapturedRows) {
     EXPECT_EQ(OnKeyDown(t.st, t.ctx, t.map, t.sink, TOOLKEY_RIGHT, 3), 3);
     EXPECT_EQ(t.sink.nScrollRight, 1);
 }
+
+TEST(MouseToolsMark, ReadOutTextsByTime) {
+    CToolContext ctx = GraphContext();
+    const struct {
+        double dX;
+        const char* szText;
+    } cases[] = {
+        {50.0, "\nCH 1\nx= : 50.00 ms            y= : 1.50 V"},
+        {500.0, "\nCH 1\nx= : 500 ms            y= : 1.50 V"},
+        {2500.0, "\nCH 1\nx= : 2.50 s            y= : 1.50 V"},
+        {250000.0, "\nCH 1\nx= : 250 s            y= : 1.50 V"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarkPointText(ctx, c.dX, 1.5), c.szText);
+    ctx.bXYMode = true;
+    ctx.aChannel[1].strUnit = "N";
+    EXPECT_EQ(MarkPointText(ctx, 2.0, 1.5), "\nCH 1\nx= : 2.00  N            y= : 1.50 V");
+
+    CGraphToolState st;
+    CRecordingSink sink;
+    EXPECT_FALSE(PlaceMarkPoint(st, ctx, sink, 1.0, 1.0, {10, 10}));
+    EXPECT_EQ(st.m_nCursorMode, 1);
+    EXPECT_TRUE(PlaceMarkPoint(st, ctx, sink, 2.0, 2.0, {20, 20}));
+    EXPECT_EQ(st.m_rcCursor[3], 20);
+    st.m_nCursorMode = 3;
+    EXPECT_FALSE(PlaceMarkPoint(st, ctx, sink, 3.0, 3.0, {30, 30}));
+    EXPECT_EQ(st.m_nCursorMode, 1);
+    EXPECT_EQ(st.m_rcCursor[2], 30);
+}

@@ -202,3 +202,40 @@ TEST_F(CToolsFixture, BleDurationKeepsTheStoreCapacity) {
     EXPECT_EQ(view.m_nTotalSamples.load(), 1000);
     EXPECT_EQ(view.m_nSamplesPerTick.load(), 2);
 }
+
+TEST_F(CToolsFixture, MarkAPointTwiceShowsTheDifferencesAndAThirdStartsAgain) {
+    view.m_bStoreFromZero = 1;
+    view.m_nSampleCount = 500;
+    for (int i = 0; i < 500; ++i)
+        view.m_aSampleStore.SetSample(0, i, 2048.0);
+    std::vector<double> values = {0.1, 0.3, 0.2};
+    view.m_fnMarkPointDialog = [&](double& dValue, int& nAxis) {
+        dValue = values.front();
+        values.erase(values.begin());
+        nAxis = 0;
+        return true;
+    };
+    view.OnCommand(ID_MARK_A_POINT);
+    EXPECT_EQ(view.m_nMouseTool, 5);
+    EXPECT_EQ(view.m_nCursorMode, 1);
+    EXPECT_TRUE(view.m_strMeasureLabel.startsWith("\nCH 1\nx= : 100 ms            y= : "));
+    EXPECT_DOUBLE_EQ(view.m_adCursorValue[2], 100.0);
+    view.OnCommand(ID_MARK_A_POINT_MENU);
+    EXPECT_EQ(view.m_nCursorMode, 3);
+    EXPECT_TRUE(view.m_strMeasureLabel.startsWith("- Time diff: 200 ms\n")) << view.m_strMeasureLabel.toStdString();
+    view.OnCommand(ID_MARK_A_POINT);
+    EXPECT_EQ(view.m_nCursorMode, 1);
+    EXPECT_DOUBLE_EQ(view.m_dMarkValue, 0.2);
+}
+
+TEST_F(CToolsFixture, MarkAPointThatTheTraceNeverReaches) {
+    view.m_fnMarkPointDialog = [](double& dValue, int& nAxis) {
+        dValue = 1.0;
+        nAxis = 1;
+        return true;
+    };
+    view.OnCommand(ID_MARK_A_POINT);
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Cannot find the point"});
+    EXPECT_EQ(view.m_nMouseTool, 5);
+    EXPECT_EQ(view.m_nCursorMode, 0);
+}

@@ -5,7 +5,11 @@
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QButtonGroup>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -70,4 +74,54 @@ bool RunAnnotationPrompt(QWidget* pParent, QString& strText, bool bEdit, bool* p
     }
     strText = strNew;
     return true;
+}
+
+bool RunMarkPointDialog(QWidget* pParent, int nChannel, double dXMin, double dXMax, double dYMin, double dYMax,
+                        const QString& strYUnit, double& dValue, int& nAxis) {
+    QDialog dlg(pParent);
+    dlg.setWindowTitle(QStringLiteral("Mark A Point"));
+    auto* pLayout = new QVBoxLayout(&dlg);
+    pLayout->addWidget(new QLabel(QStringLiteral("Channel %1").arg(nChannel + 1), &dlg));
+    auto* pAxisX = new QRadioButton(QStringLiteral("Axis X"), &dlg);
+    auto* pAxisY = new QRadioButton(QStringLiteral("Axis Y"), &dlg);
+    (nAxis == 1 ? pAxisY : pAxisX)->setChecked(true);
+    pLayout->addWidget(pAxisX);
+    pLayout->addWidget(pAxisY);
+    auto* pRange = new QLabel(&dlg);
+    auto* pEdit = new QLineEdit(QString::number(dValue), &dlg);
+    pLayout->addWidget(pRange);
+    pLayout->addWidget(pEdit);
+    auto updateRange = [&] {
+        if (pAxisY->isChecked())
+            pRange->setText(QString::asprintf("%s: %.4f  %s  %.4f  %s", "Range", dYMin, "to", dYMax,
+                                              strYUnit.toUtf8().constData()));
+        else
+            pRange->setText(QString::asprintf("%s: %.2f  %s  %.2f  s", "Range", dXMin / 1000.0, "to", dXMax / 1000.0));
+        pEdit->setFocus();
+    };
+    QObject::connect(pAxisX, &QRadioButton::toggled, &dlg, updateRange);
+    updateRange();
+    auto* pButtons = new QDialogButtonBox(&dlg);
+    pButtons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
+    pButtons->addButton(QDialogButtonBox::Cancel);
+    pLayout->addWidget(pButtons);
+    QObject::connect(pButtons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(pButtons, &QDialogButtonBox::accepted, &dlg, [&] {
+        bool bOk = false;
+        // Numbers are typed with a decimal point, whatever the desktop's language.
+        const double d = QLocale::c().toDouble(pEdit->text().trimmed(), &bOk);
+        bool bInRange = bOk;
+        if (bOk && pAxisX->isChecked()) bInRange = d * 1000.0 >= dXMin && d * 1000.0 <= dXMax;
+        if (bOk && pAxisY->isChecked() && dYMin < dYMax) bInRange = d >= dYMin && d <= dYMax;
+        if (!bInRange) {
+            Notifier().ShowMessage(QStringLiteral("Input Value is Out of Range!"), ENotifyIcon::Error);
+            pEdit->setFocus();
+            pEdit->selectAll();
+            return;
+        }
+        dValue = d;
+        nAxis = pAxisY->isChecked() ? 1 : 0;
+        dlg.accept();
+    });
+    return dlg.exec() == QDialog::Accepted;
 }

@@ -86,7 +86,8 @@ int CMainFrame::OnCreate() {
     // The commands that no toolbar shows (the menu resource's items) exist as
     // actions too, so that each has its enable and check state.
     for (const CCommandInfo& command : CommandTable()) {
-        if (!(command.uSources & CMDSRC_MENU) || m_buttons.count(command.nId) || m_menuActions.count(command.nId))
+        if (!(command.uSources & CMDSRC_MENU) || m_buttons.count(command.nId) ||
+            m_menuActions.count(command.nId))
             continue;
         auto* pAction = new QAction(QString::fromUtf16(command.szText).section(u'\t', 0, 0), this);
         pAction->setObjectName(QStringLiteral("Command%1").arg(command.nId));

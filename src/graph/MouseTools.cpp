@@ -76,8 +76,9 @@ void MeasurePress(CGraphToolState& st, const CToolContext& ctx, const IPlotMappi
         st.m_adCursorValue[0] = y;
         st.m_rcCursor[2] = pt.x;
         st.m_rcCursor[0] = pt.y;
-        const QString strText = QStringLiteral("\n") + ChannelName(ctx.nCurChannel) + QStringLiteral("\nx= ") +
-                                MeasureXText(ctx, x) + QStringLiteral("            y= ") + MeasureYText(ctx, y);
+        const QString strText = QStringLiteral("\n") + ChannelName(ctx.nCurChannel) +
+                                QStringLiteral("\nx= ") + MeasureXText(ctx, x) +
+                                QStringLiteral("            y= ") + MeasureYText(ctx, y);
         sink.HideChannelTitles();
         sink.SetMeasureLabel(strText, clr, true);
         st.m_nCursorMode = 1;
@@ -88,8 +89,8 @@ void MeasurePress(CGraphToolState& st, const CToolContext& ctx, const IPlotMappi
         st.m_adCursorValue[1] = y;
         st.m_rcCursor[3] = pt.x;
         st.m_rcCursor[1] = pt.y;
-        const QString strPoint = QStringLiteral("\nx= ") + MeasureXText(ctx, x) + QStringLiteral("            y= ") +
-                                 MeasureYText(ctx, y);
+        const QString strPoint = QStringLiteral("\nx= ") + MeasureXText(ctx, x) +
+                                 QStringLiteral("            y= ") + MeasureYText(ctx, y);
         BuildAndStoreResults(st, ctx, true);
         sink.SetMeasureLabel(st.m_strMeasureBasic + strPoint, clr, true);
         st.m_nCursorMode = st.m_strMeasureExtended.isEmpty() ? 3 : 2;
@@ -152,8 +153,25 @@ QString XYXText(double dX, int nDecimals, const QString& strUnit) {
 
 bool IsRateOrFrequencySensor(int nSensorCode) {
     switch (nSensorCode) {
-    case 51: case 52: case 53: case 61: case 62: case 66: case 67: case 70: case 89: case 90: case 91:
-    case 92: case 97: case 98: case 572: case 593: case 597: case 640: case 644:
+    case 51:
+    case 52:
+    case 53:
+    case 61:
+    case 62:
+    case 66:
+    case 67:
+    case 70:
+    case 89:
+    case 90:
+    case 91:
+    case 92:
+    case 97:
+    case 98:
+    case 572:
+    case 593:
+    case 597:
+    case 640:
+    case 644:
         return true;
     default:
         return false;
@@ -194,7 +212,9 @@ CMeasureResults BuildMeasureResults(double dX1, double dY1, double dX2, double d
                           : Format(": %.0f %s", 60000.0 / dt, QStringLiteral("BPM")));
     };
     switch (nSensorCode) {
-    case 53: case 98: case 644:
+    case 53:
+    case 98:
+    case 644:
         r.strExtended = rate(QStringLiteral("Heart Rate"));
         break;
     case 594:
@@ -205,8 +225,23 @@ CMeasureResults BuildMeasureResults(double dX1, double dY1, double dX2, double d
             r.strExtended = r.strBasic + QStringLiteral("- Av. Time") +
                             Format("= %.2f %s\n", (dX1 + dt / 2.0) / 1000.0, QStringLiteral("s"));
         break;
-    case 51: case 52: case 61: case 62: case 66: case 67: case 70: case 89: case 90: case 91: case 92:
-    case 97: case 572: case 593: case 597: case 631: case 640:
+    case 51:
+    case 52:
+    case 61:
+    case 62:
+    case 66:
+    case 67:
+    case 70:
+    case 89:
+    case 90:
+    case 91:
+    case 92:
+    case 97:
+    case 572:
+    case 593:
+    case 597:
+    case 631:
+    case 640:
         r.strExtended = r.strBasic + QStringLiteral("- Frequency") +
                         (bSameTime ? QStringLiteral(": ") + NO_VALUE + QStringLiteral(" Hz\n")
                                    : Format(": %.2f %s\n", 1000.0 / dt, QStringLiteral("Hz")));
@@ -275,7 +310,8 @@ int HitAnnotation(const CGraphToolState& st, const IPlotMapping& map, int nChann
     for (int i = 0; i < nCount; ++i) {
         const int ax = map.ValueToPixelX(st.m_aAnnotation[i].dX);
         const int ay = map.ValueToPixelY(nChannel, st.m_aAnnotation[i].dY);
-        if (std::abs(ax - pt.x) <= ANNOTATION_HIT_PIXELS && std::abs(ay - pt.y) <= ANNOTATION_HIT_PIXELS) return i;
+        if (std::abs(ax - pt.x) <= ANNOTATION_HIT_PIXELS && std::abs(ay - pt.y) <= ANNOTATION_HIT_PIXELS)
+            return i;
     }
     return -1;
 }
@@ -283,9 +319,11 @@ int HitAnnotation(const CGraphToolState& st, const IPlotMapping& map, int nChann
 int HitCaptionButton(const CGraphToolState& st, int nBandHeight, CToolPoint pt) {
     // Only a point inside the band: a drag that ends below it is no click.
     if (pt.y < 0 || pt.y >= nBandHeight) return 0;
-    if (pt.x >= st.m_anHoverArea1[0] && pt.x <= st.m_anHoverArea1[1] && st.m_anHoverArea1[1] > st.m_anHoverArea1[0])
+    if (pt.x >= st.m_anHoverArea1[0] && pt.x <= st.m_anHoverArea1[1] &&
+        st.m_anHoverArea1[1] > st.m_anHoverArea1[0])
         return 1;
-    if (pt.x >= st.m_anHoverArea2[0] && pt.x <= st.m_anHoverArea2[1] && st.m_anHoverArea2[1] > st.m_anHoverArea2[0])
+    if (pt.x >= st.m_anHoverArea2[0] && pt.x <= st.m_anHoverArea2[1] &&
+        st.m_anHoverArea2[1] > st.m_anHoverArea2[0])
         return 2;
     return 0;
 }
@@ -339,7 +377,8 @@ CHoverReadout BuildXYReadout(const CGraphToolState& st, const CToolContext& ctx,
     const QString strY = byMagnitude(y, ctx.aChannel[ctx.nCurChannel].strUnit);
     CHoverReadout r;
     if (ctx.bXYMode)
-        r.strText = QStringLiteral("Chn 1") + strY + QStringLiteral("Chn 2") + byMagnitude(x, ctx.aChannel[1].strUnit);
+        r.strText = QStringLiteral("Chn 1") + strY + QStringLiteral("Chn 2") +
+                    byMagnitude(x, ctx.aChannel[1].strUnit);
     else
         r.strText = QStringLiteral("Amplitude") + strY + QStringLiteral("Time") +
                     Format(" : %.2f %s\n", x, QStringLiteral("ms"));
@@ -367,18 +406,25 @@ int PageTable(int nFirstRow, EToolKey eKey, int nSampleCount, int nTotalSamples)
     const int nLast = LastTableFirstRow(nSampleCount, nTotalSamples);
     int n = std::clamp(nFirstRow, 0, nLast);
     switch (eKey) {
-    case TOOLKEY_PAGE_UP: return std::max(0, n - 10);
-    case TOOLKEY_PAGE_DOWN: return std::min(nLast, n + 10);
-    case TOOLKEY_HOME: return 0;
-    case TOOLKEY_END: return nLast;
-    case TOOLKEY_UP: return std::max(0, n - 1);
-    case TOOLKEY_DOWN: return std::min(nLast, n + 1);
-    default: return nFirstRow;
+    case TOOLKEY_PAGE_UP:
+        return std::max(0, n - 10);
+    case TOOLKEY_PAGE_DOWN:
+        return std::min(nLast, n + 10);
+    case TOOLKEY_HOME:
+        return 0;
+    case TOOLKEY_END:
+        return nLast;
+    case TOOLKEY_UP:
+        return std::max(0, n - 1);
+    case TOOLKEY_DOWN:
+        return std::min(nLast, n + 1);
+    default:
+        return nFirstRow;
     }
 }
 
-void OnLButtonDown(CGraphToolState& st, const CToolContext& ctx, const IPlotMapping& map, IGraphToolSink& sink,
-                   CToolPoint pt, CToolPoint ptScreen) {
+void OnLButtonDown(CGraphToolState& st, const CToolContext& ctx, const IPlotMapping& map,
+                   IGraphToolSink& sink, CToolPoint pt, CToolPoint ptScreen) {
     // 1. The press and where it lies. Only a shown graph has a plot to press in.
     sink.CaptureMouse(true);
     st.m_anPanDrag[2] = pt.x;
@@ -421,7 +467,8 @@ void OnLButtonDown(CGraphToolState& st, const CToolContext& ctx, const IPlotMapp
     }
 
     // 6. X and Y values.
-    if (st.m_nMouseTool == TOOL_XY_VALUES && ctx.bGraphMode && st.m_bPressInPlot) ShowXYReadout(st, ctx, map, sink, pt);
+    if (st.m_nMouseTool == TOOL_XY_VALUES && ctx.bGraphMode && st.m_bPressInPlot)
+        ShowXYReadout(st, ctx, map, sink, pt);
 
     // 7. Edit annotation: grab the one under the point.
     if (st.m_nMouseTool == TOOL_EDIT_ANNOTATION && ctx.bGraphMode && st.m_bPressInPlot) {
@@ -459,7 +506,8 @@ void OnLButtonDown(CGraphToolState& st, const CToolContext& ctx, const IPlotMapp
         const CToolChannel& c = ctx.aChannel[ch];
         if (!c.bActive || !InRect(c.rcTitle, pt)) continue;
         const CToolRect rc{c.rcTitle.left - 22, c.rcTitle.bottom, c.rcTitle.right, c.rcTitle.bottom + 44};
-        const QString strText = QStringLiteral(" Channel") + QStringLiteral(" %1\n ").arg(ch + 1) + c.strMeterTitle;
+        const QString strText =
+            QStringLiteral(" Channel") + QStringLiteral(" %1\n ").arg(ch + 1) + c.strMeterTitle;
         sink.SetHoverLabel(strText, rc, true);
         sink.Invalidate(false);
         break;
@@ -548,7 +596,8 @@ void OnLButtonUp(CGraphToolState& st, const CToolContext& ctx, const IPlotMappin
     const CToolRect plot = map.PlotRect();
     if (st.m_bPressInPlot) {
         const bool bZoomOut = st.m_nMouseTool == TOOL_ZOOM_OUT && !ctx.bXYMode;
-        const bool bZoomIn = st.m_nMouseTool == TOOL_ZOOM_IN && !ctx.bXYMode && ZoomInAllowed(ctx, CHANNEL_COUNT);
+        const bool bZoomIn =
+            st.m_nMouseTool == TOOL_ZOOM_IN && !ctx.bXYMode && ZoomInAllowed(ctx, CHANNEL_COUNT);
         if (bZoomOut || bZoomIn) {
             MarkActiveZoomState(st, ctx);
             sink.ApplyZoom();
@@ -611,10 +660,18 @@ int OnKeyDown(CGraphToolState& st, const CToolContext& ctx, const IPlotMapping& 
             return nTableFirstRow;
         CToolPoint pt{st.m_anPanDrag[2], st.m_anPanDrag[3]};
         switch (eKey) {
-        case TOOLKEY_LEFT: --pt.x; break;
-        case TOOLKEY_UP: --pt.y; break;
-        case TOOLKEY_RIGHT: ++pt.x; break;
-        default: ++pt.y; break;
+        case TOOLKEY_LEFT:
+            --pt.x;
+            break;
+        case TOOLKEY_UP:
+            --pt.y;
+            break;
+        case TOOLKEY_RIGHT:
+            ++pt.x;
+            break;
+        default:
+            ++pt.y;
+            break;
         }
         st.m_nCursorMode = st.m_nCursorMode >= 2 ? 1 : 0;
         OnLButtonDown(st, ctx, map, sink, pt, pt);

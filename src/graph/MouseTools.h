@@ -111,7 +111,9 @@ public:
     virtual void AppExit() {}
     /// The annotation dialog: a new annotation (bEdit false) or an existing
     /// one. Returns false on Cancel; *pbDelete set when it is to be removed.
-    virtual bool RunAnnotationDialog(QString& /*strText*/, bool /*bEdit*/, bool* /*pbDelete*/) { return false; }
+    virtual bool RunAnnotationDialog(QString& /*strText*/, bool /*bEdit*/, bool* /*pbDelete*/) {
+        return false;
+    }
     virtual void ExitAnalysis() {}
     /// Makes a channel the selected one (m_nCurChannel).
     virtual void SelectChannel(int /*nChannel*/) {}
@@ -219,8 +221,8 @@ int LastTableFirstRow(int nSampleCount, int nTotalSamples);
 int PageTable(int nFirstRow, EToolKey eKey, int nSampleCount, int nTotalSamples);
 
 // --- Events ----------------------------------------------------------------------------------
-void OnLButtonDown(CGraphToolState& st, const CToolContext& ctx, const IPlotMapping& map, IGraphToolSink& sink,
-                   CToolPoint pt, CToolPoint ptScreen);
+void OnLButtonDown(CGraphToolState& st, const CToolContext& ctx, const IPlotMapping& map,
+                   IGraphToolSink& sink, CToolPoint pt, CToolPoint ptScreen);
 void OnMouseMove(CGraphToolState& st, const CToolContext& ctx, const IPlotMapping& map, IGraphToolSink& sink,
                  bool bLeftHeld, CToolPoint pt, CToolPoint ptScreen);
 void OnLButtonUp(CGraphToolState& st, const CToolContext& ctx, const IPlotMapping& map, IGraphToolSink& sink,

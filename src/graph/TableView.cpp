@@ -90,14 +90,16 @@ CPhotogateTable BuildPhotogateTable(int nPhotogateChannels, const std::array<CPh
         for (int j = 1; j <= nRows; ++j) {
             const int n = nFirstRow + j;
             if (n < 1 || n > aGate[g].DipCount()) continue;
-            block.push_back({QString::number(n), Value4(aGate[g].adSpeed[n - 1]), Value4(aGate[g].adTime[n - 1])});
+            block.push_back(
+                {QString::number(n), Value4(aGate[g].adSpeed[n - 1]), Value4(aGate[g].adTime[n - 1])});
         }
         t.aBlocks.push_back(std::move(block));
     }
     if (nPhotogateChannels == 2 && bFirstDip && aGate[0].DipCount() > 0 && aGate[1].DipCount() > 0) {
         const double dt = aGate[1].adTime[0] - aGate[0].adTime[0];
         if (std::fabs(dt) > 1e-6)
-            t.strAcceleration = QString::asprintf("Acc. (2 Photogates):%.3f m/s", (aGate[1].adSpeed[0] - aGate[0].adSpeed[0]) / dt) +
+            t.strAcceleration = QString::asprintf("Acc. (2 Photogates):%.3f m/s",
+                                                  (aGate[1].adSpeed[0] - aGate[0].adSpeed[0]) / dt) +
                                 QChar(0x00B2);
         else
             t.strAcceleration = QStringLiteral("Acc. (2 Photogates): divide by zero (same time)");

@@ -125,7 +125,8 @@ std::span<const int> UnhandledCommands() {
 
 CCommandStateResult ComputeCommandState(const CCommandStateInput& in) {
     CCommandStateResult r;
-    const bool bAnyChannel = std::any_of(in.abChannelOn.begin(), in.abChannelOn.end(), [](bool b) { return b; });
+    const bool bAnyChannel =
+        std::any_of(in.abChannelOn.begin(), in.abChannelOn.end(), [](bool b) { return b; });
     auto enable = [&](int nId, bool bEnabled) { r.states[nId].bEnabled = bEnabled; };
     auto check = [&](int nId, bool bChecked) { r.states[nId].bChecked = bChecked; };
 

@@ -26,12 +26,12 @@ enum ETool : int {
     TOOL_REMOTE_LOG_DATA = 7,
 };
 
-const QString REMOTE_LOG_NO_CHANNEL =
-    QStringLiteral("The chosen sub-channels fill no channel.\nPlease choose at least one sub-channel to download.");
+const QString REMOTE_LOG_NO_CHANNEL = QStringLiteral(
+    "The chosen sub-channels fill no channel.\nPlease choose at least one sub-channel to download.");
 
 CViewModeFlags ModeFlagsOf(const CHostView& v) {
-    return {v.m_bGraphMode, v.m_bMeterMode, v.m_bTableMode, v.m_bPhotogateSpeed, v.m_strModeCaption,
-            v.m_abModeChecked};
+    return {v.m_bGraphMode,      v.m_bMeterMode,     v.m_bTableMode,
+            v.m_bPhotogateSpeed, v.m_strModeCaption, v.m_abModeChecked};
 }
 
 void StoreModeFlags(CHostView& v, const CViewModeFlags& f) {
@@ -166,7 +166,8 @@ void CHostView::OnGraphMode() {
         HideToolbarButton(nId, true);
     ViewModes::ApplyGraphCommand(flags, eStep, m_bCapturing != 0);
     StoreModeFlags(*this, flags);
-    if (eStep == GRAPHCMD_TABLE) m_anTableChannel = ViewModes::TableChannels(ActiveChannels(*this), &m_nTableChannelCount);
+    if (eStep == GRAPHCMD_TABLE)
+        m_anTableChannel = ViewModes::TableChannels(ActiveChannels(*this), &m_nTableChannelCount);
     if (eStep == GRAPHCMD_ENTER_GRAPH) m_bRedrawAll = 1;
     update();
 }
@@ -342,7 +343,8 @@ void CHostView::OnDurationSamplingRate() {
 
 // --- Remote-log download ---------------------------------------------------------------------------
 
-bool CHostView::SetupRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel, int nTotalCount) {
+bool CHostView::SetupRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel,
+                                       int nTotalCount) {
     const ViewModes::CRemoteLogPlan plan =
         ViewModes::PlanRemoteLogChannels(nUnitCode, nSubChannelMask, nChosenSubChannel, nTotalCount);
     if (plan.nSpecialDivisor == 0) {

@@ -51,7 +51,8 @@ public:
         return pWindow && pTop != &m_view && pWindow->startSystemMove();
     }
     void MoveWindowBy(int dx, int dy) override {
-        if (QWidget* pTop = m_view.window(); pTop && pTop != &m_view) pTop->move(pTop->pos() + QPoint(dx, dy));
+        if (QWidget* pTop = m_view.window(); pTop && pTop != &m_view)
+            pTop->move(pTop->pos() + QPoint(dx, dy));
     }
     void IconiseWindow() override {
         if (QWidget* pTop = m_view.window(); pTop && pTop != &m_view) pTop->showMinimized();
@@ -76,7 +77,9 @@ public:
     explicit CViewCommandSink(CHostView& view) : m_view(view) {}
     void Invalidate() override { m_view.update(); }
     void SetRedrawAll() override { m_view.m_bRedrawAll = 1; }
-    void SetChannelActive(int nChannel, bool bActive) override { m_view.m_abChannelOn[nChannel] = bActive ? 1 : 0; }
+    void SetChannelActive(int nChannel, bool bActive) override {
+        m_view.m_abChannelOn[nChannel] = bActive ? 1 : 0;
+    }
     void ClearDerivedChannels() override {
         if (m_view.m_fnClearDerivedChannels) m_view.m_fnClearDerivedChannels();
     }
@@ -94,8 +97,8 @@ private:
 };
 
 CGraphCommandState CommandState(CHostView& v) {
-    CGraphCommandState s{v, v.m_adXMin, v.m_adXMax, v.m_adYMin, v.m_adYMax, v.m_nCurChannel, v.m_nChannelCombo,
-                         v.m_bXYMode};
+    CGraphCommandState s{v,          v.m_adXMin,      v.m_adXMax,        v.m_adYMin,
+                         v.m_adYMax, v.m_nCurChannel, v.m_nChannelCombo, v.m_bXYMode};
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         s.afSensorRange[ch] = {v.m_aChannelUnit[ch].fMin, v.m_aChannelUnit[ch].fMax};
         s.abChannelOn[ch] = v.m_abChannelOn[ch] != 0;
@@ -147,15 +150,24 @@ CToolPoint ToolPoint(const QPointF& pt) {
 
 EToolKey ToolKey(int nKey) {
     switch (nKey) {
-    case Qt::Key_Left: return TOOLKEY_LEFT;
-    case Qt::Key_Up: return TOOLKEY_UP;
-    case Qt::Key_Right: return TOOLKEY_RIGHT;
-    case Qt::Key_Down: return TOOLKEY_DOWN;
-    case Qt::Key_PageUp: return TOOLKEY_PAGE_UP;
-    case Qt::Key_PageDown: return TOOLKEY_PAGE_DOWN;
-    case Qt::Key_Home: return TOOLKEY_HOME;
-    case Qt::Key_End: return TOOLKEY_END;
-    default: return TOOLKEY_OTHER;
+    case Qt::Key_Left:
+        return TOOLKEY_LEFT;
+    case Qt::Key_Up:
+        return TOOLKEY_UP;
+    case Qt::Key_Right:
+        return TOOLKEY_RIGHT;
+    case Qt::Key_Down:
+        return TOOLKEY_DOWN;
+    case Qt::Key_PageUp:
+        return TOOLKEY_PAGE_UP;
+    case Qt::Key_PageDown:
+        return TOOLKEY_PAGE_DOWN;
+    case Qt::Key_Home:
+        return TOOLKEY_HOME;
+    case Qt::Key_End:
+        return TOOLKEY_END;
+    default:
+        return TOOLKEY_OTHER;
     }
 }
 
@@ -187,8 +199,8 @@ void CHostView::mouseReleaseEvent(QMouseEvent* pEvent) {
 
 void CHostView::keyPressEvent(QKeyEvent* pEvent) {
     CViewToolSink sink(*this);
-    m_nTableFirstRow = GraphTools::OnKeyDown(*this, ToolContext(*this), Mapping(*this), sink, ToolKey(pEvent->key()),
-                                             m_nTableFirstRow);
+    m_nTableFirstRow = GraphTools::OnKeyDown(*this, ToolContext(*this), Mapping(*this), sink,
+                                             ToolKey(pEvent->key()), m_nTableFirstRow);
 }
 
 // --- Tool selectors and toggles ------------------------------------------------------------------
@@ -304,7 +316,8 @@ void CHostView::OnMarkAPoint() {
             nFirst = 0;
             nLast = nCount - 1;
         }
-        if (const auto t = GraphCommands::MarkTimeAtValue(dValue, m_fSampleRate, nFirst, nLast, nCount, fnSample))
+        if (const auto t =
+                GraphCommands::MarkTimeAtValue(dValue, m_fSampleRate, nFirst, nLast, nCount, fnSample))
             point = std::pair{*t, dValue};
     }
     if (!point) {

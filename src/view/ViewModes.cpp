@@ -27,28 +27,74 @@ EGraphCommandStep GraphCommandStep(const CViewModeFlags& flags, bool bOwnDataPlo
 CToolbarChange GraphCommandButtons(EGraphCommandStep eStep, bool bMicMode) {
     switch (eStep) {
     case GRAPHCMD_ENTER_GRAPH:
-        return {{ID_STRETCH_GRAPH, ID_ZOOM_IN, ID_ZOOM_OUT, ID_MOVE_GRAPH, ID_MEASUREMENT, ID_METER_VIEW,
-                 ID_CLEAR_LOGGED_GRAPH, ID_SENSORS_SELECTION, ID_DURATION_SAMPLING_RATE, ID_OPEN_FILE,
-                 ID_TOGGLE_CHN1_VS_CHN2, ID_STATISTICS, ID_ZERO_SENSORS, ID_EQUALIZE_SENSOR, ID_OPEN_SPECIAL,
-                 ID_PRINT, ID_CLOSE, ID_APP_ABOUT, ID_SPEAKER_OFF, ID_ANALYSIS_SELECTION, ID_MARK_A_POINT,
-                 ID_BRIGHTNESS_CONTROL, ID_TOOLS_SETTINGS, bMicMode ? ID_MIC_OFF : ID_MIC_ON},
+        return {{ID_STRETCH_GRAPH,
+                 ID_ZOOM_IN,
+                 ID_ZOOM_OUT,
+                 ID_MOVE_GRAPH,
+                 ID_MEASUREMENT,
+                 ID_METER_VIEW,
+                 ID_CLEAR_LOGGED_GRAPH,
+                 ID_SENSORS_SELECTION,
+                 ID_DURATION_SAMPLING_RATE,
+                 ID_OPEN_FILE,
+                 ID_TOGGLE_CHN1_VS_CHN2,
+                 ID_STATISTICS,
+                 ID_ZERO_SENSORS,
+                 ID_EQUALIZE_SENSOR,
+                 ID_OPEN_SPECIAL,
+                 ID_PRINT,
+                 ID_CLOSE,
+                 ID_APP_ABOUT,
+                 ID_SPEAKER_OFF,
+                 ID_ANALYSIS_SELECTION,
+                 ID_MARK_A_POINT,
+                 ID_BRIGHTNESS_CONTROL,
+                 ID_TOOLS_SETTINGS,
+                 bMicMode ? ID_MIC_OFF : ID_MIC_ON},
                 {ID_SCROLL_RIGHT, ID_SCROLL_UP, ID_SCROLL_DOWN, ID_BLACK_WHITE, ID_SHOW_COLOR, ID_SLEEP_ON,
                  ID_SLEEP_OFF}};
     case GRAPHCMD_PHOTOGATE:
         return {{ID_SCROLL_UP, ID_SCROLL_DOWN},
-                {ID_SENSORS_SELECTION, ID_DURATION_SAMPLING_RATE, ID_STRETCH_GRAPH, ID_ZOOM_IN, ID_ZOOM_OUT,
-                 ID_MOVE_GRAPH, ID_MEASUREMENT, ID_SCROLL_RIGHT, ID_METER_VIEW, ID_CLEAR_LOGGED_GRAPH,
-                 ID_BRIGHTNESS_CONTROL, ID_TOOLS_SETTINGS, ID_PLAY_SOUND, ID_SPEAKER_ON, ID_SPEAKER_OFF,
-                 ID_ANALYSIS_SELECTION, ID_MARK_A_POINT, ID_MIC_OFF, ID_MIC_ON, ID_SLEEP_ON, ID_SLEEP_OFF,
-                 ID_OPEN_FILE, ID_TOGGLE_CHN1_VS_CHN2, ID_STATISTICS, ID_ZERO_SENSORS, ID_EQUALIZE_SENSOR,
-                 ID_OPEN_SPECIAL, ID_PRINT, ID_CLOSE, ID_APP_ABOUT, ID_BLACK_WHITE, ID_SHOW_COLOR}};
+                {ID_SENSORS_SELECTION,
+                 ID_DURATION_SAMPLING_RATE,
+                 ID_STRETCH_GRAPH,
+                 ID_ZOOM_IN,
+                 ID_ZOOM_OUT,
+                 ID_MOVE_GRAPH,
+                 ID_MEASUREMENT,
+                 ID_SCROLL_RIGHT,
+                 ID_METER_VIEW,
+                 ID_CLEAR_LOGGED_GRAPH,
+                 ID_BRIGHTNESS_CONTROL,
+                 ID_TOOLS_SETTINGS,
+                 ID_PLAY_SOUND,
+                 ID_SPEAKER_ON,
+                 ID_SPEAKER_OFF,
+                 ID_ANALYSIS_SELECTION,
+                 ID_MARK_A_POINT,
+                 ID_MIC_OFF,
+                 ID_MIC_ON,
+                 ID_SLEEP_ON,
+                 ID_SLEEP_OFF,
+                 ID_OPEN_FILE,
+                 ID_TOGGLE_CHN1_VS_CHN2,
+                 ID_STATISTICS,
+                 ID_ZERO_SENSORS,
+                 ID_EQUALIZE_SENSOR,
+                 ID_OPEN_SPECIAL,
+                 ID_PRINT,
+                 ID_CLOSE,
+                 ID_APP_ABOUT,
+                 ID_BLACK_WHITE,
+                 ID_SHOW_COLOR}};
     case GRAPHCMD_TABLE:
-        return {{ID_SCROLL_RIGHT, ID_SCROLL_UP, ID_SCROLL_DOWN, ID_CLEAR_LOGGED_GRAPH, ID_SLEEP_ON, ID_OPEN_FILE,
-                 ID_OPEN_SPECIAL, ID_PRINT, ID_CLOSE, ID_APP_ABOUT},
-                {ID_STRETCH_GRAPH, ID_ZOOM_IN, ID_ZOOM_OUT, ID_MOVE_GRAPH, ID_MEASUREMENT, ID_METER_VIEW,
-                 ID_PLAY_SOUND, ID_SPEAKER_ON, ID_SPEAKER_OFF, ID_ANALYSIS_SELECTION, ID_MARK_A_POINT,
-                 ID_MIC_OFF, ID_MIC_ON, ID_SLEEP_OFF, ID_TOGGLE_CHN1_VS_CHN2, ID_STATISTICS, ID_ZERO_SENSORS,
-                 ID_EQUALIZE_SENSOR, ID_BLACK_WHITE, ID_SHOW_COLOR}};
+        return {
+            {ID_SCROLL_RIGHT, ID_SCROLL_UP, ID_SCROLL_DOWN, ID_CLEAR_LOGGED_GRAPH, ID_SLEEP_ON, ID_OPEN_FILE,
+             ID_OPEN_SPECIAL, ID_PRINT, ID_CLOSE, ID_APP_ABOUT},
+            {ID_STRETCH_GRAPH, ID_ZOOM_IN,      ID_ZOOM_OUT,        ID_MOVE_GRAPH,  ID_MEASUREMENT,
+             ID_METER_VIEW,    ID_PLAY_SOUND,   ID_SPEAKER_ON,      ID_SPEAKER_OFF, ID_ANALYSIS_SELECTION,
+             ID_MARK_A_POINT,  ID_MIC_OFF,      ID_MIC_ON,          ID_SLEEP_OFF,   ID_TOGGLE_CHN1_VS_CHN2,
+             ID_STATISTICS,    ID_ZERO_SENSORS, ID_EQUALIZE_SENSOR, ID_BLACK_WHITE, ID_SHOW_COLOR}};
     default:
         return {};
     }
@@ -84,10 +130,26 @@ void ApplyGraphCommand(CViewModeFlags& flags, EGraphCommandStep eStep, bool bCap
 
 CToolbarChange MeterCommandButtons(bool bColorDisplay) {
     return {{ID_GRAPH_VIEW, bColorDisplay ? ID_BLACK_WHITE : ID_SHOW_COLOR},
-            {ID_STRETCH_GRAPH, ID_ZOOM_IN, ID_ZOOM_OUT, ID_MOVE_GRAPH, ID_MEASUREMENT, ID_METER_VIEW,
-             ID_CLEAR_LOGGED_GRAPH, ID_ANALYSIS_SELECTION, ID_MARK_A_POINT, ID_MIC_OFF, ID_MIC_ON, ID_OPEN_FILE,
-             ID_TOGGLE_CHN1_VS_CHN2, ID_STATISTICS, ID_ZERO_SENSORS, ID_EQUALIZE_SENSOR, ID_OPEN_SPECIAL, ID_PRINT,
-             ID_CLOSE, ID_APP_ABOUT}};
+            {ID_STRETCH_GRAPH,
+             ID_ZOOM_IN,
+             ID_ZOOM_OUT,
+             ID_MOVE_GRAPH,
+             ID_MEASUREMENT,
+             ID_METER_VIEW,
+             ID_CLEAR_LOGGED_GRAPH,
+             ID_ANALYSIS_SELECTION,
+             ID_MARK_A_POINT,
+             ID_MIC_OFF,
+             ID_MIC_ON,
+             ID_OPEN_FILE,
+             ID_TOGGLE_CHN1_VS_CHN2,
+             ID_STATISTICS,
+             ID_ZERO_SENSORS,
+             ID_EQUALIZE_SENSOR,
+             ID_OPEN_SPECIAL,
+             ID_PRINT,
+             ID_CLOSE,
+             ID_APP_ABOUT}};
 }
 
 void ApplyMeterCommand(CViewModeFlags& flags) {
@@ -154,7 +216,8 @@ CForceSumPlan PlanForceSum(const std::array<bool, CHANNEL_COUNT>& abChannelOn,
     return p;
 }
 
-CRemoteLogPlan PlanRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel, int nTotalCount) {
+CRemoteLogPlan PlanRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel,
+                                     int nTotalCount) {
     CRemoteLogPlan p;
     if (nUnitCode == SENSOR_UNIT_WEATHER) {
         int ch = 0;
@@ -182,7 +245,8 @@ CConfirmText ConfirmDialogText(int nTemplate) {
         return {QStringLiteral("Exit"), QStringLiteral("Data Not Saved,\nExit Anyway?")};
     case IDD_DATA_ANAL_EXIT:
         return {QStringLiteral("Exit Data Analysis"),
-                QStringLiteral("This will exit Data Analysis Mode.\nYour processed data will be lost\nDo you want to exit?")};
+                QStringLiteral("This will exit Data Analysis Mode.\nYour processed data will be lost\nDo you "
+                               "want to exit?")};
     case IDD_DNS_SAVED:
         return {QStringLiteral("Message"), QStringLiteral("Data Not Saved,\nSave?")};
     default:

@@ -179,7 +179,8 @@ TEST_F(CFrameFixture, HelpShowsTheInstallFoldersHelpPageInTheProgramsOwnWindow) 
     EXPECT_FALSE(frame.HelpWindow()->isVisible());
 
     notifier.Clear();
-    m_install.Write("TKA_help.html", "<html><body><h1>Noverascope help</h1><p>Start a capture.</p></body></html>");
+    m_install.Write("TKA_help.html",
+                    "<html><body><h1>Noverascope help</h1><p>Start a capture.</p></body></html>");
     frame.OnCommand(ID_DEFAULT_HELP);
     EXPECT_TRUE(notifier.Texts().empty());
     CHelpWindow* pHelp = frame.HelpWindow();

@@ -6,6 +6,7 @@
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "view/CommandIds.h"
+#include "view/CommandState.h"
 #include "view/HostView.h"
 #include "view/ViewModes.h"
 
@@ -50,7 +51,8 @@ struct CModeFixture : ::testing::Test {
     bool bAnswer = true;
 };
 
-const std::set<int> kStartCapture = {32771, 131, 32813, 32811, 32793, 32794, 32795, 32797, 32868, 32871, 32796};
+const std::set<int> kStartCapture = {32771, 131,   32813, 32811, 32793, 32794,
+                                     32795, 32797, 32868, 32871, 32796};
 const std::set<int> kStartMain = {32861, 32876, 32864, 32863, 32862, 32865, 32897, 32874, 32898,
                                   32884, 32875, 32886, 32880, 32901, 32870, 32869, 57664, 32916};
 } // namespace
@@ -159,8 +161,9 @@ TEST_F(CModeFixture, CtrlSSavesAndEveryMenuCommandIsAnAction) {
         }
     EXPECT_TRUE(bFound);
     EXPECT_EQ(nSaveAs, 1);
-    for (int nId : {32810, 32809, 32841, 57604, 32857, 32824, 32812, 32816, 57665, 32806, 32848, 32849, 32846,
-                    32820, 32821, 32822, 32827, 32828, 32834, 32850, 32856, 32845, 32866, 32842, 32844, 32853}) {
+    for (int nId :
+         {32810, 32809, 32841, 57604, 32857, 32824, 32812, 32816, 57665, 32806, 32848, 32849, 32846,
+          32820, 32821, 32822, 32827, 32828, 32834, 32850, 32856, 32845, 32866, 32842, 32844, 32853}) {
         ASSERT_FALSE(frame.CommandActions(nId).empty()) << nId;
         EXPECT_EQ(frame.CommandActions(nId).front()->data().toInt(), nId);
     }
@@ -181,7 +184,8 @@ TEST_F(CModeFixture, ForceSumToolMakesTheSumChannelOrChangesNothing) {
     pView->m_aChannelUnit[1].fMin = -50.f;
     pView->m_aChannelUnit[1].fMax = 50.f;
     frame.OnCommand(ID_TOOLS_SETTINGS);
-    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Can't open Newton mode(sensod Force Sensor not found)"});
+    EXPECT_EQ(notifier.Texts(),
+              std::vector<QString>{"Can't open Newton mode(sensod Force Sensor not found)"});
     EXPECT_EQ(pView->m_bSumChannel.load(), 0);
     EXPECT_EQ(pView->m_abChannelOn[0].load(), 0);
 
@@ -201,4 +205,15 @@ TEST_F(CModeFixture, ForceSumToolMakesTheSumChannelOrChangesNothing) {
     frame.OnCommand(ID_TOOLS_SETTINGS);
     EXPECT_EQ(pView->m_bSumChannel.load(), 0);
     EXPECT_EQ(pView->m_abChannelOn[0].load(), 0);
+}
+
+TEST_F(CModeFixture, ToolbarTooltipsMatchTheCommandTable) {
+    for (QToolBar* pBar : {frame.m_wndCaptureBar, frame.m_wndToolBar})
+        for (QAction* pAction : pBar->actions()) {
+            const int nId = pAction->data().toInt();
+            const CCommandInfo* pCommand = FindCommand(nId);
+            ASSERT_NE(pCommand, nullptr) << nId;
+            EXPECT_EQ(pAction->toolTip(), QString::fromUtf16(pCommand->szText)) << nId;
+            EXPECT_TRUE(pCommand->uSources & (CMDSRC_CAPTURE_TOOLBAR | CMDSRC_MAIN_TOOLBAR)) << nId;
+        }
 }

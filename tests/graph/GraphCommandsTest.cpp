@@ -28,7 +28,8 @@ struct CFixture {
     CGraphCommandState s{tools, adXMin, adXMax, adYMin, adYMax, nCur, nCombo, bXY};
     CSink sink;
     CFixture() {
-        s.afSensorRange = {std::pair{-10.f, 10.f}, std::pair{0.f, 50.f}, std::pair{0.f, 1.f}, std::pair{0.f, 1.f}};
+        s.afSensorRange = {std::pair{-10.f, 10.f}, std::pair{0.f, 50.f}, std::pair{0.f, 1.f},
+                           std::pair{0.f, 1.f}};
         s.abChannelOn = {true, true, false, false};
         s.nDuration = 10;
     }
@@ -133,7 +134,8 @@ TEST(GraphCommands, MarkAPointByXClampsToTheLastPair) {
         int nCount;
         std::optional<double> expected;
     } cases[] = {
-        {0.0, 10, 0.0}, {0.25, 10, 5.0}, {0.9, 10, 18.0}, {5.0, 10, 18.0}, // past the end: the last sample
+        {0.0, 10, 0.0},         {0.25, 10, 5.0},
+        {0.9, 10, 18.0},        {5.0, 10, 18.0}, // past the end: the last sample
         {0.5, 0, std::nullopt}, {0.5, 1, 0.0},
     };
     for (const auto& c : cases) {

@@ -94,9 +94,15 @@ TEST(MouseToolsText, TimeXTextPrecisionFollowsTheSpan) {
         double dX, dSpan;
         const char* szExpected;
     } cases[] = {
-        {1500, 10000, "1.50 s"},      {1500, 1000, "1.500 s"},   {1500, 100, "1.5000 s"},
-        {1500, 10, "1.50000 s"},      {1500, 1, ""},             {1500, 300000, "1.50 s"},
-        {500, 1000, "500.00 ms"},     {5, 1, "5.000 ms"},        {50, 10, "50.00 ms"},
+        {1500, 10000, "1.50 s"},
+        {1500, 1000, "1.500 s"},
+        {1500, 100, "1.5000 s"},
+        {1500, 10, "1.50000 s"},
+        {1500, 1, ""},
+        {1500, 300000, "1.50 s"},
+        {500, 1000, "500.00 ms"},
+        {5, 1, "5.000 ms"},
+        {50, 10, "50.00 ms"},
         {1500, 0, ""},
     };
     for (const auto& c : cases) {
@@ -141,7 +147,8 @@ TEST(MouseToolsText, TimeAndAmplitudeFormatsByMagnitude) {
         {201000, 1.0, "- Time diff: 200 s\n- Amplitude diff: 0.000 V\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BuildMeasureResults(1000, 1.0, c.dX2, c.dY2, false, 0, "V", 2, "", true).strBasic, c.szBasic);
+        EXPECT_EQ(BuildMeasureResults(1000, 1.0, c.dX2, c.dY2, false, 0, "V", 2, "", true).strBasic,
+                  c.szBasic);
     // Ch1 vs Ch2: channel 2's difference by its decimals, no extended result.
     const CMeasureResults xy = BuildMeasureResults(1.0, 1.0, 3.5, 2.0, true, 53, "V", 1, "N", true);
     EXPECT_EQ(xy.strBasic, "- Ch2 diff: 2.5 N\n- Amplitude diff: 1.000 V\n");
@@ -366,11 +373,11 @@ TEST(MouseToolsCaption, ButtonsActOnlyOnPressAndReleaseOnTheSameButtonInsideTheB
         CToolPoint ptPress, ptRelease;
         int nExit, nIconise;
     } cases[] = {
-        {{1845, 20}, {1845, 20}, 1, 0},  // close
-        {{1765, 20}, {1765, 20}, 0, 1},  // iconise
-        {{600, 300}, {1845, 20}, 0, 0},  // a drag released on close
-        {{1845, 20}, {1845, 50}, 0, 0},  // released below the band
-        {{1765, 20}, {1845, 20}, 0, 0},  // pressed on one, released on the other
+        {{1845, 20}, {1845, 20}, 1, 0}, // close
+        {{1765, 20}, {1765, 20}, 0, 1}, // iconise
+        {{600, 300}, {1845, 20}, 0, 0}, // a drag released on close
+        {{1845, 20}, {1845, 50}, 0, 0}, // released below the band
+        {{1765, 20}, {1845, 20}, 0, 0}, // pressed on one, released on the other
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ptRelease.x);
@@ -396,17 +403,16 @@ TEST(MouseToolsMeters, PressEnlargesAMeterAndAnyPressRestores) {
     CTools t;
     t.ctx.bGraphMode = false;
     t.ctx.bMeterMode = true;
-    t.ctx.arcMeterAreas = {CToolRect{0, 50, 100, 150}, CToolRect{100, 50, 200, 150}, CToolRect{0, 150, 100, 250},
-                           CToolRect{100, 150, 200, 250}};
+    t.ctx.arcMeterAreas = {CToolRect{0, 50, 100, 150}, CToolRect{100, 50, 200, 150},
+                           CToolRect{0, 150, 100, 250}, CToolRect{100, 150, 200, 250}};
     const struct {
         CToolPoint pt;
         std::array<int, 5> anSelected;
     } steps[] = {
-        {{150, 100}, {0, 0, 1, 0, 1}}, // meter 2
-        {{10, 60}, {0, 0, 0, 0, 0}},   // back to four
-        {{50, 200}, {1, 0, 0, 0, 1}},  // meter 3
-        {{10, 60}, {0, 0, 0, 0, 0}},
-        {{300, 300}, {0, 0, 0, 0, 0}}, // outside every meter
+        {{150, 100}, {0, 0, 1, 0, 1}},                                // meter 2
+        {{10, 60}, {0, 0, 0, 0, 0}},                                  // back to four
+        {{50, 200}, {1, 0, 0, 0, 1}},                                 // meter 3
+        {{10, 60}, {0, 0, 0, 0, 0}},   {{300, 300}, {0, 0, 0, 0, 0}}, // outside every meter
     };
     for (const auto& s : steps) {
         t.Click(s.pt.x, s.pt.y);

@@ -49,8 +49,8 @@ TEST(TableView, FollowsTheNewestRowsWhileCapturing) {
         int nFirst, nSamples;
         bool bCapturing;
         int nExpected;
-    } cases[] = {{0, 3, true, 0}, {0, 6, true, 0}, {0, 7, true, 1}, {0, 100, true, 94}, {0, 100, false, 0},
-                 {97, 100, true, 97}};
+    } cases[] = {{0, 3, true, 0},    {0, 6, true, 0},    {0, 7, true, 1},
+                 {0, 100, true, 94}, {0, 100, false, 0}, {97, 100, true, 97}};
     for (const auto& c : cases)
         EXPECT_EQ(FollowNewestRows(c.nFirst, c.nSamples, c.bCapturing), c.nExpected);
     CValueTableInput in = TwoChannels(100);
@@ -66,9 +66,7 @@ TEST(TableView, StoreIndexAcrossTheWrapStaysInsideTheStore) {
     in.bStoreFromZero = false;
     in.anChannelStart = {900, 0, 0, 0};
     in.nSamplesPerTick = 50;
-    const struct {
-        int i, nExpected;
-    } cases[] = {{0, 950}, {49, 999}, {50, 0}, {999, 949}};
+    const struct { int i, nExpected; } cases[] = {{0, 950}, {49, 999}, {50, 0}, {999, 949}};
     for (const auto& c : cases)
         EXPECT_EQ(StoreIndex(in, 0, c.i), c.nExpected) << c.i;
     // Positions that would run past twice the length still land inside.

@@ -33,24 +33,21 @@ const CRuleCase kRules[] = {
     {"Zoom Out: tool enabled [1]", 32794, [](auto& in) { in.abToolEnabled[1] = 1; }, false, true, {}, {}},
     {"Zoom In: tool enabled [2]", 32793, [](auto& in) { in.abToolEnabled[2] = 1; }, false, true, {}, {}},
     {"Sensors Selection", 131, [](auto& in) { in.bSensorSelectEnabled = 1; }, false, true, {}, {}},
-    {"Create Annotation: checked with its tool",
-     32821,
+    {"Create Annotation: checked with its tool", 32821,
      [](auto& in) {
          in.bCreateAnnotation = 1;
          in.nMouseTool = 9;
      },
      true, true, false, true},
-    {"Display X & Y: checked with its tool",
-     32820,
+    {"Display X & Y: checked with its tool", 32820,
      [](auto& in) {
          in.bShowXYValues = 1;
          in.nMouseTool = 8;
      },
      true, true, false, true},
-    {"Edit Annotation: annotations exist", 32822, [](auto& in) { in.nAnnotationCount = 1; }, false, true, false,
-     false},
-    {"Edit Annotation: checked with its tool",
-     32822,
+    {"Edit Annotation: annotations exist", 32822, [](auto& in) { in.nAnnotationCount = 1; }, false, true,
+     false, false},
+    {"Edit Annotation: checked with its tool", 32822,
      [](auto& in) {
          in.bEditAnnotation = 1;
          in.nMouseTool = 10;
@@ -80,15 +77,18 @@ const CRuleCase kRules[] = {
          in.bSeparateY = 1;
      },
      true, false, false, true},
-    {"Zero Sensor: channel active and connected", 32850,
+    {"Zero Sensor: channel active and connected",
+     32850,
      [](auto& in) {
          AllChannels(in);
          in.bConnected = true;
      },
-     false, true, {}, {}},
+     false,
+     true,
+     {},
+     {}},
     {"Zero Sensor: disconnected stays disabled", 32850, AllChannels, false, false, {}, {}},
-    {"Chn1 vs Chn2: channels 1 and 2 active; check",
-     32848,
+    {"Chn1 vs Chn2: channels 1 and 2 active; check", 32848,
      [](auto& in) {
          in.abChannelOn = {true, true, false, false};
          in.bXYMode = 1;
@@ -134,9 +134,9 @@ TEST(CommandState, TableHoldsEveryCommandOnceWithItsHandler) {
     for (const CCommandInfo& c : CommandTable())
         EXPECT_TRUE(ids.insert(c.nId).second) << c.nId;
     // A few from each source.
-    for (int nId : {32771, 131, 32813, 32810, 32809, 32841, 57604, 57601, 32857, 32824, 57607, 32812, 32816, 57665,
-                    32806, 32848, 32849, 32846, 32820, 32821, 32822, 32827, 32828, 32834, 32850, 32856, 32845, 32866,
-                    32842, 32844, 57664, 57670, 102, 57603})
+    for (int nId : {32771, 131,   32813, 32810, 32809, 32841, 57604, 57601, 32857, 32824, 57607, 32812,
+                    32816, 57665, 32806, 32848, 32849, 32846, 32820, 32821, 32822, 32827, 32828, 32834,
+                    32850, 32856, 32845, 32866, 32842, 32844, 57664, 57670, 102,   57603})
         EXPECT_TRUE(ids.count(nId)) << nId;
     EXPECT_STREQ(FindCommand(32797)->szHandler, "OnMeasurement");
     EXPECT_EQ(QString::fromUtf16(FindCommand(32820)->szText), "Display X && Y Values");

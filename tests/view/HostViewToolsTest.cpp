@@ -52,8 +52,9 @@ struct CToolsFixture : ::testing::Test {
 
     void Send(QEvent::Type eType, int x, int y, Qt::MouseButtons buttons) {
         const QPointF pt(x, y);
-        QMouseEvent event(eType, pt, view.mapToGlobal(pt), eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
+        QMouseEvent event(eType, pt, view.mapToGlobal(pt),
+                          eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &event);
     }
     void Click(int x, int y) {
@@ -222,7 +223,8 @@ TEST_F(CToolsFixture, MarkAPointTwiceShowsTheDifferencesAndAThirdStartsAgain) {
     EXPECT_DOUBLE_EQ(view.m_adCursorValue[2], 100.0);
     view.OnCommand(ID_MARK_A_POINT_MENU);
     EXPECT_EQ(view.m_nCursorMode, 3);
-    EXPECT_TRUE(view.m_strMeasureLabel.startsWith("- Time diff: 200 ms\n")) << view.m_strMeasureLabel.toStdString();
+    EXPECT_TRUE(view.m_strMeasureLabel.startsWith("- Time diff: 200 ms\n"))
+        << view.m_strMeasureLabel.toStdString();
     view.OnCommand(ID_MARK_A_POINT);
     EXPECT_EQ(view.m_nCursorMode, 1);
     EXPECT_DOUBLE_EQ(view.m_dMarkValue, 0.2);

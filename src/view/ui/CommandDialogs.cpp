@@ -3,14 +3,14 @@
 #include "platform/Notifier.h"
 #include "view/ViewModes.h"
 
+#include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QInputDialog>
-#include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,9 +63,9 @@ int RunToolsList(QWidget* pParent) {
 bool RunAnnotationPrompt(QWidget* pParent, QString& strText, bool bEdit, bool* pbDelete) {
     if (pbDelete) *pbDelete = false;
     bool bOk = false;
-    const QString strNew =
-        QInputDialog::getText(pParent, QStringLiteral("Add/Edit Annotation"), QStringLiteral("Please insert annotation text."),
-                              QLineEdit::Normal, strText, &bOk);
+    const QString strNew = QInputDialog::getText(pParent, QStringLiteral("Add/Edit Annotation"),
+                                                 QStringLiteral("Please insert annotation text."),
+                                                 QLineEdit::Normal, strText, &bOk);
     if (!bOk) return false;
     if (bEdit && strNew.isEmpty()) {
         if (Notifier().Ask(QStringLiteral("Delete annotation?"), ENotifyButtons::YesNo) != ENotifyAnswer::Yes)
@@ -76,8 +76,8 @@ bool RunAnnotationPrompt(QWidget* pParent, QString& strText, bool bEdit, bool* p
     return true;
 }
 
-bool RunMarkPointDialog(QWidget* pParent, int nChannel, double dXMin, double dXMax, double dYMin, double dYMax,
-                        const QString& strYUnit, double& dValue, int& nAxis) {
+bool RunMarkPointDialog(QWidget* pParent, int nChannel, double dXMin, double dXMax, double dYMin,
+                        double dYMax, const QString& strYUnit, double& dValue, int& nAxis) {
     QDialog dlg(pParent);
     dlg.setWindowTitle(QStringLiteral("Mark A Point"));
     auto* pLayout = new QVBoxLayout(&dlg);
@@ -96,7 +96,8 @@ bool RunMarkPointDialog(QWidget* pParent, int nChannel, double dXMin, double dXM
             pRange->setText(QString::asprintf("%s: %.4f  %s  %.4f  %s", "Range", dYMin, "to", dYMax,
                                               strYUnit.toUtf8().constData()));
         else
-            pRange->setText(QString::asprintf("%s: %.2f  %s  %.2f  s", "Range", dXMin / 1000.0, "to", dXMax / 1000.0));
+            pRange->setText(
+                QString::asprintf("%s: %.2f  %s  %.2f  s", "Range", dXMin / 1000.0, "to", dXMax / 1000.0));
         pEdit->setFocus();
     };
     QObject::connect(pAxisX, &QRadioButton::toggled, &dlg, updateRange);

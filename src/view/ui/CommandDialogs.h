@@ -29,5 +29,5 @@ bool RunAnnotationPrompt(QWidget* pParent, QString& strText, bool bEdit, bool* p
 /// 1 Y) and a value, X in seconds in time mode (checked against the
 /// channel's X range in ms), Y checked against dYMin .. dYMax when that range
 /// is not empty. False on Cancel.
-bool RunMarkPointDialog(QWidget* pParent, int nChannel, double dXMin, double dXMax, double dYMin, double dYMax,
-                        const QString& strYUnit, double& dValue, int& nAxis);
+bool RunMarkPointDialog(QWidget* pParent, int nChannel, double dXMin, double dXMax, double dYMin,
+                        double dYMax, const QString& strYUnit, double& dValue, int& nAxis);

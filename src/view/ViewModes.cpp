@@ -155,6 +155,8 @@ CToolbarChange MeterCommandButtons(bool bColorDisplay) {
 void ApplyMeterCommand(CViewModeFlags& flags) {
     flags.strModeCaption = CAPTION_METER;
     flags.bGraphMode = 0;
+    // Exactly one mode is on: the table (reachable through the menu command) goes too.
+    flags.bTableMode = 0;
     flags.bMeterMode = 1;
     flags.abModeChecked = {1, 0};
 }

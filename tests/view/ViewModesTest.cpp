@@ -87,3 +87,19 @@ TEST(ViewModes, ConfirmationTexts) {
     EXPECT_EQ(BleSamplesPerTick(1.0), 1);
     EXPECT_EQ(BleSamplesPerTick(100.0), 20);
 }
+
+TEST(ViewModes, ExactlyOneModeIsOn) {
+    CViewModeFlags flags;
+    ApplyGraphCommand(flags, GraphCommandStep(flags, false), false);
+    EXPECT_EQ(flags.bTableMode, 1);
+    ApplyMeterCommand(flags);
+    EXPECT_EQ(flags.bGraphMode + flags.bMeterMode + flags.bTableMode, 1);
+    EXPECT_EQ(flags.bMeterMode, 1);
+    EXPECT_EQ(GraphCommandStep(flags, true), GRAPHCMD_ENTER_GRAPH);
+    ApplyGraphCommand(flags, GRAPHCMD_ENTER_GRAPH, true);
+    EXPECT_EQ(flags.strModeCaption, "GRAPHICAL (CAPTURING...)");
+    EXPECT_EQ(flags.abModeChecked, (std::array<BYTE, 2>{0, 1}));
+    EXPECT_EQ(GraphCommandStep(flags, true), GRAPHCMD_OWN_DATA);
+    flags.bPhotogateSpeed = 1;
+    EXPECT_EQ(GraphCommandStep(flags, true), GRAPHCMD_PHOTOGATE);
+}

@@ -220,9 +220,8 @@ EClearOutcome ClearLoggedGraph(CGraphToolState& st, const CClearInput& in,
                                const std::function<bool(EClearStep)>& fnStep) {
     const bool bBox = st.m_bBoxSelect[1] != 0;
     if (in.bLinearRegression) {
-        fnStep(CLEAR_EXIT_REGRESSION);
-        if (!in.bRegressionLeft && !in.bMeasureShown && !bBox && !in.bFirstDerivative &&
-            !in.bSecondDerivative)
+        const bool bStillShown = fnStep(CLEAR_EXIT_REGRESSION);
+        if (!bStillShown && !in.bMeasureShown && !bBox && !in.bFirstDerivative && !in.bSecondDerivative)
             return STOPPED_AFTER_REGRESSION;
     }
     if (in.bVelocityTime) {

@@ -104,7 +104,6 @@ std::optional<double> MarkTimeAtValue(double dValue, double dRate, int nFirst, i
 // --- Clear Logged Graph ------------------------------------------------------------------------
 struct CClearInput {
     bool bLinearRegression = false;
-    bool bRegressionLeft = false; ///< after leaving it, still a regression shown
     bool bVelocityTime = false;
     bool bMeasureShown = false;
     bool bFirstDerivative = false;
@@ -143,7 +142,8 @@ enum EClearOutcome : int {
 };
 /// Runs Clear's steps in order. fnStep is called for each step that applies;
 /// for CLEAR_ASK_SAVE and CLEAR_ASK_LEAVE_ANALYSIS its answer (true = Yes/OK)
-/// decides. The tool state's own part of the reset is done here.
+/// decides; for CLEAR_EXIT_REGRESSION it tells whether a regression is still
+/// shown after leaving the analysis. The tool state's own part of the reset is done here.
 EClearOutcome ClearLoggedGraph(CGraphToolState& st, const CClearInput& in,
                                const std::function<bool(EClearStep)>& fnStep);
 

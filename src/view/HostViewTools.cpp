@@ -350,7 +350,7 @@ void CHostView::OnClearLoggedGraph() {
         switch (eStep) {
         case GraphCommands::CLEAR_EXIT_REGRESSION:
             if (m_fnExitAnalysis) m_fnExitAnalysis();
-            return true;
+            return m_bLinearRegression != 0;
         case GraphCommands::CLEAR_HIDE_MEASUREMENT:
             m_bMeasureLabelVisible = false;
             return true;

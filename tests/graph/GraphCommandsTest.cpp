@@ -170,7 +170,13 @@ TEST(GraphCommands, ClearStepsPromptAndEndState) {
         EClearOutcome eOutcome;
         std::vector<EClearStep> steps;
     } cases[] = {
-        {{.bLinearRegression = true}, true, STOPPED_AFTER_REGRESSION, {CLEAR_EXIT_REGRESSION}},
+        {{.bLinearRegression = true}, false, STOPPED_AFTER_REGRESSION, {CLEAR_EXIT_REGRESSION}},
+        {{.bLinearRegression = true, .bMeasureShown = true},
+         false,
+         CLEARED,
+         {CLEAR_EXIT_REGRESSION, CLEAR_HIDE_MEASUREMENT, CLEAR_LAST_VALUES, CLEAR_STOP_GENERATOR,
+          CLEAR_RESET_CAPTURE, CLEAR_REBUILD}},
+        {{.bVelocityTime = true}, true, STOPPED_AFTER_VELOCITY, {CLEAR_EXIT_VELOCITY}},
         {{.bDataSaved = false}, true, SAVE_INSTEAD, {CLEAR_ASK_SAVE}},
         {{.bDataSaved = false},
          false,

@@ -2,21 +2,23 @@
 
 #include "app/AppResources.h"
 #include "app/CommandLine.h"
+#include "app/HelpWindow.h"
 #include "app/ToolbarLayout.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "resources/StringTable.h"
 #include "view/CommandIds.h"
+#include "view/CommandState.h"
 #include "view/HostView.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMimeData>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -27,7 +29,18 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
     // No caption bar; the toolbars' Close button ends the program.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAcceptDrops(false);
-    m_fnOpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // The command state follows the view's state: applied after each
+    // command and, coalesced, whenever the view reports a change.
+    m_pCommandStateTimer = new QTimer(this);
+    m_pCommandStateTimer->setSingleShot(true);
+    m_pCommandStateTimer->setInterval(0);
+    connect(m_pCommandStateTimer, &QTimer::timeout, this, [this] { UpdateCommandState(); });
+    // Like the idle update of command states: the capture and the reader
+    // change state without a command.
+    auto* pIdle = new QTimer(this);
+    pIdle->setInterval(250);
+    connect(pIdle, &QTimer::timeout, this, [this] { UpdateCommandState(); });
+    pIdle->start();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -70,8 +83,22 @@ int CMainFrame::OnCreate() {
         for (const CToolbarButton& button : bar)
             if (button.bHiddenAtStart) HideButton(button.nCommandId, true);
 
-    // Accelerators: F1 help, Ctrl+N clear, Ctrl+O open, Ctrl+S (the framework's
-    // Save, which nothing handles).
+    // The commands that no toolbar shows (the menu resource's items) exist as
+    // actions too, so that each has its enable and check state.
+    for (const CCommandInfo& command : CommandTable()) {
+        if (!(command.uSources & CMDSRC_MENU) || m_buttons.count(command.nId) ||
+            m_menuActions.count(command.nId))
+            continue;
+        auto* pAction = new QAction(QString::fromUtf16(command.szText).section(u'\t', 0, 0), this);
+        pAction->setObjectName(QStringLiteral("Command%1").arg(command.nId));
+        pAction->setData(command.nId);
+        const int nId = command.nId;
+        connect(pAction, &QAction::triggered, this, [this, nId] { OnCommand(nId); });
+        addAction(pAction);
+        m_menuActions[nId] = pAction;
+    }
+
+    // Accelerators: F1 help, Ctrl+N clear, Ctrl+O open, Ctrl+S save.
     const struct {
         QKeySequence key;
         int nId;
@@ -94,7 +121,40 @@ int CMainFrame::OnCreate() {
 void CMainFrame::SetView(CHostView* pView) {
     m_pView = pView;
     setCentralWidget(pView);
-    if (pView) pView->SetToolbarHost(this);
+    if (pView) {
+        pView->SetToolbarHost(this);
+        pView->m_fnCommandStateChanged = [this] { m_pCommandStateTimer->start(); };
+    }
+    UpdateCommandState();
+}
+
+std::vector<QAction*> CMainFrame::CommandActions(int nCommandId) const {
+    std::vector<QAction*> actions;
+    if (QAction* pButton = ButtonAction(nCommandId)) actions.push_back(pButton);
+    if (QAction* pMenu = MenuAction(nCommandId)) actions.push_back(pMenu);
+    return actions;
+}
+
+QAction* CMainFrame::MenuAction(int nCommandId) const {
+    auto it = m_menuActions.find(nCommandId);
+    return it == m_menuActions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::UpdateCommandState() {
+    if (!m_pView) return;
+    const CCommandStateResult result = m_pView->UpdateCommandState();
+    auto apply = [&](int nId, QAction* pAction) {
+        const CCommandUi ui = CommandUi(result, nId);
+        if (pAction->isEnabled() != ui.bEnabled) pAction->setEnabled(ui.bEnabled);
+        if (ui.bChecked) {
+            pAction->setCheckable(true);
+            if (pAction->isChecked() != *ui.bChecked) pAction->setChecked(*ui.bChecked);
+        }
+    };
+    for (const auto& [nId, pAction] : m_buttons)
+        apply(nId, pAction);
+    for (const auto& [nId, pAction] : m_menuActions)
+        apply(nId, pAction);
 }
 
 QAction* CMainFrame::ButtonAction(int nCommandId) const {
@@ -121,6 +181,7 @@ void CMainFrame::OnCommand(int nCommandId) {
         return;
     default:
         if (m_pView) m_pView->OnCommand(nCommandId);
+        UpdateCommandState();
         return;
     }
 }
@@ -138,8 +199,14 @@ void CMainFrame::OnDropFiles(const QStringList& astrPaths) {
 
 void CMainFrame::OnHelpTopics() {
     const QString strHelp = MakeInstallPath(QStringLiteral("TKA_help.html"));
-    if (!QFileInfo(strHelp).isReadable() || !m_fnOpenUrl || !m_fnOpenUrl(QUrl::fromLocalFile(strHelp)))
+    if (!m_pHelpWindow) m_pHelpWindow = new CHelpWindow(this);
+    if (!m_pHelpWindow->Load(strHelp)) {
         Notifier().ShowMessage(Msg::CannotOpenHelp, ENotifyIcon::Warning);
+        return;
+    }
+    m_pHelpWindow->show();
+    m_pHelpWindow->raise();
+    m_pHelpWindow->activateWindow();
 }
 
 void CMainFrame::DragAcceptFiles(bool bAccept) {

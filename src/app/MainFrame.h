@@ -11,9 +11,12 @@
 #include <functional>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
+class CHelpWindow;
 class CHostView;
 class QAction;
+class QTimer;
 class QToolBar;
 struct CToolbarButton;
 
@@ -46,16 +49,23 @@ public:
 
     /// Opens the first of the dropped files through the view's Open command.
     void OnDropFiles(const QStringList& astrPaths);
-    /// Opens the help page of the install folder.
+    /// Shows the help page of the install folder in the program's help window.
     void OnHelpTopics();
+    /// The help window (nullptr until help is first asked for).
+    CHelpWindow* HelpWindow() const { return m_pHelpWindow; }
+
+    /// Every action of a command: its toolbar button and its menu-only action.
+    std::vector<QAction*> CommandActions(int nCommandId) const;
+    /// The action of a command that no toolbar shows (menu items), or nullptr.
+    QAction* MenuAction(int nCommandId) const;
+    /// Applies the view's command state (enable and check) to every action.
+    void UpdateCommandState();
 
     /// Whether dropped files are taken (set once the start-up is complete).
     void DragAcceptFiles(bool bAccept);
 
     /// Shows the about box (installed by the application).
     std::function<void()> m_fnAppAbout;
-    /// Opens a URL in the desktop's browser; tests replace it.
-    std::function<bool(const QUrl&)> m_fnOpenUrl;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
@@ -67,4 +77,8 @@ private:
 
     CHostView* m_pView = nullptr;
     std::unordered_map<int, QAction*> m_buttons;
+    std::unordered_map<int, QAction*> m_menuActions;
+    CHelpWindow* m_pHelpWindow = nullptr;
+    /// Applies the command state after state changes, coalesced.
+    QTimer* m_pCommandStateTimer = nullptr;
 };

@@ -35,12 +35,6 @@ constexpr int BATTERY_LEVEL_UNKNOWN = -1;
 
 using CPointRow = std::array<int, MAX_SCREEN_POINTS + SCREEN_POINT_PADDING>;
 
-/// A 2-D point of the live annotations.
-struct CAnnotation {
-    double x = 0.0;
-    double y = 0.0;
-};
-
 class CGraphState {
 public:
     /// Labels with their roles and drawing order, axes oriented, meters captioned.
@@ -87,9 +81,6 @@ public:
     // --- Zoom ------------------------------------------------------------------
     std::array<double, 20> m_adZoomXMin{};
     std::array<double, 20> m_adZoomXMax{};
-    double m_dZoomCenter = 0.0;
-    /// Previous mouse position of the Move tool.
-    std::array<int, 2> m_anPanDrag{};
 
     // --- Analysis state the display reads ---------------------------------------
     std::array<BYTE, CHANNEL_COUNT> m_abDifferentiation{};
@@ -109,7 +100,6 @@ public:
     std::array<CGraphAxis, CHANNEL_COUNT> m_axisY;
     std::vector<CGraphAxis> m_vecAxes;
     std::vector<CGraphDataSeries> m_vecSeries;
-    std::array<CAnnotation, 10> m_aAnnotation{};
     std::array<CMeter, CHANNEL_COUNT> m_aMeter;
 
     // --- Painting layout (refreshed by every paint) -----------------------------
@@ -120,24 +110,15 @@ public:
     float m_fScaleX = 1.0f;
     float m_fScaleY = 1.0f;
     std::array<int, 4> m_anFontHeight{36, 16, 28, 18};
-    std::array<int, 4> m_anHoverArea1{};
-    std::array<int, 4> m_anHoverArea2{};
-    BYTE m_bHoverArea1 = 0;
-    BYTE m_bHoverArea2 = 0;
     std::array<CRect, 5> m_arcAreas{};
     /// Last value per channel, slots in the order channel 3, 4, 2, 1.
     std::array<double, CHANNEL_COUNT> m_adLastValue{};
-    /// Selected flags of meters (entries 3, 2, 0, 1 for meters 1 .. 4); [4] one enlarged.
-    std::array<int, 5> m_anAreaSelected{};
     /// Graph insets (left, top, right, bottom) while printing.
     std::array<int, 4> m_anTableOrigin{};
     /// y of the lower edge of the first X axis's labels at its last draw.
     int m_nTimeLabelBottom = 0;
     /// 0 empty .. 4 full; anything else is unknown.
     int m_nBatteryLevel = BATTERY_LEVEL_UNKNOWN;
-    /// Measurement marks and the dragged box (mouse tools).
-    CRect m_rcCursor;
-    CRect m_rcDragBox;
 
     // --- Envelopes and incremental rebuild ----------------------------------------
     std::array<CRangeEnvelope, CHANNEL_COUNT> m_aEnvelope;

@@ -613,7 +613,7 @@ void CGraphPipeline::UpdateXRange(bool bClickInPlot, bool bSecondUsbKind) {
         m_gr.m_adZoomXMax[0] = m_set.m_adXMax[sel];
     } else if (bClickInPlot && m_set.m_nMouseTool == 1) {
         const double lo = m_set.m_adXMin[sel], hi = m_set.m_adXMax[sel], d = hi - lo;
-        const double c = m_gr.m_dZoomCenter;
+        const double c = m_set.m_dZoomCenter;
         const int L = m_set.m_nZoomLevel;
         double dNewMin = lo, dNewMax = hi;
         const bool bHalving = L == 1 || L == 2 || L == 3 || L == 4 || L == 6 || L == 7 || L == 9 ||
@@ -907,7 +907,7 @@ void CGraphPipeline::PanGraph(int x, int y) {
     const int sel = SelectedChannel();
     CGraphAxis& axisY = m_gr.m_axisY[sel];
     if (axisY.HasRange()) {
-        const double dy = axisY.PixelToValue(m_gr.m_anPanDrag[1]) - axisY.PixelToValue(y);
+        const double dy = axisY.PixelToValue(m_set.m_anPanDrag[1]) - axisY.PixelToValue(y);
         if (std::isfinite(dy)) {
             if (m_set.m_bSeparateY) {
                 m_set.m_adYMin[sel] += dy;
@@ -924,7 +924,7 @@ void CGraphPipeline::PanGraph(int x, int y) {
     }
     if (!m_gr.m_vecAxes.empty() && m_gr.m_vecAxes[0].HasRange()) {
         CGraphAxis& axisX = m_gr.m_vecAxes[0];
-        const double dx = axisX.PixelToValue(m_gr.m_anPanDrag[0]) - axisX.PixelToValue(x);
+        const double dx = axisX.PixelToValue(m_set.m_anPanDrag[0]) - axisX.PixelToValue(x);
         const double dNewMin = m_set.m_adXMin[sel] + dx, dNewMax = m_set.m_adXMax[sel] + dx;
         if (std::isfinite(dx) && dx != 0.0 && dNewMin >= 0.0 && dNewMax <= m_cap.m_nDuration * 1000.0) {
             if (m_set.m_bSeparateX) {
@@ -939,7 +939,7 @@ void CGraphPipeline::PanGraph(int x, int y) {
     }
     CalcScreenPoints();
     SetupGraphSeries();
-    m_gr.m_anPanDrag = {x, y};
+    m_set.m_anPanDrag = {x, y};
     if (m_pSink) m_pSink->InvalidateView();
 }
 

@@ -157,29 +157,29 @@ void CViewPainter::DrawCaptionBand(CDCEx* pDC, int R) {
     // Iconise button.
     {
         const int x0 = R - 4 * h;
-        if (m_gr.m_bHoverArea1 == 1) pDC->FillSolidRect(CRect(x0, y - u - 3, x0 + h, y + u + 2), ICONISE_HOVER);
+        if (m_set.m_bHoverArea1 == 1) pDC->FillSolidRect(CRect(x0, y - u - 3, x0 + h, y + u + 2), ICONISE_HOVER);
         CPenSelector pen(BUTTON_GREY, 3, pDC);
         pDC->MoveTo(x0, y);
         pDC->LineTo(x0 + h, y);
-        m_gr.m_anHoverArea1 = {x0, x0 + h, y - h / 6, y + h / 6};
+        m_set.m_anHoverArea1 = {x0, x0 + h, y - h / 6, y + h / 6};
     }
     // Close button.
     {
         const int x0 = R - 2 * h;
-        if (m_gr.m_bHoverArea2 == 1) pDC->FillSolidRect(CRect(x0 - 3, y - u - 3, x0 + h + 3, y + u + 2), CLOSE_HOVER);
+        if (m_set.m_bHoverArea2 == 1) pDC->FillSolidRect(CRect(x0 - 3, y - u - 3, x0 + h + 3, y + u + 2), CLOSE_HOVER);
         CPenSelector pen(BUTTON_GREY, 5, pDC);
         pDC->MoveTo(x0, y - u);
         pDC->LineTo(x0 + h, y + u);
         pDC->MoveTo(x0, y + u);
         pDC->LineTo(x0 + h, y - u);
-        m_gr.m_anHoverArea2 = {x0, x0 + h, y - h / 6, y + h / 6};
+        m_set.m_anHoverArea2 = {x0, x0 + h, y - h / 6, y + h / 6};
     }
 }
 
 ECaptionButton CViewPainter::CaptionButtonAt(int x, int y) const {
     if (y < 0 || y >= m_set.m_nTableRowHeight) return ECaptionButton::None;
-    if (x >= m_gr.m_anHoverArea1[0] && x < m_gr.m_anHoverArea1[1]) return ECaptionButton::Iconise;
-    if (x >= m_gr.m_anHoverArea2[0] && x < m_gr.m_anHoverArea2[1]) return ECaptionButton::Close;
+    if (x >= m_set.m_anHoverArea1[0] && x < m_set.m_anHoverArea1[1]) return ECaptionButton::Iconise;
+    if (x >= m_set.m_anHoverArea2[0] && x < m_set.m_anHoverArea2[1]) return ECaptionButton::Close;
     return ECaptionButton::None;
 }
 
@@ -188,9 +188,9 @@ void CViewPainter::DrawMeters(CDCEx* pDC, const CRect& rc) {
     const int L = rc.left, T = rc.top, R = rc.right, B = rc.bottom;
     // Entries 3, 2, 0 and 1 of m_anAreaSelected are meters 1 to 4.
     static constexpr int SELECTED_SLOT[CHANNEL_COUNT] = {3, 2, 0, 1};
-    if (m_gr.m_anAreaSelected[4]) {
+    if (m_set.m_anAreaSelected[4]) {
         for (int k = 0; k < CHANNEL_COUNT; ++k) {
-            if (!m_gr.m_anAreaSelected[SELECTED_SLOT[k]]) continue;
+            if (!m_set.m_anAreaSelected[SELECTED_SLOT[k]]) continue;
             m_gr.m_arcAreas[k] = rc;
             m_gr.m_aMeter[k].Draw(pDC, rc, m_gr.m_adLastValue[LastValueSlot(k)], Scaled(24, sx));
         }
@@ -320,13 +320,13 @@ void CViewPainter::DrawGraph(CDCEx* pDC, const CRect& rcWork, int nCaptureSecond
     if (!m_gr.m_vecAxes.empty()) {
         CBrushSelector brush(CYAN, pDC);
         CPenSelector pen(CYAN, 1, pDC);
-        for (int i = 0; i < std::min<int>(m_set.m_nAnnotationCount, static_cast<int>(m_gr.m_aAnnotation.size())); ++i) {
-            const CAnnotation& a = m_gr.m_aAnnotation[static_cast<std::size_t>(i)];
-            if (!(a.x > m_set.m_adXMin[sel] && a.x < m_set.m_adXMax[sel] && a.y > m_set.m_adYMin[sel] &&
-                  a.y < m_set.m_adYMax[sel]))
+        for (int i = 0; i < std::min<int>(m_set.m_nAnnotationCount, static_cast<int>(m_set.m_aAnnotation.size())); ++i) {
+            const CAnnotation& a = m_set.m_aAnnotation[static_cast<std::size_t>(i)];
+            if (!(a.dX > m_set.m_adXMin[sel] && a.dX < m_set.m_adXMax[sel] && a.dY > m_set.m_adYMin[sel] &&
+                  a.dY < m_set.m_adYMax[sel]))
                 continue;
-            const int x = m_gr.m_vecAxes[0].ValueToPixel(a.x).x;
-            const int y = m_gr.m_axisY[sel].ValueToPixel(a.y).y;
+            const int x = m_gr.m_vecAxes[0].ValueToPixel(a.dX).x;
+            const int y = m_gr.m_axisY[sel].ValueToPixel(a.dY).y;
             pDC->Ellipse(x - 4, y - 4, x + 4, y + 4);
         }
     }
@@ -366,8 +366,8 @@ void CViewPainter::DrawGraph(CDCEx* pDC, const CRect& rcWork, int nCaptureSecond
             pDC->LineTo(l, rcPlot.bottom);
             pDC->LineTo(l, yTop);
         };
-        if (m_set.m_bBoxSelect[0] && std::abs(m_gr.m_rcDragBox.right - m_gr.m_rcDragBox.left) >= 3)
-            outline(m_gr.m_rcDragBox.left, m_gr.m_rcDragBox.right);
+        if (m_set.m_bBoxSelect[0] && std::abs(m_set.m_rcDragBox.right - m_set.m_rcDragBox.left) >= 3)
+            outline(m_set.m_rcDragBox.left, m_set.m_rcDragBox.right);
         if (m_set.m_bBoxSelect[1]) outline(m_set.m_anBoxSelect[0], m_set.m_anBoxSelect[1]);
     }
 
@@ -420,8 +420,8 @@ void CViewPainter::DrawFileAnnotations(CDCEx* pDC) {
 void CViewPainter::DrawMeasurementMarks(CDCEx* pDC) {
     if (m_set.m_bHideMeasureMarks || m_set.m_nCursorMode < 1 || m_set.m_nCursorMode > 3) return;
     const int s = m_set.m_nMarkerSize / 2;
-    std::vector<CPoint> aPoints{CPoint(m_gr.m_rcCursor.left, m_gr.m_rcCursor.top)};
-    if (m_set.m_nCursorMode != 1) aPoints.emplace_back(m_gr.m_rcCursor.right, m_gr.m_rcCursor.bottom);
+    std::vector<CPoint> aPoints{CPoint(m_set.m_rcCursor[2], m_set.m_rcCursor[0])};
+    if (m_set.m_nCursorMode != 1) aPoints.emplace_back(m_set.m_rcCursor[3], m_set.m_rcCursor[1]);
     if (!m_set.m_bThickLines) {
         CPenSelector pen(MAGENTA, 1, pDC);
         for (const CPoint& p : aPoints) {

@@ -8,6 +8,7 @@
 // Only plain values live here. Objects that belong to a later piece of the
 // program (meters, graph labels, dialogs, Bluetooth objects, sound buffers)
 // are owned by that piece.
+#include "graph/GraphToolState.h"
 #include "platform/BasicTypes.h"
 
 #include <QString>
@@ -22,7 +23,9 @@ struct CDisplayMode {
     int nFrequency = 0;
 };
 
-class CViewSettingsState {
+/// The tools' state is part of the view settings: painting and the
+/// screen points read it through them.
+class CViewSettingsState : public CGraphToolState {
 public:
     // --- Display modes and command state ------------------------------------
     int m_bGraphMode = 1;
@@ -44,20 +47,9 @@ public:
     BYTE m_bCanConvertToSound = 0;
     BYTE m_bCanPlaySound = 0;
     BYTE m_bRedrawAll = 1;
-    BYTE m_bShowXYValues = 0;
-    BYTE m_bCreateAnnotation = 0;
-    BYTE m_bEditAnnotation = 0;
 
-    // --- Mouse tools and measurement -----------------------------------------
-    int m_nMouseTool = 0;
-    int m_nCursorMode = 0;
-    BYTE m_bHideMeasureMarks = 1;
-    int m_nMarkerSize = 10;
-    /// [0] a box is being dragged; [1] a box selection exists.
-    std::array<BYTE, 2> m_bBoxSelect{};
-    /// Left and right pixel x of the box selection.
-    std::array<int, 2> m_anBoxSelect{};
-    int m_nStretchStep = 1;
+    // The mouse tools, the measurement, the box selection, the annotations,
+    // the zoom level and the tool check flags are in CGraphToolState.
     BYTE m_bRegressionFromFile = 0;
 
     // --- Axis ranges and zoom -------------------------------------------------
@@ -65,13 +57,9 @@ public:
     std::array<double, CHANNEL_COUNT> m_adXMax{};
     std::array<double, CHANNEL_COUNT> m_adYMin{};
     std::array<double, CHANNEL_COUNT> m_adYMax{};
-    int m_nZoomLevel = -1;
-    BYTE m_bZoomActive = 0;
-    BYTE m_bZoomed = 0;
     BYTE m_bSeparateX = 0;
     BYTE m_bSeparateY = 1;
     BYTE m_bDataComparison = 1;
-    int m_nAnnotationCount = 0;
 
     // --- Colours ----------------------------------------------------------------
     std::array<COLORREF, CHANNEL_COUNT> m_clrChannel{RGB(0, 180, 0), RGB(180, 0, 0), RGB(0, 0, 180),

@@ -5,6 +5,8 @@
 #include "platform/BasicTypes.h"
 
 enum ECommandId : int {
+    /// Sent by no button or menu item: toggles the graph flag.
+    ID_TOGGLE_GRAPH_VIEW = 102,
     ID_SENSORS_SELECTION = 131,
     ID_START_CAPTURE = 32771,
     ID_ZOOM_IN = 32793,

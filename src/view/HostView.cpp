@@ -74,6 +74,7 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     SetCommandHandler(ID_FILE_PRINT, [this] { OnFilePrint(); });
     SetCommandHandler(ID_CLOSE, [this] { OnAppExit(); });
     SetCommandHandler(ID_APP_EXIT, [this] { OnAppExit(); });
+    InitViewCommands();
 }
 
 CHostView::~CHostView() {
@@ -181,11 +182,6 @@ void CHostView::OnFileOpen() {
 
 void CHostView::OnFilePrint() {
     if (m_fnPrintFile) m_fnPrintFile();
-}
-
-void CHostView::OnAppExit() {
-    // Closing the main window ends the program; its teardown stops the reader.
-    if (QWidget* pTop = window(); pTop && pTop != this) pTop->close();
 }
 
 void CHostView::SetTimer(int nIdEvent, int nElapseMs) {

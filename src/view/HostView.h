@@ -12,6 +12,8 @@
 #include "acquisition/FrameSender.h"
 #include "acquisition/ReaderThread.h"
 #include "acquisition/StartExchange.h"
+#include "graph/GraphToolState.h"
+#include "graph/MouseTools.h"
 #include "platform/DeviceLink.h"
 #include "platform/Notifier.h"
 #include "platform/UsbPort.h"
@@ -22,6 +24,7 @@
 #include "graph/ScreenPoints.h"
 #include "graph/ViewPainter.h"
 #include "graph/ViewSettingsState.h"
+#include "view/CommandState.h"
 
 #include <QWidget>
 
@@ -34,6 +37,8 @@
 #include <vector>
 
 class IToolbarHost;
+class QKeyEvent;
+class QMouseEvent;
 class QTimer;
 
 class CHostView : public QWidget,
@@ -74,7 +79,8 @@ public:
     void OnFileOpen();
     /// Print.
     void OnFilePrint();
-    /// Close / Exit: closes the main window.
+    /// Close / Exit: with unsaved data asks first ("No" runs Save As and
+    /// keeps the program running), then closes the main window.
     void OnAppExit();
 
     // --- Timers -----------------------------------------------------------------
@@ -285,8 +291,7 @@ private:
 public:
     // === end of sensors section ===============================================
 
-    // === Display: screen points, painting, meters (HostViewGraph.cpp) =========
-    /// The store-to-screen pipeline and the painter over the view's state.
+    // === Display: screen points, painting, meters (HostViewGraph.cpp) ==    /// The store-to-screen pipeline and the painter over the view's state.
     CGraphPipeline m_pipeline{*this, *this, *this, *this, *this,
                               [this](int ch, double dVolts) { return ConvertVoltsToValue(ch, dVolts); }, this, this};
     CViewPainter m_painter{*this, *this, *this, this};
@@ -345,9 +350,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
-    void mousePressEvent(QMouseEvent* pEvent) override;
-    void mouseReleaseEvent(QMouseEvent* pEvent) override;
-    void mouseMoveEvent(QMouseEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
 
 private:
@@ -356,7 +358,6 @@ private:
     /// The battery-warning labels take the view's warning state.
     void SyncBatteryLabels();
     bool m_bPainting = false;
-    ECaptionButton m_ePressedButton = ECaptionButton::None;
     /// The plot layout the screen points were last built for.
     std::array<int, 7> m_anBuiltLayout{};
     /// The refused samples of this capture have been reported.
@@ -364,6 +365,114 @@ private:
 
 public:
     // === end of display section ===============================================
+    // === View commands, modes and graph tools ====================================
+    // (HostViewCommands.cpp: the view's own commands; HostViewTools.cpp: the
+    // graph commands and the mouse and keyboard tools)
+    /// Registers the handlers of the whole command map (constructor). A
+    /// command another part of the view already handles keeps its handler.
+    void InitViewCommands();
+    /// Installs a handler unless the command has one already.
+    void SetDefaultCommandHandler(int nCommandId, std::function<void()> fnHandler);
+    /// The enable and check state of every command, from the view's state; the
+    /// three tool check flags are cleared when their tool is gone.
+    CCommandStateResult UpdateCommandState();
+    /// Asks for the frame to apply the command state soon (coalesced).
+    std::function<void()> m_fnCommandStateChanged;
+
+    void OnGraphMode();
+    void OnMeterMode();
+    void OnBrightnessControl();
+    void OnSleepOn();
+    void OnSleepOff();
+    void OnToolsSettings();
+    /// Runs one tool of the Tools/Settings list (0-7).
+    void RunTool(int nTool);
+    /// Newton's 3rd Law: switches the Force(Sum) channel on or off.
+    void ToggleForceSum();
+    void OnDurationSamplingRate();
+    /// Fills the view channels for a remote-log download; refuses (with a
+    /// message) a download that would fill no channel. Returns whether it
+    /// may go on.
+    bool SetupRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel, int nTotalCount);
+    /// The yes/no confirmation of a dialog template (417-420); true on Yes.
+    bool Confirm(int nTemplate);
+
+    // Graph commands.
+    void OnClearLoggedGraph();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnMoveGraph();
+    void OnMeasurement();
+    void OnDisplayXYValues();
+    void OnCreateAnnotation();
+    void OnEditAnnotation();
+    void OnDataComparison();
+    void OnSeparateXAxis();
+    void OnSeparateYAxis();
+    void OnToggleGraphView();
+    void OnStretchGraph();
+    void StretchGraph();
+    void OnScrollUp();
+    void OnScrollDown();
+    void OnScrollRight();
+    void OnToggleChn1VsChn2();
+    void OnChn1VsChn2();
+    void OnChnVsTime();
+    void OnMarkAPoint();
+
+    /// Dialog seams (tests answer them; the defaults show the dialogs).
+    /// The confirmation of a template: true on Yes.
+    std::function<bool(int nTemplate)> m_fnConfirm;
+    /// The tools list: the chosen tool, or -1 on Cancel.
+    std::function<int()> m_fnChooseTool;
+    /// The annotation text: false on Cancel; *pbDelete when it is to go.
+    std::function<bool(QString& strText, bool bEdit, bool* pbDelete)> m_fnAnnotationText;
+    /// The Mark a Point value dialog: false on Cancel; fills value and axis.
+    std::function<bool(double& dValue, int& nAxis)> m_fnMarkPointDialog;
+    /// Handlers of the tools that other parts of the program provide (0-7;
+    /// Force(Sum), 3, is the view's own).
+    std::array<std::function<void()>, 8> m_afnTool;
+    /// The rate and time dialogs of Duration/Sampling Rate (wired link and
+    /// Bluetooth LE); each returns false on Cancel and fills the choice.
+    struct CRateTimeChoice {
+        float fRate = 0.0f;
+        int nRateCode = 0;
+        int nDuration = 0;
+        int nDeviceRateCode = 0;
+        int nTimeIndex = 0;
+        int bAutoStop = 0;
+    };
+    std::function<bool(CRateTimeChoice&)> m_fnRateTimeDialog;
+    std::function<bool(CRateTimeChoice&)> m_fnBleRateTimeDialog;
+    /// What the analyses do when a graph command removes the derived channels
+    /// or needs them again; installed by the analyses.
+    std::function<void()> m_fnClearDerivedChannels;
+    std::function<void()> m_fnRedoDerivative;
+    std::function<void()> m_fnExitAnalysis;
+    /// Photogate edges (analyses): true when edges were found.
+    std::function<bool()> m_fnFindPhotogateEdges;
+    /// A stimulus or generated sound is stopped (sound generation).
+    std::function<void()> m_fnStopSoundGenerator;
+
+    /// The Y-axis strip's channel choice and the tools' events (HostViewTools.cpp).
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    /// The display's pixel/value mapping of the last paint (installed by the
+    /// display; without one the tools see an empty plot).
+    IPlotMapping* m_pPlotMapping = nullptr;
+    /// Extra facts the tools read of the display (series points, trace
+    /// windows, title rectangles, meter rectangles); installed by the display.
+    std::function<void(CToolContext&)> m_fnFillToolContext;
+    /// The measurement read-out (label 1) and the hover read-out (label 8)
+    /// until the display's labels take them.
+    QString m_strMeasureLabel;
+    bool m_bMeasureLabelVisible = false;
+    QString m_strHoverLabel;
+    bool m_bHoverLabelVisible = false;
+
+    // === end of commands section ===============================================
 
     /// The capture-file reader and the printing install these; until then
     /// Open and Print only keep the request.

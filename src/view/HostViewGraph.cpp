@@ -163,49 +163,7 @@ void CHostView::paintEvent(QPaintEvent*) {
     RenderView(painter, size(), sizeScreen);
 }
 
-// --- Caption band: drag and buttons ------------------------------------------------------------
-
-void CHostView::mousePressEvent(QMouseEvent* pEvent) {
-    const QPoint pt = pEvent->position().toPoint();
-    if (pEvent->button() != Qt::LeftButton || pt.y() >= m_nTableRowHeight) {
-        QWidget::mousePressEvent(pEvent);
-        return;
-    }
-    m_ePressedButton = m_painter.CaptionButtonAt(pt.x(), pt.y());
-    if (m_ePressedButton == ECaptionButton::None) {
-        // Dragging the band moves the main window.
-        if (QWindow* pWindow = window()->windowHandle()) pWindow->startSystemMove();
-    }
-}
-
-void CHostView::mouseReleaseEvent(QMouseEvent* pEvent) {
-    const QPoint pt = pEvent->position().toPoint();
-    const ECaptionButton ePressed = m_ePressedButton;
-    m_ePressedButton = ECaptionButton::None;
-    if (pEvent->button() != Qt::LeftButton || ePressed == ECaptionButton::None) {
-        QWidget::mouseReleaseEvent(pEvent);
-        return;
-    }
-    // A button acts only when pressed and released on it.
-    if (m_painter.CaptionButtonAt(pt.x(), pt.y()) != ePressed) return;
-    if (ePressed == ECaptionButton::Iconise)
-        window()->showMinimized();
-    else
-        OnAppExit();
-}
-
-void CHostView::mouseMoveEvent(QMouseEvent* pEvent) {
-    const QPoint pt = pEvent->position().toPoint();
-    const ECaptionButton e = m_painter.CaptionButtonAt(pt.x(), pt.y());
-    const BYTE b1 = e == ECaptionButton::Iconise ? 1 : 0;
-    const BYTE b2 = e == ECaptionButton::Close ? 1 : 0;
-    if (b1 != m_bHoverArea1 || b2 != m_bHoverArea2) {
-        m_bHoverArea1 = b1;
-        m_bHoverArea2 = b2;
-        update(0, 0, width(), m_nTableRowHeight);
-    }
-    QWidget::mouseMoveEvent(pEvent);
-}
+// --- Caption band: the hover marks go when the mouse leaves the view ----------------------------
 
 void CHostView::leaveEvent(QEvent* pEvent) {
     if (m_bHoverArea1 || m_bHoverArea2) {

@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include "app/HelpWindow.h"
+
 #include "TestSupport.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -8,6 +10,7 @@
 #include "view/HostView.h"
 
 #include <QAction>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 
@@ -167,28 +170,30 @@ TEST_F(CFrameFixture, OnlyTheFirstDroppedFileIsOpened) {
     EXPECT_EQ(astrOpened.size(), 1);
 }
 
-TEST_F(CFrameFixture, HelpOpensTheInstallFoldersHelpPage) {
-    QList<QUrl> urls;
-    frame.m_fnOpenUrl = [&](const QUrl& url) {
-        urls << url;
-        return true;
-    };
+TEST_F(CFrameFixture, HelpShowsTheInstallFoldersHelpPageInTheProgramsOwnWindow) {
+    // No help page: the message, and no window.
     frame.OnHelpTopics();
-    EXPECT_TRUE(urls.isEmpty());
     ASSERT_EQ(notifier.Texts().size(), 1u);
     EXPECT_EQ(notifier.Texts()[0], Msg::CannotOpenHelp);
+    ASSERT_NE(frame.HelpWindow(), nullptr);
+    EXPECT_FALSE(frame.HelpWindow()->isVisible());
 
     notifier.Clear();
-    m_install.Write("TKA_help.html", "<html></html>");
+    m_install.Write("TKA_help.html",
+                    "<html><body><h1>Noverascope help</h1><p>Start a capture.</p></body></html>");
     frame.OnCommand(ID_DEFAULT_HELP);
-    ASSERT_EQ(urls.size(), 1);
-    EXPECT_EQ(urls[0], QUrl::fromLocalFile(m_install.File("TKA_help.html")));
     EXPECT_TRUE(notifier.Texts().empty());
+    CHelpWindow* pHelp = frame.HelpWindow();
+    ASSERT_NE(pHelp, nullptr);
+    EXPECT_TRUE(pHelp->isVisible());
+    EXPECT_TRUE(pHelp->m_pBrowser->toPlainText().contains("Start a capture."));
+    EXPECT_EQ(pHelp->m_pBrowser->source(), QUrl::fromLocalFile(m_install.File("TKA_help.html")));
+}
 
-    // The desktop could not open it.
-    frame.m_fnOpenUrl = [](const QUrl&) { return false; };
-    frame.OnHelpTopics();
-    EXPECT_EQ(notifier.Texts().size(), 1u);
+TEST_F(CFrameFixture, TheShippedHelpPageLoads) {
+    CHelpWindow help;
+    EXPECT_TRUE(help.Load(StagedInstallDir() + QStringLiteral("/TKA_help.html")));
+    EXPECT_FALSE(help.m_pBrowser->toPlainText().isEmpty());
 }
 
 TEST_F(CFrameFixture, F1IsBoundToHelp) {

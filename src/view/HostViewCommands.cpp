@@ -1,0 +1,363 @@
+// The view's own commands: the command map's handlers, the command state,
+// the display modes (graph, meter, table, photogate speed), Exit, Brightness,
+// Sleep, Tools/Settings with the Force(Sum) channel, Duration/Sampling Rate
+// and the remote-log channel set-up. The rules themselves are in
+// CommandState and ViewModes; this file applies them to the view.
+#include "view/HostView.h"
+
+#include "platform/Notifier.h"
+#include "view/CommandIds.h"
+#include "view/ToolbarHost.h"
+#include "view/ViewModes.h"
+#include "view/ui/CommandDialogs.h"
+
+#include <algorithm>
+
+namespace {
+/// Tools of the Tools/Settings list.
+enum ETool : int {
+    TOOL_INPUT_MY_OWN_DATA = 0,
+    TOOL_COMPUTE_SPEED_PHOTOGATE = 1,
+    TOOL_COLOR_SETTING = 2,
+    TOOL_NEWTONS_THIRD_LAW = 3,
+    TOOL_SMALL_RESOLUTION = 4,
+    TOOL_INVERT_DATA = 5,
+    TOOL_REMOTE_LOG_SETUP = 6,
+    TOOL_REMOTE_LOG_DATA = 7,
+};
+
+const QString REMOTE_LOG_NO_CHANNEL = QStringLiteral(
+    "The chosen sub-channels fill no channel.\nPlease choose at least one sub-channel to download.");
+
+CViewModeFlags ModeFlagsOf(const CHostView& v) {
+    return {v.m_bGraphMode,      v.m_bMeterMode,     v.m_bTableMode,
+            v.m_bPhotogateSpeed, v.m_strModeCaption, v.m_abModeChecked};
+}
+
+void StoreModeFlags(CHostView& v, const CViewModeFlags& f) {
+    v.m_bGraphMode = f.bGraphMode;
+    v.m_bMeterMode = f.bMeterMode;
+    v.m_bTableMode = f.bTableMode;
+    v.m_bPhotogateSpeed = f.bPhotogateSpeed;
+    v.m_strModeCaption = f.strModeCaption;
+    v.m_abModeChecked = f.abModeChecked;
+}
+
+std::array<bool, CHANNEL_COUNT> ActiveChannels(const CHostView& v) {
+    std::array<bool, CHANNEL_COUNT> ab{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        ab[ch] = v.m_abChannelOn[ch] != 0;
+    return ab;
+}
+} // namespace
+
+void CHostView::SetDefaultCommandHandler(int nCommandId, std::function<void()> fnHandler) {
+    if (!HasCommandHandler(nCommandId)) SetCommandHandler(nCommandId, std::move(fnHandler));
+}
+
+void CHostView::InitViewCommands() {
+    m_fnConfirm = [this](int nTemplate) { return RunConfirmDialog(nTemplate, this); };
+    m_fnChooseTool = [this] { return RunToolsList(this); };
+    m_fnAnnotationText = [this](QString& s, bool bEdit, bool* pbDelete) {
+        return RunAnnotationPrompt(this, s, bEdit, pbDelete);
+    };
+    m_fnMarkPointDialog = [this](double& dValue, int& nAxis) {
+        const int ch = std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1);
+        return RunMarkPointDialog(this, ch, m_adXMin[ch], m_adXMax[ch], m_adYMin[ch], m_adYMax[ch],
+                                  m_aChannelUnit[ch].strUnit, dValue, nAxis);
+    };
+
+    // The view's own commands.
+    const std::pair<int, void (CHostView::*)()> own[] = {
+        {ID_GRAPH_MODE, &CHostView::OnGraphMode},
+        {ID_GRAPH_VIEW, &CHostView::OnGraphMode},
+        {ID_METER_MODE, &CHostView::OnMeterMode},
+        {ID_METER_VIEW, &CHostView::OnMeterMode},
+        {ID_BRIGHTNESS_CONTROL, &CHostView::OnBrightnessControl},
+        {ID_SLEEP_ON, &CHostView::OnSleepOn},
+        {ID_SLEEP_OFF, &CHostView::OnSleepOff},
+        {ID_TOOLS_SETTINGS, &CHostView::OnToolsSettings},
+        {ID_DURATION_SAMPLING_RATE, &CHostView::OnDurationSamplingRate},
+        {ID_CLEAR_LOGGED_GRAPH, &CHostView::OnClearLoggedGraph},
+        {ID_NEW_GRAPH, &CHostView::OnClearLoggedGraph},
+        {ID_ZOOM_IN, &CHostView::OnZoomIn},
+        {ID_ZOOM_OUT, &CHostView::OnZoomOut},
+        {ID_MOVE_GRAPH, &CHostView::OnMoveGraph},
+        {ID_MEASUREMENT, &CHostView::OnMeasurement},
+        {ID_DISPLAY_XY_VALUES, &CHostView::OnDisplayXYValues},
+        {ID_CREATE_ANNOTATION, &CHostView::OnCreateAnnotation},
+        {ID_EDIT_ANNOTATION, &CHostView::OnEditAnnotation},
+        {ID_DATA_COMPARISON, &CHostView::OnDataComparison},
+        {ID_SEPARATE_X_AXIS, &CHostView::OnSeparateXAxis},
+        {ID_SEPARATE_Y_AXIS, &CHostView::OnSeparateYAxis},
+        {ID_TOGGLE_GRAPH_VIEW, &CHostView::OnToggleGraphView},
+        {ID_STRETCH_GRAPH, &CHostView::OnStretchGraph},
+        {ID_SCROLL_UP, &CHostView::OnScrollUp},
+        {ID_SCROLL_DOWN, &CHostView::OnScrollDown},
+        {ID_SCROLL_RIGHT, &CHostView::OnScrollRight},
+        {ID_TOGGLE_CHN1_VS_CHN2, &CHostView::OnToggleChn1VsChn2},
+        {ID_CHN1_VS_CHN2, &CHostView::OnChn1VsChn2},
+        {ID_CHN_VS_TIME, &CHostView::OnChnVsTime},
+        {ID_MARK_A_POINT, &CHostView::OnMarkAPoint},
+        {ID_MARK_A_POINT_MENU, &CHostView::OnMarkAPoint},
+    };
+    for (const auto& [nId, pfn] : own)
+        SetDefaultCommandHandler(nId, [this, pfn] { (this->*pfn)(); });
+    // Ctrl+S saves: the same as Save As.
+    SetDefaultCommandHandler(ID_FILE_SAVE, [this] { OnCommand(ID_FILE_SAVE_AS); });
+
+    // Commands whose handlers belong to other parts of the program: until
+    // those install theirs, the command exists and does nothing.
+    for (const CCommandInfo& c : CommandTable()) {
+        if (!c.szHandler) continue;
+        if (c.nId == ID_APP_ABOUT || c.nId == ID_DEFAULT_HELP) continue; // the application's and the frame's
+        SetDefaultCommandHandler(c.nId, [] {});
+    }
+}
+
+CCommandStateResult CHostView::UpdateCommandState() {
+    CCommandStateInput in;
+    in.bDataAnalysis = m_bDataAnalysis;
+    in.bCanConvertToSound = m_bCanConvertToSound;
+    in.bCanPlaySound = m_bCanPlaySound;
+    in.abChannelOn = ActiveChannels(*this);
+    in.abToolEnabled = m_abToolEnabled;
+    in.bSensorSelectEnabled = m_bSensorSelectEnabled;
+    in.nMouseTool = m_nMouseTool;
+    in.bCreateAnnotation = m_bCreateAnnotation;
+    in.bShowXYValues = m_bShowXYValues;
+    in.bEditAnnotation = m_bEditAnnotation;
+    in.nAnnotationCount = m_nAnnotationCount;
+    in.nChannelCombo = m_nChannelCombo;
+    in.bDataComparison = m_bDataComparison;
+    in.bEqualizeOn = m_bEqualizeOn;
+    in.bSeparateX = m_bSeparateX;
+    in.bSeparateY = m_bSeparateY;
+    in.bConnected = !m_bDisconnected;
+    in.bXYMode = m_bXYMode;
+    in.abModeChecked = m_abModeChecked;
+    CCommandStateResult r = ComputeCommandState(in);
+    m_bCreateAnnotation = r.bCreateAnnotation;
+    m_bShowXYValues = r.bShowXYValues;
+    m_bEditAnnotation = r.bEditAnnotation;
+    return r;
+}
+
+bool CHostView::Confirm(int nTemplate) {
+    return m_fnConfirm ? m_fnConfirm(nTemplate) : false;
+}
+
+// --- Modes -------------------------------------------------------------------------------
+
+void CHostView::OnGraphMode() {
+    CViewModeFlags flags = ModeFlagsOf(*this);
+    const EGraphCommandStep eStep = ViewModes::GraphCommandStep(flags, m_bOwnDataPlotted != 0);
+    if (eStep == GRAPHCMD_OWN_DATA) {
+        // The own-data table's dialog (hand-entered data); the mode stays.
+        if (m_afnTool[TOOL_INPUT_MY_OWN_DATA]) m_afnTool[TOOL_INPUT_MY_OWN_DATA]();
+        update();
+        return;
+    }
+    if (eStep == GRAPHCMD_PHOTOGATE && m_fnFindPhotogateEdges) m_fnFindPhotogateEdges();
+    const CToolbarChange change = ViewModes::GraphCommandButtons(eStep, m_bMicMode != 0);
+    for (int nId : change.anShow)
+        HideToolbarButton(nId, false);
+    for (int nId : change.anHide)
+        HideToolbarButton(nId, true);
+    ViewModes::ApplyGraphCommand(flags, eStep, m_bCapturing != 0);
+    StoreModeFlags(*this, flags);
+    if (eStep == GRAPHCMD_TABLE)
+        m_anTableChannel = ViewModes::TableChannels(ActiveChannels(*this), &m_nTableChannelCount);
+    if (eStep == GRAPHCMD_ENTER_GRAPH) m_bRedrawAll = 1;
+    update();
+}
+
+void CHostView::OnMeterMode() {
+    const CToolbarChange change = ViewModes::MeterCommandButtons(m_bMeterColor != 0);
+    for (int nId : change.anHide)
+        HideToolbarButton(nId, true);
+    for (int nId : change.anShow)
+        HideToolbarButton(nId, false);
+    CViewModeFlags flags = ModeFlagsOf(*this);
+    ViewModes::ApplyMeterCommand(flags);
+    StoreModeFlags(*this, flags);
+    update();
+}
+
+void CHostView::OnToggleGraphView() {
+    update();
+    m_bGraphMode = m_bGraphMode ? 0 : 1;
+}
+
+// --- Exit, brightness, sleep -----------------------------------------------------------------
+
+void CHostView::OnAppExit() {
+    if (!m_bDataSaved && !Confirm(ViewModes::IDD_DNS_EXIT)) {
+        // "No": offer to save, and keep running whatever Save As does.
+        update();
+        OnCommand(ID_FILE_SAVE_AS);
+        return;
+    }
+    // Closing the main window ends the program; its teardown stops the reader.
+    if (QWidget* pTop = window(); pTop && pTop != this) pTop->close();
+}
+
+void CHostView::OnBrightnessControl() {
+    const CToolbarChange change = ViewModes::BrightnessButtons(m_nBrightness);
+    for (int nId : change.anShow)
+        HideToolbarButton(nId, false);
+    for (int nId : change.anHide)
+        HideToolbarButton(nId, true);
+    SetTimer(TIMER_HIDE_BRIGHTNESS, 10000);
+    m_nBrightness = ViewModes::NextBrightness(m_nBrightness);
+}
+
+void CHostView::OnSleepOn() {
+    const CToolbarChange change = ViewModes::SleepOnButtons();
+    HideToolbarButton(change.anHide.front(), true);
+    HideToolbarButton(change.anShow.front(), false);
+}
+
+void CHostView::OnSleepOff() {
+    const CToolbarChange change = ViewModes::SleepOffButtons();
+    HideToolbarButton(change.anShow.front(), false);
+    HideToolbarButton(change.anHide.front(), true);
+}
+
+// --- Tools/Settings ---------------------------------------------------------------------------
+
+void CHostView::OnToolsSettings() {
+    const int nTool = m_fnChooseTool ? m_fnChooseTool() : -1;
+    if (nTool < 0) return;
+    RunTool(nTool);
+}
+
+void CHostView::RunTool(int nTool) {
+    switch (nTool) {
+    case TOOL_NEWTONS_THIRD_LAW:
+        ToggleForceSum();
+        break;
+    case TOOL_SMALL_RESOLUTION:
+        // The program never changes the system's display mode; the view
+        // already lays itself out for the window it has.
+        break;
+    case TOOL_REMOTE_LOG_SETUP:
+    case TOOL_REMOTE_LOG_DATA:
+    default:
+        if (nTool >= 0 && nTool < static_cast<int>(m_afnTool.size()) && m_afnTool[nTool]) m_afnTool[nTool]();
+        break;
+    }
+    if (QWidget* pTop = window(); pTop && pTop != this) pTop->update();
+    update();
+}
+
+void CHostView::ToggleForceSum() {
+    if (m_bSumChannel) {
+        m_bSumChannel = 0;
+        m_decoder.m_bSumChannel = 0;
+        const int nTarget = m_nSumTarget;
+        if (nTarget >= 0 && nTarget < CHANNEL_COUNT) m_abChannelOn[nTarget] = 0;
+        update();
+        return;
+    }
+    std::array<int, CHANNEL_COUNT> anCode{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        anCode[ch] = m_aChannelUnit[ch].nSensorCode;
+    const ViewModes::CForceSumPlan plan = ViewModes::PlanForceSum(ActiveChannels(*this), anCode);
+    if (!plan.strError.isEmpty()) {
+        // Nothing changes.
+        Notifier().ShowMessage(plan.strError, ENotifyIcon::Warning);
+        return;
+    }
+    m_nSumSourceA = plan.nSourceA;
+    m_nSumSourceB = plan.nSourceB;
+    m_nSumTarget = plan.nTarget;
+    m_bSumChannel = 1;
+    CChannelUnitInfo& target = m_aChannelUnit[plan.nTarget];
+    const CChannelUnitInfo& source = m_aChannelUnit[plan.nSourceA];
+    target.nSensorCode = 1;
+    target.SetUnit(QStringLiteral("N"));
+    target.nDecimals = source.nDecimals;
+    target.fMin = source.fMin;
+    target.fMax = source.fMax;
+    m_abChannelOn[plan.nTarget] = 1;
+    m_decoder.m_bSumChannel = 1;
+    m_decoder.m_nSumSourceA = plan.nSourceA;
+    m_decoder.m_nSumSourceB = plan.nSourceB;
+    m_decoder.m_nSumTarget = plan.nTarget;
+    m_strSensorName[plan.nTarget] = QStringLiteral("Force(Sum)");
+    update();
+}
+
+// --- Duration / Sampling Rate -------------------------------------------------------------------
+
+void CHostView::OnDurationSamplingRate() {
+    if (m_bCapturing && !IsCaptureChanging()) ToggleCapture();
+    CRateTimeChoice choice;
+    choice.fRate = m_fSampleRate;
+    choice.nRateCode = m_nRateCode;
+    choice.nDuration = m_nDuration;
+    choice.nDeviceRateCode = m_nDeviceRateCode;
+    choice.nTimeIndex = m_nTimeIndex;
+    choice.bAutoStop = m_bAutoStop;
+    if (m_bBleMode) {
+        if (!m_fnBleRateTimeDialog || !m_fnBleRateTimeDialog(choice)) return;
+        // The store holds at most its capacity: a longer choice is refused
+        // with the store's message and nothing changes.
+        if (!SetTotalSamples(static_cast<long long>(choice.fRate) * choice.nDuration)) return;
+        m_fSampleRate = choice.fRate;
+        m_nRateCode = static_cast<int>(choice.fRate);
+        m_nDuration = choice.nDuration;
+        m_nSamplesPerTick = ViewModes::BleSamplesPerTick(choice.fRate);
+        m_bAutoStop = choice.bAutoStop;
+        ApplyCaptureSettings();
+        return;
+    }
+    if (m_fnRateTimeDialog && m_fnRateTimeDialog(choice)) {
+        if (m_bXYMode) OnChnVsTime();
+        m_fSampleRate = choice.fRate;
+        m_nRateCode = choice.nRateCode;
+        m_nDuration = choice.nDuration;
+        m_nDeviceRateCode = static_cast<BYTE>(choice.nDeviceRateCode);
+        m_nTimeIndex = static_cast<BYTE>(choice.nTimeIndex);
+        m_bAutoStop = choice.bAutoStop;
+        LimitSampleRate();
+        if (!m_bDisconnected) m_sender.SendSetupFrame();
+        m_bTimeChanged = 1;
+        OnClearLoggedGraph();
+        ApplyCaptureSettings();
+        m_nSampleCount = 0;
+        m_bZoomActive = 0;
+        m_nZoomLevel = -1;
+        m_bMeasureLabelVisible = false;
+        m_nMouseTool = 0;
+        m_nCursorMode = 0;
+        if (m_fSampleRate < 1.0f) {
+            m_nTableFirstRow = 0;
+            OnGraphMode();
+        }
+    }
+    m_bRedrawAll = 1;
+    update();
+}
+
+// --- Remote-log download ---------------------------------------------------------------------------
+
+bool CHostView::SetupRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel,
+                                       int nTotalCount) {
+    const ViewModes::CRemoteLogPlan plan =
+        ViewModes::PlanRemoteLogChannels(nUnitCode, nSubChannelMask, nChosenSubChannel, nTotalCount);
+    if (plan.nSpecialDivisor == 0) {
+        // Nothing to divide the download among: refused before anything changes.
+        Notifier().ShowMessage(REMOTE_LOG_NO_CHANNEL, ENotifyIcon::Warning);
+        return false;
+    }
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        m_abChannelOn[ch] = plan.aChannel[ch].bFilled ? 1 : 0;
+        if (!plan.aChannel[ch].bFilled) m_aChannelUnit[ch].nSensorCode = 0;
+    }
+    if (plan.nFirstChannel >= 0) m_nCurChannel = plan.nFirstChannel;
+    m_bRemoteLogLoading = 1;
+    m_nRemoteLogSamples = plan.nSamplesPerChannel;
+    return true;
+}

@@ -1,0 +1,412 @@
+// The graph commands and the mouse and keyboard tools of the view. The tools'
+// state machines and the commands' steps are in src/graph (MouseTools,
+// GraphCommands); this file turns Qt events into their calls and carries out
+// what they ask for. What needs the display's axes and series goes through
+// m_pPlotMapping and the display's hooks, which the display installs.
+#include "view/HostView.h"
+
+#include "graph/GraphCommands.h"
+#include "platform/Notifier.h"
+#include "view/CommandIds.h"
+#include "view/ViewModes.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace {
+
+/// Without the display's axes: no plot, values equal pixels.
+class CNoPlotMapping : public IPlotMapping {
+public:
+    double PixelToValueX(int x) const override { return x; }
+    int ValueToPixelX(double v) const override { return static_cast<int>(v); }
+    double PixelToValueY(int, int y) const override { return y; }
+    int ValueToPixelY(int, double v) const override { return static_cast<int>(v); }
+    CToolRect PlotRect() const override { return {0, -1, -1, -2}; }
+};
+
+class CViewToolSink : public IGraphToolSink {
+public:
+    explicit CViewToolSink(CHostView& view) : m_view(view) {}
+    // The widget that takes a press keeps the mouse until the release
+    // (Qt's implicit grab), so capturing needs nothing more.
+    void SetMeasureLabel(const QString& strText, COLORREF, bool bVisible) override {
+        m_view.m_strMeasureLabel = strText;
+        m_view.m_bMeasureLabelVisible = bVisible;
+    }
+    void SetHoverLabel(const QString& strText, const CToolRect&, bool bVisible) override {
+        if (bVisible) m_view.m_strHoverLabel = strText;
+        m_view.m_bHoverLabelVisible = bVisible;
+    }
+    void Invalidate(bool) override { m_view.update(); }
+    void SetRedrawAll() override { m_view.m_bRedrawAll = 1; }
+    bool BeginWindowDrag(const CToolPoint&) override {
+        QWidget* pTop = m_view.window();
+        QWindow* pWindow = pTop ? pTop->windowHandle() : nullptr;
+        return pWindow && pTop != &m_view && pWindow->startSystemMove();
+    }
+    void MoveWindowBy(int dx, int dy) override {
+        if (QWidget* pTop = m_view.window(); pTop && pTop != &m_view)
+            pTop->move(pTop->pos() + QPoint(dx, dy));
+    }
+    void IconiseWindow() override {
+        if (QWidget* pTop = m_view.window(); pTop && pTop != &m_view) pTop->showMinimized();
+    }
+    void AppExit() override { m_view.OnAppExit(); }
+    bool RunAnnotationDialog(QString& strText, bool bEdit, bool* pbDelete) override {
+        return m_view.m_fnAnnotationText && m_view.m_fnAnnotationText(strText, bEdit, pbDelete);
+    }
+    void ExitAnalysis() override {
+        if (m_view.m_fnExitAnalysis) m_view.m_fnExitAnalysis();
+    }
+    void SelectChannel(int nChannel) override { m_view.m_nCurChannel = nChannel; }
+    void ScrollRight() override { m_view.OnScrollRight(); }
+    void MetersChanged() override { m_view.update(); }
+
+private:
+    CHostView& m_view;
+};
+
+class CViewCommandSink : public IGraphCommandSink {
+public:
+    explicit CViewCommandSink(CHostView& view) : m_view(view) {}
+    void Invalidate() override { m_view.update(); }
+    void SetRedrawAll() override { m_view.m_bRedrawAll = 1; }
+    void SetChannelActive(int nChannel, bool bActive) override {
+        m_view.m_abChannelOn[nChannel] = bActive ? 1 : 0;
+    }
+    void ClearDerivedChannels() override {
+        if (m_view.m_fnClearDerivedChannels) m_view.m_fnClearDerivedChannels();
+    }
+    void RedoDerivative() override {
+        if (m_view.m_fnRedoDerivative) m_view.m_fnRedoDerivative();
+    }
+    bool ConfirmLeaveAnalysis() override { return m_view.Confirm(ViewModes::IDD_DATA_ANAL_EXIT); }
+    void ExitAnalysis() override {
+        if (m_view.m_fnExitAnalysis) m_view.m_fnExitAnalysis();
+    }
+    void HideMeasureLabel() override { m_view.m_bMeasureLabelVisible = false; }
+
+private:
+    CHostView& m_view;
+};
+
+CGraphCommandState CommandState(CHostView& v) {
+    CGraphCommandState s{v,          v.m_adXMin,      v.m_adXMax,        v.m_adYMin,
+                         v.m_adYMax, v.m_nCurChannel, v.m_nChannelCombo, v.m_bXYMode};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        s.afSensorRange[ch] = {v.m_aChannelUnit[ch].fMin, v.m_aChannelUnit[ch].fMax};
+        s.abChannelOn[ch] = v.m_abChannelOn[ch] != 0;
+    }
+    s.bCapturing = v.m_bCapturing != 0;
+    s.bSeparateY = v.m_bSeparateY != 0;
+    s.bOwnDataPlotted = v.m_bOwnDataPlotted != 0;
+    s.bDataAnalysis = v.m_bDataAnalysis != 0;
+    s.nDuration = v.m_nDuration;
+    s.nSampleCount = v.m_nSampleCount;
+    return s;
+}
+
+CToolContext ToolContext(CHostView& v) {
+    CToolContext ctx;
+    ctx.bGraphMode = v.m_bGraphMode != 0;
+    ctx.bMeterMode = v.m_bMeterMode != 0;
+    ctx.bTableMode = v.m_bTableMode != 0;
+    ctx.bXYMode = v.m_bXYMode != 0;
+    ctx.nCurChannel = std::clamp(v.m_nCurChannel, 0, CHANNEL_COUNT - 1);
+    ctx.nChannelCombo = v.m_nChannelCombo;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        CToolChannel& c = ctx.aChannel[ch];
+        c.bActive = v.m_abChannelOn[ch] != 0;
+        c.nSensorCode = v.m_aChannelUnit[ch].nSensorCode;
+        c.strUnit = v.m_aChannelUnit[ch].strUnit;
+        c.nDecimals = v.m_aChannelUnit[ch].nDecimals;
+        c.clr = v.m_clrChannel[ch];
+        c.bTraceMode = v.m_abTraceMode[ch] != 0;
+    }
+    ctx.dXSpan = v.m_adXMax[ctx.nCurChannel] - v.m_adXMin[ctx.nCurChannel];
+    ctx.nTableRowHeight = v.m_nTableRowHeight;
+    ctx.bDataAnalysis = v.m_bDataAnalysis != 0;
+    ctx.nTotalSamples = v.m_nTotalSamples;
+    ctx.nSampleCount = v.m_nSampleCount;
+    if (v.m_fnFillToolContext) v.m_fnFillToolContext(ctx);
+    return ctx;
+}
+
+const IPlotMapping& Mapping(const CHostView& v) {
+    static const CNoPlotMapping noPlot;
+    if (v.m_pPlotMapping) return *v.m_pPlotMapping;
+    return noPlot;
+}
+
+CToolPoint ToolPoint(const QPointF& pt) {
+    return {static_cast<int>(pt.x()), static_cast<int>(pt.y())};
+}
+
+EToolKey ToolKey(int nKey) {
+    switch (nKey) {
+    case Qt::Key_Left:
+        return TOOLKEY_LEFT;
+    case Qt::Key_Up:
+        return TOOLKEY_UP;
+    case Qt::Key_Right:
+        return TOOLKEY_RIGHT;
+    case Qt::Key_Down:
+        return TOOLKEY_DOWN;
+    case Qt::Key_PageUp:
+        return TOOLKEY_PAGE_UP;
+    case Qt::Key_PageDown:
+        return TOOLKEY_PAGE_DOWN;
+    case Qt::Key_Home:
+        return TOOLKEY_HOME;
+    case Qt::Key_End:
+        return TOOLKEY_END;
+    default:
+        return TOOLKEY_OTHER;
+    }
+}
+
+} // namespace
+
+// --- Mouse and keys ---------------------------------------------------------------------------
+
+void CHostView::mousePressEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() != Qt::LeftButton) return QWidget::mousePressEvent(pEvent);
+    CViewToolSink sink(*this);
+    GraphTools::OnLButtonDown(*this, ToolContext(*this), Mapping(*this), sink, ToolPoint(pEvent->position()),
+                              ToolPoint(pEvent->globalPosition()));
+    if (m_fnCommandStateChanged) m_fnCommandStateChanged();
+}
+
+void CHostView::mouseMoveEvent(QMouseEvent* pEvent) {
+    CViewToolSink sink(*this);
+    GraphTools::OnMouseMove(*this, ToolContext(*this), Mapping(*this), sink,
+                            (pEvent->buttons() & Qt::LeftButton) != 0, ToolPoint(pEvent->position()),
+                            ToolPoint(pEvent->globalPosition()));
+}
+
+void CHostView::mouseReleaseEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(pEvent);
+    CViewToolSink sink(*this);
+    GraphTools::OnLButtonUp(*this, ToolContext(*this), Mapping(*this), sink, ToolPoint(pEvent->position()));
+    if (m_fnCommandStateChanged) m_fnCommandStateChanged();
+}
+
+void CHostView::keyPressEvent(QKeyEvent* pEvent) {
+    CViewToolSink sink(*this);
+    m_nTableFirstRow = GraphTools::OnKeyDown(*this, ToolContext(*this), Mapping(*this), sink,
+                                             ToolKey(pEvent->key()), m_nTableFirstRow);
+}
+
+// --- Tool selectors and toggles ------------------------------------------------------------------
+
+void CHostView::OnZoomIn() {
+    GraphCommands::SelectZoomIn(*this, m_bOwnDataPlotted != 0);
+}
+
+void CHostView::OnZoomOut() {
+    GraphCommands::SelectZoomOut(*this, m_bOwnDataPlotted != 0);
+}
+
+void CHostView::OnMoveGraph() {
+    CViewCommandSink sink(*this);
+    GraphCommands::SelectMove(*this, m_bOwnDataPlotted != 0, sink);
+}
+
+void CHostView::OnMeasurement() {
+    CViewCommandSink sink(*this);
+    const CToolRect plot = Mapping(*this).PlotRect();
+    GraphCommands::SelectMeasurement(*this, plot.left, plot.right, sink);
+}
+
+void CHostView::OnDisplayXYValues() {
+    GraphCommands::ToggleToolFlag(*this, m_bShowXYValues, TOOL_XY_VALUES);
+    update();
+}
+
+void CHostView::OnCreateAnnotation() {
+    GraphCommands::ToggleToolFlag(*this, m_bCreateAnnotation, TOOL_CREATE_ANNOTATION);
+    update();
+}
+
+void CHostView::OnEditAnnotation() {
+    GraphCommands::ToggleToolFlag(*this, m_bEditAnnotation, TOOL_EDIT_ANNOTATION);
+    update();
+}
+
+void CHostView::OnDataComparison() {
+    m_bDataComparison = m_bDataComparison ? 0 : 1;
+    Notifier().ShowMessage(m_bDataComparison ? QStringLiteral("Data comparison is ON!")
+                                             : QStringLiteral("Data comparison is OFF!"),
+                           ENotifyIcon::Information);
+    update();
+}
+
+void CHostView::OnSeparateXAxis() {
+    m_bSeparateX = m_bSeparateX ? 0 : 1;
+    update();
+}
+
+void CHostView::OnSeparateYAxis() {
+    m_bSeparateY = m_bSeparateY ? 0 : 1;
+    update();
+}
+
+// --- Stretch and Ch1 vs Ch2 --------------------------------------------------------------------------
+
+void CHostView::OnStretchGraph() {
+    if (!GraphCommands::MeasurePointPlaced(*this)) StretchGraph();
+}
+
+void CHostView::StretchGraph() {
+    CViewCommandSink sink(*this);
+    CGraphCommandState s = CommandState(*this);
+    GraphCommands::StretchGraph(s, sink);
+}
+
+void CHostView::OnToggleChn1VsChn2() {
+    if (m_bXYMode)
+        OnChnVsTime();
+    else
+        OnChn1VsChn2();
+}
+
+void CHostView::OnChn1VsChn2() {
+    CViewCommandSink sink(*this);
+    CGraphCommandState s = CommandState(*this);
+    GraphCommands::EnterChn1VsChn2(s, sink);
+}
+
+void CHostView::OnChnVsTime() {
+    CViewCommandSink sink(*this);
+    CGraphCommandState s = CommandState(*this);
+    GraphCommands::LeaveChn1VsChn2(s, sink);
+}
+
+void CHostView::OnMarkAPoint() {
+    double dValue = m_dMarkValue;
+    int nAxis = m_nMarkAxis;
+    if (!m_fnMarkPointDialog || !m_fnMarkPointDialog(dValue, nAxis)) return;
+    m_dMarkValue = dValue;
+    m_nMarkAxis = nAxis;
+    m_nMouseTool = TOOL_MEASURE;
+    // Placing the mark needs the display's axes.
+    if (!m_pPlotMapping) return;
+
+    const CToolContext ctx = ToolContext(*this);
+    const int ch = ctx.nCurChannel;
+    const CToolChannel& channel = ctx.aChannel[ch];
+    // A plainly drawn channel is searched in its samples; per-block, median
+    // and Ch1-vs-Ch2 traces in the display's points (the display's part).
+    if (m_bXYMode || channel.bTraceMode || m_bMedianOn) return;
+    const int nCount = m_nSampleCount;
+    auto fnSample = [&](int i) { return ConvertVoltsToValue(ch, CaptureOrderSample(ch, i) * 5.0 / 4096.0); };
+    std::optional<std::pair<double, double>> point;
+    if (nAxis == 0) {
+        if (const auto y = GraphCommands::MarkValueAtTime(dValue, m_fSampleRate, nCount, fnSample))
+            point = std::pair{1000.0 * dValue, *y};
+    } else {
+        int nFirst = channel.nTracePixelMin, nLast = channel.nTracePixelMax;
+        if (nLast <= nFirst) {
+            nFirst = 0;
+            nLast = nCount - 1;
+        }
+        if (const auto t =
+                GraphCommands::MarkTimeAtValue(dValue, m_fSampleRate, nFirst, nLast, nCount, fnSample))
+            point = std::pair{*t, dValue};
+    }
+    if (!point) {
+        Notifier().ShowMessage(QStringLiteral("Cannot find the point"), ENotifyIcon::Warning);
+        return;
+    }
+    const IPlotMapping& map = Mapping(*this);
+    const CToolPoint pt{map.ValueToPixelX(point->first), map.ValueToPixelY(ch, point->second)};
+    CViewToolSink sink(*this);
+    if (GraphTools::PlaceMarkPoint(*this, ctx, sink, point->first, point->second, pt)) {
+        // The second point: the measurement computes the differences as for a click.
+        m_nCursorMode = 1;
+        GraphTools::OnLButtonDown(*this, ctx, map, sink, pt, pt);
+        GraphTools::OnLButtonUp(*this, ctx, map, sink, pt);
+    }
+    update();
+}
+
+// --- Clear ------------------------------------------------------------------------------------------
+
+void CHostView::OnClearLoggedGraph() {
+    GraphCommands::CClearInput in;
+    in.bLinearRegression = m_bLinearRegression != 0;
+    in.bMeasureShown = m_bMeasureLabelVisible;
+    in.bDataSaved = m_bDataSaved != 0;
+    in.bCapturing = m_bCapturing != 0;
+    in.bDataAnalysis = m_bDataAnalysis != 0;
+    in.bSoundOn = m_bGeneratorOn != 0;
+    GraphCommands::ClearLoggedGraph(*this, in, [this](GraphCommands::EClearStep eStep) {
+        switch (eStep) {
+        case GraphCommands::CLEAR_EXIT_REGRESSION:
+            if (m_fnExitAnalysis) m_fnExitAnalysis();
+            return m_bLinearRegression != 0;
+        case GraphCommands::CLEAR_HIDE_MEASUREMENT:
+            m_bMeasureLabelVisible = false;
+            return true;
+        case GraphCommands::CLEAR_ASK_SAVE:
+            if (!Confirm(ViewModes::IDD_DNS_SAVED)) return false;
+            update();
+            OnCommand(ID_FILE_SAVE_AS);
+            return true;
+        case GraphCommands::CLEAR_ASK_LEAVE_ANALYSIS:
+            if (!Confirm(ViewModes::IDD_DATA_ANAL_EXIT)) return false;
+            if (m_fnExitAnalysis) m_fnExitAnalysis();
+            return true;
+        case GraphCommands::CLEAR_STOP_GENERATOR:
+            if (m_fnStopSoundGenerator) m_fnStopSoundGenerator();
+            return true;
+        case GraphCommands::CLEAR_RESET_CAPTURE:
+            m_bMeasureLabelVisible = false;
+            m_bHoverLabelVisible = false;
+            m_nSampleCount = 0;
+            m_bStoreFromZero = 1;
+            ClearCaptureBuffers();
+            m_bDataSaved = 1;
+            m_nTableFirstRow = 0;
+            return true;
+        case GraphCommands::CLEAR_REBUILD:
+            m_bRedrawAll = 1;
+            update();
+            return true;
+        default:
+            return true;
+        }
+    });
+}
+
+// --- Table scrolling ----------------------------------------------------------------------------------
+
+void CHostView::OnScrollUp() {
+    const int nRow = GraphCommands::ScrollUp(m_nTableFirstRow);
+    if (nRow != m_nTableFirstRow) {
+        m_nTableFirstRow = nRow;
+        update();
+    }
+}
+
+void CHostView::OnScrollDown() {
+    const int nRow = GraphCommands::ScrollDown(m_nTableFirstRow, m_nSampleCount, m_nTotalSamples);
+    if (nRow != m_nTableFirstRow) {
+        m_nTableFirstRow = nRow;
+        update();
+    }
+}
+
+void CHostView::OnScrollRight() {
+    std::array<bool, CHANNEL_COUNT> abOn{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        abOn[ch] = m_abChannelOn[ch] != 0;
+    m_anTableChannel = GraphCommands::ScrollRight(m_anTableChannel, abOn, m_nChannelCombo);
+    update();
+}

@@ -1,0 +1,243 @@
+// The graph tools and commands through the view: real mouse and key events
+// with a stand-in for the display's axes.
+#include "view/HostView.h"
+
+#include "TestSupport.h"
+#include "app/HostApp.h"
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "view/CommandIds.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+// A plot from x 100 to 1100 and y 50 to 550: 10 ms and 0.01 V per pixel.
+class CLinearMapping : public IPlotMapping {
+public:
+    double PixelToValueX(int x) const override { return (x - 100) * 10.0; }
+    int ValueToPixelX(double v) const override { return static_cast<int>(v / 10.0) + 100; }
+    double PixelToValueY(int, int y) const override { return (550 - y) * 0.01; }
+    int ValueToPixelY(int, double v) const override { return 550 - static_cast<int>(v / 0.01 + 0.5); }
+    CToolRect PlotRect() const override { return {100, 50, 1100, 550}; }
+};
+
+struct CToolsFixture : ::testing::Test {
+    CToolsFixture() {
+        m_strOldInstall = g_strInstallDir;
+        SetInstallDir(m_install.Path());
+        CHostApp::m_bPrintOnStart = 0;
+        view.m_pPlotMapping = &mapping;
+        view.m_fnFillToolContext = [](CToolContext& ctx) {
+            for (CToolChannel& c : ctx.aChannel) {
+                c.nSeriesPoints = 2000;
+                c.nTracePixelMax = 1000;
+            }
+        };
+        view.m_abChannelOn[0] = 1;
+        view.m_nChannelCombo = 0;
+        view.m_aChannelUnit[0].strUnit = "V";
+        view.m_adXMax[0] = 10000.0;
+        view.m_fnConfirm = [this](int nTemplate) {
+            asked.push_back(nTemplate);
+            return bAnswer;
+        };
+        view.resize(1200, 700);
+        view.show();
+    }
+    ~CToolsFixture() override { SetInstallDir(m_strOldInstall); }
+
+    void Send(QEvent::Type eType, int x, int y, Qt::MouseButtons buttons) {
+        const QPointF pt(x, y);
+        QMouseEvent event(eType, pt, view.mapToGlobal(pt),
+                          eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+    void Click(int x, int y) {
+        Send(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, x, y, Qt::NoButton);
+    }
+    void Key(int nKey) {
+        QKeyEvent event(QEvent::KeyPress, nKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+
+    CTempHome m_home;
+    CTestDir m_install;
+    QString m_strOldInstall;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+    CLinearMapping mapping;
+    CHostView view{nullptr, 4096};
+    std::vector<int> asked;
+    bool bAnswer = true;
+};
+} // namespace
+
+TEST_F(CToolsFixture, ZoomInClickZoomsAroundTheClick) {
+    view.OnCommand(ID_ZOOM_IN);
+    ASSERT_EQ(view.m_nMouseTool, 1);
+    Click(600, 300);
+    EXPECT_EQ(view.m_nZoomLevel, 1);
+    EXPECT_EQ(view.m_bZoomActive, 1);
+    EXPECT_DOUBLE_EQ(view.m_dZoomCenter, 5000.0);
+    view.OnCommand(ID_ZOOM_OUT);
+    Click(600, 300);
+    Click(600, 300);
+    EXPECT_EQ(view.m_nZoomLevel, -1);
+}
+
+TEST_F(CToolsFixture, MeasurementReadOutOfTwoClicks) {
+    view.OnCommand(ID_MEASUREMENT);
+    Click(200, 450);
+    EXPECT_EQ(view.m_strMeasureLabel, "\nCH 1\nx= 1.00 s            y= 1.00 V\n");
+    Click(300, 350);
+    EXPECT_EQ(view.m_strMeasureLabel,
+              "- Time diff: 1.00 s\n- Amplitude diff: 1.000 V\n\nx= 2.00 s            y= 2.00 V\n");
+    EXPECT_TRUE(view.m_bMeasureLabelVisible);
+    EXPECT_EQ(view.m_nCursorMode, 3);
+    // Zoom is refused while a point is placed.
+    view.OnCommand(ID_ZOOM_IN);
+    EXPECT_EQ(view.m_nMouseTool, 5);
+    // An arrow key moves the last point one pixel right.
+    Key(Qt::Key_Right);
+    EXPECT_EQ(view.m_rcCursor[3], 301);
+}
+
+TEST_F(CToolsFixture, DraggingABoxSelectsIt) {
+    view.OnCommand(ID_MEASUREMENT);
+    Send(QEvent::MouseButtonPress, 700, 300, Qt::LeftButton);
+    Send(QEvent::MouseMove, 500, 320, Qt::LeftButton);
+    EXPECT_EQ(view.m_bBoxSelect[0], 1);
+    Send(QEvent::MouseButtonRelease, 500, 320, Qt::NoButton);
+    EXPECT_EQ(view.m_anBoxSelect, (std::array<int, 2>{500, 700}));
+    EXPECT_EQ(view.m_bBoxSelect[1], 1);
+}
+
+TEST_F(CToolsFixture, TableKeysPageWithinTheCapturedRows) {
+    view.m_bGraphMode = 0;
+    view.m_bTableMode = 1;
+    view.m_nSampleCount = 40;
+    Key(Qt::Key_End);
+    EXPECT_EQ(view.m_nTableFirstRow, 34);
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(view.m_nTableFirstRow, 24);
+    Key(Qt::Key_Home);
+    EXPECT_EQ(view.m_nTableFirstRow, 0);
+    view.OnCommand(ID_SCROLL_UP);
+    EXPECT_EQ(view.m_nTableFirstRow, 0);
+    view.OnCommand(ID_SCROLL_DOWN);
+    EXPECT_EQ(view.m_nTableFirstRow, 1);
+}
+
+TEST_F(CToolsFixture, ClearAsksWhenDataAreNotSavedInEveryMode) {
+    int nSaveAs = 0;
+    view.SetCommandHandler(ID_FILE_SAVE_AS, [&] { ++nSaveAs; });
+    view.m_bDataSaved = 0;
+    view.m_bMeterMode = 1;
+    view.m_bGraphMode = 0;
+    view.m_nSampleCount = 10;
+    view.m_nMouseTool = 5;
+    // Yes: Save As runs and nothing is cleared.
+    view.OnCommand(ID_CLEAR_LOGGED_GRAPH);
+    EXPECT_EQ(asked, std::vector<int>{420});
+    EXPECT_EQ(nSaveAs, 1);
+    EXPECT_EQ(view.m_nSampleCount, 10);
+    // No: cleared.
+    bAnswer = false;
+    view.OnCommand(ID_NEW_GRAPH);
+    EXPECT_EQ(nSaveAs, 1);
+    EXPECT_EQ(view.m_nSampleCount, 0);
+    EXPECT_EQ(view.m_nMouseTool, 0);
+    EXPECT_EQ(view.m_bDataSaved.load(), 1);
+    EXPECT_EQ(view.m_nTableFirstRow, 0);
+}
+
+TEST_F(CToolsFixture, ChannelOneVersusTwoRoundTrip) {
+    view.m_abChannelOn[1] = 1;
+    view.m_nCurChannel = 1;
+    view.m_aChannelUnit[1].fMin = 0.f;
+    view.m_aChannelUnit[1].fMax = 20.f;
+    view.m_nDuration = 10;
+    view.OnCommand(ID_TOGGLE_CHN1_VS_CHN2);
+    EXPECT_EQ(view.m_bXYMode, 1);
+    EXPECT_EQ(view.m_nCurChannel, 0);
+    view.OnCommand(ID_TOGGLE_CHN1_VS_CHN2);
+    EXPECT_EQ(view.m_bXYMode, 0);
+    EXPECT_EQ(view.m_nCurChannel, 1);
+    EXPECT_DOUBLE_EQ(view.m_adXMax[0], 10000.0);
+    EXPECT_EQ(view.m_abChannelOn[1].load(), 1);
+}
+
+TEST_F(CToolsFixture, RemoteLogRefusesADownloadThatFillsNoChannel) {
+    EXPECT_FALSE(view.SetupRemoteLogChannels(5005, 0, 0, 100));
+    ASSERT_EQ(notifier.Texts().size(), 1u);
+    EXPECT_EQ(view.m_bRemoteLogLoading.load(), 0);
+    EXPECT_EQ(view.m_abChannelOn[0].load(), 1);
+    EXPECT_TRUE(view.SetupRemoteLogChannels(5005, 0x20, 0, 100));
+    EXPECT_EQ(view.m_nRemoteLogSamples.load(), 100);
+    EXPECT_EQ(view.m_bRemoteLogLoading.load(), 1);
+}
+
+TEST_F(CToolsFixture, BleDurationKeepsTheStoreCapacity) {
+    view.m_bBleMode = 1;
+    view.m_fnBleRateTimeDialog = [](CHostView::CRateTimeChoice& c) {
+        c.fRate = 100.0f;
+        c.nDuration = 1000; // 100,000 samples: more than this store holds
+        return true;
+    };
+    const int nTotal = view.m_nTotalSamples;
+    view.OnCommand(ID_DURATION_SAMPLING_RATE);
+    EXPECT_EQ(view.m_nTotalSamples.load(), nTotal);
+    EXPECT_EQ(notifier.Texts().size(), 1u);
+    view.m_fnBleRateTimeDialog = [](CHostView::CRateTimeChoice& c) {
+        c.fRate = 10.0f;
+        c.nDuration = 100;
+        return true;
+    };
+    view.OnCommand(ID_DURATION_SAMPLING_RATE);
+    EXPECT_EQ(view.m_nTotalSamples.load(), 1000);
+    EXPECT_EQ(view.m_nSamplesPerTick.load(), 2);
+}
+
+TEST_F(CToolsFixture, MarkAPointTwiceShowsTheDifferencesAndAThirdStartsAgain) {
+    view.m_bStoreFromZero = 1;
+    view.m_nSampleCount = 500;
+    for (int i = 0; i < 500; ++i)
+        view.m_aSampleStore.SetSample(0, i, 2048.0);
+    std::vector<double> values = {0.1, 0.3, 0.2};
+    view.m_fnMarkPointDialog = [&](double& dValue, int& nAxis) {
+        dValue = values.front();
+        values.erase(values.begin());
+        nAxis = 0;
+        return true;
+    };
+    view.OnCommand(ID_MARK_A_POINT);
+    EXPECT_EQ(view.m_nMouseTool, 5);
+    EXPECT_EQ(view.m_nCursorMode, 1);
+    EXPECT_TRUE(view.m_strMeasureLabel.startsWith("\nCH 1\nx= : 100 ms            y= : "));
+    EXPECT_DOUBLE_EQ(view.m_adCursorValue[2], 100.0);
+    view.OnCommand(ID_MARK_A_POINT_MENU);
+    EXPECT_EQ(view.m_nCursorMode, 3);
+    EXPECT_TRUE(view.m_strMeasureLabel.startsWith("- Time diff: 200 ms\n"))
+        << view.m_strMeasureLabel.toStdString();
+    view.OnCommand(ID_MARK_A_POINT);
+    EXPECT_EQ(view.m_nCursorMode, 1);
+    EXPECT_DOUBLE_EQ(view.m_dMarkValue, 0.2);
+}
+
+TEST_F(CToolsFixture, MarkAPointThatTheTraceNeverReaches) {
+    view.m_fnMarkPointDialog = [](double& dValue, int& nAxis) {
+        dValue = 1.0;
+        nAxis = 1;
+        return true;
+    };
+    view.OnCommand(ID_MARK_A_POINT);
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Cannot find the point"});
+    EXPECT_EQ(view.m_nMouseTool, 5);
+    EXPECT_EQ(view.m_nCursorMode, 0);
+}

@@ -243,7 +243,7 @@ TEST(ScreenPoints, ZoomWindowsPerLevel) {
         d.set.m_bZoomActive = 1;
         d.set.m_nMouseTool = 1;
         d.set.m_nZoomLevel = k.nLevel;
-        d.gr->m_dZoomCenter = k.dCenter;
+        d.set.m_dZoomCenter = k.dCenter;
         d.pipe.UpdateXRange(true);
         EXPECT_DOUBLE_EQ(d.set.m_adXMin[0], k.dMin) << k.nLevel << " at " << k.dCenter;
         EXPECT_DOUBLE_EQ(d.set.m_adXMax[3], k.dMax) << k.nLevel << " at " << k.dCenter;

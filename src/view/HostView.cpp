@@ -50,6 +50,7 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     m_b3AxisDialogPending = 1;
 
     InitSensorState();
+    InitBluetooth();
 
     // The user's data folder (created, with the sample file, on the first start).
     m_strDataFolder = PrepareDataFolder();

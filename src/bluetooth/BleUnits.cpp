@@ -244,21 +244,9 @@ void CBleUnits::RouteSamples(int nSlot, const std::vector<int>& words) {
                 add(nPos, nValue);
         return;
     }
-    if (slot.m_nUnitKind == BLE_KIND_PLAIN) {
-        int nPos = -1;
-        for (int i = 0; i < 4 && nPos < 0; ++i)
-            if (ChannelActive(i)) nPos = i;
-        if (nPos < 0) return;
-        for (int w : words) {
-            add(nPos, w);
-            for (int i = 1; i <= 4; ++i)
-                if (ChannelActive((nPos + i) & 3)) {
-                    nPos = (nPos + i) & 3;
-                    break;
-                }
-        }
-        return;
-    }
+    // Every other kind, plain units included: the words go to the unit's own
+    // channels in turn (stepping by the view's channel flags instead would
+    // hand words to channels of other units, where they were lost).
     int nPos = 0;
     for (int w : words) {
         add(nPos, w);

@@ -246,6 +246,7 @@ bool CHostView::ConnectDevice() {
         // A newly connected interface is checked again; an upload to the one
         // that went away is dropped, so the watchdog can start it afresh.
         m_bIdentifyPending = 0;
+        ForgetDeviceTable();
         if (m_nUvfUploadState != 0 || m_bUvfUploading) AbandonUvfUpload();
     }
     return !m_bDisconnected;

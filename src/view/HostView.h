@@ -159,6 +159,14 @@ public:
     bool IsUvfEndPending() const;
 
     static constexpr int UVF_UPLOAD_END_MS = 500;
+    /// An upload whose interface asks for no chunk for this long is abandoned.
+    static constexpr int UVF_UPLOAD_STALL_MS = 3000;
+    int m_nUvfStallMs = UVF_UPLOAD_STALL_MS;
+    /// The unsupported-version message has been shown for this connection.
+    bool m_bUvfUnsupportedShown = false;
+    /// Forgets what the interface that went away reported (a new connection
+    /// is judged by its own identity reply).
+    void ForgetDeviceTable();
     /// The definition folder whose files are loaded (54 at start).
     int m_nUvfFolderVersion = UVF_FOLDER_DEFAULT;
     /// The index of the next chunk and the number of table values sent so far.
@@ -214,6 +222,8 @@ private:
     /// the checks of further replies).
     bool m_bUvfMessageOpen = false;
     std::unique_ptr<QTimer> m_pUvfEndTimer;
+    std::unique_ptr<QTimer> m_pUvfStallTimer;
+    void RestartUvfStallTimer();
     std::unique_ptr<ICaptureSettingsView> m_pCaptureSettingsView;
 
 public:

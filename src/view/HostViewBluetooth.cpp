@@ -163,6 +163,7 @@ void CHostView::OnSelectBluetoothDevice() {
             // The newly connected interface identifies itself before anything
             // is taken from it.
             m_bIdentifyPending = 0;
+            ForgetDeviceTable();
             if (m_nUvfUploadState != 0 || m_bUvfUploading) AbandonUvfUpload();
             m_parser.Reset();
             m_bRfcommLink = 1;

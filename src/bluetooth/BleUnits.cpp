@@ -155,6 +155,7 @@ void CBleUnits::BeginCapture() {
     }
     m_bt.m_nBleQueueLimit = BleQueueLimit(m_cap.m_nRateCode, CBluetoothState::BLE_QUEUE_CAPACITY);
     m_bt.m_nRemLogReceived = 0;
+    m_bt.m_nBleRoundsPushed = 0;
     if (!bDownload) SendBleStartWords(true);
 }
 
@@ -277,6 +278,7 @@ void CBleUnits::AddBleSample(int nValue, int ch) {
     if (!bAny) return;
     for (int i = 0; i < CHANNEL_COUNT; ++i)
         if (ChannelActive(i)) m_sink.PushBleSample(i, m_bt.m_anBleQueue[static_cast<std::size_t>(i)].front());
+    ++m_bt.m_nBleRoundsPushed;
     for (int i = 0; i < CHANNEL_COUNT; ++i) {
         auto& q = m_bt.m_anBleQueue[static_cast<std::size_t>(i)];
         if (!q.empty()) q.pop_front();

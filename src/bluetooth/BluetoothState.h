@@ -128,6 +128,8 @@ public:
     /// Samples received during a log download (for its end and inactivity time-out).
     long long m_nRemLogReceived = 0;
     long long m_nRemLogLastActivity = 0;
+    /// Aligned rounds pushed to the decoder since the capture started.
+    long long m_nBleRoundsPushed = 0;
     /// Channels of a multi-channel unit's download (samples per tick divide by it).
     int m_nSpecialDivisor = 1;
 };

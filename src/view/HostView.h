@@ -353,6 +353,7 @@ public:
     std::function<bool(CRemLogLoadModel&)> m_fnRunRemLogLoad;
     /// Inactivity time-out of a log download and of a logger reply.
     static constexpr int REMLOG_IDLE_MS = 5000;
+    int m_nRemLogIdleMs = REMLOG_IDLE_MS;
 
 private:
     void InitBluetooth();

@@ -70,12 +70,14 @@ void CHostView::InitBluetooth() {
             m_pRemLogTimer->setProperty("idle", 0);
             return;
         }
-        const int nIdle = m_pRemLogTimer->property("idle").toInt() + REMLOG_TICK_MS;
+        const int nIdle = m_pRemLogTimer->property("idle").toInt() + m_pRemLogTimer->interval();
         m_pRemLogTimer->setProperty("idle", nIdle);
-        if (nIdle >= REMLOG_IDLE_MS) {
+        if (nIdle >= m_nRemLogIdleMs) {
+            // The unit sent fewer samples than it announced: the download ends
+            // with the ones it sent, once they are stored.
             m_pRemLogTimer->stop();
-            if (m_bCapturing && !IsCaptureChanging()) ToggleCapture();
-            m_bRemoteLogLoading = 0;
+            m_nRemoteLogSamples = static_cast<int>(
+                std::min<long long>(m_nRemoteLogSamples.load(), std::max<long long>(0, m_nBleRoundsPushed)));
         }
     });
     m_pRemLogReplyTimer = std::make_unique<QTimer>();
@@ -412,7 +414,7 @@ void CHostView::OnRemoteLogData() {
     m_pRemLogLoadDlg = &model;
     model.Open([this](int s, const QByteArray& d) { return m_bleUnits.WriteBlePacket(s, d, false); });
     // The expectation ends with the reply or after a while without one.
-    if (m_bRemLogReplyExpected) m_pRemLogReplyTimer->start(REMLOG_IDLE_MS);
+    if (m_bRemLogReplyExpected) m_pRemLogReplyTimer->start(m_nRemLogIdleMs);
     const bool bOk = m_fnRunRemLogLoad && m_fnRunRemLogLoad(model);
     m_pRemLogLoadDlg = nullptr;
     m_bRemLogReplyExpected = 0;
@@ -481,7 +483,7 @@ void CHostView::StartRemoteLogDownload(int nSlot, const CRemLogInfo& info) {
     m_nRemLogReceived = 0;
     m_nRemLogLastActivity = 0;
     m_pRemLogTimer->setProperty("idle", 0);
-    m_pRemLogTimer->start(REMLOG_TICK_MS);
+    m_pRemLogTimer->start(std::min(REMLOG_TICK_MS, std::max(1, m_nRemLogIdleMs / 4)));
     ApplyChannelSensors();
     ToggleCapture();
     WriteBleCommand(nSlot, BLE_CMD_FETCH_LOG);

@@ -248,4 +248,86 @@ TEST_F(BluetoothEmulator, CaptureFromTwoLeUnitsIntoTwoChannels) {
     EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
 }
 
+// A logger's log downloaded as a capture: it ends at the announced count, or
+// after a while without packets when the unit sends fewer.
+class RemoteLogDownload : public BluetoothEmulator, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RemoteLogDownload, EndsAtTheAnnouncedCountOrWhenTheUnitFallsSilent) {
+    const int nSent = GetParam();
+    const int nAnnounced = 300;
+    ASSERT_TRUE(CopyFolder(StagedInstallDir(), m_install.Path()));
+    std::unique_ptr<emu::CEmulatedBleUnit> pUnit;
+    const auto guard = qScopeGuard([this] {
+        m_pump.stop();
+        m_pView.reset();
+    });
+    MakeView();
+    CHostView& v = *m_pView;
+    v.m_nRemLogIdleMs = 300;
+    int nMilliVolts = 0;
+    for (int mv = 1; mv < 4000 && !nMilliVolts; ++mv) {
+        const int nPacked = v.Catalogue().SensorIdFromVoltage(mv);
+        if (nPacked <= 0) continue;
+        const int c = v.SensorCodeFromGroupId((nPacked >> 8) & 0x0F, nPacked & 0xFF);
+        if (c > 0 && c < 100 && !v.m_decoder.Is16BitSensor(c) && v.GetAutoIdCount((nPacked >> 8) & 0x0F, nPacked & 0xFF) < 2)
+            nMilliVolts = mv;
+    }
+    ASSERT_NE(nMilliVolts, 0);
+    emu::CBleUnitConfig config;
+    config.anIdMilliVolts[0] = nMilliVolts;
+    config.dReportsPerSecond = 20;
+    config.nLogRatePosition = 2; // 50 samples/s
+    config.nLogSeconds = 60;
+    config.nLogSamples = nAnnounced;
+    config.nLogSamplesSent = nSent;
+    config.logWave = {emu::EWave::Ramp, 700, 41, 2048};
+    pUnit = std::make_unique<emu::CEmulatedBleUnit>(config);
+    const BtAddress nAddress = 0x0E7C00000C03ull;
+    auto& u = m_pRadio->units[nAddress];
+    u.services = {BleServiceUuid()};
+    u.chars[BleServiceUuid()] = {BleDataCharUuid(), BleCommandCharUuid()};
+    u.fnPeer = [&](const QByteArray& d) {
+        pUnit->Receive(reinterpret_cast<const std::uint8_t*>(d.constData()), static_cast<std::size_t>(d.size()), Now());
+    };
+    m_pRadio->names[nAddress] = "Logger";
+    QObject::connect(&m_pump, &QTimer::timeout, [&] {
+        pUnit->Tick(Now());
+        CFakeGattClient* pClient = m_pRadio->GattClientFor(nAddress);
+        while (!pUnit->Packets().empty()) {
+            const auto p = pUnit->Packets().front();
+            pUnit->Packets().pop_front();
+            if (pClient) pClient->Notify(QByteArray(reinterpret_cast<const char*>(p.data()), static_cast<qsizetype>(p.size())));
+        }
+    });
+    m_pump.start(2);
+
+    v.m_fnRunBt4Select = [&] {
+        m_pRadio->Find(nAddress);
+        v.m_bt4Select.OnConnectButton(0);
+        EXPECT_TRUE(WaitFor([&] { return v.m_aBleSlot[0].m_bIdentified != 0; }, WAIT_MS));
+        v.m_bt4Select.m_aAssign = {};
+        v.m_bt4Select.OnSensorListClick(0);
+        return v.m_bt4Select.OnOK();
+    };
+    v.OnSelectBluetoothDevice();
+    ASSERT_EQ(v.m_abChannelOn[0], 1);
+
+    v.m_fnRunRemLogLoad = [&](CRemLogLoadModel& m) {
+        EXPECT_TRUE(WaitFor([&] { return m.m_bLoadEnabled; }, WAIT_MS));
+        EXPECT_EQ(m.m_strRate, "50 Samples/s");
+        EXPECT_EQ(m.m_strTime, "1 Min");
+        return m.m_bLoadEnabled;
+    };
+    v.OnRemoteLogData();
+    ASSERT_EQ(v.m_bRemoteLogLoading, 1);
+    ASSERT_EQ(v.m_nRemoteLogSamples, nAnnounced);
+    StopAndWait();
+    EXPECT_EQ(v.m_bRemoteLogLoading, 0);
+    ASSERT_EQ(v.m_nSampleCount, std::min(nSent, nAnnounced));
+    for (int i = 0; i < v.m_nSampleCount; ++i)
+        ASSERT_EQ(v.CaptureOrderSample(0, i), pUnit->LogSample(i)) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RemoteLogDownload, ::testing::Values(300, 400, 120));
+
 } // namespace

@@ -67,10 +67,13 @@ void CEmulatedBleUnit::Receive(const std::uint8_t* p, std::size_t n, double dNow
         return;
     }
     if (w == 0xA3A3) {
-        // The whole log at once, in packets of ten samples.
-        for (int i = 0; i < m_config.nLogSamples; i += LOG_WORDS_PER_PACKET) {
+        // The whole log at once, in packets of ten samples; no reports
+        // while it goes out.
+        m_dNextReport = dNow + LOG_QUIET_SECONDS;
+        const int nSend = m_config.nLogSamplesSent >= 0 ? m_config.nLogSamplesSent : m_config.nLogSamples;
+        for (int i = 0; i < nSend; i += LOG_WORDS_PER_PACKET) {
             std::vector<int> words;
-            for (int k = i; k < std::min(m_config.nLogSamples, i + LOG_WORDS_PER_PACKET); ++k)
+            for (int k = i; k < std::min(nSend, i + LOG_WORDS_PER_PACKET); ++k)
                 words.push_back(static_cast<int>(LogSample(k)));
             QueueWords(words);
         }

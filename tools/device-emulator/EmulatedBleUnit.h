@@ -31,6 +31,8 @@ struct CBleUnitConfig {
     int nLogRatePosition = 2;
     int nLogSeconds = 60;
     int nLogSamples = 0;
+    /// Samples the log download actually sends (-1: all it announces).
+    int nLogSamplesSent = -1;
     int nLogMeasure = 0;
     CWave logWave{};
     /// Identification reports per second while idle.
@@ -60,6 +62,8 @@ public:
 
     static constexpr double PACKETS_PER_SECOND = 5.0;
     static constexpr int LOG_WORDS_PER_PACKET = 10;
+    /// Seconds without reports after a log download began.
+    static constexpr double LOG_QUIET_SECONDS = 2.0;
 
 private:
     void QueueReport();

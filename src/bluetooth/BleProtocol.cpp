@@ -23,17 +23,28 @@ const QBluetoothUuid& BleDataCharUuid() {
 int BleRateCode(int nRate, bool bOwnDataDialog) {
     if (bOwnDataDialog) return 0;
     switch (nRate) {
-    case 1: return 0;
-    case 10: return 1;
-    case 100: return 3;
-    case 250: return 13;
-    case 500: return 12;
-    case 1000: return 4;
-    case 4000: return 5;
-    case 8000: return 6;
-    case 10000: return 7;
-    case 16000: return 8;
-    default: return 2;
+    case 1:
+        return 0;
+    case 10:
+        return 1;
+    case 100:
+        return 3;
+    case 250:
+        return 13;
+    case 500:
+        return 12;
+    case 1000:
+        return 4;
+    case 4000:
+        return 5;
+    case 8000:
+        return 6;
+    case 10000:
+        return 7;
+    case 16000:
+        return 8;
+    default:
+        return 2;
     }
 }
 
@@ -42,14 +53,30 @@ int BleQueueLimit(int nRate, int nCapacity) {
     // second), one at 1 sample/s, never more than the queue holds.
     int n = 1;
     switch (nRate) {
-    case 1: n = 1; break;
-    case 10: n = 2; break;
-    case 50: n = 10; break;
-    case 100: n = 20; break;
-    case 250: n = 50; break;
-    case 500: n = 100; break;
-    case 1000: n = 200; break;
-    default: n = nRate / 5; break;
+    case 1:
+        n = 1;
+        break;
+    case 10:
+        n = 2;
+        break;
+    case 50:
+        n = 10;
+        break;
+    case 100:
+        n = 20;
+        break;
+    case 250:
+        n = 50;
+        break;
+    case 500:
+        n = 100;
+        break;
+    case 1000:
+        n = 200;
+        break;
+    default:
+        n = nRate / 5;
+        break;
     }
     return std::clamp(n, 1, std::max(1, nCapacity));
 }
@@ -98,11 +125,16 @@ int BleKindFromReport(int nLength, int nUnitCode, int nKind) {
         return bUnit ? nKind : BLE_KIND_PLAIN;
     }
     switch (nUnitCode) {
-    case BLE_UNIT_CART: return BLE_KIND_CART;
-    case BLE_UNIT_PHOTOGATES: return BLE_KIND_PHOTOGATES;
-    case BLE_UNIT_WEATHER: return BLE_KIND_WEATHER;
-    case BLE_UNIT_MAGNETIC: return BLE_KIND_MAGNETIC;
-    default: break;
+    case BLE_UNIT_CART:
+        return BLE_KIND_CART;
+    case BLE_UNIT_PHOTOGATES:
+        return BLE_KIND_PHOTOGATES;
+    case BLE_UNIT_WEATHER:
+        return BLE_KIND_WEATHER;
+    case BLE_UNIT_MAGNETIC:
+        return BLE_KIND_MAGNETIC;
+    default:
+        break;
     }
     if (bUnit) return nKind;
     return nLength == 12 ? BLE_KIND_SHORT : BLE_KIND_PLAIN;
@@ -128,20 +160,26 @@ std::vector<std::pair<int, int>> SplitPhotogateWord(int nWord, bool bBoth, int n
     return out;
 }
 
-const std::array<int, BLE_RATE_COUNT> g_anBleRateTable = {1, 10, 50, 100, 250, 500, 1000, 4000, 8000, 10000, 16000};
+const std::array<int, BLE_RATE_COUNT> g_anBleRateTable = {1,    10,   50,   100,   250,  500,
+                                                          1000, 4000, 8000, 10000, 16000};
 const std::array<int, BLE_RATE_COUNT> g_anBleDurationCount = {15, 15, 15, 11, 11, 11, 4, 4, 4, 4, 4};
-const std::array<int, BLE_DURATION_COUNT> g_anBleDurationTable = {1,   2,   5,   10,  30,  60,   120, 180,
+const std::array<int, BLE_DURATION_COUNT> g_anBleDurationTable = {1,   2,   5,   10,  30,   60,   120, 180,
                                                                   240, 300, 600, 900, 1200, 1800, 3600};
-const std::array<int, BLE_DURATION_COUNT> g_anBleDurationShown = {1, 2, 5, 10, 30, 1, 2, 3, 4, 5, 10, 15, 20, 30, 60};
+const std::array<int, BLE_DURATION_COUNT> g_anBleDurationShown = {1, 2, 5,  10, 30, 1,  2, 3,
+                                                                  4, 5, 10, 15, 20, 30, 60};
 
 QString BleRateEntryText(int n) {
     if (n < 0 || n >= BLE_RATE_COUNT) return QString();
-    return QStringLiteral("%1 %2").arg(g_anBleRateTable[static_cast<std::size_t>(n)]).arg(n == 0 ? QStringLiteral("sample/s") : QStringLiteral("samples/s"));
+    return QStringLiteral("%1 %2")
+        .arg(g_anBleRateTable[static_cast<std::size_t>(n)])
+        .arg(n == 0 ? QStringLiteral("sample/s") : QStringLiteral("samples/s"));
 }
 
 QString BleTimeEntryText(int n) {
     if (n < 0 || n >= BLE_DURATION_COUNT) return QString();
-    return QStringLiteral("%1 %2").arg(g_anBleDurationShown[static_cast<std::size_t>(n)]).arg(n < 5 ? QStringLiteral("s") : QStringLiteral("min"));
+    return QStringLiteral("%1 %2")
+        .arg(g_anBleDurationShown[static_cast<std::size_t>(n)])
+        .arg(n < 5 ? QStringLiteral("s") : QStringLiteral("min"));
 }
 
 bool IsInterfaceDeviceName(const QString& strName) {

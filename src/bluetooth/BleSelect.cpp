@@ -172,7 +172,8 @@ void CBt4SelectModel::RemoveAssignment(int nChannel) {
 
 void CBt4SelectModel::DropAssignmentsOfSlot(int nSlot) {
     for (int ch = CHANNEL_COUNT - 1; ch >= 0; --ch)
-        if (m_aAssign[static_cast<std::size_t>(ch)] && m_aAssign[static_cast<std::size_t>(ch)]->nSlot == nSlot)
+        if (m_aAssign[static_cast<std::size_t>(ch)] &&
+            m_aAssign[static_cast<std::size_t>(ch)]->nSlot == nSlot)
             RemoveAssignment(ch);
 }
 
@@ -183,7 +184,8 @@ std::vector<CBt4SelectModel::CMeasure> CBt4SelectModel::Measures() const {
         if (!slot.m_bConnected) continue;
         for (int r = 0; r < BLE_TABLE_ROWS; ++r)
             for (int e = 0; e < BLE_TABLE_ENTRIES; ++e) {
-                const QString& str = slot.m_astrName[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)];
+                const QString& str =
+                    slot.m_astrName[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)];
                 if (!str.isEmpty()) out.push_back({{s, r, e}, str});
             }
     }
@@ -243,12 +245,13 @@ bool CBt4SelectModel::OnOK() {
     for (int ch = CHANNEL_COUNT - 1; ch >= 0; --ch) {
         const auto& a = m_aAssign[static_cast<std::size_t>(ch)];
         if (!a) continue;
-        const bool bValid = a->nSlot >= 0 && a->nSlot < BLE_SLOT_COUNT && a->nRow >= 0 && a->nRow < BLE_TABLE_ROWS &&
-                            a->nEntry >= 0 && a->nEntry < BLE_TABLE_ENTRIES &&
-                            m_bt.m_aBleSlot[static_cast<std::size_t>(a->nSlot)].m_bConnected &&
-                            !m_bt.m_aBleSlot[static_cast<std::size_t>(a->nSlot)]
-                                 .m_astrName[static_cast<std::size_t>(a->nRow)][static_cast<std::size_t>(a->nEntry)]
-                                 .isEmpty();
+        const bool bValid =
+            a->nSlot >= 0 && a->nSlot < BLE_SLOT_COUNT && a->nRow >= 0 && a->nRow < BLE_TABLE_ROWS &&
+            a->nEntry >= 0 && a->nEntry < BLE_TABLE_ENTRIES &&
+            m_bt.m_aBleSlot[static_cast<std::size_t>(a->nSlot)].m_bConnected &&
+            !m_bt.m_aBleSlot[static_cast<std::size_t>(a->nSlot)]
+                 .m_astrName[static_cast<std::size_t>(a->nRow)][static_cast<std::size_t>(a->nEntry)]
+                 .isEmpty();
         if (!bValid) RemoveAssignment(ch);
     }
     for (const auto& a : m_aAssign)

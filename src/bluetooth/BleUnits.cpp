@@ -22,8 +22,9 @@ QString CBleUnits::NoNotificationsText(const QString& strUnit) {
 }
 
 void CBleUnits::ShowError(int nError) const {
-    Notifier().ShowMessage(Msg::RfcommWriteError.arg(QString::asprintf("%.8X", static_cast<unsigned>(nError))),
-                           ENotifyIcon::None);
+    Notifier().ShowMessage(
+        Msg::RfcommWriteError.arg(QString::asprintf("%.8X", static_cast<unsigned>(nError))),
+        ENotifyIcon::None);
 }
 
 bool CBleUnits::ChannelActive(int ch) const {
@@ -75,8 +76,9 @@ bool CBleUnits::SubscribeGattSensor(int nSlot) {
     }
     if (!slot.m_bSubscribed) {
         // Nothing would ever arrive from this unit: say so rather than sit idle.
-        Notifier().ShowMessage(NoNotificationsText(slot.m_strUnitName.isEmpty() ? BtAddressText(slot.m_nAddress)
-                                                                                : slot.m_strUnitName),
+        Notifier().ShowMessage(NoNotificationsText(slot.m_strUnitName.isEmpty()
+                                                       ? BtAddressText(slot.m_nAddress)
+                                                       : slot.m_strUnitName),
                                ENotifyIcon::Warning);
         return false;
     }
@@ -109,7 +111,8 @@ void CBleUnits::SendBleConfigWords() {
             if (!ChannelActive(ch) || m_bt.m_anBleUnitOfChannel[static_cast<std::size_t>(ch)] != s) continue;
             bUsed = true;
             const int r = m_bt.m_anBleSubChannel[static_cast<std::size_t>(ch)];
-            if (r >= 0 && r < 4) anEntry[static_cast<std::size_t>(r)] = m_bt.m_anBleSubCode[static_cast<std::size_t>(ch)];
+            if (r >= 0 && r < 4)
+                anEntry[static_cast<std::size_t>(r)] = m_bt.m_anBleSubCode[static_cast<std::size_t>(ch)];
         }
         if (!bUsed) continue;
         // An entry that does not fit its nibble is not sent at all.
@@ -130,8 +133,10 @@ void CBleUnits::SendBleStartWords(bool bStart) {
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             if (!ChannelActive(ch) || m_bt.m_anBleUnitOfChannel[static_cast<std::size_t>(ch)] != s) continue;
             const int r = m_bt.m_anBleSubChannel[static_cast<std::size_t>(ch)];
-            if (r >= 0 && r < 9) nRows |= 1u << r;
-            else nRows |= 0x200; // a row outside the table still counts as a user
+            if (r >= 0 && r < 9)
+                nRows |= 1u << r;
+            else
+                nRows |= 0x200; // a row outside the table still counts as a user
         }
         if (nRows) WriteBleCommand(s, BleStartWord(slot.m_nUnitKind, nRows & 0x1FF, nRateCode));
     }
@@ -146,7 +151,8 @@ void CBleUnits::BeginCapture() {
         slot.m_anChannelMap = {-1, -1, -1, -1};
         int n = 0;
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-            if (m_bt.m_anBleUnitOfChannel[static_cast<std::size_t>(ch)] == s && (ChannelActive(ch) || bDownload))
+            if (m_bt.m_anBleUnitOfChannel[static_cast<std::size_t>(ch)] == s &&
+                (ChannelActive(ch) || bDownload))
                 slot.m_anChannelMap[static_cast<std::size_t>(n++)] = ch;
     }
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
@@ -208,9 +214,12 @@ void CBleUnits::DecodeReport(int nSlot, const QByteArray& data) {
         if (r < 0 || r >= 4 || r >= static_cast<int>(w.size())) continue;
         const int c = m_cap.m_anIdentifiedCode[static_cast<std::size_t>(ch)];
         int nRef = ZERO_REF_12BIT;
-        if (c == SENSOR_CODE_54 && n != 24) nRef = ZERO_REF_54;
-        else if (m_sink.Is16BitCode(c)) nRef = ZERO_REF_16BIT;
-        m_bt.m_afBleRawZero[static_cast<std::size_t>(ch)] = static_cast<float>(w[static_cast<std::size_t>(r)] - nRef);
+        if (c == SENSOR_CODE_54 && n != 24)
+            nRef = ZERO_REF_54;
+        else if (m_sink.Is16BitCode(c))
+            nRef = ZERO_REF_16BIT;
+        m_bt.m_afBleRawZero[static_cast<std::size_t>(ch)] =
+            static_cast<float>(w[static_cast<std::size_t>(r)] - nRef);
     }
     slot.m_nTemperature = static_cast<int>(w[4] * 0.152 - 412.915);
     slot.m_nUnitCode = u;

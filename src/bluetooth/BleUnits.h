@@ -34,7 +34,8 @@ public:
 
 class CBleUnits {
 public:
-    CBleUnits(CBluetoothState& bt, CCaptureState& cap, IBleUnitSink& sink) : m_bt(bt), m_cap(cap), m_sink(sink) {}
+    CBleUnits(CBluetoothState& bt, CCaptureState& cap, IBleUnitSink& sink)
+        : m_bt(bt), m_cap(cap), m_sink(sink) {}
 
     /// Finds the unit's service and characteristics and turns the data
     /// notifications on. Returns whether the unit can send data.

@@ -26,7 +26,8 @@ void CBleSensorSlot::Reset() {
 int CBleSensorSlot::NameCount(int nRow) const {
     if (nRow < 0 || nRow >= BLE_TABLE_ROWS) return 0;
     int n = 0;
-    while (n < BLE_TABLE_ENTRIES && !m_astrName[static_cast<std::size_t>(nRow)][static_cast<std::size_t>(n)].isEmpty())
+    while (n < BLE_TABLE_ENTRIES &&
+           !m_astrName[static_cast<std::size_t>(nRow)][static_cast<std::size_t>(n)].isEmpty())
         ++n;
     return n;
 }

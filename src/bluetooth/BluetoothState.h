@@ -29,7 +29,13 @@ constexpr int BLE_SLOT_COUNT = 4;
 constexpr int BLE_TABLE_ROWS = 20;
 constexpr int BLE_TABLE_ENTRIES = 40;
 /// Values of one LE unit's measurement tables.
-enum EBleTable : int { BLE_TABLE_GROUP = 0, BLE_TABLE_ID = 1, BLE_TABLE_CODE = 2, BLE_TABLE_SPARE1, BLE_TABLE_SPARE2 };
+enum EBleTable : int {
+    BLE_TABLE_GROUP = 0,
+    BLE_TABLE_ID = 1,
+    BLE_TABLE_CODE = 2,
+    BLE_TABLE_SPARE1,
+    BLE_TABLE_SPARE2
+};
 constexpr int BLE_TABLE_COUNT = 5;
 
 /// The unit kinds of a slot.
@@ -99,7 +105,9 @@ public:
     std::array<std::deque<int>, CHANNEL_COUNT> m_anBleQueue;
     std::array<BYTE, CHANNEL_COUNT> m_abBleQueueNew{};
     int m_nBleQueueLimit = 20;
-    int BleQueueCount(int ch) const { return static_cast<int>(m_anBleQueue[static_cast<std::size_t>(ch)].size()); }
+    int BleQueueCount(int ch) const {
+        return static_cast<int>(m_anBleQueue[static_cast<std::size_t>(ch)].size());
+    }
 
     // --- Link bookkeeping of the last subscribed unit (each slot keeps its own) --
     int m_nCommandCharIndex = -1;

@@ -26,8 +26,9 @@ QString RemLogMeasureName(const QString& strName) {
 }
 
 int CRemLogSetupModel::Slot() const {
-    return m_nUnit >= 0 && m_nUnit < static_cast<int>(m_anUnits.size()) ? m_anUnits[static_cast<std::size_t>(m_nUnit)]
-                                                                         : -1;
+    return m_nUnit >= 0 && m_nUnit < static_cast<int>(m_anUnits.size())
+               ? m_anUnits[static_cast<std::size_t>(m_nUnit)]
+               : -1;
 }
 
 void CRemLogSetupModel::Open() {
@@ -57,7 +58,8 @@ void CRemLogSetupModel::Fill() {
         if (s >= 0) {
             const CBleSensorSlot& slot = m_bt.m_aBleSlot[static_cast<std::size_t>(s)];
             for (int e = 0; e < slot.NameCount(r); ++e)
-                names.push_back(RemLogMeasureName(slot.m_astrName[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)]));
+                names.push_back(RemLogMeasureName(
+                    slot.m_astrName[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)]));
         }
         const bool bNames = !names.empty();
         m_abEnabled[static_cast<std::size_t>(r)] = bNames;
@@ -87,7 +89,8 @@ bool CRemLogSetupModel::OnSet(const FnBleWrite& fnWrite) {
     const int nSeconds = g_anDurationTable[static_cast<std::size_t>(m_nTimePosition)];
     if (!RemLogWithinLimit(nRate, nSeconds, m_nChecked)) {
         Notifier().ShowMessage(
-            QStringLiteral("15000 samples limit reached\nPlease lower the sampling rate or the capture duration"),
+            QStringLiteral(
+                "15000 samples limit reached\nPlease lower the sampling rate or the capture duration"),
             ENotifyIcon::None);
         return false;
     }
@@ -117,8 +120,9 @@ bool CRemLogSetupModel::OnDone() {
 }
 
 int CRemLogLoadModel::Slot() const {
-    return m_nUnit >= 0 && m_nUnit < static_cast<int>(m_anUnits.size()) ? m_anUnits[static_cast<std::size_t>(m_nUnit)]
-                                                                         : -1;
+    return m_nUnit >= 0 && m_nUnit < static_cast<int>(m_anUnits.size())
+               ? m_anUnits[static_cast<std::size_t>(m_nUnit)]
+               : -1;
 }
 
 void CRemLogLoadModel::Open(const FnBleWrite& fnWrite, int nListPosition) {
@@ -152,7 +156,8 @@ void CRemLogLoadModel::OnLogInfo(const QByteArray& data) {
     if (slot.m_nUnitCode == BLE_UNIT_WEATHER) {
         for (int k = 0; k < 3; ++k)
             if (info->anMeasure[0] & (1 << (4 + k)))
-                m_astrChannel[static_cast<std::size_t>(k)] = RemLogMeasureName(slot.m_astrName[static_cast<std::size_t>(k)][0]);
+                m_astrChannel[static_cast<std::size_t>(k)] =
+                    RemLogMeasureName(slot.m_astrName[static_cast<std::size_t>(k)][0]);
     } else {
         // The logged measurement must be one the unit has named.
         const int e = info->anMeasure[0];

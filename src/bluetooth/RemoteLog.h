@@ -31,7 +31,7 @@ public:
     int Slot() const;
     std::vector<int> m_anUnits; ///< slots of the device list
     std::vector<QString> m_astrUnitNames;
-    int m_nUnit = 0;            ///< position in m_anUnits
+    int m_nUnit = 0; ///< position in m_anUnits
     std::array<std::vector<QString>, 4> m_astrNames;
     std::array<bool, 4> m_abEnabled{};
     std::array<bool, 4> m_abChecked{};

@@ -24,7 +24,8 @@ std::size_t QueueAndParseRfcommBytes(CBluetoothState& bt, CFrameParser& parser, 
         std::memcpy(rx.m_abData.data(), bt.m_abRfcommQueue.data(), n);
         rx.m_nEnd = static_cast<int>(n);
         rx.m_nReadPos = 0;
-        bt.m_abRfcommQueue.erase(bt.m_abRfcommQueue.begin(), bt.m_abRfcommQueue.begin() + static_cast<long>(n));
+        bt.m_abRfcommQueue.erase(bt.m_abRfcommQueue.begin(),
+                                 bt.m_abRfcommQueue.begin() + static_cast<long>(n));
         parser.ParseReceivedBytes();
     }
     bt.m_bRfcommParsing = false;
@@ -105,8 +106,9 @@ void CBt2SelectModel::OnRfCommConnect(int nError) {
         return;
     }
     m_nConnecting = 0;
-    Notifier().ShowMessage(Msg::RfcommWriteError.arg(QString::asprintf("%.8X", static_cast<unsigned>(nError))),
-                           ENotifyIcon::None);
+    Notifier().ShowMessage(
+        Msg::RfcommWriteError.arg(QString::asprintf("%.8X", static_cast<unsigned>(nError))),
+        ENotifyIcon::None);
     m_strStatus = QStringLiteral("Connect Failed");
     m_bButtonsEnabled = true;
     m_nRetry = 0;

@@ -86,7 +86,8 @@ public:
             if (!m_pSocket) return;
             const QByteArray data = m_pSocket->readAll();
             if (!data.isEmpty() && m_fnOnData)
-                m_fnOnData(reinterpret_cast<const BYTE*>(data.constData()), static_cast<std::size_t>(data.size()));
+                m_fnOnData(reinterpret_cast<const BYTE*>(data.constData()),
+                           static_cast<std::size_t>(data.size()));
         });
         m_bConnecting = true;
         m_timer.start(m_nTimeoutMs);
@@ -126,7 +127,8 @@ private:
     QTimer m_timer;
     QBluetoothAddress m_local;
     QBluetoothAddress m_remote;
-    QBluetooth::SecurityFlags m_security = QBluetooth::Security::Authentication | QBluetooth::Security::Encryption;
+    QBluetooth::SecurityFlags m_security =
+        QBluetooth::Security::Authentication | QBluetooth::Security::Encryption;
     int m_nTimeoutMs = 10000;
     QBluetoothSocket* m_pSocket = nullptr;
     bool m_bConnecting = false;
@@ -153,9 +155,12 @@ public:
         if (!m_pController) return BtError::CONNECT_FAILED;
         QObject::connect(m_pController, &QLowEnergyController::connected, &m_ctx,
                          [this] { m_pController->discoverServices(); });
-        QObject::connect(m_pController, &QLowEnergyController::discoveryFinished, &m_ctx, [this] { DiscoverDetails(); });
+        QObject::connect(m_pController, &QLowEnergyController::discoveryFinished, &m_ctx,
+                         [this] { DiscoverDetails(); });
         QObject::connect(m_pController, &QLowEnergyController::errorOccurred, &m_ctx,
-                         [this](QLowEnergyController::Error e) { Fail(BtError::CONNECT_FAILED + static_cast<int>(e) * 0x100); });
+                         [this](QLowEnergyController::Error e) {
+                             Fail(BtError::CONNECT_FAILED + static_cast<int>(e) * 0x100);
+                         });
         QObject::connect(m_pController, &QLowEnergyController::disconnected, &m_ctx, [this] {
             if (m_bConnecting) {
                 Fail(BtError::CONNECT_FAILED);
@@ -209,7 +214,8 @@ public:
         p->writeDescriptor(d, QLowEnergyCharacteristic::CCCDEnableNotification);
         return 0;
     }
-    int WriteCharacteristic(const QBluetoothUuid& service, const QBluetoothUuid& ch, const QByteArray& data) override {
+    int WriteCharacteristic(const QBluetoothUuid& service, const QBluetoothUuid& ch,
+                            const QByteArray& data) override {
         QLowEnergyService* p = Service(service);
         if (!p) return BtError::SERVICE_NOT_FOUND;
         const QLowEnergyCharacteristic c = p->characteristic(ch);
@@ -232,12 +238,15 @@ private:
             if (!p) continue;
             m_services[uuid] = p;
             ++m_nPending;
-            QObject::connect(p, &QLowEnergyService::stateChanged, &m_ctx, [this](QLowEnergyService::ServiceState s) {
-                if (s == QLowEnergyService::RemoteServiceDiscovered && --m_nPending == 0) Succeed();
-            });
+            QObject::connect(p, &QLowEnergyService::stateChanged, &m_ctx,
+                             [this](QLowEnergyService::ServiceState s) {
+                                 if (s == QLowEnergyService::RemoteServiceDiscovered && --m_nPending == 0)
+                                     Succeed();
+                             });
             QObject::connect(p, &QLowEnergyService::characteristicChanged, &m_ctx,
                              [this](const QLowEnergyCharacteristic&, const QByteArray& v) {
-                                 if (m_bConnected && m_fnOnCharacteristicChanged) m_fnOnCharacteristicChanged(v);
+                                 if (m_bConnected && m_fnOnCharacteristicChanged)
+                                     m_fnOnCharacteristicChanged(v);
                              });
             p->discoverDetails();
         }
@@ -294,8 +303,8 @@ public:
         qDBusRegisterMetaType<BtInterfaceMap>();
         qDBusRegisterMetaType<BtManagedObjects>();
         const QDBusMessage msg = QDBusMessage::createMethodCall(
-            QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-            QStringLiteral("GetManagedObjects"));
+            QStringLiteral("org.bluez"), QStringLiteral("/"),
+            QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
         const QDBusReply<BtManagedObjects> reply = bus.call(msg, QDBus::Block, DBUS_WAIT_MS);
         if (!reply.isValid()) return BtError::PAIRED_LIST_FAILED;
         const BtManagedObjects objects = reply.value();
@@ -346,7 +355,8 @@ public:
             QObject::connect(m_pAgent.get(), &QBluetoothDeviceDiscoveryAgent::errorOccurred, &m_ctx,
                              [this](QBluetoothDeviceDiscoveryAgent::Error e) {
                                  if (m_fnOnDiscoveringCompleted)
-                                     m_fnOnDiscoveringCompleted(BtError::DISCOVERY_FAILED + static_cast<int>(e) * 0x100);
+                                     m_fnOnDiscoveringCompleted(BtError::DISCOVERY_FAILED +
+                                                                static_cast<int>(e) * 0x100);
                              });
         }
         if (m_pAgent->isActive()) return BtError::BUSY;
@@ -361,7 +371,9 @@ public:
     std::unique_ptr<IRfcommClient> CreateRfcommClient() override {
         return std::make_unique<CQtRfcommClient>(m_address);
     }
-    std::unique_ptr<IGattClient> CreateGattClient() override { return std::make_unique<CQtGattClient>(m_address); }
+    std::unique_ptr<IGattClient> CreateGattClient() override {
+        return std::make_unique<CQtGattClient>(m_address);
+    }
 
 private:
     QObject m_ctx;
@@ -388,7 +400,8 @@ private:
             bool bKnown = false;
             for (const auto& [addr, p] : m_radios)
                 bKnown = bKnown || addr == host.address();
-            if (!bKnown) m_radios.emplace_back(host.address(), std::make_unique<CQtBluetoothRadio>(host.address()));
+            if (!bKnown)
+                m_radios.emplace_back(host.address(), std::make_unique<CQtBluetoothRadio>(host.address()));
         }
     }
     std::vector<std::pair<QBluetoothAddress, std::unique_ptr<CQtBluetoothRadio>>> m_radios;

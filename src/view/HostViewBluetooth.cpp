@@ -50,8 +50,9 @@ void CHostView::InitBluetooth() {
         return dlg.exec() == QDialog::Accepted;
     };
     m_fnRunRemLogSetup = [this](CRemLogSetupModel& model) {
-        CRemLogSetupDlg dlg(model, [this](int s, const QByteArray& d) { return m_bleUnits.WriteBlePacket(s, d, false); },
-                            this);
+        CRemLogSetupDlg dlg(
+            model, [this](int s, const QByteArray& d) { return m_bleUnits.WriteBlePacket(s, d, false); },
+            this);
         dlg.exec();
     };
     m_fnRunRemLogLoad = [this](CRemLogLoadModel& model) {
@@ -345,12 +346,13 @@ void CHostView::IdentifyBleUnitSensors(int nSlot) {
     if (slot.m_bIdentified) {
         bool bSame = true;
         for (int i = 0; i < 4; ++i)
-            bSame = bSame && std::abs(values[static_cast<std::size_t>(i)] - slot.m_anLastValues[static_cast<std::size_t>(i)]) <=
-                                 BLE_ID_TOLERANCE;
+            bSame = bSame && std::abs(values[static_cast<std::size_t>(i)] -
+                                      slot.m_anLastValues[static_cast<std::size_t>(i)]) <= BLE_ID_TOLERANCE;
         if (bSame) return;
     }
     CBleUnitReport report;
-    const bool bUnitCode = values[0] >= 5000 && values[0] <= 5999 && values[1] == 0 && values[2] == 0 && values[3] == 0;
+    const bool bUnitCode =
+        values[0] >= 5000 && values[0] <= 5999 && values[1] == 0 && values[2] == 0 && values[3] == 0;
     report.nUnitCode = bUnitCode ? values[0] : 0;
     if (!bUnitCode) report.anVoltage = values;
     report.nUnitKind = slot.m_nUnitKind;
@@ -386,8 +388,10 @@ void CHostView::IdentifyBleUnitSensors(int nSlot) {
         const int r = m_anBleSubChannel[ch];
         const int e = m_anBleSubCode[ch];
         if (r < 0 || r >= BLE_TABLE_ROWS || e < 0 || e >= BLE_TABLE_ENTRIES) continue;
-        const int nGroup = slot.m_aanTable[BLE_TABLE_GROUP][static_cast<std::size_t>(r)][static_cast<std::size_t>(e)];
-        const int nId = slot.m_aanTable[BLE_TABLE_ID][static_cast<std::size_t>(r)][static_cast<std::size_t>(e)];
+        const int nGroup =
+            slot.m_aanTable[BLE_TABLE_GROUP][static_cast<std::size_t>(r)][static_cast<std::size_t>(e)];
+        const int nId =
+            slot.m_aanTable[BLE_TABLE_ID][static_cast<std::size_t>(r)][static_cast<std::size_t>(e)];
         m_anSensorGroup[ch] = nGroup - 1;
         m_anDeviceSensorId[ch] = nId;
         m_anIdentifiedCode[ch] = nId < 1 ? 0 : SensorCodeFromGroupId(nGroup, nId);
@@ -428,8 +432,9 @@ void CHostView::OnRemLogReply(int, const QByteArray& data) {
 }
 
 void CHostView::StartRemoteLogDownload(int nSlot, const CRemLogInfo& info) {
-    if (nSlot < 0 || nSlot >= BLE_SLOT_COUNT || info.nRatePosition < 0 || info.nRatePosition >= REMLOG_RATE_POSITIONS ||
-        info.nSamples < 1 || m_bCapturing || IsCaptureChanging())
+    if (nSlot < 0 || nSlot >= BLE_SLOT_COUNT || info.nRatePosition < 0 ||
+        info.nRatePosition >= REMLOG_RATE_POSITIONS || info.nSamples < 1 || m_bCapturing ||
+        IsCaptureChanging())
         return;
     const CBleSensorSlot& slot = m_aBleSlot[static_cast<std::size_t>(nSlot)];
     if (!slot.m_bConnected) return;
@@ -450,7 +455,8 @@ void CHostView::StartRemoteLogDownload(int nSlot, const CRemLogInfo& info) {
         m_nSpecialDivisor = std::max(1, n);
     } else {
         const int e = info.anMeasure[0];
-        if (e < 0 || e >= BLE_TABLE_ENTRIES || slot.m_astrName[0][static_cast<std::size_t>(e)].isEmpty()) return;
+        if (e < 0 || e >= BLE_TABLE_ENTRIES || slot.m_astrName[0][static_cast<std::size_t>(e)].isEmpty())
+            return;
         const auto ue = static_cast<std::size_t>(e);
         const int nGroup = slot.m_aanTable[BLE_TABLE_GROUP][0][ue];
         const int nId = slot.m_aanTable[BLE_TABLE_ID][0][ue];

@@ -24,7 +24,7 @@ TEST(BleProtocol, UuidsCompareAsValuesWhateverTheirSpelling) {
 TEST(BleProtocol, RateCodes) {
     const struct {
         int nRate, nCode;
-    } cases[] = {{1, 0},    {10, 1},   {50, 2},    {100, 3},   {250, 13}, {500, 12},
+    } cases[] = {{1, 0},    {10, 1},   {50, 2},   {100, 3},   {250, 13},  {500, 12},
                  {1000, 4}, {4000, 5}, {8000, 6}, {10000, 7}, {16000, 8}, {20, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(BleRateCode(c.nRate, false), c.nCode) << c.nRate;
@@ -34,7 +34,7 @@ TEST(BleProtocol, RateCodes) {
 TEST(BleProtocol, QueueLimitsForEveryRateWithinTheQueue) {
     const struct {
         int nRate, nLimit;
-    } cases[] = {{1, 1},     {10, 2},    {50, 10},   {100, 20},   {250, 50},
+    } cases[] = {{1, 1},     {10, 2},     {50, 10},    {100, 20},    {250, 50},
                  {500, 100}, {1000, 200}, {4000, 200}, {16000, 200}, {2, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(BleQueueLimit(c.nRate, CBluetoothState::BLE_QUEUE_CAPACITY), c.nLimit) << c.nRate;
@@ -57,7 +57,7 @@ TEST(BleProtocol, StartWordsPerKindRowsAndRate) {
     } cases[] = {
         {BLE_KIND_PLAIN, 0x3, 3, 0x8000 + 0x100 + 0x200 + 3}, // rows 0 and 1 at 100 samples/s
         {BLE_KIND_WEATHER, 0x7, 0, 0x8700},
-        {BLE_KIND_SHORT, 0x4, 1, 0x8101},                      // bit 8 whatever the row
+        {BLE_KIND_SHORT, 0x4, 1, 0x8101}, // bit 8 whatever the row
         {BLE_KIND_FORCE_MOTION, 0x1F1, 4, 0x8000 + 0x100 + 0x1000 + 0xF0 + 4},
         {BLE_KIND_UNKNOWN, 0x1, 2, 0x8002},
         {BLE_KIND_MAGNETIC, 0x8, 8, 0x8808},
@@ -69,9 +69,9 @@ TEST(BleProtocol, StartWordsPerKindRowsAndRate) {
 TEST(BleProtocol, KindFromReportLengthAndCode) {
     const struct {
         int nLength, nCode, nBefore, nKind;
-    } cases[] = {{12, 5000, -1, 2}, {12, 5001, -1, 4}, {12, 5005, -1, 5}, {18, 5008, -1, 8}, {12, 5002, 3, 3},
-                 {12, 7, -1, 1},    {18, 7, -1, 0},    {24, 5000, -1, 2}, {24, 5003, -1, 3}, {24, 5001, 4, 4},
-                 {24, 7, 4, 0}};
+    } cases[] = {{12, 5000, -1, 2}, {12, 5001, -1, 4}, {12, 5005, -1, 5}, {18, 5008, -1, 8},
+                 {12, 5002, 3, 3},  {12, 7, -1, 1},    {18, 7, -1, 0},    {24, 5000, -1, 2},
+                 {24, 5003, -1, 3}, {24, 5001, 4, 4},  {24, 7, 4, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(BleKindFromReport(c.nLength, c.nCode, c.nBefore), c.nKind) << c.nLength << " " << c.nCode;
 }
@@ -109,7 +109,8 @@ TEST(BleProtocol, InterfaceNameFilter) {
     const struct {
         const char* psz;
         bool b;
-    } cases[] = {{"AB12", true}, {"ab12", false}, {"AB123", false}, {"XY99", true}, {"A12", false}, {"", false}};
+    } cases[] = {{"AB12", true}, {"ab12", false}, {"AB123", false},
+                 {"XY99", true}, {"A12", false},  {"", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsInterfaceDeviceName(QString::fromLatin1(c.psz)), c.b) << c.psz;
 }
@@ -137,7 +138,8 @@ TEST(RemoteLogProtocol, FifteenThousandSampleLimitAtItsBoundary) {
 }
 
 TEST(RemoteLogProtocol, InfoReplyDecoding) {
-    const auto info = DecodeRemLogInfo(Bytes({0xA3, 0xA3, 0x02, 0x00, 0x3C, 0x00, 0xB8, 0x0B, 0, 0, 5, 0, 0, 0}));
+    const auto info =
+        DecodeRemLogInfo(Bytes({0xA3, 0xA3, 0x02, 0x00, 0x3C, 0x00, 0xB8, 0x0B, 0, 0, 5, 0, 0, 0}));
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->nRatePosition, 2);
     EXPECT_EQ(info->nSeconds, 60);

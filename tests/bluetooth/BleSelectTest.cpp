@@ -32,7 +32,8 @@ protected:
     }
     // Names a unit's measurements as identification would.
     void Name(int s, int r, int e, const QString& str) {
-        bt.m_aBleSlot[static_cast<std::size_t>(s)].m_astrName[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)] = str;
+        bt.m_aBleSlot[static_cast<std::size_t>(s)]
+            .m_astrName[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)] = str;
     }
     int LineOf(const QString& str) {
         const auto lines = model.MeasureLines();

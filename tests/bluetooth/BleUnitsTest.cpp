@@ -42,7 +42,8 @@ protected:
     BleUnits() {
         for (BtAddress n : {UNIT_A, UNIT_B}) {
             auto& u = radio.units[n];
-            u.services = {QBluetoothUuid(QStringLiteral("{00001800-0000-1000-8000-00805F9B34FB}")), BleServiceUuid()};
+            u.services = {QBluetoothUuid(QStringLiteral("{00001800-0000-1000-8000-00805F9B34FB}")),
+                          BleServiceUuid()};
             u.chars[BleServiceUuid()] = {BleDataCharUuid(), BleCommandCharUuid()};
         }
         cap.m_bBleMode = 1;
@@ -148,8 +149,10 @@ TEST_F(BleUnits, ReportsDecodeByLengthAndCode) {
     } cases[] = {
         {Words({0, 0, 0, 0, 3000, 5001}), BLE_KIND_PHOTOGATES, static_cast<int>(3000 * 0.152 - 412.915)},
         {Words({100, 200, 0, 0, 3000, 7}), BLE_KIND_SHORT, static_cast<int>(3000 * 0.152 - 412.915)},
-        {Words({100, 200, 0, 0, 2800, 7, 11, 12, 13}), BLE_KIND_PLAIN, static_cast<int>(2800 * 0.152 - 412.915)},
-        {Words({1, 2, 3, 4, 3000, 5003, 0, 0, 0, 0, 0, 0}), BLE_KIND_FORCE_MOTION, static_cast<int>(3000 * 0.152 - 412.915)},
+        {Words({100, 200, 0, 0, 2800, 7, 11, 12, 13}), BLE_KIND_PLAIN,
+         static_cast<int>(2800 * 0.152 - 412.915)},
+        {Words({1, 2, 3, 4, 3000, 5003, 0, 0, 0, 0, 0, 0}), BLE_KIND_FORCE_MOTION,
+         static_cast<int>(3000 * 0.152 - 412.915)},
     };
     for (const auto& c : cases) {
         units.OnGattCharacteristicChanged(0, c.data);
@@ -244,9 +247,7 @@ TEST_F(BleUnits, AlignmentQueuesKeepTheirLimitAtSeveralRates) {
     bt.m_aBleSlot[0].m_nUnitKind = bt.m_aBleSlot[1].m_nUnitKind = BLE_KIND_PLAIN;
     Assign(0, 0, 0, 0);
     Assign(1, 1, 0, 0);
-    const struct {
-        int nRate, nKept;
-    } cases[] = {{1, 1}, {10, 2}, {100, 20}, {1000, 200}, {16000, 200}};
+    const struct { int nRate, nKept; } cases[] = {{1, 1}, {10, 2}, {100, 20}, {1000, 200}, {16000, 200}};
     for (const auto& c : cases) {
         cap.m_nRateCode = c.nRate;
         units.BeginCapture();
@@ -273,7 +274,7 @@ TEST_F(BleUnits, LoggerReplyOnlyWhenExpectedFromItsSlotAndFlagSurvivesOthers) {
     EXPECT_TRUE(sink.replies.empty());
     bt.m_bRemLogReplyExpected = 1;
     bt.m_nRemLogSlot = 0;
-    units.OnGattCharacteristicChanged(1, reply);                 // another unit
+    units.OnGattCharacteristicChanged(1, reply);                        // another unit
     units.OnGattCharacteristicChanged(0, Words({1, 2, 3, 4, 5, 6, 7})); // unrelated
     EXPECT_TRUE(sink.replies.empty());
     EXPECT_EQ(bt.m_bRemLogReplyExpected, 1);

@@ -57,11 +57,12 @@ TEST_F(RemoteLog, LastCheckedChannelStaysChecked) {
 TEST_F(RemoteLog, SetRespectsTheLimitAndSendsThePacket) {
     CRemLogSetupModel m(bt);
     m.Open();
-    m.m_nRatePosition = 3; // 100 samples/s
-    m.m_nTimePosition = 6; // 60 s
+    m.m_nRatePosition = 3;           // 100 samples/s
+    m.m_nTimePosition = 6;           // 60 s
     EXPECT_FALSE(m.OnSet(Writer())); // 3 channels: 18000
     EXPECT_EQ(notifier.Texts(),
-              std::vector<QString>{"15000 samples limit reached\nPlease lower the sampling rate or the capture duration"});
+              std::vector<QString>{
+                  "15000 samples limit reached\nPlease lower the sampling rate or the capture duration"});
     EXPECT_TRUE(written.empty());
     m.Toggle(2); // 2 channels: 12000
     m.m_nChannel1Selection = 1;

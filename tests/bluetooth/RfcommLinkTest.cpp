@@ -116,8 +116,9 @@ TEST_F(Bt2Select, TwoFailuresThenSuccess) {
     model.Open(&radio, client.get(), false);
     statuses.clear();
     model.OnConnectButton(0);
-    EXPECT_EQ(statuses, (std::vector<QString>{"Connecting to Device:AB12", "Connect Failed. Retrying...(1/3)",
-                                              "Connect Failed. Retrying...(2/3)", "Connected to Device:AB12"}));
+    EXPECT_EQ(statuses,
+              (std::vector<QString>{"Connecting to Device:AB12", "Connect Failed. Retrying...(1/3)",
+                                    "Connect Failed. Retrying...(2/3)", "Connected to Device:AB12"}));
     EXPECT_EQ(closed, std::vector<bool>{true});
     EXPECT_TRUE(model.m_bConnected);
     EXPECT_EQ(model.m_strConnectText, "Disconnect");

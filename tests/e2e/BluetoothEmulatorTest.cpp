@@ -53,7 +53,8 @@ protected:
         notifier.Clear();
     }
     void StopAndWait() {
-        ASSERT_TRUE(WaitFor([this] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }, WAIT_MS))
+        ASSERT_TRUE(WaitFor(
+            [this] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }, WAIT_MS))
             << m_pView->m_nSampleCount.load();
     }
 
@@ -139,7 +140,8 @@ TEST_F(BluetoothEmulator, CaptureOverTheSerialLink) {
     ASSERT_EQ(v.m_nSampleCount, 200);
     for (int ch : {0, 2})
         for (int i = 0; i < 200; ++i)
-            ASSERT_EQ(v.CaptureOrderSample(ch, i), emu::SampleCount(config.aWave[static_cast<std::size_t>(ch)], false, i))
+            ASSERT_EQ(v.CaptureOrderSample(ch, i),
+                      emu::SampleCount(config.aWave[static_cast<std::size_t>(ch)], false, i))
                 << "channel " << ch << " sample " << i;
     EXPECT_TRUE(notifier.Texts().empty());
 }
@@ -181,7 +183,8 @@ TEST_F(BluetoothEmulator, CaptureFromTwoLeUnitsIntoTwoChannels) {
         u.chars[BleServiceUuid()] = {BleCommandCharUuid(), BleDataCharUuid()};
         emu::CEmulatedBleUnit* pUnit = units.back().get();
         u.fnPeer = [this, pUnit](const QByteArray& d) {
-            pUnit->Receive(reinterpret_cast<const std::uint8_t*>(d.constData()), static_cast<std::size_t>(d.size()), Now());
+            pUnit->Receive(reinterpret_cast<const std::uint8_t*>(d.constData()),
+                           static_cast<std::size_t>(d.size()), Now());
         };
         m_pRadio->names[anAddress[k]] = QStringLiteral("Unit%1").arg(k);
     }
@@ -207,7 +210,8 @@ TEST_F(BluetoothEmulator, CaptureFromTwoLeUnitsIntoTwoChannels) {
         m_pRadio->CompleteDiscovery();
         m.OnConnectButton(0);
         m.OnConnectButton(1);
-        EXPECT_TRUE(WaitFor([&] { return v.m_aBleSlot[0].m_bIdentified && v.m_aBleSlot[1].m_bIdentified; }, WAIT_MS));
+        EXPECT_TRUE(
+            WaitFor([&] { return v.m_aBleSlot[0].m_bIdentified && v.m_aBleSlot[1].m_bIdentified; }, WAIT_MS));
         m.m_aAssign = {};
         const auto measures = m.Measures();
         for (int k = 0; k < 2; ++k)
@@ -269,7 +273,8 @@ TEST_P(RemoteLogDownload, EndsAtTheAnnouncedCountOrWhenTheUnitFallsSilent) {
         const int nPacked = v.Catalogue().SensorIdFromVoltage(mv);
         if (nPacked <= 0) continue;
         const int c = v.SensorCodeFromGroupId((nPacked >> 8) & 0x0F, nPacked & 0xFF);
-        if (c > 0 && c < 100 && !v.m_decoder.Is16BitSensor(c) && v.GetAutoIdCount((nPacked >> 8) & 0x0F, nPacked & 0xFF) < 2)
+        if (c > 0 && c < 100 && !v.m_decoder.Is16BitSensor(c) &&
+            v.GetAutoIdCount((nPacked >> 8) & 0x0F, nPacked & 0xFF) < 2)
             nMilliVolts = mv;
     }
     ASSERT_NE(nMilliVolts, 0);
@@ -287,7 +292,8 @@ TEST_P(RemoteLogDownload, EndsAtTheAnnouncedCountOrWhenTheUnitFallsSilent) {
     u.services = {BleServiceUuid()};
     u.chars[BleServiceUuid()] = {BleDataCharUuid(), BleCommandCharUuid()};
     u.fnPeer = [&](const QByteArray& d) {
-        pUnit->Receive(reinterpret_cast<const std::uint8_t*>(d.constData()), static_cast<std::size_t>(d.size()), Now());
+        pUnit->Receive(reinterpret_cast<const std::uint8_t*>(d.constData()),
+                       static_cast<std::size_t>(d.size()), Now());
     };
     m_pRadio->names[nAddress] = "Logger";
     QObject::connect(&m_pump, &QTimer::timeout, [&] {
@@ -296,7 +302,9 @@ TEST_P(RemoteLogDownload, EndsAtTheAnnouncedCountOrWhenTheUnitFallsSilent) {
         while (!pUnit->Packets().empty()) {
             const auto p = pUnit->Packets().front();
             pUnit->Packets().pop_front();
-            if (pClient) pClient->Notify(QByteArray(reinterpret_cast<const char*>(p.data()), static_cast<qsizetype>(p.size())));
+            if (pClient)
+                pClient->Notify(
+                    QByteArray(reinterpret_cast<const char*>(p.data()), static_cast<qsizetype>(p.size())));
         }
     });
     m_pump.start(2);

@@ -68,7 +68,7 @@ TEST_F(HostViewBluetooth, PinOnlyForTheUnitBeingConnectedFromTheDialog) {
     CFakeBluetoothRadio* pRadio = m_pManager->AddRadio();
     const BtAddress nUnit = 0x0E7C00000001ull;
     pRadio->units[nUnit];
-    pRadio->units[nUnit].nConnectResult = 0x11; // the connect fails after asking
+    pRadio->units[nUnit].nConnectResult = 0x11;   // the connect fails after asking
     EXPECT_EQ(m_pManager->RequestPin(nUnit), ""); // nobody is connecting
     QString strDuring, strOther;
     View().m_fnRunBt4Select = [&] {

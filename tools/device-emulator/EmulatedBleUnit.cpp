@@ -7,18 +7,30 @@ namespace emu {
 
 int BleRateOfCode(int nCode) {
     switch (nCode) {
-    case 0: return 1;
-    case 1: return 10;
-    case 2: return 50;
-    case 3: return 100;
-    case 13: return 250;
-    case 12: return 500;
-    case 4: return 1000;
-    case 5: return 4000;
-    case 6: return 8000;
-    case 7: return 10000;
-    case 8: return 16000;
-    default: return 0;
+    case 0:
+        return 1;
+    case 1:
+        return 10;
+    case 2:
+        return 50;
+    case 3:
+        return 100;
+    case 13:
+        return 250;
+    case 12:
+        return 500;
+    case 4:
+        return 1000;
+    case 5:
+        return 4000;
+    case 6:
+        return 8000;
+    case 7:
+        return 10000;
+    case 8:
+        return 16000;
+    default:
+        return 0;
     }
 }
 

@@ -53,7 +53,9 @@ public:
     std::deque<std::vector<std::uint8_t>>& Packets() { return m_packets; }
     bool Streaming() const { return m_bStreaming; }
     /// The n-th sample (from 0) of a row while streaming.
-    unsigned Sample(int nRow, long long n) const { return SampleCount(m_config.aWave[static_cast<std::size_t>(nRow)], false, n); }
+    unsigned Sample(int nRow, long long n) const {
+        return SampleCount(m_config.aWave[static_cast<std::size_t>(nRow)], false, n);
+    }
     /// The n-th logged sample.
     unsigned LogSample(long long n) const { return SampleCount(m_config.logWave, false, n); }
     /// The last logger settings received (14 bytes), empty before any.

@@ -34,7 +34,8 @@ DlgBt2Select::DlgBt2Select(CBt2SelectModel& model, QWidget* pParent) : QDialog(p
     pLayout->addWidget(m_pStatus);
     for (const QString& str : m_model.Names())
         m_pList->addItem(str);
-    connect(m_pConnect, &QPushButton::clicked, this, [this] { m_model.OnConnectButton(m_pList->currentRow()); });
+    connect(m_pConnect, &QPushButton::clicked, this,
+            [this] { m_model.OnConnectButton(m_pList->currentRow()); });
     connect(m_pBt40, &QPushButton::clicked, this, [this] { m_model.OnBluetooth40(); });
     connect(m_pClose, &QPushButton::clicked, this, [this] { m_model.OnCloseButton(); });
     m_model.m_fnChanged = [this] { Refresh(); };
@@ -77,7 +78,8 @@ DlgBt4Select::DlgBt4Select(CBt4SelectModel& model, QWidget* pParent) : QDialog(p
     auto* pSensorLayout = new QVBoxLayout(pSensorBox);
     m_pMeasures = new QListWidget(pSensorBox);
     pSensorLayout->addWidget(m_pMeasures);
-    pSensorLayout->addWidget(new QLabel(QStringLiteral("*Click to Select / Unselect Sensor Channel"), pSensorBox));
+    pSensorLayout->addWidget(
+        new QLabel(QStringLiteral("*Click to Select / Unselect Sensor Channel"), pSensorBox));
     auto* pButtons = new QHBoxLayout;
     auto* pBt20 = new QPushButton(QStringLiteral("Bluetooth 2.0"), this);
     auto* pOk = new QPushButton(QStringLiteral("OK"), this);
@@ -89,11 +91,13 @@ DlgBt4Select::DlgBt4Select(CBt4SelectModel& model, QWidget* pParent) : QDialog(p
     pLayout->addWidget(pDeviceBox);
     pLayout->addWidget(pSensorBox);
     pLayout->addLayout(pButtons);
-    connect(m_pConnect, &QPushButton::clicked, this, [this] { m_model.OnConnectButton(m_pDevices->currentRow()); });
+    connect(m_pConnect, &QPushButton::clicked, this,
+            [this] { m_model.OnConnectButton(m_pDevices->currentRow()); });
     connect(m_pRefresh, &QPushButton::clicked, this, [this] { m_model.OnRefresh(); });
     connect(m_pDevices, &QListWidget::currentRowChanged, this, [this](int n) {
-        m_pConnect->setText(m_model.SlotOfAddress(m_model.AddressOfLine(n)) >= 0 ? QStringLiteral("Disconnect")
-                                                                                 : QStringLiteral("Connect"));
+        m_pConnect->setText(m_model.SlotOfAddress(m_model.AddressOfLine(n)) >= 0
+                                ? QStringLiteral("Disconnect")
+                                : QStringLiteral("Connect"));
     });
     connect(m_pMeasures, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* p) { m_model.OnSensorListClick(m_pMeasures->row(p)); });
@@ -134,7 +138,8 @@ void DlgBt4Select::Refresh() {
 
 // --- LE rate and time --------------------------------------------------------------------
 
-DlgBt4RateTime::DlgBt4RateTime(CBt4RateTimeModel& model, QWidget* pParent) : QDialog(pParent), m_model(model) {
+DlgBt4RateTime::DlgBt4RateTime(CBt4RateTimeModel& model, QWidget* pParent)
+    : QDialog(pParent), m_model(model) {
     setWindowTitle(QStringLiteral("Set Sampling Rate & Time"));
     auto* pLayout = new QGridLayout(this);
     auto* pRateBox = new QGroupBox(QStringLiteral("Sampling Rate"), this);

@@ -189,7 +189,9 @@ public:
     void CompleteDiscovery() {
         if (m_fnOnDiscoveringCompleted) m_fnOnDiscoveringCompleted(0);
     }
-    std::unique_ptr<IRfcommClient> CreateRfcommClient() override { return std::make_unique<CFakeRfcommClient>(rfcomm); }
+    std::unique_ptr<IRfcommClient> CreateRfcommClient() override {
+        return std::make_unique<CFakeRfcommClient>(rfcomm);
+    }
     std::unique_ptr<IGattClient> CreateGattClient() override {
         auto p = std::make_unique<CFakeGattClient>(units);
         gattClients.push_back(p.get());

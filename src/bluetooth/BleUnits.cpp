@@ -226,6 +226,7 @@ void CBleUnits::DecodeReport(int nSlot, const QByteArray& data) {
     if (n == 18)
         for (int i = 0; i < 3; ++i)
             slot.m_anExtra[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(6 + i)];
+    slot.m_bReportIsUnitCode = bUnitCode ? 1 : 0;
     if (bUnitCode)
         slot.m_anReportValues = {u, 0, 0, 0};
     else

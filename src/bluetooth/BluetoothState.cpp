@@ -21,6 +21,7 @@ void CBleSensorSlot::Reset() {
     m_bIdentified = 0;
     m_anLastValues = {};
     m_anReportValues = {};
+    m_bReportIsUnitCode = 0;
 }
 
 int CBleSensorSlot::NameCount(int nRow) const {

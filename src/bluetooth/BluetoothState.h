@@ -74,6 +74,8 @@ struct CBleSensorSlot {
     std::array<int, 4> m_anLastValues{};
     /// The last report (unit code or sub-channel values), for identification.
     std::array<int, 4> m_anReportValues{};
+    /// The last report named the unit by its unit code (not by id voltages).
+    BYTE m_bReportIsUnitCode = 0;
 
     /// Back to a free slot (the client object is kept for the next unit).
     void Reset();

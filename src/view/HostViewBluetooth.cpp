@@ -351,8 +351,7 @@ void CHostView::IdentifyBleUnitSensors(int nSlot) {
         if (bSame) return;
     }
     CBleUnitReport report;
-    const bool bUnitCode =
-        values[0] >= 5000 && values[0] <= 5999 && values[1] == 0 && values[2] == 0 && values[3] == 0;
+    const bool bUnitCode = slot.m_bReportIsUnitCode != 0;
     report.nUnitCode = bUnitCode ? values[0] : 0;
     if (!bUnitCode) report.anVoltage = values;
     report.nUnitKind = slot.m_nUnitKind;

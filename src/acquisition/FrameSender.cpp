@@ -4,15 +4,17 @@
 #include "platform/Notifier.h"
 #include "resources/StringTable.h"
 
+void IFrameLinks::OnRfcommWriteError(int nError) {
+    Notifier().ShowMessage(Msg::RfcommWriteError.arg(QString::asprintf("%.8X", static_cast<unsigned>(nError))),
+                           ENotifyIcon::None);
+}
+
 EFrameRoute CFrameSender::Send(const std::vector<BYTE>& frame, bool bMayUseDeviceLink,
                                const QString& strLinkError) {
     if (!m_pLinks || frame.empty()) return EFrameRoute::None;
     if (m_state.m_bRfcommLink) {
         const int nError = m_pLinks->WriteRfcomm(frame.data(), frame.size());
-        if (nError != 0)
-            Notifier().ShowMessage(
-                Msg::RfcommWriteError.arg(QString::asprintf("%.8X", static_cast<unsigned>(nError))),
-                ENotifyIcon::None);
+        if (nError != 0) m_pLinks->OnRfcommWriteError(nError);
         return EFrameRoute::Rfcomm;
     }
     if (bMayUseDeviceLink && m_state.m_bLinkOpen) {

@@ -30,6 +30,8 @@ public:
     virtual int WriteUsbPort(const BYTE* pData, std::size_t nLength, unsigned nTimeoutMs) = 0;
     /// Bluetooth LE mode: the units' own start or stop words instead of frames.
     virtual void SendBleCommand(bool /*bStart*/) {}
+    /// A Bluetooth serial write failed with the kit's error code: shows "Error: 0x..." .
+    virtual void OnRfcommWriteError(int nError);
 };
 
 /// Which pipe a frame went to.

@@ -53,6 +53,7 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     m_b3AxisDialogPending = 1;
 
     InitSensorState();
+    InitBluetooth();
 
     // The user's data folder (created, with the sample file, on the first start).
     m_strDataFolder = PrepareDataFolder();
@@ -249,6 +250,7 @@ bool CHostView::ConnectDevice() {
         // A newly connected interface is checked again; an upload to the one
         // that went away is dropped, so the watchdog can start it afresh.
         m_bIdentifyPending = 0;
+        ForgetDeviceTable();
         if (m_nUvfUploadState != 0 || m_bUvfUploading) AbandonUvfUpload();
     } else if (bWasDisconnected) {
         // The reader sleeps while there is nothing to read: it reads from now on.

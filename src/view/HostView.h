@@ -14,6 +14,10 @@
 #include "acquisition/StartExchange.h"
 #include "graph/GraphToolState.h"
 #include "graph/MouseTools.h"
+#include "bluetooth/BleSelect.h"
+#include "bluetooth/BleUnits.h"
+#include "bluetooth/RemoteLog.h"
+#include "bluetooth/RfcommLink.h"
 #include "platform/DeviceLink.h"
 #include "platform/Notifier.h"
 #include "platform/UsbPort.h"
@@ -50,6 +54,8 @@ class CHostView : public QWidget,
                   public CGraphState,
                   public IGraphOwner,
                   public IGraphPipelineSink,
+                  public CBluetoothState,
+                  public IBleUnitSink,
                   public IFrameLinks,
                   public IFrameParserSink,
                   public ICaptureStepSink {
@@ -166,6 +172,14 @@ public:
     bool IsUvfEndPending() const;
 
     static constexpr int UVF_UPLOAD_END_MS = 500;
+    /// An upload whose interface asks for no chunk for this long is abandoned.
+    static constexpr int UVF_UPLOAD_STALL_MS = 3000;
+    int m_nUvfStallMs = UVF_UPLOAD_STALL_MS;
+    /// The unsupported-version message has been shown for this connection.
+    bool m_bUvfUnsupportedShown = false;
+    /// Forgets what the interface that went away reported (a new connection
+    /// is judged by its own identity reply).
+    void ForgetDeviceTable();
     /// The definition folder whose files are loaded (54 at start).
     int m_nUvfFolderVersion = UVF_FOLDER_DEFAULT;
     /// The index of the next chunk and the number of table values sent so far.
@@ -226,6 +240,8 @@ private:
     /// the checks of further replies).
     bool m_bUvfMessageOpen = false;
     std::unique_ptr<QTimer> m_pUvfEndTimer;
+    std::unique_ptr<QTimer> m_pUvfStallTimer;
+    void RestartUvfStallTimer();
     std::unique_ptr<ICaptureSettingsView> m_pCaptureSettingsView;
     /// The reader's buffer for the vendor USB port.
     std::array<BYTE, USB_READ_SIZE> m_abUsbRead{};
@@ -473,6 +489,82 @@ public:
     bool m_bHoverLabelVisible = false;
 
     // === end of commands section ===============================================
+    // === Bluetooth: serial link, LE units, remote logging =====================
+    // (HostViewBluetooth.cpp, GUI thread)
+    /// Replaces the Bluetooth manager (tests install a fake one). The radio is
+    /// looked for again at the next Bluetooth command.
+    void SetBluetoothManager(std::unique_ptr<IBluetoothManager> pManager);
+    /// The first usable radio, or null.
+    IBluetoothRadio* FindBluetoothRadio();
+    /// Takes a radio when none is held yet (the handlers are bound to it then).
+    bool EnsureBluetoothRadio();
+    /// The Bluetooth command (toolbar).
+    void OnSelectBluetoothDevice();
+    /// The LE rate and time command (the rate and time command in BLE mode).
+    void OnBleRateTime();
+    /// Tools: "Remote Log Setup" and "Remote Log Data" (each acts only when a channel is active).
+    void OnRemoteLogSetup();
+    void OnRemoteLogData();
+    /// The download after "Load Data": sets the channel up and starts the capture.
+    void StartRemoteLogDownload(int nSlot, const CRemLogInfo& info);
+    /// The Bluetooth link is the one in use (the link indicator is then blue).
+    bool IsBluetoothLinkShown() const { return m_clrLinkIndicator == LINK_LAMP_BLUETOOTH; }
+
+    void OnRfCommData(const BYTE* pData, std::size_t nLength);
+    void OnRfCommDisconnect();
+    void OnRfCommConnectEvent(int nError);
+    void OnBtDeviceFound(BtAddress nAddress);
+    void OnBtDiscoveringStarted() {}
+    void OnBtDiscoveringCompleted();
+    bool OnBtPinRequest(BtAddress nAddress, QString& strPin);
+    void OnGattConnect(int nSlot, int nError);
+    void OnGattDisconnect(int nSlot);
+    void OnGattCharacteristicChanged(int nSlot, const QByteArray& data);
+    bool SubscribeGattSensor(int nSlot);
+    int WriteBleCommand(int nSlot, WORD nWord);
+    void SendBleConfigWords();
+    void SendBleStartWords(bool bStart);
+    /// The channels chosen in the LE selection dialog take their units' measurements.
+    void ApplyBleSelection();
+    // IBleUnitSink
+    void PushBleSample(int ch, int nValue) override;
+    void IdentifyBleUnitSensors(int nSlot) override;
+    void OnRemLogReply(int nSlot, const QByteArray& data) override;
+    bool Is16BitCode(int nCode) const override;
+    void PreAssignFromUnit(int nSlot) override;
+    int SpecialDivisor() const override { return m_nSpecialDivisor; }
+    // IFrameLinks: the LE start and stop words
+    void SendBleCommand(bool bStart) override;
+    void OnRfcommWriteError(int nError) override;
+
+    std::unique_ptr<IBluetoothManager> m_btManager;
+    IBluetoothRadio* m_pBtRadio = nullptr;
+    std::unique_ptr<IRfcommClient> m_rfcomm;
+    CBt2SelectModel m_bt2Select;
+    CBt4SelectModel m_bt4Select{*this};
+    CBt4RateTimeModel m_bt4RateTime;
+    CBleUnits m_bleUnits{*this, *this, *this};
+    /// The open remote-log load dialog (null when none).
+    CRemLogLoadModel* m_pRemLogLoadDlg = nullptr;
+    bool m_bBt2SelectOpen = false;
+    /// How the dialogs are shown: each returns true for OK. Tests answer them.
+    std::function<bool()> m_fnRunBt4Select;
+    std::function<bool()> m_fnRunBt2Select;
+    std::function<bool()> m_fnRunBt4RateTime;
+    std::function<void(CRemLogSetupModel&)> m_fnRunRemLogSetup;
+    std::function<bool(CRemLogLoadModel&)> m_fnRunRemLogLoad;
+    /// Inactivity time-out of a log download and of a logger reply.
+    static constexpr int REMLOG_IDLE_MS = 5000;
+    int m_nRemLogIdleMs = REMLOG_IDLE_MS;
+
+private:
+    void InitBluetooth();
+    void BindRadio(IBluetoothRadio* pRadio);
+    std::unique_ptr<QTimer> m_pRemLogTimer;
+    std::unique_ptr<QTimer> m_pRemLogReplyTimer;
+
+public:
+    // === end of Bluetooth section ==============================================
 
     /// The capture-file reader and the printing install these; until then
     /// Open and Print only keep the request.

@@ -348,12 +348,6 @@ bool CHostView::LimitSampleRate() {
 
 // --- Links for the frame sender ------------------------------------------------------
 
-int CHostView::WriteRfcomm(const BYTE*, std::size_t) {
-    // No Bluetooth serial client is attached to this view: the write fails
-    // with the kit's generic error code rather than pretending to succeed.
-    return -1;
-}
-
 bool CHostView::WriteDeviceLink(const BYTE* pData, std::size_t nLength) {
     return m_link.Write(pData, static_cast<int>(nLength));
 }

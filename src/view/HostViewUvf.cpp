@@ -70,7 +70,9 @@ BYTE CHostView::CheckUvfVersion(int nDeviceType, int nFlag, int nTableVersion,
             // interface was connected.
             ReloadSensorFolder(v);
             *pbIdentifyPending = 1;
-        } else {
+        } else if (!m_bUvfUnsupportedShown) {
+            // Once per connection: the interface repeats its version with every reply.
+            m_bUvfUnsupportedShown = true;
             ShowUvfMessage(Msg::UvfVersionNotSupported.arg(v), ENotifyIcon::None);
         }
         return *pbIdentifyPending;
@@ -151,6 +153,25 @@ void CHostView::StartUvfUpload() {
     m_nUvfUploadState = 1;
     m_anUvfUpload = {0, 0};
     m_sender.StartUvfUpload(m_nAutoIdLoadVersion, m_nAutoIdLoadCount);
+    RestartUvfStallTimer();
+}
+
+void CHostView::RestartUvfStallTimer() {
+    if (!m_pUvfStallTimer) {
+        m_pUvfStallTimer = std::make_unique<QTimer>();
+        m_pUvfStallTimer->setSingleShot(true);
+        connect(m_pUvfStallTimer.get(), &QTimer::timeout, this, [this] {
+            // The interface stopped asking for chunks: the upload is given up,
+            // so identification is no longer held back by it.
+            if (m_bUvfUploading && !IsUvfEndPending()) AbandonUvfUpload();
+        });
+    }
+    m_pUvfStallTimer->start(m_nUvfStallMs);
+}
+
+void CHostView::ForgetDeviceTable() {
+    m_nDeviceUvfVersion = 0;
+    m_bUvfUnsupportedShown = false;
 }
 
 void CHostView::SendUvfChunk() {
@@ -170,7 +191,9 @@ void CHostView::SendUvfChunk() {
     const BYTE nIndex = static_cast<BYTE>(m_anUvfUpload[0]++ & 0xFF);
     m_sender.SendUvfChunk(nIndex, abData.data(), abData.size());
 
+    if (!bLast) RestartUvfStallTimer();
     if (bLast) {
+        if (m_pUvfStallTimer) m_pUvfStallTimer->stop();
         if (!m_pUvfEndTimer) {
             m_pUvfEndTimer = std::make_unique<QTimer>();
             m_pUvfEndTimer->setSingleShot(true);
@@ -186,6 +209,7 @@ bool CHostView::IsUvfEndPending() const {
 
 void CHostView::FinishUvfUpload() {
     if (m_pUvfEndTimer) m_pUvfEndTimer->stop();
+    if (m_pUvfStallTimer) m_pUvfStallTimer->stop();
     m_nUvfUploadState = 0;
     m_bUvfUploading = 0;
     m_pAutoIdLoad.clear();

@@ -135,6 +135,7 @@ TEST_F(CUvfViewFixture, VersionOfTheLoadedFolderOrNoneOrAnUnsupportedOne) {
         SCOPED_TRACE(c.nType);
         notifier.Clear();
         view.m_bIdentifyPending = 0;
+        view.ForgetDeviceTable(); // each case is a connection of its own
         view.m_bLinkOpen = c.bDeviceLink ? 1 : 0;
         EXPECT_EQ(Check(c.nType, 1, c.nVersion), c.bPending);
         EXPECT_EQ(view.m_bIdentifyPending, c.bPending);
@@ -401,11 +402,109 @@ TEST_F(CUvfViewFixture, UnsupportedVersionMessageIsNotStackedWhileOpen) {
     Check(2, 1, 60);
     EXPECT_EQ(nesting.m_nMaxOpen, 1);
     EXPECT_EQ(nesting.Texts().size(), 1u);
-    // Once closed, the next reply is reported again.
+    // Once per connection: the next reply is not reported again; the next
+    // connection's is.
     nesting.m_fnWhileOpen = nullptr;
+    Check(2, 1, 60);
+    EXPECT_EQ(nesting.Texts().size(), 1u);
+    ASSERT_FALSE(view.ConnectDevice());
     Check(2, 1, 60);
     EXPECT_EQ(nesting.Texts().size(), 2u);
     EXPECT_EQ(view.m_bIdentifyPending, 0);
+}
+
+// --- Faults of the upload mended here ------------------------------------------------------
+
+/// An id-voltage file of n rows, v(k) = 100 k + 3.
+QByteArray RowTable(int n) {
+    auto v = [](int k) { return QByteArray::number(100 * k + 3); };
+    QByteArray s = "VR 54 \r\n//Id-resistor voltages\r\n" + QByteArray::number(n) +
+                   "\t\t//Total Index\r\n//Packed ID\tNominal mV\r\n";
+    for (int r = 0; r < n; ++r)
+        s += v(2 * r) + "\t" + v(2 * r + 1) + "\r\n";
+    s += "//Low mV\tHigh mV\r\n";
+    for (int r = n; r < 2 * n; ++r)
+        s += v(2 * r) + "\t" + v(2 * r + 1) + "\r\n";
+    return s;
+}
+
+TEST_F(CUvfViewFixture, FiveRecordTableFillsTwoChunksExactly) {
+    CHostView& view = MakeView();
+    m_install.Write("uvf54/AUTOIDLOAD.txt", RowTable(5));
+    view.StartUvfUpload();
+    EXPECT_EQ(m_links.m_usb[0], (CFrame{0xAA, 0x03, 0x05, 54, 5, 0x55}));
+    view.SendUvfChunk();
+    EXPECT_FALSE(view.IsUvfEndPending());
+    view.SendUvfChunk();
+    ASSERT_EQ(m_links.m_usb.size(), 3u);
+    CFrame second{0xAA, 0x16, 0x04, 1};
+    for (int k = 10; k < 20; ++k) {
+        second.push_back(static_cast<BYTE>((100 * k + 3) & 0xFF));
+        second.push_back(static_cast<BYTE>((100 * k + 3) >> 8));
+    }
+    second.push_back(0x55);
+    EXPECT_EQ(m_links.m_usb[2], second);
+    EXPECT_TRUE(view.IsUvfEndPending());
+    view.SendUvfChunk();
+    EXPECT_EQ(m_links.m_usb.size(), 3u);
+}
+
+TEST_F(CUvfViewFixture, ChunkRequestBeforeTheTableSendsNothing) {
+    CHostView& view = MakeView();
+    Check(0, 1, 50); // wanted, the queued start not run yet
+    ASSERT_EQ(view.m_nUvfUploadState, 1);
+    view.SendUvfChunk();
+    EXPECT_TRUE(m_links.m_usb.empty());
+}
+
+TEST_F(CUvfViewFixture, AnUploadWithoutChunkRequestsIsAbandoned) {
+    CHostView& view = MakeView();
+    m_install.Write("uvf54/AUTOIDLOAD.txt", RowTable(5));
+    view.m_nUvfStallMs = 20;
+    view.StartUvfUpload();
+    view.SendUvfChunk();
+    ASSERT_EQ(view.m_bUvfUploading, 1);
+    ASSERT_TRUE(WaitFor([&] { return view.m_bUvfUploading == 0; }, 5000));
+    // Identification is no longer held back by it.
+    EXPECT_EQ(view.m_nUvfUploadState, 0);
+    EXPECT_TRUE(view.m_pAutoIdLoad.empty());
+}
+
+TEST_F(CUvfViewFixture, NativeVersionIsAlwaysAccepted) {
+    CHostView& view = MakeView();
+    ASSERT_TRUE(CopyFolder(m_install.File("uvf54"), m_install.File("uvf48")));
+    EXPECT_EQ(Check(2, 1, 48), 1);
+    ASSERT_EQ(view.m_nUvfFolderVersion, 48);
+    view.m_bIdentifyPending = 0;
+    EXPECT_EQ(Check(2, 1, 54), 1);
+    EXPECT_EQ(view.m_nUvfFolderVersion, 54);
+    view.m_bIdentifyPending = 0;
+    EXPECT_EQ(Check(0, 1, 54), 1); // an interface that takes its table
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
+TEST_F(CUvfViewFixture, AReconnectionWaitsForTheNewInterfacesReply) {
+    CHostView& view = MakeView();
+    view.m_nDeviceUvfVersion = 50; // what the interface that went away said
+    ASSERT_FALSE(view.ConnectDevice());
+    EXPECT_EQ(view.m_nDeviceUvfVersion, 0);
+    // The watchdog's check on finding an interface again starts nothing.
+    Check(0, 0, view.m_nDeviceUvfVersion);
+    EXPECT_TRUE(m_links.m_usb.empty());
+    EXPECT_EQ(view.m_nUvfUploadState, 0);
+}
+
+TEST_F(CUvfViewFixture, TableRowCountIsBoundedBeforeReading) {
+    CHostView& view = MakeView();
+    m_install.Write("uvf54/AUTOIDLOAD.txt", RowTable(0));
+    view.StartUvfUpload();
+    EXPECT_EQ(notifier.Texts().back(), "Cannot load uvf file to buffer");
+    EXPECT_TRUE(m_links.m_usb.empty());
+    notifier.Clear();
+    m_install.Write("uvf54/AUTOIDLOAD.txt", RowTable(120));
+    view.StartUvfUpload();
+    ASSERT_FALSE(m_links.m_usb.empty());
+    EXPECT_EQ(m_links.m_usb.back()[4], 100); // at most 100 records go out
 }
 
 } // namespace

@@ -317,3 +317,83 @@ TEST(ScreenPoints, ChannelTitlesAndLegends) {
     std::array<bool, CHANNEL_COUNT> all{true, true, true, true};
     EXPECT_EQ(CGraphPipeline::ChannelCombination(all), 11);
 }
+
+TEST(ScreenPoints, XYPointsTakeEveryDthSample) {
+    struct Case {
+        int nCount, nPoints;
+    };
+    // d = 1 below 1000 samples, 10 below 10000, 100 below 100000.
+    for (const Case& k : {Case{500, 500}, Case{5000, 500}, Case{50000, 500}}) {
+        CDisplay d;
+        d.cap.m_nTotalSamples = 60000;
+        d.cap.m_abChannelOn[1] = 1;
+        d.Fill(0, k.nCount, [](int i) { return i % 4096; });
+        d.Fill(1, k.nCount, [](int i) { return 4095 - i % 4096; });
+        d.set.m_bXYMode = 1;
+        d.gr->m_vecAxes[0].m_pView = &d.owner;
+        d.gr->m_vecAxes[0].SetRange(0.0, 4096.0);
+        d.gr->m_vecAxes[0].m_nLength = 1000;
+        d.pipe.CalcScreenPoints();
+        EXPECT_EQ(d.gr->m_nXYPointCount, k.nPoints) << k.nCount;
+        EXPECT_EQ(d.gr->m_anXYPointX.size(), d.gr->m_anXYPointY.size());
+    }
+}
+
+TEST(ScreenPoints, TraceModeInterpolatesBlockAverages) {
+    CDisplay d;
+    // 100 samples/s in blocks of 20: a window of 10 s has 50 blocks on 500 columns.
+    d.cap.m_fSampleRate = 100.0f;
+    d.cap.m_nSamplesPerTick = 20;
+    d.cap.m_nTotalSamples = 1000;
+    d.sensors.m_abTraceMode[0] = 1;
+    d.cap.m_aChannelUnit[0].fMax = 5000.0f;
+    // Block j holds 10 j + the sample's position in it (average 10 j + 9.5).
+    d.Fill(0, 1000, [](int i) { return 10.0 * (i / 20) + i % 20; });
+    d.Window(0, 10000, 500);
+    d.pipe.CalcScreenPoints();
+    const auto& c = d.Columns(0);
+    const double dPerBlock = 100.0 * 0.25;
+    for (int i : {0, 7, 100, 300}) {
+        const double p = i * d.gr->m_fSamplesPerPoint / dPerBlock;
+        EXPECT_NEAR(c.adHigh[i], 10.0 * p + 9.5, 1e-3) << i;
+        EXPECT_EQ(c.adHigh[i], c.adLow[i]);
+    }
+}
+
+TEST(ScreenPoints, FourthChannelShowsTheThreeAxisMagnitude) {
+    CDisplay d(5000);
+    d.cap.m_abChannelOn[3] = 1;
+    d.cap.m_b3AxisSensor = 1;
+    d.cap.m_ab3AxisChoice = {1, 1, 1, 0};
+    d.Fill(0, 1000, [](int) { return 3.0; });
+    d.Fill(1, 1000, [](int) { return 4.0; });
+    d.Fill(2, 1000, [](int) { return 12.0; });
+    d.Fill(3, 1000, [](int) { return 999.0; });
+    d.Window(0, 1000, 100);
+    d.pipe.CalcScreenPoints();
+    EXPECT_DOUBLE_EQ(d.Columns(3).adHigh[50], 13.0);
+    EXPECT_DOUBLE_EQ(d.Columns(3).adLow[50], 13.0);
+}
+
+TEST(ScreenPoints, VisibleExtentIsTheWindowsRangeWidenedByTenCounts) {
+    CDisplay d;
+    d.Fill(0, 1000, [](int i) { return i < 500 ? 1000.0 : 3000.0; });
+    d.Window(0, 400, 200);
+    d.pipe.CalcVisibleYExtent();
+    EXPECT_DOUBLE_EQ(d.gr->m_adAutoscaleExtent[0], 990.0);
+    EXPECT_DOUBLE_EQ(d.gr->m_adAutoscaleExtent[1], 1010.0);
+    d.Window(0, 1000, 200);
+    d.pipe.CalcVisibleYExtent();
+    EXPECT_DOUBLE_EQ(d.gr->m_adAutoscaleExtent[0], 990.0);
+    EXPECT_DOUBLE_EQ(d.gr->m_adAutoscaleExtent[1], 3010.0);
+    // Zoomed: the Y range follows the extent.
+    d.set.m_nZoomLevel = 1;
+    d.pipe.UpdateYRange();
+    EXPECT_DOUBLE_EQ(d.set.m_adYMin[0], 990.0);
+    EXPECT_DOUBLE_EQ(d.set.m_adYMax[0], 3010.0);
+    EXPECT_EQ(d.set.m_nStretchStep, 2);
+    // Nothing captured: the sensor's display range.
+    d.cap.m_nSampleCount = 0;
+    d.pipe.CalcVisibleYExtent();
+    EXPECT_DOUBLE_EQ(d.gr->m_adAutoscaleExtent[1], 5.0);
+}

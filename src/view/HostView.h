@@ -45,20 +45,22 @@ class QKeyEvent;
 class QMouseEvent;
 class QTimer;
 
+// The callback interfaces come first: sanitizers check a polymorphic base by
+// its distance from the object's start, and the display state is large.
 class CHostView : public QWidget,
+                  public IFrameLinks,
+                  public IFrameParserSink,
+                  public ICaptureStepSink,
+                  public IGraphOwner,
+                  public IGraphPipelineSink,
+                  public IBleUnitSink,
                   public CCaptureState,
                   public CCaptureStepState,
                   public CSensorChannelState,
                   public CSensorSetupState,
                   public CViewSettingsState,
-                  public CGraphState,
-                  public IGraphOwner,
-                  public IGraphPipelineSink,
                   public CBluetoothState,
-                  public IBleUnitSink,
-                  public IFrameLinks,
-                  public IFrameParserSink,
-                  public ICaptureStepSink {
+                  public CGraphState {
     Q_OBJECT
 public:
     /// nStoreCapacity: store steps per channel (tests use a small store).

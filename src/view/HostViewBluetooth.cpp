@@ -246,6 +246,9 @@ void CHostView::OnRfcommWriteError(int nError) {
 
 void CHostView::OnRfCommData(const BYTE* pData, std::size_t nLength) {
     QueueAndParseRfcommBytes(*this, m_parser, pData, nLength);
+    // The reader moves the decoded samples into the store; it sleeps while no
+    // wired link is open, so it is woken for them.
+    m_readerThread.Wake();
 }
 
 void CHostView::OnRfCommConnectEvent(int nError) {
@@ -300,6 +303,8 @@ void CHostView::OnGattDisconnect(int nSlot) {
 
 void CHostView::OnGattCharacteristicChanged(int nSlot, const QByteArray& data) {
     m_bleUnits.OnGattCharacteristicChanged(nSlot, data);
+    // As for the serial link: the sleeping reader stores the new samples.
+    m_readerThread.Wake();
 }
 
 bool CHostView::SubscribeGattSensor(int nSlot) {

@@ -33,7 +33,9 @@ class CViewCaptureSettings : public ICaptureSettingsView {
 public:
     explicit CViewCaptureSettings(CHostView& view) : m_view(view) {}
 
-    void StoreDocumentSensorIndexes(const std::array<WORD, CHANNEL_COUNT>&) override {}
+    void StoreDocumentSensorIndexes(const std::array<WORD, CHANNEL_COUNT>& a) override {
+        m_view.StoreDocumentSensorIndexes(a);
+    }
     void ShowChannelTitle(int, bool) override {}
     void SetDecoderChannelSensor(int nChannel, int nSensorCode, bool b16Bit) override {
         m_view.m_decoder.SetChannelSensor(nChannel, nSensorCode, b16Bit);
@@ -44,7 +46,9 @@ public:
     void SetDecoderSampleRate(float fRate, int nSeconds) override {
         m_view.m_decoder.SetSampleRate(fRate, nSeconds);
     }
-    void StoreDocumentCaptureSettings(int, int, BYTE, BYTE) override {}
+    void StoreDocumentCaptureSettings(int nRate, int nSeconds, BYTE nCode, BYTE nIndex) override {
+        m_view.StoreDocumentCaptureSettings(nRate, nSeconds, nCode, nIndex);
+    }
     void ClearCaptureBuffers() override { m_view.ClearCaptureBuffers(); }
     void SetupMeters() override {}
     void UpdateChannelTitles() override {}

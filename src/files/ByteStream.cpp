@@ -93,6 +93,7 @@ bool CByteReader::Line(std::size_t nMax, QByteArray& out) {
 }
 
 bool CByteReader::U16Array(std::uint16_t* pOut, std::size_t n) {
+    if (n == 0) return true;
     const std::uint8_t* p;
     if (n > Remaining() / 2) {
         m_bShort = true;

@@ -113,6 +113,7 @@ public:
             throw CDamaged{QStringLiteral("%1 samples per channel").arg(m_d.nSampleCount)};
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             if (!m_d.abChannelOn[ch] && m_d.nFileLayout != 2) continue;
+            if (m_in.Remaining() / 2 < static_cast<std::size_t>(m_d.nSampleCount)) throw CCut{};
             auto& v = m_d.anSamples[ch];
             v.resize(static_cast<std::size_t>(m_d.nSampleCount));
             if (!m_in.U16Array(v.data(), v.size())) throw CCut{};
@@ -287,6 +288,7 @@ private:
             const int m = I32();
             if (m < 0 || m > CCaptureFileState::DISPLAY_POINTS)
                 throw CDamaged{QStringLiteral("%1 display values").arg(m)};
+            if (m_in.Remaining() / 32 < static_cast<std::size_t>(m)) throw CCut{};
             CCaptureFileData::CDownscale d;
             for (auto& v : d.adDisplay) {
                 v.resize(static_cast<std::size_t>(m));

@@ -4,6 +4,8 @@
 
 #include <QSaveFile>
 
+#include <charconv>
+
 namespace {
 
 constexpr const char* TIME_TEXTS[] = {"1 Sec",   "2 Secs",  "5 Secs",  "6 Secs",   "10 Secs", "30 Secs", "1 Min",
@@ -20,9 +22,16 @@ void Append(QByteArray& out, const QString& str) {
     }
 }
 
+// printf's "%.Nf" in the C locale, whatever the user's locale.
+QString Fixed(double dValue, int nDecimals) {
+    char buf[400];
+    const auto result = std::to_chars(buf, buf + sizeof buf, dValue, std::chars_format::fixed, nDecimals);
+    return result.ec == std::errc() ? QString::fromLatin1(buf, result.ptr - buf) : QStringLiteral("0");
+}
+
 QString Formatted(double dValue, int nDecimals) {
     const int n = nDecimals >= 0 && nDecimals <= 3 ? nDecimals : 4;
-    return QString::number(static_cast<double>(static_cast<float>(dValue)), 'f', n);
+    return Fixed(static_cast<double>(static_cast<float>(dValue)), n);
 }
 
 // Calls fnChunk with the bytes in pieces of about a megabyte.
@@ -35,7 +44,7 @@ bool Produce(const CTextExportInput& in, F&& fnChunk) {
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         if (in.abChannelOn[ch]) str += QStringLiteral("CH %1-%2\r\n").arg(ch + 1).arg(in.astrSensorName[ch]);
     str += QStringLiteral("***Sampling Rate***\r\n");
-    str += (in.fSampleRate >= 1.0f ? QString::number(in.nRateCode) : QString::number(in.fSampleRate, 'f', 6)) +
+    str += (in.fSampleRate >= 1.0f ? QString::number(in.nRateCode) : Fixed(in.fSampleRate, 6)) +
            QStringLiteral(" Samples/s\r\n");
     str += QStringLiteral("***Capture Time***\r\n") + CaptureTimeText(in.nTimeIndex) + QStringLiteral("\r\n");
     str += QStringLiteral("Date\tTime (s)");
@@ -52,7 +61,7 @@ bool Produce(const CTextExportInput& in, F&& fnChunk) {
     for (int i = 0; i < in.nSampleCount; ++i) {
         row = strDate;
         row += QLatin1Char('\t');
-        row += QString::number(static_cast<double>(static_cast<float>(i) / in.fSampleRate), 'f', 6);
+        row += Fixed(static_cast<double>(static_cast<float>(i) / in.fSampleRate), 6);
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             if (!in.abChannelOn[ch]) continue;
             row += QLatin1Char('\t');

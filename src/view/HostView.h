@@ -322,6 +322,9 @@ private:
     CDocumentCaptureSettings m_docSettingsOwn;
     CDocumentCaptureSettings* m_pDocSettings = nullptr;
     BYTE m_bOpenResetPending = 0;
+    /// The path and name as the last file command left them (a failed open goes back to them).
+    QString m_strSettledFile;
+    QString m_strSettledName;
 
 public:
     // === end of capture-file section ============================================

@@ -114,8 +114,10 @@ void CHostView::OnFileOpen() {
         m_bDataSaved = 1;
     }
 
-    const QString strOldFile = m_strCurrentFile;
-    const QString strOldName = m_strFileName;
+    // A command-line or dropped path was put into m_strCurrentFile by the
+    // caller; the path of the capture on screen is the settled one.
+    const QString strOldFile = m_bOpenFromCommandLine ? m_strSettledFile : m_strCurrentFile;
+    const QString strOldName = m_bOpenFromCommandLine ? m_strSettledName : m_strFileName;
     if (!m_bOpenFromCommandLine) {
         QString strProposed = m_strCurrentFile;
         if (m_bQuickSetting)
@@ -147,6 +149,8 @@ void CHostView::OnFileOpen() {
         m_bDataSaved = bWasSaved;
     }
     m_bLastOpenFailed = bLoaded ? 0 : 1;
+    m_strSettledFile = m_strCurrentFile;
+    m_strSettledName = m_strFileName;
     update();
 }
 
@@ -176,6 +180,7 @@ void CHostView::OnQuickSetting() {
         m_bQuickSettingKnown = 1;
     }
     m_strCurrentFile.clear();
+    m_strSettledFile.clear();
 }
 
 // --- Loading --------------------------------------------------------------------------
@@ -287,6 +292,9 @@ void CHostView::OnFileSaveAs() {
     if (WriteCaptureFile()) {
         m_bDataSaved = 1;
         m_bLastSaveDone = 1;
+        m_strFileName = FileNamePart(m_strCurrentFile);
+        m_strSettledFile = m_strCurrentFile;
+        m_strSettledName = m_strFileName;
     }
 }
 

@@ -338,3 +338,22 @@ TEST_F(CViewFilesFixture, TheDocumentKeepsACopyOfTheCaptureSettings) {
     EXPECT_EQ(doc.nTimeIndex, 5);
     m_pView->SetDocumentCaptureSettings(nullptr);
 }
+
+TEST_F(CViewFilesFixture, TheShippedSampleFileIsCopiedOnTheFirstStartAndOpens) {
+    const QString strData = PrepareDataFolder();
+    ASSERT_FALSE(strData.isEmpty());
+    const QString strSample = JoinPath(strData, "filename.tka");
+    ASSERT_TRUE(QFileInfo::exists(strSample));
+    OpenFromCommandLine(strSample);
+    EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts()[0].toStdString();
+    const CHostView& v = *m_pView;
+    EXPECT_EQ(v.m_nSampleCount, 600);
+    EXPECT_EQ(v.m_nRateCode, 1);
+    EXPECT_EQ(v.m_strSensorName[0], QStringLiteral("Temperature (-20 to 110°C)"));
+    // Hot water cooling towards the room's temperature.
+    const double dFirst = m_pView->ConvertVoltsToValue(0, v.CaptureOrderSample(0, 0) * 5.0 / 4096.0);
+    const double dLast = m_pView->ConvertVoltsToValue(0, v.CaptureOrderSample(0, 599) * 5.0 / 4096.0);
+    EXPECT_NEAR(dFirst, 82.0, 1.0);
+    EXPECT_NEAR(dLast, 37.9, 1.0);
+    EXPECT_EQ(v.m_strPrintInfo[3], "Cooling curve");
+}

@@ -32,6 +32,11 @@ public:
     /// A "line" of at most nMax bytes: stops after a line feed, which is kept.
     /// Returns false only at the end of the bytes.
     bool Line(std::size_t nMax, QByteArray& out);
+    /// Steps over n bytes.
+    bool Skip(std::size_t n) {
+        const std::uint8_t* p;
+        return Take(n, p);
+    }
     /// Reads n little-endian uint16 values into pOut.
     bool U16Array(std::uint16_t* pOut, std::size_t n);
 

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace CaptureFile {
@@ -113,10 +116,8 @@ public:
             throw CDamaged{QStringLiteral("%1 samples per channel").arg(m_d.nSampleCount)};
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             if (!m_d.abChannelOn[ch] && m_d.nFileLayout != 2) continue;
-            if (m_in.Remaining() / 2 < static_cast<std::size_t>(m_d.nSampleCount)) throw CCut{};
-            auto& v = m_d.anSamples[ch];
-            v.resize(static_cast<std::size_t>(m_d.nSampleCount));
-            if (!m_in.U16Array(v.data(), v.size())) throw CCut{};
+            m_d.anSampleOffset[ch] = static_cast<qsizetype>(m_in.Position());
+            if (!m_in.Skip(2 * static_cast<std::size_t>(m_d.nSampleCount))) throw CCut{};
         }
     }
 
@@ -450,7 +451,8 @@ private:
 bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& strPath,
                       CCaptureFileData& data, QString& strError) {
     data = CCaptureFileData{};
-    CParser parser(bytes, bVqd, nCapacity, data);
+    data.rawFile = bytes;
+    CParser parser(data.rawFile, bVqd, nCapacity, data);
     try {
         QString strHeaderError;
         parser.Header(strHeaderError);
@@ -484,12 +486,32 @@ bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCapt
         strError = FileMsg::Damaged.arg(strPath, QStringLiteral("%1 bytes is more than a capture holds").arg(file.size()));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // One read into a buffer of the file's size whose pages are made present
+    // in one step (a large capture would otherwise fault them in one by one);
+    // the samples stay in it until they go into the store.
+    const auto nSize = static_cast<std::size_t>(file.size());
+    std::shared_ptr<void> pOwner;
+    char* pBuffer = nullptr;
+    if (nSize > 0) {
+        void* p = ::mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED) {
+            strError = FileMsg::Damaged.arg(strPath, QStringLiteral("not enough memory to read it"));
+            return false;
+        }
+        pOwner.reset(p, [nSize](void* q) { ::munmap(q, nSize); });
+        pBuffer = static_cast<char*>(p);
+    }
+    if (file.read(pBuffer, static_cast<qint64>(nSize)) != static_cast<qint64>(nSize) || !file.atEnd()) {
         strError = strNotFound + QLatin1Char('\n') + strPath;
         return false;
     }
-    return ParseCaptureFile(bytes, bVqd, nCapacity, strPath, data, strError);
+    const QByteArray bytes = QByteArray::fromRawData(pBuffer, static_cast<qsizetype>(nSize));
+    if (!ParseCaptureFile(bytes, bVqd, nCapacity, strPath, data, strError)) {
+        data.rawFile.clear();
+        return false;
+    }
+    data.pRawOwner = std::move(pOwner);
+    return true;
 }
 
 namespace {
@@ -708,9 +730,8 @@ namespace {
 // Streams the sample blocks in chunks to fnWrite.
 template <class F>
 bool StreamSamples(const CCaptureFileData& d, ICaptureSampleSource* pSource, F&& fnWrite) {
-    constexpr int CHUNK = 1 << 16;
+    constexpr int CHUNK = 1 << 18;
     std::vector<std::uint16_t> chunk(CHUNK);
-    std::vector<char> bytes(2 * CHUNK);
     for (int slot = 0; slot < CHANNEL_COUNT; ++slot) {
         for (int nFirst = 0; nFirst < d.nSampleCount; nFirst += CHUNK) {
             const int n = std::min(CHUNK, d.nSampleCount - nFirst);
@@ -719,17 +740,14 @@ bool StreamSamples(const CCaptureFileData& d, ICaptureSampleSource* pSource, F&&
             } else if (pSource) {
                 pSource->ReadSamples(slot, nFirst, n, chunk.data());
             } else {
-                const auto& v = d.anSamples[slot];
+                for (int i = 0; i < n; ++i) chunk[static_cast<std::size_t>(i)] = d.SampleAt(slot, nFirst + i);
+            }
+            if constexpr (std::endian::native != std::endian::little)
                 for (int i = 0; i < n; ++i) {
-                    const auto k = static_cast<std::size_t>(nFirst + i);
-                    chunk[static_cast<std::size_t>(i)] = k < v.size() ? v[k] : 0;
+                    const std::uint16_t u = chunk[static_cast<std::size_t>(i)];
+                    chunk[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((u >> 8) | (u << 8));
                 }
-            }
-            for (int i = 0; i < n; ++i) {
-                bytes[2 * static_cast<std::size_t>(i)] = static_cast<char>(chunk[static_cast<std::size_t>(i)] & 0xFF);
-                bytes[2 * static_cast<std::size_t>(i) + 1] = static_cast<char>(chunk[static_cast<std::size_t>(i)] >> 8);
-            }
-            if (!fnWrite(bytes.data(), 2 * static_cast<qint64>(n))) return false;
+            if (!fnWrite(reinterpret_cast<const char*>(chunk.data()), 2 * static_cast<qint64>(n))) return false;
         }
     }
     return true;

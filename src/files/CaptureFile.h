@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,8 +50,27 @@ struct CCaptureFileData {
     int nDuration = 1;
     int nSampleCount = 0;
     /// The values of the sample blocks as stored (a .vqd file's are int16
-    /// bit patterns). Empty for a slot that has no block.
+    /// bit patterns), for data made in memory. Empty for a slot without a block.
     std::array<std::vector<std::uint16_t>, CHANNEL_COUNT> anSamples;
+    /// A file that was read keeps its bytes here and its blocks are found
+    /// at these offsets (-1: no block), so that they are not copied twice.
+    QByteArray rawFile;
+    /// Owns the memory rawFile points into when it was read from a file.
+    std::shared_ptr<void> pRawOwner;
+    std::array<qsizetype, CHANNEL_COUNT> anSampleOffset{-1, -1, -1, -1};
+    /// The slot has a block of nSampleCount values.
+    bool HasSamples(int ch) const {
+        return anSampleOffset[ch] >= 0 || anSamples[ch].size() >= static_cast<std::size_t>(nSampleCount);
+    }
+    /// Value i of a slot's block (0 where there is none).
+    std::uint16_t SampleAt(int ch, int i) const {
+        if (anSampleOffset[ch] >= 0) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(rawFile.constData()) + anSampleOffset[ch] + 2 * i;
+            return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        }
+        const auto k = static_cast<std::size_t>(i);
+        return k < anSamples[ch].size() ? anSamples[ch][k] : 0;
+    }
 
     // --- Sections (present when set) -------------------------------------------
     /// m_strPrintInfo order: [0] class, [1] name, [2] comments, [3] title.

@@ -10,6 +10,8 @@
 #include "sensors/SensorConversion.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -41,20 +43,13 @@ inline float SampleRateOfCode(int nRateCode) {
     }
 }
 
-/// Converts a raw value of the store to its 16-bit form; counts values that
-/// did not fit (they keep the nearest end).
+/// Converts a raw value of the store to its 16-bit form (truncated toward
+/// zero); counts values that did not fit (they keep the nearest end).
 inline std::uint16_t StoredValue(double dRaw, bool bScaled, long long& nSaturated) {
-    double d = bScaled ? dRaw * 5000.0 : dRaw;
-    d = std::trunc(d);
-    if (!(d >= 0.0)) { // negative or NaN
-        ++nSaturated;
-        return 0;
-    }
-    if (d > 65535.0) {
-        ++nSaturated;
-        return 65535;
-    }
-    return static_cast<std::uint16_t>(d);
+    const double d = bScaled ? dRaw * 5000.0 : dRaw;
+    if (d > -1.0 && d < 65536.0) return static_cast<std::uint16_t>(static_cast<int>(d));
+    ++nSaturated;
+    return d >= 65536.0 ? 65535 : 0; // negative or NaN: 0
 }
 
 /// Reads an active channel's samples from the store in capture order.
@@ -65,13 +60,20 @@ public:
         const bool bScaled = IsScaledValueCode(m_state.m_aChannelUnit[nSlot].nSensorCode);
         const CSampleEntry* pSteps = m_state.m_aSampleStore.Channel(nSlot);
         const int nCapacity = m_state.m_aSampleStore.Capacity();
+        const int nWrap = m_state.m_bStoreFromZero ? nCapacity : std::clamp<int>(m_state.m_nTotalSamples, 1, nCapacity);
         int nStep = m_state.CaptureOrderStep(nSlot, nFirst);
-        const int nWrap = m_state.m_bStoreFromZero ? nCapacity : std::min<int>(m_state.m_nTotalSamples, nCapacity);
-        for (int i = 0; i < nCount; ++i) {
-            if (nStep >= nWrap || nStep < 0) nStep = 0;
-            pOut[i] = StoredValue(pSteps[nStep].dSample, bScaled, m_nSaturated);
-            ++nStep;
+        if (nStep < 0 || nStep >= nWrap) nStep = 0;
+        long long nSaturated = 0;
+        // In runs up to the wrap, so the inner loop has no test but the value's.
+        while (nCount > 0) {
+            const int nRun = std::min(nCount, nWrap - nStep);
+            const CSampleEntry* p = pSteps + nStep;
+            for (int i = 0; i < nRun; ++i) pOut[i] = StoredValue(p[i].dSample, bScaled, nSaturated);
+            pOut += nRun;
+            nCount -= nRun;
+            nStep = 0;
         }
+        m_nSaturated += nSaturated;
     }
     long long Saturated() const { return m_nSaturated; }
 
@@ -239,15 +241,30 @@ template <class TView>
 void StoreFileSamples(const CCaptureFileData& d, TView& v) {
     const int n = std::min(d.nSampleCount, v.m_aSampleStore.Capacity());
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        const auto& src = d.anSamples[ch];
-        if (src.size() < static_cast<std::size_t>(n)) continue;
+        if (!d.HasSamples(ch)) continue;
         CSampleEntry* p = v.m_aSampleStore.Channel(ch);
-        if (d.bVqd) {
-            for (int i = 0; i < n; ++i) p[i].dSample = static_cast<std::int16_t>(src[static_cast<std::size_t>(i)]);
-        } else if (IsScaledValueCode(v.m_aChannelUnit[ch].nSensorCode)) {
-            for (int i = 0; i < n; ++i) p[i].dSample = src[static_cast<std::size_t>(i)] / 5000.0;
+        const double dScale = !d.bVqd && IsScaledValueCode(v.m_aChannelUnit[ch].nSensorCode) ? 1.0 / 5000.0 : 1.0;
+        if (d.anSampleOffset[ch] >= 0) {
+            // Straight from the file's bytes (little-endian 16-bit values).
+            const char* q = d.rawFile.constData() + d.anSampleOffset[ch];
+            auto value = [q](int i) {
+                std::uint16_t u;
+                std::memcpy(&u, q + 2 * static_cast<std::ptrdiff_t>(i), 2);
+                if constexpr (std::endian::native != std::endian::little) u = static_cast<std::uint16_t>((u >> 8) | (u << 8));
+                return u;
+            };
+            if (d.bVqd) {
+                for (int i = 0; i < n; ++i) p[i].dSample = static_cast<std::int16_t>(value(i));
+            } else if (dScale != 1.0) {
+                for (int i = 0; i < n; ++i) p[i].dSample = value(i) / 5000.0;
+            } else {
+                for (int i = 0; i < n; ++i) p[i].dSample = value(i);
+            }
         } else {
-            for (int i = 0; i < n; ++i) p[i].dSample = src[static_cast<std::size_t>(i)];
+            for (int i = 0; i < n; ++i) {
+                const std::uint16_t u = d.SampleAt(ch, i);
+                p[i].dSample = d.bVqd ? static_cast<double>(static_cast<std::int16_t>(u)) : u * dScale;
+            }
         }
     }
 }

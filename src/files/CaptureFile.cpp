@@ -51,12 +51,13 @@ QString FileExtension(const QString& strPath) {
 
 namespace {
 
-QString TrimRight(const QByteArray& bytes) {
-    QByteArray b = bytes;
-    while (!b.isEmpty() && (b.back() == ' ' || b.back() == '\n' || b.back() == '\r' || b.back() == '\t' ||
-                            b.back() == '\v' || b.back() == '\f'))
-        b.chop(1);
-    return DecodeWindows1252(b);
+// A tag, magic or marker with its trailing white space removed.
+QByteArray TrimRight(const QByteArray& bytes) {
+    qsizetype n = bytes.size();
+    while (n > 0 && (bytes[n - 1] == ' ' || bytes[n - 1] == '\n' || bytes[n - 1] == '\r' || bytes[n - 1] == '\t' ||
+                     bytes[n - 1] == '\v' || bytes[n - 1] == '\f'))
+        --n;
+    return bytes.left(n);
 }
 
 // Thrown inside the parser only, caught by ParseCaptureFile.
@@ -75,13 +76,13 @@ public:
     void Header(QString& strHeaderError) {
         QByteArray line;
         m_in.Line(6, line);
-        const QString strMagic = TrimRight(line);
+        const QByteArray strMagic = TrimRight(line);
         if (strMagic == "VKRBFJ") { m_d.nFileLayout = 1; m_d.bWideText = false; }
         else if (strMagic == "VKRBF2") { m_d.nFileLayout = 2; m_d.bWideText = false; }
         else if (strMagic == "VKRBF3") { m_d.nFileLayout = 1; m_d.bWideText = true; }
         else if (strMagic == "VKRBF4") { m_d.nFileLayout = 2; m_d.bWideText = true; }
         else { strHeaderError = FileMsg::HeaderError; return; }
-        m_d.strMagic = strMagic.toLatin1();
+        m_d.strMagic = strMagic;
         m_d.bVqd = m_bVqd;
 
         m_d.nChannelCombo = I32();
@@ -126,7 +127,7 @@ public:
         while (!m_in.AtEnd()) {
             const std::size_t nStart = m_in.Position();
             m_in.Line(6, line);
-            const QString strTag = TrimRight(line);
+            const QByteArray strTag = TrimRight(line);
             try {
                 if (!Section(strTag)) ++m_d.nUnknownTags;
             } catch (const CCut&) {
@@ -214,7 +215,7 @@ private:
     }
 
     // Reads one section; false for an unknown tag.
-    bool Section(const QString& t) {
+    bool Section(const QByteArray& t) {
         const bool bTka = !m_bVqd;
         if (t == "PRNINF") {
             std::array<QString, 4> a;

@@ -217,6 +217,24 @@ QStringList RebuildLoadedChannels(TView& v, const CSensorCatalogue& catalogue, I
     return astrMessages;
 }
 
+/// A .vqd file stores values for some sensors: they become counts over the
+/// channel's display range. A range of zero width leaves the channel alone.
+template <class TView>
+void ConvertVqdValuesToCounts(TView& v) {
+    static constexpr int CODES[] = {54, 60, 63, 165, 308, 323, 326, 577, 579, 580, 581, 587, 599, 604, 624};
+    const int n = std::min<int>(v.m_nSampleCount, v.m_aSampleStore.Capacity());
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        const CChannelUnitInfo& unit = v.m_aChannelUnit[ch];
+        if (std::find(std::begin(CODES), std::end(CODES), unit.nSensorCode) == std::end(CODES)) continue;
+        const double dMin = unit.fMin;
+        const double dWidth = static_cast<double>(unit.fMax) - dMin;
+        if (dWidth == 0.0) continue;
+        CSampleEntry* p = v.m_aSampleStore.Channel(ch);
+        for (int i = 0; i < n; ++i)
+            p[i].dSample = (ConvertByCalibration(v, v, ch, p[i].dSample * 5.0 / 4096.0) - dMin) * 4096.0 / dWidth;
+    }
+}
+
 /// Step 24's state part: outside Chn1-vs-Chn2 mode and without zoom, every
 /// channel's X range is the capture time and zoom level 0 takes the
 /// selected channel's range. Then step 26, the stretch step.

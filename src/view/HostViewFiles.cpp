@@ -232,6 +232,7 @@ bool CHostView::LoadCaptureFile() {
     m_nDrawState = m_nSampleCount > 0 ? DRAW_STOPPED : DRAW_NONE;
 
     // Display, then the analyses the file shows.
+    if (!bTka) CaptureFile::ConvertVqdValuesToCounts(*this);
     CaptureFile::SetLoadedXRangesAndStretch(*this);
     m_bZoomed = 1;
     m_bZoomActive = 0;

@@ -357,3 +357,24 @@ TEST_F(CViewFilesFixture, TheShippedSampleFileIsCopiedOnTheFirstStartAndOpens) {
     EXPECT_NEAR(dLast, 37.9, 1.0);
     EXPECT_EQ(v.m_strPrintInfo[3], "Cooling curve");
 }
+
+TEST_F(CViewFilesFixture, TheExtensionChoosesTheReader) {
+    MakeCapture();
+    m_pView->m_bDataSaved = 1;
+    m_strSaveAnswer = m_dir.File("run1.tka");
+    m_pView->OnFileSaveAs();
+    ASSERT_TRUE(QFile::copy(m_dir.File("run1.tka"), m_dir.File("RUN2.TKA")));
+    ASSERT_TRUE(QFile::copy(m_dir.File("run1.tka"), m_dir.File("run3.vqd")));
+    m_pView->KillTimer(TIMER_CLEAR_STATUS);
+    OpenFromCommandLine(m_dir.File("RUN2.TKA"));
+    ExpectTheCapture();
+    EXPECT_TRUE(m_pView->IsTimerActive(TIMER_CLEAR_STATUS));
+
+    // The .vqd reader: same samples here (small positive values), and no status timer.
+    m_pView->KillTimer(TIMER_CLEAR_STATUS);
+    OpenFromCommandLine(m_dir.File("run3.vqd"));
+    EXPECT_EQ(m_pView->m_bLastOpenFailed, 0);
+    ExpectTheCapture();
+    EXPECT_FALSE(m_pView->IsTimerActive(TIMER_CLEAR_STATUS));
+    EXPECT_TRUE(notifier.Texts().empty() || notifier.Texts().back().contains("section"));
+}

@@ -22,9 +22,14 @@
 namespace {
 
 // The smoke run of the test suite (NOVERASCOPE_BENCH_SMOKE set) uses a small capture.
-const int SAMPLES = qEnvironmentVariableIsSet("NOVERASCOPE_BENCH_SMOKE") ? 100000 : CSampleStore::DEFAULT_CAPACITY;
+const int SAMPLES =
+    qEnvironmentVariableIsSet("NOVERASCOPE_BENCH_SMOKE") ? 100000 : CSampleStore::DEFAULT_CAPACITY;
 
-struct CBenchView : CCaptureState, CSensorChannelState, CSensorSetupState, CViewSettingsState, CCaptureFileState {
+struct CBenchView : CCaptureState,
+                    CSensorChannelState,
+                    CSensorSetupState,
+                    CViewSettingsState,
+                    CCaptureFileState {
     CBenchView() : CCaptureState(SAMPLES) {}
 };
 
@@ -38,7 +43,6 @@ public:
     void HideChannelTitles() override {}
 };
 
-
 struct CFixture {
     CFixture() {
         pView = std::make_unique<CBenchView>();
@@ -47,7 +51,8 @@ struct CFixture {
             v.m_abChannelOn[ch] = 1;
             v.m_aChannelUnit[ch].nSensorCode = 25;
             CSampleEntry* p = v.m_aSampleStore.Channel(ch);
-            for (int i = 0; i < SAMPLES; ++i) p[i].dSample = (i * 7 + ch * 13) % 4096;
+            for (int i = 0; i < SAMPLES; ++i)
+                p[i].dSample = (i * 7 + ch * 13) % 4096;
         }
         v.m_nChannelCombo = 11;
         v.m_nSampleCount = SAMPLES;
@@ -89,7 +94,8 @@ void BM_LoadFullCapture(benchmark::State& state) {
     for (auto _ : state) {
         auto pData = std::make_unique<CCaptureFileData>();
         QString strError;
-        if (!ReadCaptureFileData(f.strPath, false, SAMPLES, *pData, strError)) state.SkipWithError("read failed");
+        if (!ReadCaptureFileData(f.strPath, false, SAMPLES, *pData, strError))
+            state.SkipWithError("read failed");
         CaptureFile::ApplyCaptureFile(*pData, *f.pView, sink);
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(f.strPath).size());
@@ -101,7 +107,8 @@ void BM_ReadAndCheckFullCapture(benchmark::State& state) {
     for (auto _ : state) {
         auto pData = std::make_unique<CCaptureFileData>();
         QString strError;
-        if (!ReadCaptureFileData(f.strPath, false, SAMPLES, *pData, strError)) state.SkipWithError("read failed");
+        if (!ReadCaptureFileData(f.strPath, false, SAMPLES, *pData, strError))
+            state.SkipWithError("read failed");
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(f.strPath).size());
 }
@@ -115,7 +122,8 @@ void BM_DiskPlainWrite(benchmark::State& state) {
     for (auto _ : state) {
         FILE* fp = std::fopen(name.constData(), "wb");
         for (qint64 n = 0; n < FileBytes(); n += static_cast<qint64>(buf.size()))
-            std::fwrite(buf.data(), 1, static_cast<std::size_t>(std::min<qint64>(buf.size(), FileBytes() - n)), fp);
+            std::fwrite(buf.data(), 1,
+                        static_cast<std::size_t>(std::min<qint64>(buf.size(), FileBytes() - n)), fp);
         std::fflush(fp);
         ::fdatasync(fileno(fp));
         std::fclose(fp);
@@ -131,7 +139,8 @@ void BM_DiskPlainRead(benchmark::State& state) {
         FILE* fp = std::fopen(name.constData(), "rb");
         qint64 nTotal = 0;
         std::size_t n;
-        while (fp && (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0) nTotal += static_cast<qint64>(n);
+        while (fp && (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0)
+            nTotal += static_cast<qint64>(n);
         if (fp) std::fclose(fp);
         benchmark::DoNotOptimize(nTotal);
     }
@@ -146,7 +155,8 @@ void BM_StoreFillOnly(benchmark::State& state) {
     for (auto _ : state) {
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             CSampleEntry* p = f.pView->m_aSampleStore.Channel(ch);
-            for (int i = 0; i < SAMPLES; ++i) p[i].dSample = values[static_cast<std::size_t>(i)];
+            for (int i = 0; i < SAMPLES; ++i)
+                p[i].dSample = values[static_cast<std::size_t>(i)];
         }
         benchmark::ClobberMemory();
     }

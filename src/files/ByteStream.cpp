@@ -39,7 +39,8 @@ bool CByteReader::I32(std::int32_t& v) {
     const std::uint8_t* p;
     if (!Take(4, p)) return false;
     const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+                            (static_cast<std::uint32_t>(p[2]) << 16) |
+                            (static_cast<std::uint32_t>(p[3]) << 24);
     v = static_cast<std::int32_t>(u);
     return true;
 }
@@ -55,7 +56,8 @@ bool CByteReader::F64(double& v) {
     const std::uint8_t* p;
     if (!Take(8, p)) return false;
     std::uint64_t u = 0;
-    for (int i = 7; i >= 0; --i) u = (u << 8) | p[i];
+    for (int i = 7; i >= 0; --i)
+        u = (u << 8) | p[i];
     v = std::bit_cast<double>(u);
     return true;
 }
@@ -77,7 +79,8 @@ bool CByteReader::Utf16(std::size_t n, QString& out) {
     Take(2 * n, p);
     out.resize(static_cast<qsizetype>(n));
     QChar* q = out.data();
-    for (std::size_t i = 0; i < n; ++i) q[i] = QChar(static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
+    for (std::size_t i = 0; i < n; ++i)
+        q[i] = QChar(static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
     return true;
 }
 
@@ -104,7 +107,8 @@ bool CByteReader::U16Array(std::uint16_t* pOut, std::size_t n) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(pOut, p, 2 * n);
     } else {
-        for (std::size_t i = 0; i < n; ++i) pOut[i] = static_cast<std::uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        for (std::size_t i = 0; i < n; ++i)
+            pOut[i] = static_cast<std::uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
     }
     return true;
 }
@@ -116,7 +120,8 @@ void CByteWriter::U16(std::uint16_t v) {
 
 void CByteWriter::I32(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) m_buf.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        m_buf.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
 }
 
 void CByteWriter::F32(float v) {
@@ -125,11 +130,13 @@ void CByteWriter::F32(float v) {
 
 void CByteWriter::F64(double v) {
     const auto u = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) m_buf.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        m_buf.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
 }
 
 void CByteWriter::Ascii(const char* psz) {
-    for (; *psz; ++psz) m_buf.push_back(static_cast<std::uint8_t>(*psz));
+    for (; *psz; ++psz)
+        m_buf.push_back(static_cast<std::uint8_t>(*psz));
 }
 
 void CByteWriter::Bytes(const QByteArray& bytes) {
@@ -137,5 +144,6 @@ void CByteWriter::Bytes(const QByteArray& bytes) {
 }
 
 void CByteWriter::Utf16(const QString& str) {
-    for (QChar c : str) U16(c.unicode());
+    for (QChar c : str)
+        U16(c.unicode());
 }

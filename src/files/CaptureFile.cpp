@@ -24,9 +24,17 @@ int EntriesForCombination(int nCombo) {
         return 0;
     case 0:
         return 1;
-    case 1: case 2: case 3: case 5: case 6: case 7:
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 7:
         return 2;
-    case 4: case 8: case 9: case 10:
+    case 4:
+    case 8:
+    case 9:
+    case 10:
         return 3;
     case 11:
         return 4;
@@ -54,8 +62,8 @@ namespace {
 // A tag, magic or marker with its trailing white space removed.
 QByteArray TrimRight(const QByteArray& bytes) {
     qsizetype n = bytes.size();
-    while (n > 0 && (bytes[n - 1] == ' ' || bytes[n - 1] == '\n' || bytes[n - 1] == '\r' || bytes[n - 1] == '\t' ||
-                     bytes[n - 1] == '\v' || bytes[n - 1] == '\f'))
+    while (n > 0 && (bytes[n - 1] == ' ' || bytes[n - 1] == '\n' || bytes[n - 1] == '\r' ||
+                     bytes[n - 1] == '\t' || bytes[n - 1] == '\v' || bytes[n - 1] == '\f'))
         --n;
     return bytes.left(n);
 }
@@ -69,7 +77,8 @@ struct CCut {};
 class CParser {
 public:
     CParser(const QByteArray& bytes, bool bVqd, int nCapacity, CCaptureFileData& data)
-        : m_in(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())),
+        : m_in(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+               static_cast<std::size_t>(bytes.size())),
           m_bVqd(bVqd), m_nCapacity(nCapacity), m_d(data) {}
 
     // Returns an empty text on success, else the Part's message or a reason.
@@ -77,11 +86,22 @@ public:
         QByteArray line;
         m_in.Line(6, line);
         const QByteArray strMagic = TrimRight(line);
-        if (strMagic == "VKRBFJ") { m_d.nFileLayout = 1; m_d.bWideText = false; }
-        else if (strMagic == "VKRBF2") { m_d.nFileLayout = 2; m_d.bWideText = false; }
-        else if (strMagic == "VKRBF3") { m_d.nFileLayout = 1; m_d.bWideText = true; }
-        else if (strMagic == "VKRBF4") { m_d.nFileLayout = 2; m_d.bWideText = true; }
-        else { strHeaderError = FileMsg::HeaderError; return; }
+        if (strMagic == "VKRBFJ") {
+            m_d.nFileLayout = 1;
+            m_d.bWideText = false;
+        } else if (strMagic == "VKRBF2") {
+            m_d.nFileLayout = 2;
+            m_d.bWideText = false;
+        } else if (strMagic == "VKRBF3") {
+            m_d.nFileLayout = 1;
+            m_d.bWideText = true;
+        } else if (strMagic == "VKRBF4") {
+            m_d.nFileLayout = 2;
+            m_d.bWideText = true;
+        } else {
+            strHeaderError = FileMsg::HeaderError;
+            return;
+        }
         m_d.strMagic = strMagic;
         m_d.bVqd = m_bVqd;
 
@@ -166,7 +186,8 @@ private:
     }
     int Count(const char* pszWhat) {
         const int n = I32();
-        if (n < 0 || n > MAX_TEXT_CHARS) throw CDamaged{QStringLiteral("%1 text of %2 characters").arg(pszWhat).arg(n)};
+        if (n < 0 || n > MAX_TEXT_CHARS)
+            throw CDamaged{QStringLiteral("%1 text of %2 characters").arg(pszWhat).arg(n)};
         return n;
     }
     // A text of the file's width (b8Bit: 8-bit in every file).
@@ -200,7 +221,8 @@ private:
     }
     std::array<QString, CHANNEL_COUNT> Texts4(const char* pszWhat) {
         std::array<QString, CHANNEL_COUNT> a;
-        for (auto& s : a) s = VqdText(pszWhat);
+        for (auto& s : a)
+            s = VqdText(pszWhat);
         return a;
     }
     void Zoom(bool bScale) {
@@ -208,9 +230,12 @@ private:
         z.nLevel = I32();
         if (z.nLevel < -1 || z.nLevel >= CCaptureFileState::ZOOM_LEVELS)
             throw CDamaged{QStringLiteral("zoom level %1").arg(z.nLevel)};
-        for (auto& b : z.abState) b = U8();
-        for (auto& d : z.adMin) d = F64() * (bScale ? 1000.0 : 1.0);
-        for (auto& d : z.adMax) d = F64() * (bScale ? 1000.0 : 1.0);
+        for (auto& b : z.abState)
+            b = U8();
+        for (auto& d : z.adMin)
+            d = F64() * (bScale ? 1000.0 : 1.0);
+        for (auto& d : z.adMax)
+            d = F64() * (bScale ? 1000.0 : 1.0);
         m_d.zoom = z;
     }
 
@@ -226,15 +251,18 @@ private:
             m_d.astrPrintInfo = a;
         } else if (t == "ZEROCH") {
             CCaptureFileData::CZero z;
-            for (auto& b : z.abOn) b = U8();
-            for (auto& f : z.afOffset) f = F32();
+            for (auto& b : z.abOn)
+                b = U8();
+            for (auto& f : z.afOffset)
+                f = F32();
             m_d.zero = z;
         } else if (t == "BXNVER" && bTka) {
             m_d.strVersion = Text("version", true);
         } else if (t == "DRPCTR") {
             CCaptureFileData::CDrop d;
             d.nSetting = U8();
-            for (auto& f : d.afVolume) f = F32();
+            for (auto& f : d.afVolume)
+                f = F32();
             m_d.drop = d;
         } else if (t == "ZOOM" && bTka) {
             Zoom(false);
@@ -243,7 +271,8 @@ private:
         } else if (t == "CHVSCH") {
             CCaptureFileData::CXY xy;
             xy.bMode = U8();
-            for (auto& n : xy.anSaved) n = I32();
+            for (auto& n : xy.anSaved)
+                n = I32();
             for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
                 xy.anMax[ch] = I32();
                 xy.anMin[ch] = I32();
@@ -255,8 +284,10 @@ private:
             m_d.nCurChannel = std::min(n, CHANNEL_COUNT - 1);
         } else if (t == "XSCALE" || t == "YSCALE") {
             CCaptureFileData::CRanges r;
-            for (auto& d : r.adMin) d = F64();
-            for (auto& d : r.adMax) d = F64();
+            for (auto& d : r.adMin)
+                d = F64();
+            for (auto& d : r.adMax)
+                d = F64();
             (t == "XSCALE" ? m_d.xScale : m_d.yScale) = r;
         } else if (t == "CURSOR") {
             CCaptureFileData::CCursor c;
@@ -275,7 +306,8 @@ private:
             m_d.cursorLabel = Label("cursor label");
         } else if (t == "MEDIAN") {
             std::array<BYTE, CHANNEL_COUNT> a{};
-            for (auto& b : a) b = U8();
+            for (auto& b : a)
+                b = U8();
             m_d.abMedian = a;
         } else if (t == "TLSEPT") {
             std::array<BYTE, 2> a{};
@@ -284,7 +316,8 @@ private:
             m_d.abSeparate = a;
         } else if (t == "DIFFER") {
             std::array<BYTE, 9> a{};
-            for (int i : {0, 7, 5, 4, 8, 6}) a[static_cast<std::size_t>(i)] = U8();
+            for (int i : {0, 7, 5, 4, 8, 6})
+                a[static_cast<std::size_t>(i)] = U8();
             m_d.abDifferentiation = a;
         } else if (t == "DWNSCA") {
             const int m = I32();
@@ -294,7 +327,8 @@ private:
             CCaptureFileData::CDownscale d;
             for (auto& v : d.adDisplay) {
                 v.resize(static_cast<std::size_t>(m));
-                for (auto& x : v) x = F64();
+                for (auto& x : v)
+                    x = F64();
             }
             m_d.downscale = std::move(d);
         } else if (t == "DATANA") {
@@ -330,9 +364,12 @@ private:
             m_d.astrTitle = Texts4("title");
         } else if (t == "SNRUNI") {
             auto a = Texts4("unit");
-            for (auto& s : a) s = s.left(UNIT_CHARS);
-            if (!m_d.astrUnit) m_d.astrUnit = a;
-            else m_d.astrOwnUnit = a;
+            for (auto& s : a)
+                s = s.left(UNIT_CHARS);
+            if (!m_d.astrUnit)
+                m_d.astrUnit = a;
+            else
+                m_d.astrOwnUnit = a;
         } else if (t == "ANALBL") {
             m_d.resultLabel = Label("result label");
         } else if (t == "BOXSEL") {
@@ -356,18 +393,22 @@ private:
             o.bPlotted = U8();
             o.bConnect = U8() ? 1 : 0;
             o.bShowMarkers = U8() ? 1 : 0;
-            for (auto& n : o.anDecimals) n = static_cast<short>(I16());
-            for (auto& s : o.astrName) s = Text("own-data name");
+            for (auto& n : o.anDecimals)
+                n = static_cast<short>(I16());
+            for (auto& s : o.astrName)
+                s = Text("own-data name");
             for (auto& v : o.adValues) {
                 v.resize(static_cast<std::size_t>(m_d.nSampleCount));
-                for (auto& x : v) x = F64();
+                for (auto& x : v)
+                    x = F64();
             }
             m_d.ownData = std::move(o);
         } else if (t == "SENEQU") {
             CCaptureFileData::CEqualize e;
             e.bOn = U8();
             e.nState = I32();
-            for (auto& f : e.afOffset) f = F32();
+            for (auto& f : e.afOffset)
+                f = F32();
             m_d.equalize = e;
         } else if (t == "CAPSTP") {
             m_d.nAutoStop = I32();
@@ -414,12 +455,14 @@ private:
             U8();
             m_d.bBle40 = true;
         } else if (t == "HWDICH" && bTka) {
-            for (int i = 0; i < 4; ++i) I16();
+            for (int i = 0; i < 4; ++i)
+                I16();
             I32();
         } else if (t == "ANNOTE") {
             CCaptureFileData::CAnnotations a;
             a.bPresent = U8();
-            for (auto& s : a.astrText) s = Text("annotation", true);
+            for (auto& s : a.astrText)
+                s = Text("annotation", true);
             for (int i = 0; i < 4; ++i) {
                 a.anPos[i] = I32();
                 a.anValue[i] = I32();
@@ -427,7 +470,8 @@ private:
             m_d.annotations = a;
         } else if (t == "SENCAL") {
             std::array<int, 3> a{};
-            for (auto& n : a) n = I32();
+            for (auto& n : a)
+                n = I32();
             m_d.anSensCal = a;
         } else if (t == "PADANA" && m_bVqd) {
             U8();
@@ -466,7 +510,8 @@ bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const Q
         strError = FileMsg::Damaged.arg(strPath, e.strReason);
         return false;
     } catch (const CCut&) {
-        strError = FileMsg::Damaged.arg(strPath, QStringLiteral("it is cut short before the end of its samples"));
+        strError =
+            FileMsg::Damaged.arg(strPath, QStringLiteral("it is cut short before the end of its samples"));
         return false;
     }
     return true;
@@ -484,7 +529,8 @@ bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCapt
         return false;
     }
     if (file.size() > MAX_FILE_BYTES) {
-        strError = FileMsg::Damaged.arg(strPath, QStringLiteral("%1 bytes is more than a capture holds").arg(file.size()));
+        strError = FileMsg::Damaged.arg(
+            strPath, QStringLiteral("%1 bytes is more than a capture holds").arg(file.size()));
         return false;
     }
     // One read into a buffer of the file's size whose pages are made present
@@ -494,7 +540,8 @@ bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCapt
     std::shared_ptr<void> pOwner;
     char* pBuffer = nullptr;
     if (nSize > 0) {
-        void* p = ::mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        void* p =
+            ::mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p == MAP_FAILED) {
             strError = FileMsg::Damaged.arg(strPath, QStringLiteral("not enough memory to read it"));
             return false;
@@ -536,7 +583,8 @@ void WriteLabel(CByteWriter& w, const CFileLabel& label) {
 
 void WriteTexts4(CByteWriter& w, const char* pszTag, const std::array<QString, CHANNEL_COUNT>& a) {
     w.Ascii(pszTag);
-    for (const auto& s : a) WriteText(w, s);
+    for (const auto& s : a)
+        WriteText(w, s);
 }
 
 } // namespace
@@ -561,31 +609,39 @@ QByteArray CaptureFileSectionBytes(const CCaptureFileData& d) {
     CByteWriter w;
     if (d.astrPrintInfo) {
         w.Ascii("PRNINF");
-        for (int i : {3, 1, 0, 2}) WriteText(w, (*d.astrPrintInfo)[static_cast<std::size_t>(i)]);
+        for (int i : {3, 1, 0, 2})
+            WriteText(w, (*d.astrPrintInfo)[static_cast<std::size_t>(i)]);
     }
     if (d.zero) {
         w.Ascii("ZEROCH");
-        for (BYTE b : d.zero->abOn) w.U8(b);
-        for (float f : d.zero->afOffset) w.F32(f);
+        for (BYTE b : d.zero->abOn)
+            w.U8(b);
+        for (float f : d.zero->afOffset)
+            w.F32(f);
     }
     w.Ascii("BXNVER");
     WriteText8(w, d.strVersion.value_or(QString()));
     if (d.drop) {
         w.Ascii("DRPCTR");
         w.U8(d.drop->nSetting);
-        for (float f : d.drop->afVolume) w.F32(f);
+        for (float f : d.drop->afVolume)
+            w.F32(f);
     }
     if (d.zoom) {
         w.Ascii("ZOOM\n");
         w.I32(d.zoom->nLevel);
-        for (BYTE b : d.zoom->abState) w.U8(b);
-        for (double x : d.zoom->adMin) w.F64(x);
-        for (double x : d.zoom->adMax) w.F64(x);
+        for (BYTE b : d.zoom->abState)
+            w.U8(b);
+        for (double x : d.zoom->adMin)
+            w.F64(x);
+        for (double x : d.zoom->adMax)
+            w.F64(x);
     }
     const CCaptureFileData::CXY xy = d.xy.value_or(CCaptureFileData::CXY{});
     w.Ascii("CHVSCH");
     w.U8(xy.bMode);
-    for (int n : xy.anSaved) w.I32(n);
+    for (int n : xy.anSaved)
+        w.I32(n);
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         w.I32(xy.anMax[ch]);
         w.I32(xy.anMin[ch]);
@@ -595,35 +651,44 @@ QByteArray CaptureFileSectionBytes(const CCaptureFileData& d) {
     const CCaptureFileData::CRanges xs = d.xScale.value_or(CCaptureFileData::CRanges{});
     const CCaptureFileData::CRanges ys = d.yScale.value_or(CCaptureFileData::CRanges{});
     w.Ascii("XSCALE");
-    for (double x : xs.adMin) w.F64(x);
-    for (double x : xs.adMax) w.F64(x);
+    for (double x : xs.adMin)
+        w.F64(x);
+    for (double x : xs.adMax)
+        w.F64(x);
     w.Ascii("YSCALE");
-    for (double x : ys.adMin) w.F64(x);
-    for (double x : ys.adMax) w.F64(x);
+    for (double x : ys.adMin)
+        w.F64(x);
+    for (double x : ys.adMax)
+        w.F64(x);
     if (d.cursor) {
         w.Ascii("CURSOR");
         w.U8(d.cursor->bHide);
         w.I32(d.cursor->nMode);
-        for (int i : {0, 2, 1, 3}) w.F32(d.cursor->afValue[static_cast<std::size_t>(i)]);
+        for (int i : {0, 2, 1, 3})
+            w.F32(d.cursor->afValue[static_cast<std::size_t>(i)]);
     }
     if (d.cursorLabel) {
         w.Ascii("CURLBL");
         WriteLabel(w, *d.cursorLabel);
     }
     w.Ascii("MEDIAN");
-    for (BYTE b : d.abMedian.value_or(std::array<BYTE, CHANNEL_COUNT>{})) w.U8(b);
+    for (BYTE b : d.abMedian.value_or(std::array<BYTE, CHANNEL_COUNT>{}))
+        w.U8(b);
     w.Ascii("TLSEPT");
-    for (BYTE b : d.abSeparate.value_or(std::array<BYTE, 2>{0, 1})) w.U8(b);
+    for (BYTE b : d.abSeparate.value_or(std::array<BYTE, 2>{0, 1}))
+        w.U8(b);
     if (d.abDifferentiation) {
         w.Ascii("DIFFER");
-        for (int i : {0, 7, 5, 4, 8, 6}) w.U8((*d.abDifferentiation)[static_cast<std::size_t>(i)]);
+        for (int i : {0, 7, 5, 4, 8, 6})
+            w.U8((*d.abDifferentiation)[static_cast<std::size_t>(i)]);
     }
     if (d.downscale) {
         const int m = static_cast<int>(d.downscale->adDisplay[0].size());
         w.Ascii("DWNSCA");
         w.I32(m);
         for (const auto& v : d.downscale->adDisplay)
-            for (int i = 0; i < m; ++i) w.F64(i < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(i)] : 0.0);
+            for (int i = 0; i < m; ++i)
+                w.F64(i < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(i)] : 0.0);
     }
     if (d.dataAnalysis) {
         const auto& a = *d.dataAnalysis;
@@ -672,17 +737,21 @@ QByteArray CaptureFileSectionBytes(const CCaptureFileData& d) {
         w.U8(o.bPlotted);
         w.U8(o.bConnect);
         w.U8(o.bShowMarkers);
-        for (short n : o.anDecimals) w.I16(n);
-        for (const auto& s : o.astrName) WriteText(w, s);
+        for (short n : o.anDecimals)
+            w.I16(n);
+        for (const auto& s : o.astrName)
+            WriteText(w, s);
         const int n = std::min(d.nSampleCount, MAX_OWN_DATA_ROWS);
         for (const auto& v : o.adValues)
-            for (int i = 0; i < n; ++i) w.F64(i < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(i)] : 0.0);
+            for (int i = 0; i < n; ++i)
+                w.F64(i < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(i)] : 0.0);
     }
     if (d.equalize) {
         w.Ascii("SENEQU");
         w.U8(d.equalize->bOn);
         w.I32(d.equalize->nState);
-        for (float f : d.equalize->afOffset) w.F32(f);
+        for (float f : d.equalize->afOffset)
+            w.F32(f);
     }
     w.Ascii("CAPSTP");
     w.I32(d.nAutoStop.value_or(0));
@@ -698,7 +767,8 @@ QByteArray CaptureFileSectionBytes(const CCaptureFileData& d) {
         w.F32(p.fWidth);
         w.U8(p.bFirstDip);
         w.U8(p.bDipHigh);
-        const int nGates = std::min<int>(static_cast<int>(p.aEvents.size()), CCaptureFileState::PHOTOGATE_CHANNELS);
+        const int nGates =
+            std::min<int>(static_cast<int>(p.aEvents.size()), CCaptureFileState::PHOTOGATE_CHANNELS);
         w.I16(static_cast<std::int16_t>(nGates));
         for (int g = 0; g < nGates; ++g) {
             const auto& ev = p.aEvents[static_cast<std::size_t>(g)];
@@ -729,8 +799,7 @@ QByteArray CaptureFileSectionBytes(const CCaptureFileData& d) {
 namespace {
 
 // Streams the sample blocks in chunks to fnWrite.
-template <class F>
-bool StreamSamples(const CCaptureFileData& d, ICaptureSampleSource* pSource, F&& fnWrite) {
+template <class F> bool StreamSamples(const CCaptureFileData& d, ICaptureSampleSource* pSource, F&& fnWrite) {
     constexpr int CHUNK = 1 << 18;
     std::vector<std::uint16_t> chunk(CHUNK);
     for (int slot = 0; slot < CHANNEL_COUNT; ++slot) {
@@ -741,14 +810,16 @@ bool StreamSamples(const CCaptureFileData& d, ICaptureSampleSource* pSource, F&&
             } else if (pSource) {
                 pSource->ReadSamples(slot, nFirst, n, chunk.data());
             } else {
-                for (int i = 0; i < n; ++i) chunk[static_cast<std::size_t>(i)] = d.SampleAt(slot, nFirst + i);
+                for (int i = 0; i < n; ++i)
+                    chunk[static_cast<std::size_t>(i)] = d.SampleAt(slot, nFirst + i);
             }
             if constexpr (std::endian::native != std::endian::little)
                 for (int i = 0; i < n; ++i) {
                     const std::uint16_t u = chunk[static_cast<std::size_t>(i)];
                     chunk[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((u >> 8) | (u << 8));
                 }
-            if (!fnWrite(reinterpret_cast<const char*>(chunk.data()), 2 * static_cast<qint64>(n))) return false;
+            if (!fnWrite(reinterpret_cast<const char*>(chunk.data()), 2 * static_cast<qint64>(n)))
+                return false;
         }
     }
     return true;

@@ -65,7 +65,8 @@ struct CCaptureFileData {
     /// Value i of a slot's block (0 where there is none).
     std::uint16_t SampleAt(int ch, int i) const {
         if (anSampleOffset[ch] >= 0) {
-            const auto* p = reinterpret_cast<const std::uint8_t*>(rawFile.constData()) + anSampleOffset[ch] + 2 * i;
+            const auto* p =
+                reinterpret_cast<const std::uint8_t*>(rawFile.constData()) + anSampleOffset[ch] + 2 * i;
             return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
         }
         const auto k = static_cast<std::size_t>(i);

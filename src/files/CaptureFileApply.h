@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -35,11 +35,16 @@ namespace CaptureFile {
 /// The float rate of a rate code (0 for a code the table does not name).
 inline float SampleRateOfCode(int nRateCode) {
     switch (nRateCode) {
-    case 60000: return 0.1f;
-    case 60001: return 1.0f / 60.0f;
-    case 60002: return 1.0f / 600.0f;
-    case 60003: return 1.0f / 3600.0f;
-    default: return nRateCode > 0 && nRateCode < 60000 ? static_cast<float>(nRateCode) : 0.0f;
+    case 60000:
+        return 0.1f;
+    case 60001:
+        return 1.0f / 60.0f;
+    case 60002:
+        return 1.0f / 600.0f;
+    case 60003:
+        return 1.0f / 3600.0f;
+    default:
+        return nRateCode > 0 && nRateCode < 60000 ? static_cast<float>(nRateCode) : 0.0f;
     }
 }
 
@@ -60,7 +65,8 @@ public:
         const bool bScaled = IsScaledValueCode(m_state.m_aChannelUnit[nSlot].nSensorCode);
         const CSampleEntry* pSteps = m_state.m_aSampleStore.Channel(nSlot);
         const int nCapacity = m_state.m_aSampleStore.Capacity();
-        const int nWrap = m_state.m_bStoreFromZero ? nCapacity : std::clamp<int>(m_state.m_nTotalSamples, 1, nCapacity);
+        const int nWrap =
+            m_state.m_bStoreFromZero ? nCapacity : std::clamp<int>(m_state.m_nTotalSamples, 1, nCapacity);
         int nStep = m_state.CaptureOrderStep(nSlot, nFirst);
         if (nStep < 0 || nStep >= nWrap) nStep = 0;
         long long nSaturated = 0;
@@ -68,7 +74,8 @@ public:
         while (nCount > 0) {
             const int nRun = std::min(nCount, nWrap - nStep);
             const CSampleEntry* p = pSteps + nStep;
-            for (int i = 0; i < nRun; ++i) pOut[i] = StoredValue(p[i].dSample, bScaled, nSaturated);
+            for (int i = 0; i < nRun; ++i)
+                pOut[i] = StoredValue(p[i].dSample, bScaled, nSaturated);
             pOut += nRun;
             nCount -= nRun;
             nStep = 0;
@@ -82,8 +89,7 @@ private:
     long long m_nSaturated = 0;
 };
 
-template <class TView>
-CCaptureFileData CollectCaptureFile(TView& v) {
+template <class TView> CCaptureFileData CollectCaptureFile(TView& v) {
     CCaptureFileData d;
     d.nChannelCombo = v.m_nChannelCombo;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
@@ -163,11 +169,13 @@ CCaptureFileData CollectCaptureFile(TView& v) {
     }
     if (bDiff || (v.m_bDataAnalysis && v.m_bLinearRegression) || v.m_bIntegration) {
         std::array<std::array<float, 2>, CHANNEL_COUNT> r{};
-        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) r[ch] = {v.m_aChannelUnit[ch].fMin, v.m_aChannelUnit[ch].fMax};
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            r[ch] = {v.m_aChannelUnit[ch].fMin, v.m_aChannelUnit[ch].fMax};
         d.afYRange = r;
     }
     std::array<QString, CHANNEL_COUNT> astrUnit;
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) astrUnit[ch] = v.m_aChannelUnit[ch].strUnit;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        astrUnit[ch] = v.m_aChannelUnit[ch].strUnit;
     if (bDiff) {
         d.astrTitle = v.m_strSensorName;
         d.astrUnit = astrUnit;
@@ -203,7 +211,8 @@ CCaptureFileData CollectCaptureFile(TView& v) {
         CCaptureFileData::CEqualize e;
         e.bOn = v.m_bEqualizeOn;
         e.nState = v.m_nEqualizeState;
-        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) e.afOffset[ch] = v.m_afEqualizeOffset[ch];
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            e.afOffset[ch] = v.m_afEqualizeOffset[ch];
         d.equalize = e;
     }
     d.nAutoStop = v.m_bAutoStop;
@@ -224,41 +233,47 @@ CCaptureFileData CollectCaptureFile(TView& v) {
             const CPhotogateEvents& ev = v.m_aPhotogateEvents[g];
             const int c = std::clamp<int>(ev.nCount, 0, CPhotogateEvents::MAX_EVENTS);
             std::vector<std::array<float, 2>> pairs(static_cast<std::size_t>(c));
-            for (int i = 0; i < c; ++i) pairs[static_cast<std::size_t>(i)] = {ev.afSpeed[i], ev.afTime[i]};
+            for (int i = 0; i < c; ++i)
+                pairs[static_cast<std::size_t>(i)] = {ev.afSpeed[i], ev.afTime[i]};
             p.aEvents.push_back(std::move(pairs));
         }
         d.photogate = std::move(p);
     }
     d.fDiscDiameter = v.m_fDiscDiameter;
-    if (v.m_bIntegration) d.integration = CCaptureFileData::CIntegration{v.m_nIntegrationIndex, v.m_fIntegrationArea};
+    if (v.m_bIntegration)
+        d.integration = CCaptureFileData::CIntegration{v.m_nIntegrationIndex, v.m_fIntegrationArea};
     d.fCartScale = v.m_fCartScale;
     d.bBle40 = v.m_bBleMode == 1;
     return d;
 }
 
 /// Writes the store's samples of the file's slots into the store, from step 0.
-template <class TView>
-void StoreFileSamples(const CCaptureFileData& d, TView& v) {
+template <class TView> void StoreFileSamples(const CCaptureFileData& d, TView& v) {
     const int n = std::min(d.nSampleCount, v.m_aSampleStore.Capacity());
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!d.HasSamples(ch)) continue;
         CSampleEntry* p = v.m_aSampleStore.Channel(ch);
-        const double dScale = !d.bVqd && IsScaledValueCode(v.m_aChannelUnit[ch].nSensorCode) ? 1.0 / 5000.0 : 1.0;
+        const double dScale =
+            !d.bVqd && IsScaledValueCode(v.m_aChannelUnit[ch].nSensorCode) ? 1.0 / 5000.0 : 1.0;
         if (d.anSampleOffset[ch] >= 0) {
             // Straight from the file's bytes (little-endian 16-bit values).
             const char* q = d.rawFile.constData() + d.anSampleOffset[ch];
             auto value = [q](int i) {
                 std::uint16_t u;
                 std::memcpy(&u, q + 2 * static_cast<std::ptrdiff_t>(i), 2);
-                if constexpr (std::endian::native != std::endian::little) u = static_cast<std::uint16_t>((u >> 8) | (u << 8));
+                if constexpr (std::endian::native != std::endian::little)
+                    u = static_cast<std::uint16_t>((u >> 8) | (u << 8));
                 return u;
             };
             if (d.bVqd) {
-                for (int i = 0; i < n; ++i) p[i].dSample = static_cast<std::int16_t>(value(i));
+                for (int i = 0; i < n; ++i)
+                    p[i].dSample = static_cast<std::int16_t>(value(i));
             } else if (dScale != 1.0) {
-                for (int i = 0; i < n; ++i) p[i].dSample = value(i) / 5000.0;
+                for (int i = 0; i < n; ++i)
+                    p[i].dSample = value(i) / 5000.0;
             } else {
-                for (int i = 0; i < n; ++i) p[i].dSample = value(i);
+                for (int i = 0; i < n; ++i)
+                    p[i].dSample = value(i);
             }
         } else {
             for (int i = 0; i < n; ++i) {
@@ -270,8 +285,7 @@ void StoreFileSamples(const CCaptureFileData& d, TView& v) {
 }
 
 /// Re-creates the area channel of an integration read from a file.
-template <class TView>
-void RecreateAreaChannel(TView& v, ICaptureFileApplySink& sink, int s) {
+template <class TView> void RecreateAreaChannel(TView& v, ICaptureFileApplySink& sink, int s) {
     UpdateChannelFormulaKind(v, v, s, v.m_aSampleStore.Sample(s, 0) * 5.0 / 4096.0);
     const CChannelCoef& coef = v.m_aChannelCoef[s];
     const CChannelUnitInfo& unit = v.m_aChannelUnit[s];
@@ -337,8 +351,8 @@ void ApplyCaptureFile(const CCaptureFileData& d, TView& v, ICaptureFileApplySink
     v.m_nDuration = d.nDuration;
     const int nCapacity = v.m_aSampleStore.Capacity();
     const double dTotal = std::trunc(static_cast<double>(d.nDuration) * v.m_fSampleRate);
-    v.m_nTotalSamples = static_cast<int>(std::clamp(dTotal, static_cast<double>(std::max(2, d.nSampleCount)),
-                                                    static_cast<double>(nCapacity)));
+    v.m_nTotalSamples = static_cast<int>(
+        std::clamp(dTotal, static_cast<double>(std::max(2, d.nSampleCount)), static_cast<double>(nCapacity)));
     v.m_nSampleCount = d.nSampleCount;
     StoreFileSamples(d, v);
     v.m_nZoomLevel = -1;
@@ -420,7 +434,8 @@ void ApplyCaptureFile(const CCaptureFileData& d, TView& v, ICaptureFileApplySink
             if (active(ch)) v.m_abMedian[ch] = (*d.abMedian)[ch];
     if (d.abSeparate) v.m_bSeparateX = (*d.abSeparate)[0];
     if (d.abDifferentiation)
-        for (int i : {0, 7, 5, 4, 8, 6}) v.m_abDifferentiation[i] = (*d.abDifferentiation)[i];
+        for (int i : {0, 7, 5, 4, 8, 6})
+            v.m_abDifferentiation[i] = (*d.abDifferentiation)[i];
     if (d.downscale) {
         const int m = static_cast<int>(d.downscale->adDisplay[0].size());
         v.m_nDownscaleCount = m;
@@ -448,7 +463,8 @@ void ApplyCaptureFile(const CCaptureFileData& d, TView& v, ICaptureFileApplySink
             }
     if (d.astrTitle) v.m_strSensorName = *d.astrTitle;
     if (d.astrUnit)
-        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) v.m_aChannelUnit[ch].SetUnit((*d.astrUnit)[ch]);
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            v.m_aChannelUnit[ch].SetUnit((*d.astrUnit)[ch]);
     if (d.resultLabel) {
         v.m_labelResult.m_bVisible = d.resultLabel->m_bVisible;
         v.m_labelResult.m_strText = d.resultLabel->m_strText;
@@ -464,7 +480,8 @@ void ApplyCaptureFile(const CCaptureFileData& d, TView& v, ICaptureFileApplySink
         v.m_nRegressionChannelFile = d.regression->nChannel;
     }
     if (d.astrOwnUnit)
-        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) v.m_aChannelUnit[ch].SetUnit((*d.astrOwnUnit)[ch]);
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            v.m_aChannelUnit[ch].SetUnit((*d.astrOwnUnit)[ch]);
     if (d.ownData) {
         const auto& o = *d.ownData;
         v.m_bOwnDataPlotted = o.bPlotted ? 1 : 0;

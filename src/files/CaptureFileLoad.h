@@ -62,7 +62,8 @@ inline QString CheckFileSensorGroups(const CSensorCatalogue& catalogue, const CC
 template <class TView>
 QStringList RebuildLoadedChannels(TView& v, const CSensorCatalogue& catalogue, ICaptureFileLoadSink& sink) {
     QStringList astrMessages;
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) v.m_anChannelOption[ch] = v.m_abChannelOn[ch] ? 1 : 2;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        v.m_anChannelOption[ch] = v.m_abChannelOn[ch] ? 1 : 2;
     if (v.m_aChannelUnit[3].nSensorCode == SENSOR_INTERNAL_TEMPERATURE) v.m_anChannelOption[3] = 2;
     if (v.m_bLinearRegression) v.m_bRegressionFromFile = 1;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
@@ -111,7 +112,8 @@ QStringList RebuildLoadedChannels(TView& v, const CSensorCatalogue& catalogue, I
                                         : 0;
                 v.m_anUvfSerial[ch] = static_cast<WORD>(nSerial);
                 static constexpr int NO_TRACE[] = {0, 1, 2, 5, 6, 12, 13, 14, 16, 19, 97, 98, 99};
-                v.m_abTraceMode[ch] = std::find(std::begin(NO_TRACE), std::end(NO_TRACE), nSerial) == std::end(NO_TRACE);
+                v.m_abTraceMode[ch] =
+                    std::find(std::begin(NO_TRACE), std::end(NO_TRACE), nSerial) == std::end(NO_TRACE);
                 v.m_ab16BitChannel[ch] = sink.Is16BitSensor(c) ? 1 : 0;
                 v.m_abMedian[ch] = IsMedianDefaultCode(c) ? 1 : 0;
                 v.m_anChannelStart[ch] = v.m_nTotalSamples - v.m_nSamplesPerTick;
@@ -206,7 +208,8 @@ QStringList RebuildLoadedChannels(TView& v, const CSensorCatalogue& catalogue, I
         }
     }
     std::array<bool, CHANNEL_COUNT> abActive{};
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) abActive[ch] = v.m_abChannelOn[ch] != 0;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        abActive[ch] = v.m_abChannelOn[ch] != 0;
     sink.SetDecoderActiveChannels(abActive);
     if (!v.m_bFileChannelSelected)
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
@@ -219,8 +222,7 @@ QStringList RebuildLoadedChannels(TView& v, const CSensorCatalogue& catalogue, I
 
 /// A .vqd file stores values for some sensors: they become counts over the
 /// channel's display range. A range of zero width leaves the channel alone.
-template <class TView>
-void ConvertVqdValuesToCounts(TView& v) {
+template <class TView> void ConvertVqdValuesToCounts(TView& v) {
     static constexpr int CODES[] = {54, 60, 63, 165, 308, 323, 326, 577, 579, 580, 581, 587, 599, 604, 624};
     const int n = std::min<int>(v.m_nSampleCount, v.m_aSampleStore.Capacity());
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
@@ -231,15 +233,15 @@ void ConvertVqdValuesToCounts(TView& v) {
         if (dWidth == 0.0) continue;
         CSampleEntry* p = v.m_aSampleStore.Channel(ch);
         for (int i = 0; i < n; ++i)
-            p[i].dSample = (ConvertByCalibration(v, v, ch, p[i].dSample * 5.0 / 4096.0) - dMin) * 4096.0 / dWidth;
+            p[i].dSample =
+                (ConvertByCalibration(v, v, ch, p[i].dSample * 5.0 / 4096.0) - dMin) * 4096.0 / dWidth;
     }
 }
 
 /// Step 24's state part: outside Chn1-vs-Chn2 mode and without zoom, every
 /// channel's X range is the capture time and zoom level 0 takes the
 /// selected channel's range. Then step 26, the stretch step.
-template <class TView>
-void SetLoadedXRangesAndStretch(TView& v) {
+template <class TView> void SetLoadedXRangesAndStretch(TView& v) {
     if (!v.m_bXYMode && v.m_nZoomLevel == -1) {
         v.m_adXMin.fill(0.0);
         v.m_adXMax.fill(static_cast<double>(v.m_nDuration) * 1000.0);
@@ -248,7 +250,8 @@ void SetLoadedXRangesAndStretch(TView& v) {
         v.m_adZoomXMax[0] = v.m_adXMax[cur];
     }
     v.m_nStretchStep = v.m_nFileStretchStep + 1;
-    if ((v.m_bXYMode && v.m_nStretchStep > 1) || (!v.m_bXYMode && v.m_nStretchStep >= 5)) v.m_nStretchStep = 0;
+    if ((v.m_bXYMode && v.m_nStretchStep > 1) || (!v.m_bXYMode && v.m_nStretchStep >= 5))
+        v.m_nStretchStep = 0;
 }
 
 } // namespace CaptureFile

@@ -8,9 +8,10 @@
 
 namespace {
 
-constexpr const char* TIME_TEXTS[] = {"1 Sec",   "2 Secs",  "5 Secs",  "6 Secs",   "10 Secs", "30 Secs", "1 Min",
-                                      "2 Mins",  "3 Mins",  "4 Mins",  "5 Mins",   "10 Mins", "15 Mins", "20 Mins",
-                                      "30 Mins", "1 Hour",  "2 Hours", "5 Hours",  "10 Hours", "1 Days", "2 Days"};
+constexpr const char* TIME_TEXTS[] = {"1 Sec",    "2 Secs",  "5 Secs",  "6 Secs", "10 Secs", "30 Secs",
+                                      "1 Min",    "2 Mins",  "3 Mins",  "4 Mins", "5 Mins",  "10 Mins",
+                                      "15 Mins",  "20 Mins", "30 Mins", "1 Hour", "2 Hours", "5 Hours",
+                                      "10 Hours", "1 Days",  "2 Days"};
 
 void Append(QByteArray& out, const QString& str) {
     const qsizetype n = out.size();
@@ -35,8 +36,7 @@ QString Formatted(double dValue, int nDecimals) {
 }
 
 // Calls fnChunk with the bytes in pieces of about a megabyte.
-template <class F>
-bool Produce(const CTextExportInput& in, F&& fnChunk) {
+template <class F> bool Produce(const CTextExportInput& in, F&& fnChunk) {
     QByteArray out;
     out.append('\xFF');
     out.append('\xFE');
@@ -53,9 +53,10 @@ bool Produce(const CTextExportInput& in, F&& fnChunk) {
     str += QStringLiteral("\r\n");
     Append(out, str);
 
-    const QString strDate = in.date.isValid()
-                                ? QStringLiteral("%1-%2-%3").arg(in.date.day()).arg(in.date.month()).arg(in.date.year())
-                                : QStringLiteral("0-0-0");
+    const QString strDate =
+        in.date.isValid()
+            ? QStringLiteral("%1-%2-%3").arg(in.date.day()).arg(in.date.month()).arg(in.date.year())
+            : QStringLiteral("0-0-0");
     // Every sample gives a row, the first one included.
     QString row;
     for (int i = 0; i < in.nSampleCount; ++i) {

@@ -60,7 +60,7 @@ private:
 QString WithoutExtension(const QString& strPath) {
     const QString strExt = FileExtension(strPath);
     return strExt.isEmpty() && !FileNamePart(strPath).endsWith('.') ? strPath
-                                                                      : strPath.left(strPath.lastIndexOf('.'));
+                                                                    : strPath.left(strPath.lastIndexOf('.'));
 }
 
 } // namespace
@@ -121,7 +121,8 @@ void CHostView::OnFileOpen() {
     if (!m_bOpenFromCommandLine) {
         QString strProposed = m_strCurrentFile;
         if (m_bQuickSetting)
-            strProposed = m_bQuickSettingKnown ? m_strQuickSettingFile : MakeInstallPath(QStringLiteral("QND Bio"));
+            strProposed =
+                m_bQuickSettingKnown ? m_strQuickSettingFile : MakeInstallPath(QStringLiteral("QND Bio"));
         else if (strProposed.isEmpty())
             strProposed = m_strDataFolder;
         m_bOpenCancelled = 0;
@@ -158,7 +159,8 @@ void CHostView::ResetForOpen() {
     m_abMedian.fill(0);
     m_abTraceMode.fill(0);
     m_abDifferentiation[0] = 0;
-    for (int i = 4; i <= 8; ++i) m_abDifferentiation[i] = 0;
+    for (int i = 4; i <= 8; ++i)
+        m_abDifferentiation[i] = 0;
     m_bSeparateX = 0;
     m_bSeparateY = 1;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
@@ -226,9 +228,11 @@ bool CHostView::LoadCaptureFile() {
     m_bAnalysisLocked = 1;
     const QStringList astrMessages = CaptureFile::RebuildLoadedChannels(*this, Catalogue(), sink);
     if (!m_bDisconnected) m_sender.SendSetupFrame();
-    for (const QString& str : astrMessages) Notifier().ShowMessage(str, ENotifyIcon::Error);
+    for (const QString& str : astrMessages)
+        Notifier().ShowMessage(str, ENotifyIcon::Error);
     StoreDocumentSensorIndexes(m_anSensorIndex);
-    StoreDocumentCaptureSettings(static_cast<int>(m_fSampleRate), m_nDuration, m_nDeviceRateCode, m_nTimeIndex);
+    StoreDocumentCaptureSettings(static_cast<int>(m_fSampleRate), m_nDuration, m_nDeviceRateCode,
+                                 m_nTimeIndex);
     m_nDrawState = m_nSampleCount > 0 ? DRAW_STOPPED : DRAW_NONE;
 
     // Display, then the analyses the file shows.
@@ -243,7 +247,8 @@ bool CHostView::LoadCaptureFile() {
     RebuildDisplayAfterLoad();
 
     if (bCutShort) Notifier().ShowMessage(FileMsg::CutShort.arg(m_strCurrentFile), ENotifyIcon::Warning);
-    if (nUnknownTags > 0) Notifier().ShowMessage(FileMsg::UnknownSection.arg(m_strCurrentFile), ENotifyIcon::Warning);
+    if (nUnknownTags > 0)
+        Notifier().ShowMessage(FileMsg::UnknownSection.arg(m_strCurrentFile), ENotifyIcon::Warning);
     // A loaded file is saved data.
     m_bDataSaved = 1;
     return true;
@@ -278,10 +283,10 @@ void CHostView::OnFileSaveAs() {
                                           : AskSaveCaptureFileName(this, m_strCurrentFile, nType);
     if (strPath.isEmpty()) return;
 
-    if (FileExtension(strPath).isEmpty()) strPath += nType == 1 ? QStringLiteral(".csv") : QStringLiteral(".tka");
-    if (QFileInfo::exists(strPath) &&
-        Notifier().Ask(strPath + FileMsg::AlreadyExists, ENotifyButtons::YesNo, ENotifyIcon::Warning) !=
-            ENotifyAnswer::Yes)
+    if (FileExtension(strPath).isEmpty())
+        strPath += nType == 1 ? QStringLiteral(".csv") : QStringLiteral(".tka");
+    if (QFileInfo::exists(strPath) && Notifier().Ask(strPath + FileMsg::AlreadyExists, ENotifyButtons::YesNo,
+                                                     ENotifyIcon::Warning) != ENotifyAnswer::Yes)
         return;
     m_strCurrentFile = strPath;
     if (nType == 1) {

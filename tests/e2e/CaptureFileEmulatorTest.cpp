@@ -50,7 +50,8 @@ TEST(CaptureFileEmulator, ACaptureSavedAndReopenedFromTheCommandLineIsTheSame) {
         pView->OnInitialUpdate();
         ASSERT_EQ(pView->m_bDisconnected, 0);
         CHostView& v = *pView;
-        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) v.m_anSensorGroup[ch] = -1;
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            v.m_anSensorGroup[ch] = -1;
         for (int ch : {0, 2}) {
             v.m_abChannelRange[ch] = REPORTED_SENSOR_ID;
             v.m_abChannelOn[ch] = 1;
@@ -76,7 +77,8 @@ TEST(CaptureFileEmulator, ACaptureSavedAndReopenedFromTheCommandLineIsTheSame) {
 
         nCount = v.m_nSampleCount;
         for (int ch : {0, 2})
-            for (int i = 0; i < nCount; ++i) aSamples[ch].push_back(v.CaptureOrderSample(ch, i));
+            for (int i = 0; i < nCount; ++i)
+                aSamples[ch].push_back(v.CaptureOrderSample(ch, i));
         v.m_fnAskSaveFileName = [&](const QString&, int& nType) {
             nType = 0;
             return out.File("ramp");
@@ -104,6 +106,8 @@ TEST(CaptureFileEmulator, ACaptureSavedAndReopenedFromTheCommandLineIsTheSame) {
     EXPECT_EQ(r.m_fSampleRate, 100.0f);
     EXPECT_EQ(r.m_nDuration, 10);
     for (int ch : {0, 2})
-        for (int i = 0; i < nCount; ++i) ASSERT_EQ(r.CaptureOrderSample(ch, i), aSamples[ch][i]) << ch << " " << i;
-    for (const QString& str : notifier.Texts()) EXPECT_FALSE(str.contains("ramp.tka")) << str.toStdString();
+        for (int i = 0; i < nCount; ++i)
+            ASSERT_EQ(r.CaptureOrderSample(ch, i), aSamples[ch][i]) << ch << " " << i;
+    for (const QString& str : notifier.Texts())
+        EXPECT_FALSE(str.contains("ramp.tka")) << str.toStdString();
 }

@@ -18,11 +18,12 @@ namespace {
 constexpr int CAPACITY = 4096;
 const QString PATH = QStringLiteral("/data/class 9.b/run1.tka");
 
-QByteArray Header(int nCombo, std::vector<std::pair<int, int>> entries, int nRate, int nSeconds, const char* pszMarker,
-                  int nSamples) {
+QByteArray Header(int nCombo, std::vector<std::pair<int, int>> entries, int nRate, int nSeconds,
+                  const char* pszMarker, int nSamples) {
     CFileBuilder b;
     b.Raw("VKRBF4").I32(nCombo);
-    for (auto [ch, code] : entries) b.I16(ch).I16(code);
+    for (auto [ch, code] : entries)
+        b.I16(ch).I16(code);
     b.I32(nRate).I32(nSeconds).Raw(pszMarker).I32(nSamples);
     return b.Bytes();
 }
@@ -57,7 +58,8 @@ TEST(CaptureFileDamage, EachDamageGivesItsMessage) {
         {"bad data marker", Header(0, {{0, 25}}, 10, 5, "dat!", 0), FileMsg::DataHeaderError + "\n" + PATH},
         {"truncated samples", Good().left(Good().size() - 1), strCut},
         {"samples missing", Header(0, {{0, 25}}, 10, 5, "data", 3000), strCut},
-        {"huge sample count", Header(0, {{0, 25}}, 10, 5, "data", 12000001), damaged("12000001 samples per channel")},
+        {"huge sample count", Header(0, {{0, 25}}, 10, 5, "data", 12000001),
+         damaged("12000001 samples per channel")},
         {"more samples than the store", Header(0, {{0, 25}}, 10, 5, "data", CAPACITY + 1),
          damaged("4097 samples per channel")},
         {"negative sample count", Header(0, {{0, 25}}, 10, 5, "data", -1), damaged("-1 samples per channel")},
@@ -67,20 +69,26 @@ TEST(CaptureFileDamage, EachDamageGivesItsMessage) {
         {"rate code 0", Header(0, {{0, 25}}, 0, 5, "data", 0), damaged("rate code 0")},
         {"rate code 60004", Header(0, {{0, 25}}, 60004, 5, "data", 0), damaged("rate code 60004")},
         {"negative time", Header(0, {{0, 25}}, 10, -5, "data", 0), damaged("capture time -5 s")},
-        {"negative text length", With(CFileBuilder().Raw("PRNINF").I32(-1).Bytes()), damaged("print text of -1 characters")},
+        {"negative text length", With(CFileBuilder().Raw("PRNINF").I32(-1).Bytes()),
+         damaged("print text of -1 characters")},
         {"text longer than the cap", With(CFileBuilder().Raw("ANALBL").U8(1).I32(MAX_TEXT_CHARS + 1).Bytes()),
          damaged("result label text of 4097 characters")},
-        {"too many display values", With(CFileBuilder().Raw("DWNSCA").I32(30001).Bytes()), damaged("30001 display values")},
+        {"too many display values", With(CFileBuilder().Raw("DWNSCA").I32(30001).Bytes()),
+         damaged("30001 display values")},
         {"zoom level 10", With(CFileBuilder().Raw("ZOOM\n").I32(10).Bytes()), damaged("zoom level 10")},
-        {"selected channel -1", With(CFileBuilder().Raw("CHNSEL").I32(-1).Bytes()), damaged("selected channel -1")},
-        {"saved selected channel 4",
-         With(CFileBuilder().Raw("DATANA").U8(1).I32(0).I32(0).I32(4).Bytes()), damaged("saved selected channel 4")},
-        {"regression channel 5", With(CFileBuilder().Raw("LINREG").U8(1).I32(5).Bytes()), damaged("regression channel 5")},
+        {"selected channel -1", With(CFileBuilder().Raw("CHNSEL").I32(-1).Bytes()),
+         damaged("selected channel -1")},
+        {"saved selected channel 4", With(CFileBuilder().Raw("DATANA").U8(1).I32(0).I32(0).I32(4).Bytes()),
+         damaged("saved selected channel 4")},
+        {"regression channel 5", With(CFileBuilder().Raw("LINREG").U8(1).I32(5).Bytes()),
+         damaged("regression channel 5")},
         {"three photogates", With(CFileBuilder().Raw("PGSPED").F32(20).U8(1).U8(1).I16(3).Bytes()),
          damaged("3 photogate channels")},
-        {"101 photogate events", With(CFileBuilder().Raw("PGSPED").F32(20).U8(1).U8(1).I16(1).I16(101).Bytes()),
+        {"101 photogate events",
+         With(CFileBuilder().Raw("PGSPED").F32(20).U8(1).U8(1).I16(1).I16(101).Bytes()),
          damaged("101 photogate events")},
-        {"integrated channel 4", With(CFileBuilder().Raw("INTEGR").I16(4).F32(1).Bytes()), damaged("integrated channel 4")},
+        {"integrated channel 4", With(CFileBuilder().Raw("INTEGR").I16(4).F32(1).Bytes()),
+         damaged("integrated channel 4")},
         {"zero disc diameter", With(CFileBuilder().Raw("ROTDIA").F32(0).Bytes()), damaged("disc diameter 0")},
         {"own data beyond the table",
          Header(0, {{0, 25}}, 10, 5, "data", 500) + QByteArray(4 * 1000, '\0') + "INPDAT",
@@ -108,7 +116,8 @@ TEST(CaptureFileDamage, ASectionCutShortIsReportedWithWhatWasRead) {
 TEST(CaptureFileDamage, UnitAndSavedUnitTextsKeepNineCharacters) {
     CFileBuilder s;
     s.Raw("SNRUNI");
-    for (int ch = 0; ch < 4; ++ch) s.Wide("metres per second");
+    for (int ch = 0; ch < 4; ++ch)
+        s.Wide("metres per second");
     CCaptureFileData d;
     QString strError;
     ASSERT_TRUE(ParseCaptureFile(With(s.Bytes()), false, CAPACITY, PATH, d, strError));
@@ -156,8 +165,8 @@ std::vector<QByteArray> Seeds() {
 TEST(CaptureFileDamage, MutatedFilesNeverCrashOrOverrun) {
     const std::vector<QByteArray> seeds = Seeds();
     std::mt19937 rng(20261214);
-    static const char* TAGS[] = {"PRNINF", "ZOOM\n", "DWNSCA", "INPDAT", "PGSPED", "DATANA", "ANNOTE", "YTITLE",
-                                 "INTEGR", "CHNSEL", "SNRUNI", "ZOOMIF", "PADANA", "HWDICH"};
+    static const char* TAGS[] = {"PRNINF", "ZOOM\n", "DWNSCA", "INPDAT", "PGSPED", "DATANA", "ANNOTE",
+                                 "YTITLE", "INTEGR", "CHNSEL", "SNRUNI", "ZOOMIF", "PADANA", "HWDICH"};
     static const std::uint8_t VALUES[] = {0x00, 0xFF, 0x7F, 0x80, 0x01, 0xFE};
     auto pView = std::make_unique<CFileTestView>(CAPACITY);
     CRecordingApplySink sink;
@@ -169,17 +178,30 @@ TEST(CaptureFileDamage, MutatedFilesNeverCrashOrOverrun) {
         for (int m = 0; m < nMutations && !b.isEmpty(); ++m) {
             const auto pos = static_cast<qsizetype>(rng() % static_cast<unsigned>(b.size()));
             switch (rng() % 7) {
-            case 0: b[pos] = static_cast<char>(b[pos] ^ (1 << (rng() % 8))); break;
-            case 1: b[pos] = static_cast<char>(VALUES[rng() % 6]); break;
-            case 2: b.truncate(pos); break;
-            case 3: b.insert(pos, TAGS[rng() % std::size(TAGS)]); break;
-            case 4: b.remove(pos, 1 + static_cast<qsizetype>(rng() % 16)); break;
+            case 0:
+                b[pos] = static_cast<char>(b[pos] ^ (1 << (rng() % 8)));
+                break;
+            case 1:
+                b[pos] = static_cast<char>(VALUES[rng() % 6]);
+                break;
+            case 2:
+                b.truncate(pos);
+                break;
+            case 3:
+                b.insert(pos, TAGS[rng() % std::size(TAGS)]);
+                break;
+            case 4:
+                b.remove(pos, 1 + static_cast<qsizetype>(rng() % 16));
+                break;
             case 5: { // a random 32-bit count
                 const std::uint32_t v = rng();
-                for (int k = 0; k < 4 && pos + k < b.size(); ++k) b[pos + k] = static_cast<char>(v >> (8 * k));
+                for (int k = 0; k < 4 && pos + k < b.size(); ++k)
+                    b[pos + k] = static_cast<char>(v >> (8 * k));
                 break;
             }
-            default: b.insert(pos, QByteArray(1 + static_cast<int>(rng() % 8), static_cast<char>(rng()))); break;
+            default:
+                b.insert(pos, QByteArray(1 + static_cast<int>(rng() % 8), static_cast<char>(rng())));
+                break;
             }
         }
         CCaptureFileData d;

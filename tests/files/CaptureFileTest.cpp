@@ -1,9 +1,9 @@
 // The capture-file format: the header bytes, every section through write and
 // read, the older magics and the .vqd variant made by hand from the layouts,
 // the wrapped store, the shared text cap, and write failures.
+#include "files/CaptureFile.h"
 #include "FileTestView.h"
 #include "TestSupport.h"
-#include "files/CaptureFile.h"
 #include "files/CaptureFileApply.h"
 #include "files/FileMessages.h"
 
@@ -75,9 +75,15 @@ TEST(CaptureFileFormat, ChannelsOneAndThreeGiveTheHeaderBytesAndZeroBlocks) {
         v.m_aSampleStore.SetSample(1, i, 999); // inactive: written as zeros
     }
     const QByteArray bytes = Save(v);
-    const QByteArray expected = QByteArray("VKRBF4") + Hex("03000000" "00001900" "02001e00" "64000000" "0a000000") +
+    const QByteArray expected = QByteArray("VKRBF4") +
+                                Hex("03000000"
+                                    "00001900"
+                                    "02001e00"
+                                    "64000000"
+                                    "0a000000") +
                                 "data" + Hex("03000000") + Hex("010002000300") + Hex("000000000000") +
-                                Hex("040005000600") + Hex("000000000000") + "BXNVER" + Hex("07000000") + "0709001";
+                                Hex("040005000600") + Hex("000000000000") + "BXNVER" + Hex("07000000") +
+                                "0709001";
     ASSERT_EQ(bytes.left(expected.size()).toHex(), expected.toHex());
 
     CRecordingApplySink sink;
@@ -129,7 +135,8 @@ TEST(CaptureFileFormat, StoredValues) {
         long long nSaturated = 0;
         const QByteArray bytes = Save(*pView, &nSaturated);
         const qsizetype nAt = bytes.indexOf("data") + 8;
-        EXPECT_EQ(static_cast<std::uint8_t>(bytes[nAt]) | (static_cast<std::uint8_t>(bytes[nAt + 1]) << 8), c.nStored);
+        EXPECT_EQ(static_cast<std::uint8_t>(bytes[nAt]) | (static_cast<std::uint8_t>(bytes[nAt + 1]) << 8),
+                  c.nStored);
         EXPECT_EQ(nSaturated, c.nSaturated);
         CRecordingApplySink sink;
         auto pRead = Load(bytes, sink);
@@ -145,7 +152,9 @@ TEST(CaptureFileFormat, SlowRateCodesGiveTheirRateAndTotal) {
     };
     for (const CCase& c : {CCase{60002, 3600, 1.0f / 600.0f, 6}, CCase{60000, 60, 0.1f, 6},
                            CCase{60003, 36000, 1.0f / 3600.0f, 10}, CCase{10, 5, 10.0f, 50}}) {
-        const QByteArray bytes = QByteArray("VKRBF4") + Hex("00000000" "00001900") +
+        const QByteArray bytes = QByteArray("VKRBF4") +
+                                 Hex("00000000"
+                                     "00001900") +
                                  CFileBuilder().I32(c.nRateCode).I32(c.nSeconds).Raw("data").I32(0).Bytes();
         CRecordingApplySink sink;
         auto pRead = Load(bytes, sink);
@@ -164,12 +173,14 @@ TEST(CaptureFileFormat, AWrappedStoreIsWrittenFromTheOldestSample) {
     v.m_nSamplesPerTick = 2;
     v.m_anChannelStart[1] = 3;
     v.m_nSampleCount = 10;
-    for (int k = 0; k < 10; ++k) v.m_aSampleStore.SetSample(1, k, 10 * k);
+    for (int k = 0; k < 10; ++k)
+        v.m_aSampleStore.SetSample(1, k, 10 * k);
     CRecordingApplySink sink;
     auto pRead = Load(Save(v), sink);
     // Sample i of the capture is store step (2 + 3 + i) mod 10.
     const double kExpected[] = {50, 60, 70, 80, 90, 0, 10, 20, 30, 40};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(pRead->m_aSampleStore.Sample(1, i), kExpected[i]) << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(pRead->m_aSampleStore.Sample(1, i), kExpected[i]) << i;
 }
 
 TEST(CaptureFileFormat, ZoomSectionOnlyWithAZoomLevel) {
@@ -216,7 +227,8 @@ void FillEverySection(CFileTestView& v) {
     v.m_nSampleCount = 20;
     v.m_bStoreFromZero = 1;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-        for (int i = 0; i < 20; ++i) v.m_aSampleStore.SetSample(ch, i, 100 * ch + i);
+        for (int i = 0; i < 20; ++i)
+            v.m_aSampleStore.SetSample(ch, i, 100 * ch + i);
     v.m_bPrintInfo = 1;
     v.m_strPrintInfo = {"Class 9B", "Ann Lee", QString(300, QChar(u'ậ')), "Cooling water"};
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
@@ -264,7 +276,8 @@ void FillEverySection(CFileTestView& v) {
     v.m_abDifferentiation = {1, 0, 0, 0, 1, 1, 0, 1, 0};
     v.m_nDownscaleCount = 5;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-        for (int i = 0; i < 5; ++i) v.m_adDisplay[ch][i] = ch + 0.125 * i;
+        for (int i = 0; i < 5; ++i)
+            v.m_adDisplay[ch][i] = ch + 0.125 * i;
     v.m_bDataAnalysis = 1;
     v.m_bLinearRegression = 1;
     v.m_nRegressionLineChannel = 0;
@@ -306,10 +319,11 @@ TEST(CaptureFileFormat, EverySectionRoundTrips) {
     CFileTestView& v = *pView;
     FillEverySection(v);
     const QByteArray bytes = Save(v);
-    for (const char* pszTag : {"PRNINF", "ZEROCH", "BXNVER", "DRPCTR", "ZOOM\n", "CHVSCH", "CHNSEL", "XSCALE", "YSCALE",
-                               "CURSOR", "CURLBL", "MEDIAN", "TLSEPT", "DIFFER", "DWNSCA", "DATANA", "YRANGE", "YTITLE",
-                               "SNRUNI", "ANALBL", "BOXSEL", "LINREG", "INPDAT", "SENEQU", "CAPSTP", "GPHMET", "HARDID",
-                               "STRSEQ", "PGSPED", "ROTDIA", "INTEGR", "SMARTD", "BLUE40"})
+    for (const char* pszTag :
+         {"PRNINF", "ZEROCH", "BXNVER", "DRPCTR", "ZOOM\n", "CHVSCH", "CHNSEL", "XSCALE", "YSCALE",
+          "CURSOR", "CURLBL", "MEDIAN", "TLSEPT", "DIFFER", "DWNSCA", "DATANA", "YRANGE", "YTITLE",
+          "SNRUNI", "ANALBL", "BOXSEL", "LINREG", "INPDAT", "SENEQU", "CAPSTP", "GPHMET", "HARDID",
+          "STRSEQ", "PGSPED", "ROTDIA", "INTEGR", "SMARTD", "BLUE40"})
         EXPECT_TRUE(bytes.contains(pszTag)) << pszTag;
     // Sections in the writer's order.
     EXPECT_LT(bytes.indexOf("LINREG"), bytes.lastIndexOf("SNRUNI"));
@@ -338,10 +352,13 @@ TEST(CaptureFileFormat, EverySectionRoundTrips) {
         EXPECT_EQ(r.m_strSensorName[ch], v.m_strSensorName[ch]);
         EXPECT_EQ(r.m_afEqualizeOffset[ch], v.m_afEqualizeOffset[ch]);
         EXPECT_EQ(r.m_abMedian[ch], ch == 2 ? 0 : v.m_abMedian[ch]); // the area channel's median is cleared
-        for (int i = 0; i < 20; ++i) EXPECT_EQ(r.m_aSampleStore.Sample(ch, i), 100 * ch + i);
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(r.m_adDisplay[ch][i], v.m_adDisplay[ch][i]);
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(r.m_aSampleStore.Sample(ch, i), 100 * ch + i);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(r.m_adDisplay[ch][i], v.m_adDisplay[ch][i]);
         // Own data: store entries 1 .. N at positions 1 .. N.
-        for (int j = 1; j < 20; ++j) EXPECT_EQ(r.m_adOwnDataValues[ch][j], 100 * ch + j);
+        for (int j = 1; j < 20; ++j)
+            EXPECT_EQ(r.m_adOwnDataValues[ch][j], 100 * ch + j);
     }
     EXPECT_EQ(r.m_nDropSetting, 4);
     EXPECT_EQ(r.m_nZoomLevel, 1);
@@ -360,7 +377,8 @@ TEST(CaptureFileFormat, EverySectionRoundTrips) {
     EXPECT_EQ(r.m_labelCursor.m_bVisible, 1);
     EXPECT_EQ(r.m_labelCursor.m_strText, v.m_labelCursor.m_strText);
     EXPECT_EQ(r.m_bSeparateX, 1);
-    for (int i : {0, 4, 5, 6, 7, 8}) EXPECT_EQ(r.m_abDifferentiation[i], v.m_abDifferentiation[i]) << i;
+    for (int i : {0, 4, 5, 6, 7, 8})
+        EXPECT_EQ(r.m_abDifferentiation[i], v.m_abDifferentiation[i]) << i;
     EXPECT_EQ(r.m_nDownscaleCount, 5);
     EXPECT_EQ(r.m_bDataAnalysis, 1);
     EXPECT_EQ(r.m_nSavedChannelCombo, 4);
@@ -426,7 +444,8 @@ QByteArray HandHeader(const char* pszMagic, int nLayout, bool bSigned = false) {
     b.Raw(pszMagic).I32(0).I16(1).I16(25).I32(10).I32(5).Raw("data").I32(3);
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (nLayout == 1 && ch != 1) continue;
-        for (int i = 0; i < 3; ++i) b.I16(ch == 1 ? (bSigned ? -5 + i : 100 + i) : 0);
+        for (int i = 0; i < 3; ++i)
+            b.I16(ch == 1 ? (bSigned ? -5 + i : 100 + i) : 0);
     }
     return b.Bytes();
 }
@@ -446,19 +465,24 @@ TEST(CaptureFileFormat, OlderMagicsAndLayoutsAreRead) {
         // Title, name, class, comments; the comments hold a line feed and an 8-bit é.
         const QString astr[] = {"Title", "Name", "Class", QStringLiteral("a\né")};
         for (const QString& str : astr) {
-            if (c.bWide) s.Wide(str);
-            else s.Narrow(str == astr[3] ? QByteArray("a\n\xE9") : str.toLatin1());
+            if (c.bWide)
+                s.Wide(str);
+            else
+                s.Narrow(str == astr[3] ? QByteArray("a\n\xE9") : str.toLatin1());
         }
         s.Raw("BXNVER").Narrow("0705001").Raw("ANALBL").U8(1);
-        if (c.bWide) s.Wide("Slope 2");
-        else s.Narrow("Slope 2");
+        if (c.bWide)
+            s.Wide("Slope 2");
+        else
+            s.Narrow("Slope 2");
         s.Raw("CAPSTP").I32(1);
         CRecordingApplySink sink;
         auto pRead = Load(HandHeader(c.pszMagic, c.nLayout) + s.Bytes(), sink);
         EXPECT_EQ(pRead->m_nFileLayout, c.nLayout);
         EXPECT_EQ(pRead->m_bFileWideText, c.bWide ? 1 : 0);
         EXPECT_EQ(pRead->m_abChannelOn[1], 1);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(pRead->m_aSampleStore.Sample(1, i), 100 + i);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(pRead->m_aSampleStore.Sample(1, i), 100 + i);
         EXPECT_EQ(pRead->m_strPrintInfo[3], "Title");
         EXPECT_EQ(pRead->m_strPrintInfo[1], "Name");
         EXPECT_EQ(pRead->m_strPrintInfo[0], "Class");
@@ -474,14 +498,17 @@ TEST(CaptureFileFormat, TheVqdVariant) {
     // Two entries, the second with an index outside 0-3 (ignored).
     b.Raw("VKRBF4").I32(1).I16(0).I16(573).I16(7).I16(30).I32(10).I32(5).Raw("data").I32(3);
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-        for (int i = 0; i < 3; ++i) b.I16(ch == 0 ? -5 + i : 0);
+        for (int i = 0; i < 3; ++i)
+            b.I16(ch == 0 ? -5 + i : 0);
     b.Raw("PRNINF");
     for (const char* psz : {"T", "N", "C", "Comments"}) {
         b.I32(static_cast<int>(strlen(psz))).U8('x').U8('y');
-        for (const char* p = psz; *p; ++p) b.I16(*p);
+        for (const char* p = psz; *p; ++p)
+            b.I16(*p);
     }
     b.Raw("ZOOMIF").I32(1).U8(1).U8(0).U8(0).U8(0);
-    for (int i = 0; i < 20; ++i) b.F64(i < 10 ? 0.5 : 2.0);
+    for (int i = 0; i < 20; ++i)
+        b.F64(i < 10 ? 0.5 : 2.0);
     b.Raw("CURSOR").U8(1).I32(2).F32(0.25f).F32(1.0f).F32(0.75f).F32(2.0f);
     b.Raw("CHNSEL").I32(2);
     b.Raw("PADANA").U8(1).I32(2).I32(3).F64(4).F64(5);
@@ -490,13 +517,15 @@ TEST(CaptureFileFormat, TheVqdVariant) {
     auto pView = std::make_unique<CFileTestView>(CAPACITY);
     CCaptureFileData d;
     QString strError;
-    ASSERT_TRUE(ParseCaptureFile(b.Bytes(), true, CAPACITY, "/tmp/a.vqd", d, strError)) << strError.toStdString();
+    ASSERT_TRUE(ParseCaptureFile(b.Bytes(), true, CAPACITY, "/tmp/a.vqd", d, strError))
+        << strError.toStdString();
     ApplyCaptureFile(d, *pView, sink);
     const CFileTestView& r = *pView;
     EXPECT_EQ(r.m_abChannelOn[0], 1);
     EXPECT_EQ(r.ActiveChannelCount(), 1);
     // Signed samples, no 5000 scaling.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(r.m_aSampleStore.Sample(0, i), -5 + i);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(r.m_aSampleStore.Sample(0, i), -5 + i);
     EXPECT_EQ(r.m_strPrintInfo[2], "Comments");
     EXPECT_EQ(r.m_strPrintInfo[3], "T");
     EXPECT_EQ(r.m_nZoomLevel, 1);
@@ -526,9 +555,11 @@ TEST(CaptureFileFormat, AnUnknownTagMakesTheBodysFirstSixBytesTheNextTag) {
 TEST(CaptureFileFormat, TheSecondUnitSectionWins) {
     CFileBuilder s;
     s.Raw("SNRUNI");
-    for (int ch = 0; ch < 4; ++ch) s.Wide("V");
+    for (int ch = 0; ch < 4; ++ch)
+        s.Wide("V");
     s.Raw("LINREG").U8(0).I32(0).Raw("SNRUNI");
-    for (int ch = 0; ch < 4; ++ch) s.Wide("mA");
+    for (int ch = 0; ch < 4; ++ch)
+        s.Wide("mA");
     CRecordingApplySink sink;
     auto pRead = Load(HandHeader("VKRBF4", 2) + s.Bytes(), sink);
     EXPECT_EQ(pRead->m_aChannelUnit[1].strUnit, "mA");
@@ -538,7 +569,10 @@ TEST(CaptureFileFormat, CombinationMinusOneReadsNoEntries) {
     auto pView = std::make_unique<CFileTestView>(CAPACITY);
     pView->m_nSampleCount = 0;
     const QByteArray bytes = Save(*pView);
-    EXPECT_EQ(bytes.left(18).toHex(), (QByteArray("VKRBF4") + Hex("ffffffff" "e8030000" "01000000")).toHex());
+    EXPECT_EQ(bytes.left(18).toHex(), (QByteArray("VKRBF4") + Hex("ffffffff"
+                                                                  "e8030000"
+                                                                  "01000000"))
+                                          .toHex());
     CRecordingApplySink sink;
     auto pRead = Load(bytes, sink);
     EXPECT_EQ(pRead->ActiveChannelCount(), 0);
@@ -549,9 +583,11 @@ TEST(CaptureFileFormat, IntegrationGivesTheAreaChannelTheIntegratedRange) {
     for (bool bIntegr : {false, true}) {
         CFileBuilder b;
         b.Raw("VKRBF4").I32(1).I16(0).I16(25).I16(1).I16(669).I32(10).I32(1).Raw("data").I32(1);
-        for (int ch = 0; ch < 4; ++ch) b.I16(ch == 0 ? 1000 : 0);
+        for (int ch = 0; ch < 4; ++ch)
+            b.I16(ch == 0 ? 1000 : 0);
         b.Raw("YSCALE");
-        for (double d : {-2.0, 0.0, 0.0, 0.0, 8.0, 1.0, 1.0, 1.0}) b.F64(d);
+        for (double d : {-2.0, 0.0, 0.0, 0.0, 8.0, 1.0, 1.0, 1.0})
+            b.F64(d);
         if (bIntegr) b.Raw("INTEGR").I16(0).F32(3.5f);
         auto pView = std::make_unique<CFileTestView>(CAPACITY);
         pView->m_aChannelCoef[0].nCalType = 1;

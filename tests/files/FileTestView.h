@@ -2,9 +2,9 @@
 // A stand-in for the view in the file tests: the same state structs the view
 // inherits, with a small store, and a sink that records what the loader asks.
 #include "acquisition/CaptureState.h"
+#include "files/ByteStream.h"
 #include "files/CaptureFileApply.h"
 #include "files/CaptureFileState.h"
-#include "files/ByteStream.h"
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorDefaults.h"
 #include "view/ViewSettingsState.h"
@@ -45,16 +45,43 @@ public:
 /// Little-endian building blocks for files written by hand in the tests.
 class CFileBuilder {
 public:
-    CFileBuilder& Raw(const char* psz) { m_w.Ascii(psz); return *this; }
-    CFileBuilder& U8(int v) { m_w.U8(static_cast<std::uint8_t>(v)); return *this; }
-    CFileBuilder& I16(int v) { m_w.I16(static_cast<std::int16_t>(v)); return *this; }
-    CFileBuilder& I32(int v) { m_w.I32(v); return *this; }
-    CFileBuilder& F32(float v) { m_w.F32(v); return *this; }
-    CFileBuilder& F64(double v) { m_w.F64(v); return *this; }
-    CFileBuilder& Wide(const QString& s) { m_w.I32(static_cast<int>(s.size())); m_w.Utf16(s); return *this; }
-    CFileBuilder& Narrow(const QByteArray& b) { m_w.I32(static_cast<int>(b.size())); m_w.Bytes(b); return *this; }
+    CFileBuilder& Raw(const char* psz) {
+        m_w.Ascii(psz);
+        return *this;
+    }
+    CFileBuilder& U8(int v) {
+        m_w.U8(static_cast<std::uint8_t>(v));
+        return *this;
+    }
+    CFileBuilder& I16(int v) {
+        m_w.I16(static_cast<std::int16_t>(v));
+        return *this;
+    }
+    CFileBuilder& I32(int v) {
+        m_w.I32(v);
+        return *this;
+    }
+    CFileBuilder& F32(float v) {
+        m_w.F32(v);
+        return *this;
+    }
+    CFileBuilder& F64(double v) {
+        m_w.F64(v);
+        return *this;
+    }
+    CFileBuilder& Wide(const QString& s) {
+        m_w.I32(static_cast<int>(s.size()));
+        m_w.Utf16(s);
+        return *this;
+    }
+    CFileBuilder& Narrow(const QByteArray& b) {
+        m_w.I32(static_cast<int>(b.size()));
+        m_w.Bytes(b);
+        return *this;
+    }
     QByteArray Bytes() const {
-        return QByteArray(reinterpret_cast<const char*>(m_w.Buffer().data()), static_cast<qsizetype>(m_w.Size()));
+        return QByteArray(reinterpret_cast<const char*>(m_w.Buffer().data()),
+                          static_cast<qsizetype>(m_w.Size()));
     }
 
 private:

@@ -1,7 +1,7 @@
 // The text export's exact bytes.
+#include "files/TextExport.h"
 #include "TestSupport.h"
 #include "files/FileMessages.h"
-#include "files/TextExport.h"
 
 #include <QFile>
 
@@ -34,22 +34,22 @@ CTextExportInput SmallCapture() {
 } // namespace
 
 TEST(TextExport, ExactBytesOfASmallCapture) {
-    const QString strExpected = QStringLiteral(
-        "***Sensor Selected***\r\n"
-        "CH 1-Temperature (-10 to 110°C)\r\n"
-        "CH 3-Voltage (±10V)\r\n"
-        "***Sampling Rate***\r\n"
-        "10 Samples/s\r\n"
-        "***Capture Time***\r\n"
-        "2 Secs\r\n"
-        "Date\tTime (s)\t°C\tV\r\n"
-        "7-3-2024\t0.000000\t20.2\t-0\r\n"
-        "7-3-2024\t0.100000\t21.2\t-2\r\n"
-        "7-3-2024\t0.200000\t22.2\t-3\r\n");
+    const QString strExpected = QStringLiteral("***Sensor Selected***\r\n"
+                                               "CH 1-Temperature (-10 to 110°C)\r\n"
+                                               "CH 3-Voltage (±10V)\r\n"
+                                               "***Sampling Rate***\r\n"
+                                               "10 Samples/s\r\n"
+                                               "***Capture Time***\r\n"
+                                               "2 Secs\r\n"
+                                               "Date\tTime (s)\t°C\tV\r\n"
+                                               "7-3-2024\t0.000000\t20.2\t-0\r\n"
+                                               "7-3-2024\t0.100000\t21.2\t-2\r\n"
+                                               "7-3-2024\t0.200000\t22.2\t-3\r\n");
     const QByteArray bytes = TextExportBytes(SmallCapture());
-    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2)
-                  .toStdString(),
-              strExpected.toStdString());
+    EXPECT_EQ(
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2)
+            .toStdString(),
+        strExpected.toStdString());
     EXPECT_EQ(bytes.toHex(), Utf16(strExpected).toHex());
 }
 
@@ -59,8 +59,9 @@ TEST(TextExport, RateLinesAndEmptyCaptures) {
         int nRateCode;
         const char* pszLine;
     };
-    for (const CCase& c : {CCase{0.1f, 60000, "0.100000 Samples/s"}, CCase{1.0f / 60.0f, 60001, "0.016667 Samples/s"},
-                           CCase{1.0f / 3600.0f, 60003, "0.000278 Samples/s"}, CCase{1000.0f, 1000, "1000 Samples/s"}}) {
+    for (const CCase& c :
+         {CCase{0.1f, 60000, "0.100000 Samples/s"}, CCase{1.0f / 60.0f, 60001, "0.016667 Samples/s"},
+          CCase{1.0f / 3600.0f, 60003, "0.000278 Samples/s"}, CCase{1000.0f, 1000, "1000 Samples/s"}}) {
         CTextExportInput in = SmallCapture();
         in.fSampleRate = c.fRate;
         in.nRateCode = c.nRateCode;
@@ -82,7 +83,8 @@ TEST(TextExport, EverySampleGivesARowAndFailuresAreReported) {
     QFile file(strPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const QString str = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString str =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_EQ(str.count("7-3-2024\t"), 1000);
     EXPECT_TRUE(str.contains("\t0.999000\t"));
 

@@ -168,7 +168,8 @@ TEST_F(CViewFilesFixture, ADamagedFileLeavesTheCaptureOnScreen) {
     for (const CCase& c : kCases) {
         SCOPED_TRACE(c.pszName);
         notifier.Clear();
-        const QString strPath = c.bytes.isEmpty() ? m_dir.File("missing.tka") : m_dir.Write("bad.tka", c.bytes);
+        const QString strPath =
+            c.bytes.isEmpty() ? m_dir.File("missing.tka") : m_dir.Write("bad.tka", c.bytes);
         // The not-saved prompt (answered Yes), then the file's message.
         notifier.QueueAnswer(ENotifyAnswer::Yes);
         OpenFromCommandLine(strPath);
@@ -222,7 +223,8 @@ TEST_F(CViewFilesFixture, SaveAsCases) {
     m_strSaveAnswer = m_dir.File("run2");
     notifier.QueueAnswer(ENotifyAnswer::No);
     m_pView->OnFileSaveAs();
-    EXPECT_EQ(notifier.Texts(), std::vector<QString>{strExisting + " already exists. \nDo you want to replace it?"});
+    EXPECT_EQ(notifier.Texts(),
+              std::vector<QString>{strExisting + " already exists. \nDo you want to replace it?"});
     QFile f(strExisting);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "keep");

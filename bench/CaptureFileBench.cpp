@@ -101,7 +101,8 @@ void BM_LoadFullCapture(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * QFileInfo(f.strPath).size());
 }
 
-// The read-and-check half of a load, without filling the store.
+// The read-and-check half of a load: header and sections (the samples stay
+// in the file until the store is filled).
 void BM_ReadAndCheckFullCapture(benchmark::State& state) {
     CFixture& f = Fixture();
     for (auto _ : state) {
@@ -151,12 +152,15 @@ void BM_DiskPlainRead(benchmark::State& state) {
 // values already in memory (the load writes 8 bytes of store per file byte).
 void BM_StoreFillOnly(benchmark::State& state) {
     CFixture& f = Fixture();
-    std::vector<std::uint16_t> values(static_cast<std::size_t>(SAMPLES), 1234);
+    std::vector<std::uint16_t> values(static_cast<std::size_t>(SAMPLES) * CHANNEL_COUNT);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<std::uint16_t>(i % 4096);
     for (auto _ : state) {
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             CSampleEntry* p = f.pView->m_aSampleStore.Channel(ch);
+            const std::uint16_t* q = values.data() + static_cast<std::size_t>(ch) * SAMPLES;
             for (int i = 0; i < SAMPLES; ++i)
-                p[i].dSample = values[static_cast<std::size_t>(i)];
+                p[i].dSample = q[i];
         }
         benchmark::ClobberMemory();
     }

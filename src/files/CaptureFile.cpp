@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -137,6 +135,12 @@ public:
             throw CDamaged{QStringLiteral("%1 samples per channel").arg(m_d.nSampleCount)};
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             if (!m_d.abChannelOn[ch] && m_d.nFileLayout != 2) continue;
+            if (m_nSamplesInFileAt >= 0) {
+                // The blocks stay in the file; the bytes here go on with the sections.
+                m_d.anSampleOffset[ch] = m_nSamplesInFileAt;
+                m_nSamplesInFileAt += 2 * static_cast<qint64>(m_d.nSampleCount);
+                continue;
+            }
             m_d.anSampleOffset[ch] = static_cast<qsizetype>(m_in.Position());
             if (!m_in.Skip(2 * static_cast<std::size_t>(m_d.nSampleCount))) throw CCut{};
         }
@@ -485,19 +489,27 @@ private:
         return true;
     }
 
+public:
+    /// The header has been read up to here.
+    std::size_t Position() const { return m_in.Position(); }
+    /// Where the sample blocks start in the file when they are not among
+    /// the bytes (-1: they are).
+    qint64 m_nSamplesInFileAt = -1;
+
+private:
     CByteReader m_in;
     bool m_bVqd;
     int m_nCapacity;
     CCaptureFileData& m_d;
 };
 
-} // namespace
-
-bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& strPath,
-                      CCaptureFileData& data, QString& strError) {
+// The parse of a whole file or of its header and sections.
+bool Parse(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& strPath, CCaptureFileData& data,
+           QString& strError, qint64 nSamplesInFileAt, bool bHeaderOnly, std::size_t* pnHeaderEnd = nullptr) {
     data = CCaptureFileData{};
     data.rawFile = bytes;
     CParser parser(data.rawFile, bVqd, nCapacity, data);
+    parser.m_nSamplesInFileAt = nSamplesInFileAt;
     try {
         QString strHeaderError;
         parser.Header(strHeaderError);
@@ -505,7 +517,8 @@ bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const Q
             strError = strHeaderError + QLatin1Char('\n') + strPath;
             return false;
         }
-        parser.Sections();
+        if (pnHeaderEnd) *pnHeaderEnd = parser.Position();
+        if (!bHeaderOnly) parser.Sections();
     } catch (const CDamaged& e) {
         strError = FileMsg::Damaged.arg(strPath, e.strReason);
         return false;
@@ -517,49 +530,85 @@ bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const Q
     return true;
 }
 
+} // namespace
+
+bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& strPath,
+                      CCaptureFileData& data, QString& strError) {
+    return Parse(bytes, bVqd, nCapacity, strPath, data, strError, -1, false);
+}
+
 bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCaptureFileData& data,
                          QString& strError) {
-    QFile file(strPath);
+    auto pFile = std::make_shared<QFile>(strPath);
     // The largest file the format allows: header, four full sample blocks and
     // generous room for the sections.
     constexpr qint64 MAX_FILE_BYTES = 8LL * MAX_SAMPLES + (64LL << 20);
+    constexpr qint64 MAX_SECTION_BYTES = 64LL << 20;
+    constexpr qint64 HEADER_BYTES = 64; // more than the longest header
     const QString strNotFound = bVqd ? FileMsg::VqdNotFound : FileMsg::TkaNotFound;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!pFile->open(QIODevice::ReadOnly)) {
         strError = strNotFound + QLatin1Char('\n') + strPath;
         return false;
     }
-    if (file.size() > MAX_FILE_BYTES) {
-        strError = FileMsg::Damaged.arg(
-            strPath, QStringLiteral("%1 bytes is more than a capture holds").arg(file.size()));
+    const qint64 nSize = pFile->size();
+    if (nSize > MAX_FILE_BYTES) {
+        strError =
+            FileMsg::Damaged.arg(strPath, QStringLiteral("%1 bytes is more than a capture holds").arg(nSize));
         return false;
     }
-    // One read into a buffer of the file's size whose pages are made present
-    // in one step (a large capture would otherwise fault them in one by one);
-    // the samples stay in it until they go into the store.
-    const auto nSize = static_cast<std::size_t>(file.size());
-    std::shared_ptr<void> pOwner;
-    char* pBuffer = nullptr;
-    if (nSize > 0) {
-        void* p =
-            ::mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (p == MAP_FAILED) {
-            strError = FileMsg::Damaged.arg(strPath, QStringLiteral("not enough memory to read it"));
-            return false;
-        }
-        pOwner.reset(p, [nSize](void* q) { ::munmap(q, nSize); });
-        pBuffer = static_cast<char*>(p);
+    // First the header alone: where the sample blocks lie. They stay in the
+    // file and go into the store when the file is applied, so a large
+    // capture is not held in memory a second time.
+    const QByteArray head = pFile->read(HEADER_BYTES);
+    std::size_t nHeaderEnd = 0;
+    if (!Parse(head, bVqd, nCapacity, strPath, data, strError, 0, true, &nHeaderEnd)) return false;
+    int nBlocks = 0;
+    for (qsizetype nOffset : data.anSampleOffset)
+        nBlocks += nOffset >= 0 ? 1 : 0;
+    const qint64 nSectionsAt = static_cast<qint64>(nHeaderEnd) + 2LL * nBlocks * data.nSampleCount;
+    if (nSectionsAt > nSize) {
+        strError =
+            FileMsg::Damaged.arg(strPath, QStringLiteral("it is cut short before the end of its samples"));
+        return false;
     }
-    if (file.read(pBuffer, static_cast<qint64>(nSize)) != static_cast<qint64>(nSize) || !file.atEnd()) {
+    if (nSize - nSectionsAt > MAX_SECTION_BYTES) {
+        strError =
+            FileMsg::Damaged.arg(strPath, QStringLiteral("%1 bytes of sections").arg(nSize - nSectionsAt));
+        return false;
+    }
+    // Then the header and the sections, read and checked whole.
+    QByteArray bytes = head.left(static_cast<qsizetype>(nHeaderEnd));
+    if (!pFile->seek(nSectionsAt)) {
         strError = strNotFound + QLatin1Char('\n') + strPath;
         return false;
     }
-    const QByteArray bytes = QByteArray::fromRawData(pBuffer, static_cast<qsizetype>(nSize));
-    if (!ParseCaptureFile(bytes, bVqd, nCapacity, strPath, data, strError)) {
-        data.rawFile.clear();
+    const QByteArray sections = pFile->read(nSize - nSectionsAt);
+    if (sections.size() != nSize - nSectionsAt) {
+        strError = strNotFound + QLatin1Char('\n') + strPath;
         return false;
     }
-    data.pRawOwner = std::move(pOwner);
+    bytes += sections;
+    if (!Parse(bytes, bVqd, nCapacity, strPath, data, strError, static_cast<qint64>(nHeaderEnd), false))
+        return false;
+    data.pSampleFile = std::move(pFile);
     return true;
+}
+
+bool CCaptureFileData::ReadSamplesFromFile(int ch, int nFirst, int nCount, std::uint16_t* pOut) const {
+    if (!pSampleFile || anSampleOffset[ch] < 0) return false;
+    const qint64 nWant = 2LL * nCount;
+    qint64 nGot = 0;
+    if (pSampleFile->seek(anSampleOffset[ch] + 2LL * nFirst)) {
+        nGot = pSampleFile->read(reinterpret_cast<char*>(pOut), nWant);
+        if (nGot < 0) nGot = 0;
+    }
+    if constexpr (std::endian::native != std::endian::little)
+        for (int i = 0; i < nCount; ++i)
+            pOut[i] = static_cast<std::uint16_t>((pOut[i] >> 8) | (pOut[i] << 8));
+    if (nGot == nWant) return true;
+    // The file changed since it was checked: what is missing reads as 0.
+    std::fill(reinterpret_cast<char*>(pOut) + nGot, reinterpret_cast<char*>(pOut) + nWant, 0);
+    return false;
 }
 
 namespace {

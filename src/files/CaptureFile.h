@@ -7,6 +7,7 @@
 #include "platform/BasicTypes.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -52,19 +53,22 @@ struct CCaptureFileData {
     /// The values of the sample blocks as stored (a .vqd file's are int16
     /// bit patterns), for data made in memory. Empty for a slot without a block.
     std::array<std::vector<std::uint16_t>, CHANNEL_COUNT> anSamples;
-    /// A file that was read keeps its bytes here and its blocks are found
-    /// at these offsets (-1: no block), so that they are not copied twice.
+    /// Parsed bytes keep their blocks here, at these offsets (-1: no block).
     QByteArray rawFile;
-    /// Owns the memory rawFile points into when it was read from a file.
-    std::shared_ptr<void> pRawOwner;
     std::array<qsizetype, CHANNEL_COUNT> anSampleOffset{-1, -1, -1, -1};
+    /// A file read by ReadCaptureFileData leaves its blocks in the file (kept
+    /// open here); the offsets are then the file's.
+    std::shared_ptr<QFile> pSampleFile;
+    /// Reads values nFirst .. nFirst+nCount-1 of a slot's block from the
+    /// file. False when the file no longer holds them all (the rest are 0).
+    bool ReadSamplesFromFile(int ch, int nFirst, int nCount, std::uint16_t* pOut) const;
     /// The slot has a block of nSampleCount values.
     bool HasSamples(int ch) const {
         return anSampleOffset[ch] >= 0 || anSamples[ch].size() >= static_cast<std::size_t>(nSampleCount);
     }
     /// Value i of a slot's block (0 where there is none).
     std::uint16_t SampleAt(int ch, int i) const {
-        if (anSampleOffset[ch] >= 0) {
+        if (anSampleOffset[ch] >= 0 && !pSampleFile) {
             const auto* p =
                 reinterpret_cast<const std::uint8_t*>(rawFile.constData()) + anSampleOffset[ch] + 2 * i;
             return static_cast<std::uint16_t>(p[0] | (p[1] << 8));

@@ -247,41 +247,44 @@ template <class TView> CCaptureFileData CollectCaptureFile(TView& v) {
     return d;
 }
 
-/// Writes the store's samples of the file's slots into the store, from step 0.
-template <class TView> void StoreFileSamples(const CCaptureFileData& d, TView& v) {
+/// Writes the file's samples into the store, from step 0. Returns false
+/// when the file no longer held every sample it was checked with (those
+/// missing are 0).
+template <class TView> bool StoreFileSamples(const CCaptureFileData& d, TView& v) {
     const int n = std::min(d.nSampleCount, v.m_aSampleStore.Capacity());
+    bool bComplete = true;
+    std::vector<std::uint16_t> chunk;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!d.HasSamples(ch)) continue;
         CSampleEntry* p = v.m_aSampleStore.Channel(ch);
-        const double dScale =
-            !d.bVqd && IsScaledValueCode(v.m_aChannelUnit[ch].nSensorCode) ? 1.0 / 5000.0 : 1.0;
-        if (d.anSampleOffset[ch] >= 0) {
-            // Straight from the file's bytes (little-endian 16-bit values).
-            const char* q = d.rawFile.constData() + d.anSampleOffset[ch];
-            auto value = [q](int i) {
-                std::uint16_t u;
-                std::memcpy(&u, q + 2 * static_cast<std::ptrdiff_t>(i), 2);
-                if constexpr (std::endian::native != std::endian::little)
-                    u = static_cast<std::uint16_t>((u >> 8) | (u << 8));
-                return u;
-            };
+        const bool bScaled = !d.bVqd && IsScaledValueCode(v.m_aChannelUnit[ch].nSensorCode);
+        auto store = [&](const std::uint16_t* q, int nFirst, int nCount) {
+            CSampleEntry* s = p + nFirst;
             if (d.bVqd) {
-                for (int i = 0; i < n; ++i)
-                    p[i].dSample = static_cast<std::int16_t>(value(i));
-            } else if (dScale != 1.0) {
-                for (int i = 0; i < n; ++i)
-                    p[i].dSample = value(i) / 5000.0;
+                for (int i = 0; i < nCount; ++i)
+                    s[i].dSample = static_cast<std::int16_t>(q[i]);
+            } else if (bScaled) {
+                for (int i = 0; i < nCount; ++i)
+                    s[i].dSample = q[i] / 5000.0;
             } else {
-                for (int i = 0; i < n; ++i)
-                    p[i].dSample = value(i);
+                for (int i = 0; i < nCount; ++i)
+                    s[i].dSample = q[i];
             }
-        } else {
-            for (int i = 0; i < n; ++i) {
-                const std::uint16_t u = d.SampleAt(ch, i);
-                p[i].dSample = d.bVqd ? static_cast<double>(static_cast<std::int16_t>(u)) : u * dScale;
+        };
+        constexpr int CHUNK = 1 << 18;
+        chunk.resize(static_cast<std::size_t>(std::min(n, CHUNK)));
+        for (int nFirst = 0; nFirst < n; nFirst += CHUNK) {
+            const int nCount = std::min(CHUNK, n - nFirst);
+            if (d.pSampleFile) {
+                bComplete = d.ReadSamplesFromFile(ch, nFirst, nCount, chunk.data()) && bComplete;
+            } else {
+                for (int i = 0; i < nCount; ++i)
+                    chunk[static_cast<std::size_t>(i)] = d.SampleAt(ch, nFirst + i);
             }
+            store(chunk.data(), nFirst, nCount);
         }
     }
+    return bComplete;
 }
 
 /// Re-creates the area channel of an integration read from a file.
@@ -331,9 +334,10 @@ template <class TView> void RecreateAreaChannel(TView& v, ICaptureFileApplySink&
 }
 
 /// Applies a file that has been read and checked: what the readers put into
-/// the view. The caller has reset the view first.
+/// the view. The caller has reset the view first. Returns false when the
+/// file changed after it was checked and some samples could not be read.
 template <class TView>
-void ApplyCaptureFile(const CCaptureFileData& d, TView& v, ICaptureFileApplySink& sink) {
+bool ApplyCaptureFile(const CCaptureFileData& d, TView& v, ICaptureFileApplySink& sink) {
     v.m_nFileLayout = d.nFileLayout;
     v.m_bFileWideText = d.bWideText ? 1 : 0;
     v.m_nChannelCombo = d.nChannelCombo;
@@ -354,7 +358,7 @@ void ApplyCaptureFile(const CCaptureFileData& d, TView& v, ICaptureFileApplySink
     v.m_nTotalSamples = static_cast<int>(
         std::clamp(dTotal, static_cast<double>(std::max(2, d.nSampleCount)), static_cast<double>(nCapacity)));
     v.m_nSampleCount = d.nSampleCount;
-    StoreFileSamples(d, v);
+    const bool bSamplesComplete = StoreFileSamples(d, v);
     v.m_nZoomLevel = -1;
     v.m_bFileChannelSelected = 0;
     v.m_bFileSelectedFirstActive = 0;
@@ -540,6 +544,7 @@ void ApplyCaptureFile(const CCaptureFileData& d, TView& v, ICaptureFileApplySink
         v.m_anFileAnnotationValue = d.annotations->anValue;
     }
     if (d.anSensCal) v.m_anSensCal = *d.anSensCal;
+    return bSamplesComplete;
 }
 
 } // namespace CaptureFile

@@ -218,7 +218,7 @@ bool CHostView::LoadCaptureFile() {
 
     // Read: the checked file goes into the view, its samples straight into the store.
     CViewFileLoadSink sink(*this);
-    CaptureFile::ApplyCaptureFile(*pData, *this, sink);
+    const bool bSamplesComplete = CaptureFile::ApplyCaptureFile(*pData, *this, sink);
     if (bTka) SetTimer(TIMER_CLEAR_STATUS, CLEAR_STATUS_MS);
     const int nUnknownTags = pData->nUnknownTags;
     const bool bCutShort = pData->bCutShort;
@@ -246,6 +246,8 @@ bool CHostView::LoadCaptureFile() {
     m_bAnalysisLocked = 0;
     RebuildDisplayAfterLoad();
 
+    if (!bSamplesComplete)
+        Notifier().ShowMessage(FileMsg::ChangedWhileReading.arg(m_strCurrentFile), ENotifyIcon::Warning);
     if (bCutShort) Notifier().ShowMessage(FileMsg::CutShort.arg(m_strCurrentFile), ENotifyIcon::Warning);
     if (nUnknownTags > 0)
         Notifier().ShowMessage(FileMsg::UnknownSection.arg(m_strCurrentFile), ENotifyIcon::Warning);

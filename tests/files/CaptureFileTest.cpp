@@ -653,3 +653,41 @@ TEST(CaptureFileFormat, PathsAreJudgedByTheFileNamesExtension) {
     EXPECT_EQ(FileExtension("C:\\data.d\\run1"), "");
     EXPECT_EQ(FileNamePart("/home/ann/run1.tka"), "run1.tka");
 }
+
+TEST(CaptureFileFormat, AFileReadFromDiskKeepsItsSamplesThereUntilApplied) {
+    CTestDir dir;
+    auto pView = std::make_unique<CFileTestView>(CAPACITY);
+    SetChannel(*pView, 1, 25);
+    SetChannel(*pView, 3, 573);
+    pView->m_nChannelCombo = 6;
+    pView->m_nSampleCount = 3000;
+    pView->m_bStoreFromZero = 1;
+    for (int i = 0; i < 3000; ++i) {
+        pView->m_aSampleStore.SetSample(1, i, i % 4096);
+        pView->m_aSampleStore.SetSample(3, i, 0.5);
+    }
+    const CCaptureFileData written = CollectCaptureFile(*pView);
+    QString strError;
+    const QString strPath = dir.File("run1.tka");
+    CStoreSampleSource source(*pView);
+    ASSERT_TRUE(WriteCaptureFileData(strPath, written, &source, strError));
+
+    for (bool bCutAfterReading : {false, true}) {
+        SCOPED_TRACE(bCutAfterReading);
+        CCaptureFileData d;
+        ASSERT_TRUE(ReadCaptureFileData(strPath, false, CAPACITY, d, strError)) << strError.toStdString();
+        EXPECT_TRUE(d.rawFile.size() < 1000); // header and sections only
+        if (bCutAfterReading) {
+            // Another program shortens the file before it is applied.
+            QFile file(strPath);
+            ASSERT_TRUE(file.resize(26 + 16 + 2 * 3000 * 3 + 2 * 1000));
+        }
+        auto pRead = std::make_unique<CFileTestView>(CAPACITY);
+        CRecordingApplySink sink;
+        EXPECT_EQ(ApplyCaptureFile(d, *pRead, sink), !bCutAfterReading);
+        EXPECT_EQ(pRead->m_aSampleStore.Sample(1, 2999), 2999);
+        EXPECT_EQ(pRead->m_aSampleStore.Sample(3, 999), 0.5);
+        EXPECT_EQ(pRead->m_aSampleStore.Sample(3, 2999), bCutAfterReading ? 0.0 : 0.5);
+        EXPECT_EQ(pRead->m_nCurChannel, pView->m_nCurChannel);
+    }
+}

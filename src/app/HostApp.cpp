@@ -50,6 +50,7 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
     // The view works on the document's sensor catalogue; its AutoID table is
     // read now, before the document loads the rest of the set.
     pView->SetSensorCatalogue(&m_pDocument->Catalogue());
+    pView->SetDocumentCaptureSettings(&m_pDocument->m_captureSettings);
     if (m_fnViewCreated) m_fnViewCreated(*pView);
     if (!m_pDocument->OnNewDocument()) return false;
     pView->OnInitialUpdate();
@@ -62,16 +63,29 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
     m_pMainWnd->raise();
     m_pMainWnd->activateWindow();
 
+    bool bOpened = true;
     if (bOpenFile) {
         pView->m_bOpenFromCommandLine = 1;
         pView->m_strCurrentFile = cmdInfo.strFileName;
         pView->m_strFileName = FileNameOfPath(cmdInfo.strFileName);
         pView->OnFileOpen();
         pView->m_bOpenFromCommandLine = 0;
+        bOpened = pView->m_bLastOpenFailed == 0;
+        if (!bOpened) qWarning().noquote() << "Cannot open" << cmdInfo.strFileName;
     }
 
     if (m_bPrintOnStart) {
         // Print and end: no drop target, no association, no message loop.
+        if (!bOpened) {
+            m_nExitCode = EXIT_OPEN_FAILED;
+            return false;
+        }
+        if (!pView->m_fnPrintFile) {
+            // Printing is not built yet: the file was opened, nothing printed.
+            qWarning().noquote() << "Printing is not available yet:" << cmdInfo.strFileName << "was not printed";
+            m_nExitCode = EXIT_NOT_PRINTED;
+            return false;
+        }
         pView->OnFilePrint();
         m_nExitCode = 0;
         return false;

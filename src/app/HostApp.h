@@ -32,7 +32,13 @@ public:
     /// own name. False ends the program (after a print, or on failure; see
     /// ExitCode()).
     bool InitInstance(const QStringList& astrArgs);
-    /// 0 after a print run, 1 when the start-up failed.
+    /// Exit statuses of a run that ends in the start-up.
+    static constexpr int EXIT_STARTUP_FAILED = 1;
+    static constexpr int EXIT_OPEN_FAILED = 2;
+    static constexpr int EXIT_NOT_PRINTED = 3;
+    /// 0 after a print run, 1 when the start-up failed, 2 when the file to
+    /// print could not be opened, 3 when it was opened but printing is not
+    /// available.
     int ExitCode() const { return m_nExitCode; }
 
     /// Shows the about box.

@@ -2,6 +2,7 @@
 // CHostDoc: the document. It owns the sensor catalogue (the sensor-definition
 // lists of the install folder) for the program's life; it does no
 // serialisation (the view keeps the current capture file's path).
+#include "files/CaptureFileState.h"
 #include "sensors/SensorCatalogue.h"
 
 #include <QObject>
@@ -30,6 +31,8 @@ public:
     void DeleteContents() { m_catalogue.DeleteContents(); }
 
     CSensorCatalogue& Catalogue() { return m_catalogue; }
+    /// The copy of the capture settings the view keeps here.
+    CDocumentCaptureSettings m_captureSettings;
     const CSensorCatalogue& Catalogue() const { return m_catalogue; }
 
 private:

@@ -83,7 +83,9 @@ public:
     std::array<double, 20> m_adZoomXMax{};
 
     // --- Analysis state the display reads ---------------------------------------
-    std::array<BYTE, CHANNEL_COUNT> m_abDifferentiation{};
+    /// [0] first derivative shown, [1] [2] kinematics variant, [3] statistics,
+    /// [4] second derivative shown, [5] [6] slow variant, [7] [8] plain variant.
+    std::array<BYTE, 9> m_abDifferentiation{};
     /// A second differentiation is shown (sensor 655).
     BYTE m_bSecondDifferentiation = 0;
     int m_nRegressionLineChannel = 0;

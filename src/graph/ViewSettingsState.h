@@ -104,7 +104,8 @@ public:
     std::array<int, 4> m_anFileAnnotationPos{};
     std::array<int, 4> m_anFileAnnotationValue{};
     BYTE m_bPrintInfo = 0;
-    QString m_strPrintInfo;
+    /// Page texts: [0] class, [1] name, [2] comments, [3] title.
+    std::array<QString, 4> m_strPrintInfo;
     /// One line drawn under the X axis (the loaded file's name, for example).
     QString m_strStatusText;
 

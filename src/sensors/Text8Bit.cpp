@@ -19,3 +19,20 @@ QString DecodeWindows1252(const QByteArray& bytes) {
     }
     return str;
 }
+
+QByteArray EncodeWindows1252(const QString& str) {
+    QByteArray bytes;
+    bytes.reserve(str.size());
+    for (QChar c : str) {
+        const char16_t u = c.unicode();
+        char b = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            b = static_cast<char>(u);
+        } else {
+            for (int i = 0; i < 32; ++i)
+                if (HIGH_CONTROLS[i] == u) b = static_cast<char>(0x80 + i);
+        }
+        bytes.append(b);
+    }
+    return bytes;
+}

@@ -9,3 +9,6 @@
 /// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same value,
 /// as Windows itself does.
 QString DecodeWindows1252(const QByteArray& bytes);
+
+/// Encodes a text in Windows-1252; a character the code page lacks becomes '?'.
+QByteArray EncodeWindows1252(const QString& str);

@@ -75,6 +75,7 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     SetCommandHandler(ID_FILE_PRINT, [this] { OnFilePrint(); });
     SetCommandHandler(ID_CLOSE, [this] { OnAppExit(); });
     SetCommandHandler(ID_APP_EXIT, [this] { OnAppExit(); });
+    InitFileCommands();
     InitViewCommands();
 }
 
@@ -173,12 +174,6 @@ void CHostView::SetCommandHandler(int nCommandId, std::function<void()> fnHandle
 
 bool CHostView::HasCommandHandler(int nCommandId) const {
     return m_commandHandlers.count(nCommandId) != 0;
-}
-
-void CHostView::OnFileOpen() {
-    // Without a reader installed the request only leaves the path in
-    // m_strCurrentFile.
-    if (m_fnOpenFile) m_fnOpenFile();
 }
 
 void CHostView::OnFilePrint() {

@@ -18,6 +18,7 @@
 #include "bluetooth/BleUnits.h"
 #include "bluetooth/RemoteLog.h"
 #include "bluetooth/RfcommLink.h"
+#include "files/CaptureFileState.h"
 #include "platform/DeviceLink.h"
 #include "platform/Notifier.h"
 #include "platform/UsbPort.h"
@@ -60,6 +61,7 @@ class CHostView : public QWidget,
                   public CSensorSetupState,
                   public CViewSettingsState,
                   public CBluetoothState,
+                  public CCaptureFileState,
                   public CGraphState {
     Q_OBJECT
 public:
@@ -568,8 +570,64 @@ private:
 public:
     // === end of Bluetooth section ==============================================
 
-    /// The capture-file reader and the printing install these; until then
-    /// Open and Print only keep the request.
+    // === Capture files: open, load, save, text export (HostViewFiles.cpp) ====
+    /// Quick Setting: Open from the quick-setting folder; remembers the file.
+    void OnQuickSetting();
+    /// Save As: a capture file or the text export; asks before replacing.
+    void OnFileSaveAs();
+    /// Save File / Save For Printing: Save As with the print information.
+    void OnSaveForPrinting();
+    /// Loads m_strCurrentFile. Reads and checks the whole file first; a file
+    /// that cannot be read leaves the current capture as it was. Returns
+    /// whether the file was loaded.
+    bool LoadCaptureFile();
+    /// Writes the current capture to m_strCurrentFile; false (after its
+    /// message) when it could not be written.
+    bool WriteCaptureFile();
+    /// Writes the text export to m_strCurrentFile; false after its message.
+    bool WriteTextExport();
+    /// The display steps of a load: axes, screen points, series, meters,
+    /// measurement read-out, graph or meter mode; then a repaint.
+    void RebuildDisplayAfterLoad();
+    /// The analyses a loaded file records as shown (regression,
+    /// differentiation, own data). Nothing to re-run until they exist.
+    void RerunAnalysesAfterLoad();
+    /// Axis values of the measurement points and box edges before a save.
+    void PrepareMeasureValuesForSave();
+    /// The document's copy of the capture settings.
+    void StoreDocumentSensorIndexes(const std::array<WORD, CHANNEL_COUNT>& anSensorIndex);
+    void StoreDocumentCaptureSettings(int nRate, int nSeconds, BYTE nDeviceRateCode, BYTE nTimeIndex);
+    /// Points the view at the document's copy (the view keeps its own until then).
+    void SetDocumentCaptureSettings(CDocumentCaptureSettings* pSettings) { m_pDocSettings = pSettings; }
+    CDocumentCaptureSettings& DocumentCaptureSettings() { return m_pDocSettings ? *m_pDocSettings : m_docSettingsOwn; }
+    /// The file dialogs; tests answer them. Open gets the proposed path and
+    /// returns the chosen one (empty: Cancel); Save also sets the file type
+    /// (0 capture file, 1 text export).
+    std::function<QString(const QString& strProposed)> m_fnAskOpenFileName;
+    std::function<QString(const QString& strProposed, int& nType)> m_fnAskSaveFileName;
+    /// The last Open did not load its file (a bad path or file, or cancelled).
+    BYTE m_bLastOpenFailed = 0;
+    /// The last Save As wrote its file.
+    BYTE m_bLastSaveDone = 0;
+
+private:
+    void InitFileCommands();
+    /// Stops a running capture (and finishes its after-stop step) before a
+    /// file command reads or replaces the store. False when it does not stop.
+    bool StopCaptureForFiles();
+    void ResetForOpen();
+    CDocumentCaptureSettings m_docSettingsOwn;
+    CDocumentCaptureSettings* m_pDocSettings = nullptr;
+    BYTE m_bOpenResetPending = 0;
+    /// The path and name as the last file command left them (a failed open goes back to them).
+    QString m_strSettledFile;
+    QString m_strSettledName;
+
+public:
+    // === end of capture-file section ============================================
+
+    /// Tests may install these in place of Open and Print; the printing
+    /// installs the Print handler.
     std::function<void()> m_fnOpenFile;
     std::function<void()> m_fnPrintFile;
 

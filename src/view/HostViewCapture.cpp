@@ -33,7 +33,9 @@ class CViewCaptureSettings : public ICaptureSettingsView {
 public:
     explicit CViewCaptureSettings(CHostView& view) : m_view(view) {}
 
-    void StoreDocumentSensorIndexes(const std::array<WORD, CHANNEL_COUNT>&) override {}
+    void StoreDocumentSensorIndexes(const std::array<WORD, CHANNEL_COUNT>& a) override {
+        m_view.StoreDocumentSensorIndexes(a);
+    }
     void ShowChannelTitle(int nChannel, bool bShow) override {
         if (nChannel >= 0 && nChannel < CHANNEL_COUNT) m_view.m_aLabel[LABEL_CHANNEL_TITLE + nChannel].m_bVisible = bShow;
     }
@@ -46,7 +48,9 @@ public:
     void SetDecoderSampleRate(float fRate, int nSeconds) override {
         m_view.m_decoder.SetSampleRate(fRate, nSeconds);
     }
-    void StoreDocumentCaptureSettings(int, int, BYTE, BYTE) override {}
+    void StoreDocumentCaptureSettings(int nRate, int nSeconds, BYTE nCode, BYTE nIndex) override {
+        m_view.StoreDocumentCaptureSettings(nRate, nSeconds, nCode, nIndex);
+    }
     void ClearCaptureBuffers() override { m_view.ClearCaptureBuffers(); }
     void SetupMeters() override { m_view.SetupMeters(); }
     void UpdateChannelTitles() override { m_view.UpdateChannelTitles(); }

@@ -1,0 +1,104 @@
+#pragma once
+// The view's state that a capture file carries and that no other part of the
+// program holds yet: zoom levels, the Chn1-vs-Chn2 bookkeeping, measurement
+// values, differentiation, the display arrays, data analysis and regression,
+// own data, photogate events, integration, and the file commands' own flags.
+// CHostView inherits it, so the members keep the names the rest of the program
+// knows them by and a file round-trips every section before the parts that
+// act on this state exist.
+#include "platform/BasicTypes.h"
+
+#include <QString>
+
+#include <array>
+
+/// A graph label's part that a file carries: visible flag and text.
+struct CFileLabel {
+    BYTE m_bVisible = 0;
+    QString m_strText;
+};
+
+/// One photogate's events: a count, then speeds (m/s) and times (s).
+struct CPhotogateEvents {
+    static constexpr int MAX_EVENTS = 100;
+    short nCount = 0;
+    std::array<float, MAX_EVENTS> afSpeed{};
+    std::array<float, MAX_EVENTS> afTime{};
+};
+
+class CCaptureFileState {
+public:
+    static constexpr int ZOOM_LEVELS = 10;
+    static constexpr int DISPLAY_POINTS = 30000;
+    static constexpr int OWN_DATA_ROWS = 500;
+    static constexpr int PHOTOGATE_CHANNELS = 2;
+
+    // --- Measurement --------------------------------------------------------------
+    /// The two measurement points in axis units: [0] first X, [1] second X,
+    /// [2] first Y, [3] second Y.
+    std::array<float, 4> m_afCursorValue{};
+    /// The two box edges as X-axis values.
+    std::array<float, 2> m_afBoxSelectValue{};
+    /// Box values came from the loaded file.
+    BYTE m_bBoxFromFile = 0;
+    /// Stand-ins for the cursor read-out and the analysis result labels
+    /// (m_aLabel[LABEL_CURSOR] and m_aLabel[LABEL_RESULT] of the graph).
+    CFileLabel m_labelCursor;
+    CFileLabel m_labelResult;
+
+    // --- Differentiation and the display arrays -------------------------------------
+
+    // --- Data analysis and regression --------------------------------------------------
+    int m_nRegressionChannel = 0;
+    int m_nRegressionChannelFile = 0;
+    std::array<int, CHANNEL_COUNT> m_anSavedChannelOn{};
+    int m_nSavedChannelCombo = 0;
+    int m_nSavedCurChannel = 0;
+    /// Saved unit texts (at most 9 characters each, as in the channel record).
+    std::array<QString, CHANNEL_COUNT> m_szSavedUnit;
+    std::array<WORD, CHANNEL_COUNT> m_anSavedCode{};
+    std::array<std::array<float, 2>, CHANNEL_COUNT> m_afSavedRange{};
+    std::array<double, CHANNEL_COUNT> m_adSavedYMin{};
+    std::array<double, CHANNEL_COUNT> m_adSavedYMax{};
+    /// Set while a file load runs; analyses keep the loaded axis ranges.
+    BYTE m_bAnalysisLocked = 0;
+
+    // --- Own data ------------------------------------------------------------------------
+    std::array<std::array<double, OWN_DATA_ROWS>, CHANNEL_COUNT> m_adOwnDataValues{};
+
+    // --- Photogate, integration, sensor calibration --------------------------------------
+    short m_nPhotogateChannels = 0;
+    std::array<CPhotogateEvents, PHOTOGATE_CHANNELS> m_aPhotogateEvents{};
+    float m_fIntegrationArea = 0.0f;
+    std::array<int, 3> m_anSensCal{};
+
+    // --- Graph or meter, stretch -------------------------------------------------------------
+    /// 1 graph mode, 0 meter mode (as written into and read from a file).
+    int m_nGraphMeter = 0;
+    /// The stretch step a file recorded.
+    int m_nFileStretchStep = 0;
+
+    // --- The file being read, and the file commands ----------------------------------------
+    /// Sample layout (1 active channels only, 2 four slots) and text width of the file.
+    int m_nFileLayout = 0;
+    BYTE m_bFileWideText = 0;
+    /// The file had a CHNSEL section.
+    BYTE m_bFileChannelSelected = 0;
+    /// The .vqd reader selected the first active channel itself.
+    BYTE m_bFileSelectedFirstActive = 0;
+    BYTE m_bQuickSetting = 0;
+    QString m_strQuickSettingFile;
+    BYTE m_bQuickSettingKnown = 0;
+    BYTE m_bOpenCancelled = 0;
+    BYTE m_bSaveForPrinting = 0;
+};
+
+/// The document's copy of the capture settings: the channels' sensor-list
+/// positions and the rate, time, device rate code and time index last applied.
+struct CDocumentCaptureSettings {
+    std::array<WORD, CHANNEL_COUNT> anSensorIndex{};
+    int nRate = 0;
+    int nSeconds = 0;
+    BYTE nDeviceRateCode = 0;
+    BYTE nTimeIndex = 0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The texts of the file commands.
+#include <QString>
+
+namespace FileMsg {
+inline const QString TkaNotFound = QStringLiteral(" File (*.tka) does not exist or corrupted! ");
+inline const QString VqdNotFound = QStringLiteral(" File (*.vqd) does not exist or corrupted! ");
+inline const QString HeaderError = QStringLiteral("VKRBFJ header error");
+inline const QString DataHeaderError = QStringLiteral("data header error");
+/// %s: the file's name.
+inline const QString CannotSave = QStringLiteral("Cannot save %s.\nFile may be read only!");
+inline const QString OpenNotSaved = QStringLiteral("Data Not Saved,\nOpen File Anyway?");
+inline const QString NoSensorSelected = QStringLiteral("No sensor is selected.\nData capture aborted.");
+inline const QString AlreadyExists = QStringLiteral(" already exists. \nDo you want to replace it?");
+inline const QString MedianRateTooLow =
+    QStringLiteral("Cannot go median because sampling rate less than 50!");
+/// %1: 0 to 3.
+inline const QString GroupMissing = QStringLiteral("Cannot find group in the sensor group list for chn %1!");
+inline const QString OpenFilter = QStringLiteral("TKA File (*.tka;*.vqd) |*.tka;*.vqd||");
+inline const QString SaveFilter = QStringLiteral("Captured Data (*.tka)|*.tka|Captured Data (*.csv)|*.csv||");
+
+// Messages for damaged files and failed writes. %1 is the file's path.
+inline const QString Damaged = QStringLiteral("%1\nThe file is damaged (%2). Nothing was loaded.");
+inline const QString CutShort =
+    QStringLiteral("%1\nThe file ends inside a section; the sections before it were loaded.");
+inline const QString UnknownSection =
+    QStringLiteral("%1\nThe file holds a section this program does not know; it was skipped.");
+inline const QString ChangedWhileReading = QStringLiteral(
+    "%1\nThe file changed while it was being loaded; samples it no longer held are shown as 0.");
+inline const QString WriteFailed = QStringLiteral("Cannot save %1.\n%2");
+inline const QString Saturated = QStringLiteral(
+    "%1\n%2 sample(s) did not fit into 16 bits and were saved as the nearest value that fits.");
+inline const QString ExportFailed = QStringLiteral("Cannot export %1.\n%2");
+} // namespace FileMsg

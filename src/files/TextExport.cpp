@@ -1,0 +1,111 @@
+#include "files/TextExport.h"
+
+#include "files/FileMessages.h"
+
+#include <QSaveFile>
+
+#include <charconv>
+
+namespace {
+
+constexpr const char* TIME_TEXTS[] = {"1 Sec",    "2 Secs",  "5 Secs",  "6 Secs", "10 Secs", "30 Secs",
+                                      "1 Min",    "2 Mins",  "3 Mins",  "4 Mins", "5 Mins",  "10 Mins",
+                                      "15 Mins",  "20 Mins", "30 Mins", "1 Hour", "2 Hours", "5 Hours",
+                                      "10 Hours", "1 Days",  "2 Days"};
+
+void Append(QByteArray& out, const QString& str) {
+    const qsizetype n = out.size();
+    out.resize(n + 2 * str.size());
+    char* p = out.data() + n;
+    for (QChar c : str) {
+        *p++ = static_cast<char>(c.unicode() & 0xFF);
+        *p++ = static_cast<char>(c.unicode() >> 8);
+    }
+}
+
+// printf's "%.Nf" in the C locale, whatever the user's locale.
+QString Fixed(double dValue, int nDecimals) {
+    char buf[400];
+    const auto result = std::to_chars(buf, buf + sizeof buf, dValue, std::chars_format::fixed, nDecimals);
+    return result.ec == std::errc() ? QString::fromLatin1(buf, result.ptr - buf) : QStringLiteral("0");
+}
+
+QString Formatted(double dValue, int nDecimals) {
+    const int n = nDecimals >= 0 && nDecimals <= 3 ? nDecimals : 4;
+    return Fixed(static_cast<double>(static_cast<float>(dValue)), n);
+}
+
+// Calls fnChunk with the bytes in pieces of about a megabyte.
+template <class F> bool Produce(const CTextExportInput& in, F&& fnChunk) {
+    QByteArray out;
+    out.append('\xFF');
+    out.append('\xFE');
+    QString str = QStringLiteral("***Sensor Selected***\r\n");
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        if (in.abChannelOn[ch]) str += QStringLiteral("CH %1-%2\r\n").arg(ch + 1).arg(in.astrSensorName[ch]);
+    str += QStringLiteral("***Sampling Rate***\r\n");
+    str += (in.fSampleRate >= 1.0f ? QString::number(in.nRateCode) : Fixed(in.fSampleRate, 6)) +
+           QStringLiteral(" Samples/s\r\n");
+    str += QStringLiteral("***Capture Time***\r\n") + CaptureTimeText(in.nTimeIndex) + QStringLiteral("\r\n");
+    str += QStringLiteral("Date\tTime (s)");
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        if (in.abChannelOn[ch]) str += QLatin1Char('\t') + in.astrUnit[ch];
+    str += QStringLiteral("\r\n");
+    Append(out, str);
+
+    const QString strDate =
+        in.date.isValid()
+            ? QStringLiteral("%1-%2-%3").arg(in.date.day()).arg(in.date.month()).arg(in.date.year())
+            : QStringLiteral("0-0-0");
+    // Every sample gives a row, the first one included.
+    QString row;
+    for (int i = 0; i < in.nSampleCount; ++i) {
+        row = strDate;
+        row += QLatin1Char('\t');
+        row += Fixed(static_cast<double>(static_cast<float>(i) / in.fSampleRate), 6);
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+            if (!in.abChannelOn[ch]) continue;
+            row += QLatin1Char('\t');
+            row += Formatted(in.fnValue ? in.fnValue(ch, i) : 0.0, in.anDecimals[ch]);
+        }
+        row += QStringLiteral("\r\n");
+        Append(out, row);
+        if (out.size() >= (1 << 20)) {
+            if (!fnChunk(out)) return false;
+            out.clear();
+        }
+    }
+    return fnChunk(out);
+}
+
+} // namespace
+
+QString CaptureTimeText(int nTimeIndex) {
+    if (nTimeIndex < 0 || nTimeIndex >= static_cast<int>(std::size(TIME_TEXTS))) return {};
+    return QString::fromLatin1(TIME_TEXTS[nTimeIndex]);
+}
+
+QByteArray TextExportBytes(const CTextExportInput& input) {
+    QByteArray all;
+    Produce(input, [&all](const QByteArray& chunk) {
+        all.append(chunk);
+        return true;
+    });
+    return all;
+}
+
+bool WriteTextExportFile(const QString& strPath, const CTextExportInput& input, QString& strError) {
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        strError = FileMsg::ExportFailed.arg(strPath, file.errorString());
+        return false;
+    }
+    const bool bOk =
+        Produce(input, [&file](const QByteArray& chunk) { return file.write(chunk) == chunk.size(); });
+    if (!bOk || !file.commit()) {
+        strError = FileMsg::ExportFailed.arg(strPath, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}

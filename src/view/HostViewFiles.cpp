@@ -1,0 +1,366 @@
+// The view's file commands: Open (toolbar, Ctrl+O, command line, drops),
+// Quick Setting, Save As with its two file types, Save For Printing, and the
+// loader that rebuilds the view from a capture file. The format, the checks
+// and the rebuild of the channels live in src/files; this file forwards.
+#include "view/HostView.h"
+
+#include "files/CaptureFile.h"
+#include "files/CaptureFileApply.h"
+#include "files/CaptureFileLoad.h"
+#include "files/FileMessages.h"
+#include "files/TextExport.h"
+#include "files/ui/FileDialogs.h"
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "sensors/SensorConversion.h"
+#include "view/CommandIds.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+constexpr int CLEAR_STATUS_MS = 3000;
+constexpr int STOP_WAIT_MS = 5000;
+
+// The view's side of applying and rebuilding a loaded file.
+class CViewFileLoadSink : public ICaptureFileLoadSink {
+public:
+    explicit CViewFileLoadSink(CHostView& view) : m_view(view) {}
+    bool Is16BitSensor(int nCode) override { return m_view.m_decoder.Is16BitSensor(nCode); }
+    void SetDecoderChannelSensor(int ch, int nCode, bool b16Bit) override {
+        m_view.m_decoder.SetChannelSensor(ch, nCode, b16Bit);
+    }
+    // The Y axes come with the graph; their ranges live in m_adYMin / m_adYMax.
+    void SetChannelYAxisRange(int, double, double) override {}
+    // The own-data dialog comes with its analysis; m_bOwnDataPlotted holds the state.
+    void SetOwnDataPlotted(bool) override {}
+    void ResetOwnDataTable() override {}
+    void HideChannelTitles() override {}
+    void SetDecoderChannelRange(int ch, double dScale, double dMin, double dMax) override {
+        (void)dScale;
+        m_view.m_decoder.SetChannelRange(ch, dMin, dMax);
+    }
+    void SetDecoderActiveChannels(const std::array<bool, CHANNEL_COUNT>& abActive) override {
+        m_view.m_decoder.SetActiveChannels(abActive);
+    }
+    void ShowMicButtons(bool bMicOn) override {
+        m_view.HideToolbarButton(ID_MIC_OFF, !bMicOn);
+        m_view.HideToolbarButton(ID_MIC_ON, bMicOn);
+    }
+
+private:
+    CHostView& m_view;
+};
+
+// The path without the extension of its file name.
+QString WithoutExtension(const QString& strPath) {
+    const QString strExt = FileExtension(strPath);
+    return strExt.isEmpty() && !FileNamePart(strPath).endsWith('.') ? strPath
+                                                                    : strPath.left(strPath.lastIndexOf('.'));
+}
+
+} // namespace
+
+void CHostView::InitFileCommands() {
+    SetCommandHandler(ID_QUICK_SETTING, [this] { OnQuickSetting(); });
+    SetCommandHandler(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    SetCommandHandler(ID_SAVE_FILE, [this] { OnSaveForPrinting(); });
+    SetCommandHandler(ID_SAVE_FOR_PRINTING, [this] { OnSaveForPrinting(); });
+    // A sensor change may ask to save the current data first.
+    m_fnSaveData = [this] {
+        OnFileSaveAs();
+        return m_bLastSaveDone != 0;
+    };
+}
+
+bool CHostView::StopCaptureForFiles() {
+    if (m_bCapturing && !IsCaptureChanging()) ToggleCapture();
+    if (m_bCapturing || IsCaptureChanging()) {
+        // The stop takes a few timer steps with the interface.
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        while ((m_bCapturing || IsCaptureChanging()) && clock.elapsed() < STOP_WAIT_MS)
+            loop.processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    // The after-stop processing of the store runs now, before the store is read or replaced.
+    if (IsTimerActive(TIMER_AFTER_STOP)) OnAfterStopTimer();
+    return !m_bCapturing && !IsCaptureChanging();
+}
+
+// --- Open ---------------------------------------------------------------------------
+
+void CHostView::OnFileOpen() {
+    if (m_fnOpenFile) {
+        m_fnOpenFile();
+        return;
+    }
+    m_bLastOpenFailed = 1;
+    if (!StopCaptureForFiles()) return;
+
+    const BYTE bWasSaved = m_bDataSaved;
+    if (!m_bDataSaved) {
+        if (Notifier().Ask(FileMsg::OpenNotSaved, ENotifyButtons::YesNo, ENotifyIcon::Question) ==
+            ENotifyAnswer::No) {
+            // Saving comes first; the data counts as saved only when it was.
+            update();
+            OnFileSaveAs();
+            return;
+        }
+        m_bDataSaved = 1;
+    }
+
+    // A command-line or dropped path was put into m_strCurrentFile by the
+    // caller; the path of the capture on screen is the settled one.
+    const QString strOldFile = m_bOpenFromCommandLine ? m_strSettledFile : m_strCurrentFile;
+    const QString strOldName = m_bOpenFromCommandLine ? m_strSettledName : m_strFileName;
+    if (!m_bOpenFromCommandLine) {
+        QString strProposed = m_strCurrentFile;
+        if (m_bQuickSetting)
+            strProposed =
+                m_bQuickSettingKnown ? m_strQuickSettingFile : MakeInstallPath(QStringLiteral("QND Bio"));
+        else if (strProposed.isEmpty())
+            strProposed = m_strDataFolder;
+        m_bOpenCancelled = 0;
+        const QString strChosen = m_fnAskOpenFileName ? m_fnAskOpenFileName(strProposed)
+                                                      : AskOpenCaptureFileName(this, strProposed);
+        if (strChosen.isEmpty()) {
+            update();
+            m_bOpenCancelled = 1;
+            m_bDataSaved = bWasSaved;
+            return;
+        }
+        m_strCurrentFile = strChosen;
+        m_strFileName = FileNamePart(strChosen);
+    }
+    // A name without an extension is a capture file.
+    if (FileExtension(m_strCurrentFile).isEmpty()) m_strCurrentFile += QStringLiteral(".tka");
+
+    m_bOpenResetPending = 1;
+    const bool bLoaded = LoadCaptureFile();
+    m_bOpenResetPending = 0;
+    if (!bLoaded) {
+        // The current capture stays, with its path and its saved state.
+        m_strCurrentFile = strOldFile;
+        m_strFileName = strOldName;
+        m_bDataSaved = bWasSaved;
+    }
+    m_bLastOpenFailed = bLoaded ? 0 : 1;
+    m_strSettledFile = m_strCurrentFile;
+    m_strSettledName = m_strFileName;
+    update();
+}
+
+void CHostView::ResetForOpen() {
+    m_abMedian.fill(0);
+    m_abTraceMode.fill(0);
+    m_abDifferentiation[0] = 0;
+    for (int i = 4; i <= 8; ++i)
+        m_abDifferentiation[i] = 0;
+    m_bSeparateX = 0;
+    m_bSeparateY = 1;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        m_abZeroOn[ch] = 0;
+        m_afZeroOffset[ch] = 0.0f;
+        m_abZeroPending[ch] = 0;
+    }
+    m_bZeroing = 0;
+    m_bStoreFromZero = 1;
+}
+
+void CHostView::OnQuickSetting() {
+    m_strCurrentFile.clear();
+    m_bQuickSetting = 1;
+    OnFileOpen();
+    m_bQuickSetting = 0;
+    if (!m_bOpenCancelled) {
+        m_strQuickSettingFile = m_strCurrentFile;
+        m_bQuickSettingKnown = 1;
+    }
+    m_strCurrentFile.clear();
+    m_strSettledFile.clear();
+}
+
+// --- Loading --------------------------------------------------------------------------
+
+bool CHostView::LoadCaptureFile() {
+    // The whole file is read and checked before anything of the view changes.
+    const bool bTka = FileExtension(m_strCurrentFile) == QLatin1String("tka");
+    auto pData = std::make_unique<CCaptureFileData>();
+    QString strError;
+    if (!ReadCaptureFileData(m_strCurrentFile, !bTka, m_aSampleStore.Capacity(), *pData, strError)) {
+        Notifier().ShowMessage(strError, ENotifyIcon::Error);
+        return false;
+    }
+    const int nLineChannel = pData->dataAnalysis ? pData->dataAnalysis->nRegressionLineChannel : 0;
+    if (const QString strGroup = CaptureFile::CheckFileSensorGroups(Catalogue(), *pData, nLineChannel);
+        !strGroup.isEmpty()) {
+        Notifier().ShowMessage(strGroup, ENotifyIcon::Error);
+        return false;
+    }
+    if (!StopCaptureForFiles()) return false;
+
+    // Reset.
+    if (m_bOpenResetPending) ResetForOpen();
+    ResetChannels();
+    m_strStatusText = m_strFileName;
+    m_nFileStretchStep = 1;
+    m_bPhotogateSpeed = 0;
+    m_nGraphMeter = 1;
+    m_bIntegration = 0;
+    m_bOwnDataPlotted = 0;
+    m_labelCursor = CFileLabel{};
+    m_bBoxFromFile = 0;
+
+    // Read: the checked file goes into the view, its samples straight into the store.
+    CViewFileLoadSink sink(*this);
+    const bool bSamplesComplete = CaptureFile::ApplyCaptureFile(*pData, *this, sink);
+    if (bTka) SetTimer(TIMER_CLEAR_STATUS, CLEAR_STATUS_MS);
+    const int nUnknownTags = pData->nUnknownTags;
+    const bool bCutShort = pData->bCutShort;
+    pData.reset();
+
+    // Channels, sensors, rate.
+    m_bAnalysisLocked = 1;
+    const QStringList astrMessages = CaptureFile::RebuildLoadedChannels(*this, Catalogue(), sink);
+    if (!m_bDisconnected) m_sender.SendSetupFrame();
+    for (const QString& str : astrMessages)
+        Notifier().ShowMessage(str, ENotifyIcon::Error);
+    StoreDocumentSensorIndexes(m_anSensorIndex);
+    StoreDocumentCaptureSettings(static_cast<int>(m_fSampleRate), m_nDuration, m_nDeviceRateCode,
+                                 m_nTimeIndex);
+    m_nDrawState = m_nSampleCount > 0 ? DRAW_STOPPED : DRAW_NONE;
+
+    // Display, then the analyses the file shows.
+    if (!bTka) CaptureFile::ConvertVqdValuesToCounts(*this);
+    CaptureFile::SetLoadedXRangesAndStretch(*this);
+    m_bZoomed = 1;
+    m_bZoomActive = 0;
+    RerunAnalysesAfterLoad();
+    m_nMouseTool = 0;
+    m_bCanConvertToSound = 1;
+    m_bAnalysisLocked = 0;
+    RebuildDisplayAfterLoad();
+
+    if (!bSamplesComplete)
+        Notifier().ShowMessage(FileMsg::ChangedWhileReading.arg(m_strCurrentFile), ENotifyIcon::Warning);
+    if (bCutShort) Notifier().ShowMessage(FileMsg::CutShort.arg(m_strCurrentFile), ENotifyIcon::Warning);
+    if (nUnknownTags > 0)
+        Notifier().ShowMessage(FileMsg::UnknownSection.arg(m_strCurrentFile), ENotifyIcon::Warning);
+    // A loaded file is saved data.
+    m_bDataSaved = 1;
+    return true;
+}
+
+void CHostView::RebuildDisplayAfterLoad() {
+    // Graph or meter mode as the file recorded it.
+    m_bMeterMode = m_nGraphMeter == 0 ? 1 : 0;
+    m_bGraphMode = m_nGraphMeter == 0 ? 0 : 1;
+    m_bZoomed = 0;
+    update();
+}
+
+void CHostView::RerunAnalysesAfterLoad() {}
+
+void CHostView::PrepareMeasureValuesForSave() {}
+
+// --- Saving ------------------------------------------------------------------------------
+
+void CHostView::OnFileSaveAs() {
+    m_bLastSaveDone = 0;
+    if (ActiveChannelCount() == 0) {
+        Notifier().ShowMessage(FileMsg::NoSensorSelected, ENotifyIcon::Error);
+        return;
+    }
+    if (!StopCaptureForFiles()) return;
+
+    m_strCurrentFile = m_strCurrentFile.isEmpty() ? JoinPath(m_strDataFolder, QStringLiteral("filename"))
+                                                  : WithoutExtension(m_strCurrentFile);
+    int nType = 0;
+    QString strPath = m_fnAskSaveFileName ? m_fnAskSaveFileName(m_strCurrentFile, nType)
+                                          : AskSaveCaptureFileName(this, m_strCurrentFile, nType);
+    if (strPath.isEmpty()) return;
+
+    if (FileExtension(strPath).isEmpty())
+        strPath += nType == 1 ? QStringLiteral(".csv") : QStringLiteral(".tka");
+    if (QFileInfo::exists(strPath) && Notifier().Ask(strPath + FileMsg::AlreadyExists, ENotifyButtons::YesNo,
+                                                     ENotifyIcon::Warning) != ENotifyAnswer::Yes)
+        return;
+    m_strCurrentFile = strPath;
+    if (nType == 1) {
+        WriteTextExport();
+        return;
+    }
+    // The page-header dialog of Save For Printing comes with printing; the
+    // print information entered so far is saved with the file.
+    if (WriteCaptureFile()) {
+        m_bDataSaved = 1;
+        m_bLastSaveDone = 1;
+        m_strFileName = FileNamePart(m_strCurrentFile);
+        m_strSettledFile = m_strCurrentFile;
+        m_strSettledName = m_strFileName;
+    }
+}
+
+void CHostView::OnSaveForPrinting() {
+    m_bSaveForPrinting = 1;
+    OnFileSaveAs();
+    m_bSaveForPrinting = 0;
+}
+
+bool CHostView::WriteCaptureFile() {
+    PrepareMeasureValuesForSave();
+    const CCaptureFileData data = CaptureFile::CollectCaptureFile(*this);
+    CaptureFile::CStoreSampleSource source(*this);
+    QString strError;
+    if (!WriteCaptureFileData(m_strCurrentFile, data, &source, strError)) {
+        Notifier().ShowMessage(strError, ENotifyIcon::Error);
+        return false;
+    }
+    if (source.Saturated() > 0)
+        Notifier().ShowMessage(FileMsg::Saturated.arg(m_strCurrentFile).arg(source.Saturated()),
+                               ENotifyIcon::Warning);
+    return true;
+}
+
+bool CHostView::WriteTextExport() {
+    CTextExportInput in;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        in.abChannelOn[ch] = m_abChannelOn[ch] != 0;
+        in.astrSensorName[ch] = m_strSensorName[ch];
+        in.astrUnit[ch] = m_aChannelUnit[ch].strUnit;
+        in.anDecimals[ch] = m_aChannelUnit[ch].nDecimals;
+    }
+    in.fSampleRate = m_fSampleRate;
+    in.nRateCode = m_nRateCode;
+    in.nTimeIndex = m_nTimeIndex;
+    in.nSampleCount = std::clamp<int>(m_nSampleCount, 0, m_aSampleStore.Capacity());
+    in.date = QDate::currentDate();
+    in.fnValue = [this](int ch, int i) {
+        return ::ConvertVoltsToValue(*this, *this, ch, CaptureOrderSample(ch, i) * 5.0 / 4096.0);
+    };
+    QString strError;
+    if (!WriteTextExportFile(m_strCurrentFile, in, strError)) {
+        Notifier().ShowMessage(strError, ENotifyIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+// --- The document's copy of the capture settings -------------------------------------------
+
+void CHostView::StoreDocumentSensorIndexes(const std::array<WORD, CHANNEL_COUNT>& anSensorIndex) {
+    DocumentCaptureSettings().anSensorIndex = anSensorIndex;
+}
+
+void CHostView::StoreDocumentCaptureSettings(int nRate, int nSeconds, BYTE nDeviceRateCode, BYTE nTimeIndex) {
+    CDocumentCaptureSettings& doc = DocumentCaptureSettings();
+    doc.nRate = nRate;
+    doc.nSeconds = nSeconds;
+    doc.nDeviceRateCode = nDeviceRateCode;
+    doc.nTimeIndex = nTimeIndex;
+}

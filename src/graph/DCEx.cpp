@@ -269,21 +269,6 @@ void CDCEx::Polygon(const CPoint* pPoints, int nCount) {
     m_pPainter->drawPolygon(poly);
 }
 
-void CDCEx::Polyline(const CPoint* pPoints, int nCount) {
-    if (!m_pPainter || !pPoints || nCount < 2 || m_pen.style() == Qt::NoPen) return;
-    QPolygon poly;
-    poly.reserve(nCount);
-    for (int i = 0; i < nCount; ++i) {
-        const QPoint pt(pPoints[i].x, pPoints[i].y);
-        // A point repeated draws nothing, as a zero-length LineTo.
-        if (!poly.isEmpty() && poly.back() == pt) continue;
-        poly << pt;
-    }
-    if (poly.size() < 2) return;
-    ApplyPenAndBrush();
-    m_pPainter->drawPolyline(poly);
-}
-
 void CDCEx::FillSolidRect(const CRect& rc, COLORREF cr) {
     m_crBk = cr;
     if (!m_pPainter || rc.IsRectEmpty()) return;

@@ -206,11 +206,6 @@ public:
     void Rectangle(const CRect& rc) { Rectangle(rc.left, rc.top, rc.right, rc.bottom); }
     void Ellipse(int l, int t, int r, int b);
     void Polygon(const CPoint* pPoints, int nCount);
-    /// Connected lines through the points in one call, drawn as LineTo from
-    /// each point to the next would draw them (the last point excluded for a
-    /// thin pen). Like the Windows call it neither uses nor moves the current
-    /// position.
-    void Polyline(const CPoint* pPoints, int nCount);
     void FillSolidRect(const CRect& rc, COLORREF cr);
     /// Draws text with the DT_ format flags into rc (with DT_CALCRECT only
     /// computes rc). Returns the height of the text drawn.

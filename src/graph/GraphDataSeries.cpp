@@ -3,48 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
-#include <vector>
 
 namespace {
 /// Eight zero y values ahead of a point mark the end of the captured data.
 constexpr int END_RUN = 8;
 constexpr COLORREF XY_PLOT_COLOR = 0x0078FF;
 constexpr COLORREF XY_DERIVATIVE_COLOR = 0xFF0000;
-/// Collects MoveTo/LineTo steps into connected runs and draws each run as
-/// one polyline: the same pixels as the single lines, at a fraction of the
-/// cost for thousands of points. A move to where the run ends keeps it going.
-class CPolylineRun {
-public:
-    CPolylineRun(CDCEx* pDC, int nReserve) : m_pDC(pDC) {
-        m_points.reserve(static_cast<size_t>(std::max(nReserve, 2)));
-        m_points.push_back(pDC->GetCurrentPosition());
-    }
-    ~CPolylineRun() { Flush(); }
-    CPolylineRun(const CPolylineRun&) = delete;
-    CPolylineRun& operator=(const CPolylineRun&) = delete;
-
-    void MoveTo(int x, int y) {
-        const CPoint pt(x, y);
-        if (m_points.back() == pt) return;
-        Flush();
-        m_points.assign(1, pt);
-    }
-    void LineTo(int x, int y) {
-        const CPoint pt(x, y);
-        if (m_points.back() != pt) m_points.push_back(pt);
-    }
-    /// Draws the run so far; the context's current position is its end.
-    void Flush() {
-        if (m_points.size() >= 2) m_pDC->Polyline(m_points.data(), static_cast<int>(m_points.size()));
-        m_pDC->MoveTo(m_points.back());
-        m_points.erase(m_points.begin(), m_points.end() - 1);
-    }
-
-private:
-    CDCEx* m_pDC;
-    std::vector<CPoint> m_points;
-};
 } // namespace
 
 CGraphDataSeries::CGraphDataSeries(const CGraphDataSeries& other) : CGraphObject() {
@@ -117,7 +81,6 @@ void CGraphDataSeries::DrawTime(CDCEx* pDC) {
     // the y of the point before it.
     const int nLastX = m_pX[n - 1];
     int nLastDrawnX = P(0).x;
-    CPolylineRun run(pDC, n + 1);
     for (int k = 1; k < n; ++k) {
         if (k + 1 + END_RUN < n) {
             bool bEnd = true;
@@ -129,21 +92,21 @@ void CGraphDataSeries::DrawTime(CDCEx* pDC) {
         int y = m_pY[k];
         if (y == 0 && m_pX[k] >= nLastX) y = m_pY[k - 1];
         if (x == nLastDrawnX) {
-            run.LineTo(x, y);
+            pDC->LineTo(x, y);
             continue;
         }
         if (k >= 2) {
             const int yNext = k + 1 < n ? m_pY[k + 1] : m_pY[k];
             // A one-point spike is stepped over: the segment joins its neighbours.
             if (std::abs(m_pY[k] - m_pY[k - 1]) > std::abs(yNext - m_pY[k - 2])) {
-                run.MoveTo(nLastDrawnX, m_pY[k - 2]);
-                run.LineTo(x, yNext);
-                run.MoveTo(x, y);
+                pDC->MoveTo(nLastDrawnX, m_pY[k - 2]);
+                pDC->LineTo(x, yNext);
+                pDC->MoveTo(x, y);
             } else {
-                run.LineTo(x, y);
+                pDC->LineTo(x, y);
             }
         } else {
-            run.LineTo(x, y);
+            pDC->LineTo(x, y);
         }
         nLastDrawnX = x;
     }
@@ -165,13 +128,10 @@ void CGraphDataSeries::DrawXY(CDCEx* pDC) {
         if (pts.nCount < 1 || !pts.pX || !pts.pY) return;
         pDC->MoveTo(pts.pX[0], pts.pY[0]);
         if (bMarkers) DrawMarker(pDC, pts.pX[0], pts.pY[0], m_nMarkerSize);
-        // Measured points are one run; hand-entered ones mix lines and markers.
-        std::optional<CPolylineRun> xyRunStore;
-        if (!bOwn) xyRunStore.emplace(pDC, pts.nCount);
         for (int j = 1; j < pts.nCount; ++j) {
             const int x = pts.pX[j], y = pts.pY[j];
             if (!bOwn) {
-                xyRunStore->LineTo(x, y);
+                pDC->LineTo(x, y);
             } else if (!bMarkers) {
                 if (bConnect)
                     pDC->LineTo(x, y);

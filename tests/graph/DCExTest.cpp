@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 TEST(DCEx, ColorRefIsBlueGreenRed) {
     const QColor c = ColorRefToQColor(0x00B40010);
     EXPECT_EQ(c.red(), 0x10);
@@ -97,36 +95,6 @@ TEST(DCEx, LineEndsBeforeItsEndPoint) {
     EXPECT_EQ(CountColor(img, CRect(0, 5, 40, 6), 0x000000), 10);
     EXPECT_EQ(PixelAt(img, 15, 5), 0xFFFFFFu);
     EXPECT_EQ(CountColor(img, CRect(5, 0, 6, 40), 0x000000), 1 + 10);
-}
-
-// A trace is drawn as one polyline; it must leave the pixels the single
-// lines leave, for thin and wide pens, jagged and vertical runs alike.
-TEST(DCEx, PolylineDrawsWhatTheSingleLinesDraw) {
-    std::vector<CPoint> pts;
-    unsigned r = 12345;
-    auto next = [&r] { r = r * 1103515245u + 12345u; return static_cast<int>((r >> 16) % 97); };
-    for (int i = 0; i < 300; ++i) {
-        const int x = 2 + i / 2; // two points per column, as the envelope gives
-        pts.emplace_back(x, 3 + next());
-    }
-    pts.emplace_back(pts.back()); // a repeated point draws nothing
-    pts.emplace_back(160, 50);
-    pts.emplace_back(160, 10);    // straight back up the same column
-    for (const int nWidth : {1, 2, 3}) {
-        const QImage lines = Render(170, 110, [&](CDCEx& dc) {
-            CPenSelector pen(0x0000FF, nWidth, &dc);
-            dc.MoveTo(pts[0]);
-            for (size_t i = 1; i < pts.size(); ++i) dc.LineTo(pts[i]);
-        });
-        const QImage poly = Render(170, 110, [&](CDCEx& dc) {
-            CPenSelector pen(0x0000FF, nWidth, &dc);
-            dc.MoveTo(7, 7);
-            dc.Polyline(pts.data(), static_cast<int>(pts.size()));
-            EXPECT_EQ(dc.GetCurrentPosition(), CPoint(7, 7));
-        });
-        EXPECT_TRUE(lines == poly) << "pen width " << nWidth;
-        EXPECT_EQ(PixelAt(poly, 160, 10), nWidth == 1 ? 0xFFFFFFu : 0x0000FFu) << "end point, width " << nWidth;
-    }
 }
 
 TEST(DCEx, TextWithLineFeedIsMeasuredAsBlock) {

@@ -57,6 +57,8 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
 
     // The user's data folder (created, with the sample file, on the first start).
     m_strDataFolder = PrepareDataFolder();
+    // The user's colours, when saved before.
+    LoadViewColors();
 
     // The display mode in use now, so that teardown could put it back.
     if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {

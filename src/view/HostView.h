@@ -25,6 +25,7 @@
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorIdentification.h"
+#include "graph/GraphColorSet.h"
 #include "graph/GraphState.h"
 #include "graph/ScreenPoints.h"
 #include "graph/ViewPainter.h"
@@ -333,8 +334,18 @@ public:
     void OnBlocksStored();
     /// The meters take the channels' names, units and ranges.
     void SetupMeters();
-    /// Meter mode (true) or graph mode (false); the Meter View command calls it.
+    /// Meter mode (true, the Meter command) or graph mode (false, the Graph
+    /// command when the graph is not shown yet); the meters are set up.
     void SetMeterMode(bool bMeter);
+    /// Colours: colorsetting.txt into the view's colour set (construction);
+    /// the "Color Setting" tool (dialog, then the file written on OK); the
+    /// meters' dials in colour or white.
+    void LoadViewColors();
+    void OnColorSetting();
+    void OnShowBlackWhite();
+    void OnShowColor();
+    /// The colour dialog: false on Cancel, else the edited set.
+    std::function<bool(CGraphColorSet&)> m_fnColorSettingDialog;
     /// The battery gauge follows the link watchdog: unknown without an
     /// interface, empty when it reported low batteries, else full.
     void UpdateBatteryLevel();
@@ -452,8 +463,9 @@ public:
     /// Handlers of the tools that other parts of the program provide (0-7;
     /// Force(Sum), 3, is the view's own).
     std::array<std::function<void()>, 8> m_afnTool;
-    /// The rate and time dialogs of Duration/Sampling Rate (wired link and
-    /// Bluetooth LE); each returns false on Cancel and fills the choice.
+    /// The rate and time dialog of Duration/Sampling Rate on the wired link
+    /// (Bluetooth LE units have their own, OnBleRateTime); false on Cancel,
+    /// else the choice is filled.
     struct CRateTimeChoice {
         float fRate = 0.0f;
         int nRateCode = 0;
@@ -463,7 +475,6 @@ public:
         int bAutoStop = 0;
     };
     std::function<bool(CRateTimeChoice&)> m_fnRateTimeDialog;
-    std::function<bool(CRateTimeChoice&)> m_fnBleRateTimeDialog;
     /// What the analyses do when a graph command removes the derived channels
     /// or needs them again; installed by the analyses.
     std::function<void()> m_fnClearDerivedChannels;

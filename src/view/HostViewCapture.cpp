@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr COLORREF LINK_LAMP_RFCOMM = RGB(16, 16, 192);
 constexpr COLORREF LINK_LAMP_BLINK = RGB(255, 255, 255);
 constexpr COLORREF BATTERY_LABEL_CAPTURING = RGB(0, 0, 128);
 constexpr COLORREF BATTERY_LABEL_LINK_DOWN = RGB(128, 0, 0);
@@ -301,7 +300,7 @@ void CHostView::OnLinkWatchdog() {
     if (bBack && (bLinkLost || bWasDisconnected)) {
         m_readerThread.Resume();
         m_bReaderSuspended = 0;
-        m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_RFCOMM : LINK_LAMP_UP;
+        m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_BLUETOOTH : LINK_LAMP_UP;
         m_bBatteryLabelsVisible = 0;
         m_parser.RequestReset();
         update();
@@ -331,7 +330,7 @@ void CHostView::OnLinkWatchdog() {
             }
         }
     }
-    m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_RFCOMM : LINK_LAMP_UP;
+    m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_BLUETOOTH : LINK_LAMP_UP;
     UpdateBatteryLevel();
     update();
 }

@@ -9,6 +9,7 @@
 #include "view/CommandIds.h"
 #include "view/ToolbarHost.h"
 #include "view/ViewModes.h"
+#include "graph/ui/GraphColorSetting.h"
 #include "view/ui/CommandDialogs.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ void CHostView::SetDefaultCommandHandler(int nCommandId, std::function<void()> f
 void CHostView::InitViewCommands() {
     m_fnConfirm = [this](int nTemplate) { return RunConfirmDialog(nTemplate, this); };
     m_fnChooseTool = [this] { return RunToolsList(this); };
+    m_fnColorSettingDialog = [this](CGraphColorSet& set) { return RunGraphColorSetting(this, set); };
     m_fnAnnotationText = [this](QString& s, bool bEdit, bool* pbDelete) {
         return RunAnnotationPrompt(this, s, bEdit, pbDelete);
     };
@@ -100,6 +102,8 @@ void CHostView::InitViewCommands() {
         {ID_CHN_VS_TIME, &CHostView::OnChnVsTime},
         {ID_MARK_A_POINT, &CHostView::OnMarkAPoint},
         {ID_MARK_A_POINT_MENU, &CHostView::OnMarkAPoint},
+        {ID_BLACK_WHITE, &CHostView::OnShowBlackWhite},
+        {ID_SHOW_COLOR, &CHostView::OnShowColor},
     };
     for (const auto& [nId, pfn] : own)
         SetDefaultCommandHandler(nId, [this, pfn] { (this->*pfn)(); });
@@ -181,6 +185,8 @@ void CHostView::OnMeterMode() {
     CViewModeFlags flags = ModeFlagsOf(*this);
     ViewModes::ApplyMeterCommand(flags);
     StoreModeFlags(*this, flags);
+    // The dials take the channels' current names, units and ranges.
+    SetupMeters();
     update();
 }
 
@@ -241,8 +247,15 @@ void CHostView::RunTool(int nTool) {
         // The program never changes the system's display mode; the view
         // already lays itself out for the window it has.
         break;
+    case TOOL_COLOR_SETTING:
+        OnColorSetting();
+        break;
     case TOOL_REMOTE_LOG_SETUP:
+        OnRemoteLogSetup();
+        break;
     case TOOL_REMOTE_LOG_DATA:
+        OnRemoteLogData();
+        break;
     default:
         if (nTool >= 0 && nTool < static_cast<int>(m_afnTool.size()) && m_afnTool[nTool]) m_afnTool[nTool]();
         break;
@@ -301,16 +314,9 @@ void CHostView::OnDurationSamplingRate() {
     choice.nTimeIndex = m_nTimeIndex;
     choice.bAutoStop = m_bAutoStop;
     if (m_bBleMode) {
-        if (!m_fnBleRateTimeDialog || !m_fnBleRateTimeDialog(choice)) return;
-        // The store holds at most its capacity: a longer choice is refused
-        // with the store's message and nothing changes.
-        if (!SetTotalSamples(static_cast<long long>(choice.fRate) * choice.nDuration)) return;
-        m_fSampleRate = choice.fRate;
-        m_nRateCode = static_cast<int>(choice.fRate);
-        m_nDuration = choice.nDuration;
-        m_nSamplesPerTick = ViewModes::BleSamplesPerTick(choice.fRate);
-        m_bAutoStop = choice.bAutoStop;
-        ApplyCaptureSettings();
+        // The units' own rates and durations.
+        OnBleRateTime();
+        update();
         return;
     }
     if (m_fnRateTimeDialog && m_fnRateTimeDialog(choice)) {

@@ -6,9 +6,11 @@
 
 #include "acquisition/RateLabels.h"
 #include "acquisition/RateTables.h"
+#include "graph/GraphColorSet.h"
 #include "graph/MeterSetup.h"
 #include "platform/Notifier.h"
 #include "resources/StringTable.h"
+#include "view/CommandIds.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -48,16 +50,50 @@ void CHostView::SetupMeters() {
 }
 
 void CHostView::SetMeterMode(bool bMeter) {
-    m_bMeterMode = bMeter ? 1 : 0;
-    m_bGraphMode = bMeter ? 0 : 1;
-    m_abModeChecked[0] = bMeter ? 1 : 0;
-    m_abModeChecked[1] = bMeter ? 0 : 1;
-    const bool bCapturing = m_bCapturing != 0;
+    // The commands themselves: they set the flags, the caption, the check
+    // marks and the toolbars together.
     if (bMeter)
-        m_strModeCaption = bCapturing ? QStringLiteral("METER (CAPTURING...)") : QStringLiteral("METER MODE");
-    else
-        m_strModeCaption = bCapturing ? QStringLiteral("GRAPHICAL (CAPTURING...)") : QStringLiteral("GRAPHICAL MODE");
-    SetupMeters();
+        OnMeterMode();
+    else if (!m_bGraphMode || m_bMeterMode || m_bTableMode)
+        OnGraphMode();
+}
+
+// --- Colours ----------------------------------------------------------------------------------
+
+void CHostView::LoadViewColors() {
+    CGraphColorSet set = GetColorSet(*this);
+    LoadColorSettings(set, m_strDataFolder);
+    PutColorSet(*this, set);
+    CGraphAxis::m_clrGrid = m_clrGrid;
+}
+
+void CHostView::OnColorSetting() {
+    CGraphColorSet set = GetColorSet(*this);
+    if (!m_fnColorSettingDialog || !m_fnColorSettingDialog(set)) return;
+    PutColorSet(*this, set);
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        m_aLabel[static_cast<std::size_t>(LABEL_CHANNEL_TITLE + ch)].m_crText = m_clrChannel[ch];
+    CGraphAxis::m_clrGrid = m_clrGrid;
+    // The series take the new colours and line width; the ranges stay.
+    m_pipeline.SetupGraphSeries();
+    m_pipeline.LayoutChannelLegends();
+    SaveColorSettings(set, m_strDataFolder);
+    update();
+}
+
+void CHostView::OnShowBlackWhite() {
+    SetMeterColors(m_aMeter, false);
+    m_bMeterColor = 0;
+    HideToolbarButton(ID_SHOW_COLOR, false);
+    HideToolbarButton(ID_BLACK_WHITE, true);
+    update();
+}
+
+void CHostView::OnShowColor() {
+    SetMeterColors(m_aMeter, true);
+    m_bMeterColor = 1;
+    HideToolbarButton(ID_BLACK_WHITE, false);
+    HideToolbarButton(ID_SHOW_COLOR, true);
     update();
 }
 

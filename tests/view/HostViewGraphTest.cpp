@@ -259,3 +259,102 @@ TEST(RateLabels, RateCodeAndDurationSelectTheirListPositions) {
     EXPECT_EQ(DurationLabel(86400), QStringLiteral("24 Day"));
     EXPECT_EQ(DurationLabel(7200), QStringLiteral("2 Hours"));
 }
+
+// --- Display commands: Meter View, colours, the link lamp ---------------------------------
+
+TEST_F(CGraphViewFixture, MeterViewCommandShowsTheMetersOfTheChannels) {
+    CHostView view(nullptr, STORE);
+    FillCapture(view);
+    view.m_aChannelUnit[0].strUnit = QStringLiteral("kPa");
+    view.m_aChannelUnit[0].fMax = 200.0f;
+    ASSERT_TRUE(view.OnCommand(ID_METER_VIEW));
+    EXPECT_EQ(view.m_bMeterMode, 1);
+    EXPECT_EQ(view.m_bGraphMode, 0);
+    EXPECT_EQ(view.m_strModeCaption, QStringLiteral("METER MODE"));
+    // The dials follow what the channels measure now.
+    EXPECT_EQ(view.m_aMeter[0].m_strUnit, QStringLiteral("kPa"));
+    EXPECT_DOUBLE_EQ(view.m_aMeter[0].m_dMax, 200.0);
+    const QImage image = Render(view);
+    for (int k = 0; k < CHANNEL_COUNT; ++k) {
+        const CRect& rc = view.m_arcAreas[k];
+        EXPECT_GT(CountColour(image, QRect(rc.left, rc.top, rc.Width(), rc.Height()), METER_COLORS[k]), 1000) << k;
+    }
+    ASSERT_TRUE(view.OnCommand(ID_GRAPH_VIEW));
+    EXPECT_EQ(view.m_bMeterMode, 0);
+    EXPECT_EQ(view.m_bGraphMode, 1);
+    EXPECT_EQ(view.m_strModeCaption, QStringLiteral("GRAPHICAL MODE"));
+}
+
+TEST_F(CGraphViewFixture, BlackAndWhiteAndColourDials) {
+    CHostView view(nullptr, STORE);
+    ASSERT_TRUE(view.OnCommand(ID_BLACK_WHITE));
+    EXPECT_EQ(view.m_bMeterColor, 0);
+    for (const CMeter& m : view.m_aMeter) EXPECT_EQ(m.m_crBack, 0xFFFFFFu);
+    view.OnCommand(ID_METER_VIEW);
+    const QImage image = Render(view);
+    const CRect& rc = view.m_arcAreas[0];
+    EXPECT_EQ(CountColour(image, QRect(rc.left, rc.top, rc.Width(), rc.Height()), METER_COLORS[0]), 0);
+    ASSERT_TRUE(view.OnCommand(ID_SHOW_COLOR));
+    EXPECT_EQ(view.m_bMeterColor, 1);
+    const COLORREF acr[4] = {0x00FF00, 0x0000FF, 0xFF8000, 0x80FFFF};
+    for (int k = 0; k < CHANNEL_COUNT; ++k) EXPECT_EQ(view.m_aMeter[k].m_crBack, acr[k]);
+}
+
+TEST_F(CGraphViewFixture, ColourSettingsAreReadAtStartAndWrittenOnOk) {
+    const QString strFile = DataFolderPath() + QStringLiteral("/colorsetting.txt");
+    ASSERT_TRUE(QDir().mkpath(DataFolderPath()));
+    {
+        QFile f(strFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("255l 65280l 16711680l 0l 12632256l 3 15790320l");
+    }
+    CHostView view(nullptr, STORE);
+    EXPECT_EQ(view.m_clrChannel[0], 0x0000FFu);
+    EXPECT_EQ(view.m_clrChannel[1], 0x00FF00u);
+    EXPECT_EQ(view.m_clrGrid, 0xC0C0C0u);
+    EXPECT_EQ(view.m_nLineWidth, 3);
+    EXPECT_EQ(view.m_clrBackground, 0xF0F0F0u);
+    EXPECT_EQ(CGraphAxis::m_clrGrid, 0xC0C0C0u);
+
+    // Tools > "Color Setting": Cancel changes nothing, OK takes and saves the set.
+    view.m_fnChooseTool = [] { return 2; };
+    int nDialogs = 0;
+    view.m_fnColorSettingDialog = [&](CGraphColorSet&) { return ++nDialogs, false; };
+    view.OnCommand(ID_TOOLS_SETTINGS);
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_EQ(view.m_clrChannel[0], 0x0000FFu);
+    view.m_fnColorSettingDialog = [&](CGraphColorSet& set) {
+        EXPECT_EQ(set.m_nLineWidth, 3) << "the dialog starts from the view's set";
+        set.m_clrChannel[0] = 0x123456;
+        set.m_clrGrid = 0xDCDCDC;
+        set.m_nLineWidth = 2;
+        return true;
+    };
+    view.OnCommand(ID_TOOLS_SETTINGS);
+    EXPECT_EQ(view.m_clrChannel[0], 0x123456u);
+    EXPECT_EQ(view.m_aLabel[LABEL_CHANNEL_TITLE].m_crText, 0x123456u);
+    EXPECT_EQ(CGraphAxis::m_clrGrid, 0xDCDCDCu);
+    EXPECT_EQ(view.m_nLineWidth, 2);
+    QFile f(strFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("1193046l 65280l 16711680l 0l 14474460l 2 15790320l"));
+    EXPECT_TRUE(notifier.Texts().empty());
+    CGraphAxis::m_clrGrid = CGraphColorSet().m_clrGrid;
+}
+
+TEST_F(CGraphViewFixture, LinkLampShowsTheLinkColour) {
+    // Green wired, blue Bluetooth, red and white in turn while the link is down.
+    const COLORREF acr[] = {LINK_LAMP_UP, LINK_LAMP_BLUETOOTH, LINK_LAMP_DOWN, RGB(255, 255, 255),
+                            LINK_LAMP_BLE_DOWN};
+    CHostView view(nullptr, STORE);
+    for (const COLORREF cr : acr) {
+        view.m_clrLinkIndicator = cr;
+        const QImage image = Render(view);
+        const CRect& lamp = view.m_rcLinkIndicator;
+        ASSERT_GT(lamp.Width(), 10);
+        EXPECT_TRUE(Near(image.pixel((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2), cr, 0)) << cr;
+    }
+    view.m_clrLinkIndicator = LINK_LAMP_BLUETOOTH;
+    EXPECT_TRUE(view.IsBluetoothLinkShown());
+    EXPECT_EQ(LINK_LAMP_BLUETOOTH, RGB(16, 16, 192));
+}

@@ -184,24 +184,51 @@ TEST_F(CToolsFixture, RemoteLogRefusesADownloadThatFillsNoChannel) {
 }
 
 TEST_F(CToolsFixture, BleDurationKeepsTheStoreCapacity) {
+    // In Bluetooth LE mode the command runs the units' own rate and time dialog.
     view.m_bBleMode = 1;
-    view.m_fnBleRateTimeDialog = [](CHostView::CRateTimeChoice& c) {
-        c.fRate = 100.0f;
-        c.nDuration = 1000; // 100,000 samples: more than this store holds
+    int nDialogs = 0;
+    view.m_fnRateTimeDialog = [](CHostView::CRateTimeChoice&) {
+        ADD_FAILURE() << "the wired link's dialog";
+        return false;
+    };
+    view.m_fnRunBt4RateTime = [&] {
+        ++nDialogs;
+        view.m_bt4RateTime.m_nRatePosition = 3;  // 100 samples/s
+        view.m_bt4RateTime.m_nTimePosition = 10; // 600 s: more than this store holds
         return true;
     };
     const int nTotal = view.m_nTotalSamples;
     view.OnCommand(ID_DURATION_SAMPLING_RATE);
+    EXPECT_EQ(nDialogs, 1);
     EXPECT_EQ(view.m_nTotalSamples.load(), nTotal);
     EXPECT_EQ(notifier.Texts().size(), 1u);
-    view.m_fnBleRateTimeDialog = [](CHostView::CRateTimeChoice& c) {
-        c.fRate = 10.0f;
-        c.nDuration = 100;
+    view.m_fnRunBt4RateTime = [&] {
+        ++nDialogs;
+        view.m_bt4RateTime.m_nRatePosition = 1; // 10 samples/s
+        view.m_bt4RateTime.m_nTimePosition = 5; // 60 s
         return true;
     };
     view.OnCommand(ID_DURATION_SAMPLING_RATE);
-    EXPECT_EQ(view.m_nTotalSamples.load(), 1000);
+    EXPECT_EQ(nDialogs, 2);
+    EXPECT_EQ(view.m_nTotalSamples.load(), 600);
     EXPECT_EQ(view.m_nSamplesPerTick.load(), 2);
+    EXPECT_EQ(view.m_nDuration, 60);
+}
+
+TEST_F(CToolsFixture, RemoteLogToolsOpenTheLoggerDialogs) {
+    int nSetup = 0, nLoad = 0;
+    view.m_fnRunRemLogSetup = [&](CRemLogSetupModel&) { ++nSetup; };
+    view.m_fnRunRemLogLoad = [&](CRemLogLoadModel&) { return ++nLoad, false; };
+    struct Case {
+        int nTool; // "Remote Log Setup", "Remote Log Data"
+        int nSetup, nLoad;
+    };
+    for (const Case& k : {Case{6, 1, 0}, Case{7, 1, 1}}) {
+        view.m_fnChooseTool = [&] { return k.nTool; };
+        view.OnCommand(ID_TOOLS_SETTINGS);
+        EXPECT_EQ(nSetup, k.nSetup) << k.nTool;
+        EXPECT_EQ(nLoad, k.nLoad) << k.nTool;
+    }
 }
 
 TEST_F(CToolsFixture, MarkAPointTwiceShowsTheDifferencesAndAThirdStartsAgain) {

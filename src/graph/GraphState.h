@@ -83,13 +83,8 @@ public:
     std::array<double, 20> m_adZoomXMax{};
 
     // --- Analysis state the display reads ---------------------------------------
-    std::array<BYTE, CHANNEL_COUNT> m_abDifferentiation{};
-    /// A second differentiation is shown (sensor 655).
-    BYTE m_bSecondDifferentiation = 0;
-    int m_nRegressionLineChannel = 0;
-    BYTE m_bIntegration = 0;
-    int m_nIntegrationChannel = 0;
-    int m_nIntegrationIndex = 0;
+    // (The derivative, regression and area flags are the analysis state's; the
+    // display reads them through IGraphOwner.)
     /// The dew point is shown on channel 3 (weather unit).
     BYTE m_bDewPointShown = 0;
 

@@ -288,24 +288,29 @@ void CHostView::ClearDerivedChannels() {
         f[DIFF_FLAG_FIRST_SHOWN] = 0;
         m_bSeparateY = 1;
         m_nAnalysisCount = 0;
+        int nOff = -1;
         if (m_bXYMode)
-            m_abChannelOn[2] = 0;
+            nOff = 2;
         else if (m_aChannelUnit[1].nSensorCode == SENSOR_FIRST_DERIVATIVE)
-            m_abChannelOn[1] = 0;
+            nOff = 1;
         else if (m_aChannelUnit[2].nSensorCode == SENSOR_FIRST_DERIVATIVE)
-            m_abChannelOn[2] = 0;
+            nOff = 2;
+        if (nOff >= 0) {
+            m_abChannelOn[nOff] = 0;
+            m_abMedian[nOff] = 0;
+        }
         m_nCurChannel = 0;
         m_nDerivativeCleared = std::max(m_nDerivativeCleared, 1);
     }
     if (f[DIFF_FLAG_SECOND_SHOWN]) {
         m_abChannelOn[2] = 0;
+        m_abMedian[2] = 0;
         f[DIFF_FLAG_SECOND_SHOWN] = 0;
         m_nAnalysisCount = 0;
         m_nCurChannel = 0;
         m_nChannelCombo = 0;
         m_nDerivativeCleared = 2;
     }
-    m_abMedian[1] = m_abMedian[2] = 0;
 }
 
 void CHostView::RedoDerivative() {

@@ -498,7 +498,8 @@ void CHostView::OnStatistics() {
 
 void CHostView::OnBoxSelectionEnd() {
     if (m_bDataAnalysis) OnExitAnalysis();
-    OnStatistics();
+    // A box over an empty graph has nothing to tell.
+    if (m_nSampleCount > 0 && m_nXPointCount > 0) OnStatistics();
 }
 
 // --- Integration ----------------------------------------------------------------------------------

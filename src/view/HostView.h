@@ -640,6 +640,10 @@ private:
     /// What ClearDerivedChannels removed (0 nothing, 1 the first, 2 the second
     /// derivative), for RedoDerivative.
     int m_nDerivativeCleared = 0;
+    /// The channel titles when data-analysis mode was entered (the regression
+    /// line and the velocity channel take titles of their own until Exit).
+    std::array<QString, CHANNEL_COUNT> m_astrSavedSensorName;
+    bool m_bSensorNamesSaved = false;
 
 public:
     // === end of analysis section ================================================

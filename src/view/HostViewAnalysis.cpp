@@ -331,7 +331,10 @@ void CHostView::RedoDerivative() {
 // --- Data-analysis mode -----------------------------------------------------------------------
 
 void CHostView::SaveAnalysisState(bool bAlways) {
+    if (m_bDataAnalysis && !bAlways) return;
     ::SaveAnalysisState(*this, AnalysisChannelSnapshot(), bAlways);
+    m_astrSavedSensorName = m_strSensorName;
+    m_bSensorNamesSaved = true;
 }
 
 void CHostView::OnExitAnalysis() {
@@ -353,6 +356,14 @@ void CHostView::OnExitAnalysis() {
     }
     m_nChannelCombo = cur.nChannelCombo;
     m_nCurChannel = cur.nCurChannel;
+    if (m_bSensorNamesSaved) {
+        // The line's and the velocity's titles go with their channels.
+        for (int i = 0; i < CHANNEL_COUNT; ++i)
+            if (m_aChannelUnit[i].nSensorCode != SENSOR_FIRST_DERIVATIVE &&
+                m_aChannelUnit[i].nSensorCode != SENSOR_SECOND_DERIVATIVE)
+                m_strSensorName[i] = m_astrSavedSensorName[i];
+        m_bSensorNamesSaved = false;
+    }
     UpdateChannelTitles();
     CalcScreenPoints();
     BuildTimeArrays();
@@ -414,6 +425,7 @@ void CHostView::OnLinearRegression() {
         m_aChannelUnit[2].strUnit = m_aChannelUnit[0].strUnit;
         SetChannelRange(2, m_adYMin[0], m_adYMax[0]);
         m_aChannelUnit[2].nSensorCode = SENSOR_REGRESSION_LINE;
+        m_strSensorName[2] = AnalysisText::LinearRegression;
         m_nCurChannel = 2;
     } else {
         const int w = RegressionSourceChannel(*this, m_bRegressionFromFile, sel);
@@ -435,6 +447,7 @@ void CHostView::OnLinearRegression() {
         m_aChannelUnit[nLine].strUnit = m_aChannelUnit[src].strUnit;
         SetChannelRange(nLine, m_adYMin[src], m_adYMax[src]);
         m_aChannelUnit[nLine].nSensorCode = SENSOR_REGRESSION_LINE;
+        m_strSensorName[nLine] = AnalysisText::LinearRegression;
         m_abMedian[nLine] = 0;
     }
 

@@ -397,6 +397,8 @@ void CHostView::OnClearLoggedGraph() {
             OnCommand(ID_FILE_SAVE_AS);
             return true;
         case GraphCommands::CLEAR_ASK_LEAVE_ANALYSIS:
+            // An earlier step may have left it already (the regression).
+            if (!m_bDataAnalysis) return true;
             if (!Confirm(ViewModes::IDD_DATA_ANAL_EXIT)) return false;
             if (m_fnExitAnalysis) m_fnExitAnalysis();
             return true;

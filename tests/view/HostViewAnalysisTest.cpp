@@ -235,6 +235,7 @@ TEST_F(CAnalysisViewFixture, RegressionOverABoxShowsItsLineAndLabel) {
     EXPECT_EQ(view.m_abChannelOn[1], 1);
     EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, SENSOR_REGRESSION_LINE);
     EXPECT_EQ(view.m_aChannelUnit[1].strUnit, QStringLiteral("V"));
+    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("Linear Regression"));
     const CGraphLabel& label = view.m_aLabel[LABEL_ANALYSIS];
     EXPECT_TRUE(label.m_bVisible);
     // 0.5 V/s shown per second (a 10 s span), the line through 0.
@@ -250,6 +251,7 @@ TEST_F(CAnalysisViewFixture, RegressionOverABoxShowsItsLineAndLabel) {
 TEST_F(CAnalysisViewFixture, ExitAnalysisRestoresTheViewAfterTwoRegressions) {
     Capture(RampThenFlat);
     const double dYMin = view.m_adYMin[0], dYMax = view.m_adYMax[0];
+    view.m_strSensorName[1] = QStringLiteral("Force");
     Choose(ANALYSIS_LINEAR_REGRESSION);
     Choose(ANALYSIS_LINEAR_REGRESSION);
     ASSERT_EQ(view.m_bDataAnalysis, 1);
@@ -265,6 +267,7 @@ TEST_F(CAnalysisViewFixture, ExitAnalysisRestoresTheViewAfterTwoRegressions) {
     EXPECT_EQ(view.m_nCurChannel, 0);
     EXPECT_EQ(view.m_aChannelUnit[1].strUnit, QStringLiteral("N"));
     EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, 7);
+    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("Force"));
     EXPECT_DOUBLE_EQ(view.m_adYMin[0], dYMin);
     EXPECT_DOUBLE_EQ(view.m_adYMax[0], dYMax);
 }
@@ -300,4 +303,22 @@ TEST_F(CAnalysisViewFixture, ABoxSelectionInDataAnalysisLeavesItFirst) {
     EXPECT_FALSE(view.m_aLabel[LABEL_ANALYSIS].m_bVisible);
     EXPECT_TRUE(view.m_aLabel[LABEL_MEASURE].m_bVisible);
     EXPECT_TRUE(view.m_aLabel[LABEL_MEASURE].m_strText.startsWith(QStringLiteral("Mean: ")));
+}
+
+TEST_F(CAnalysisViewFixture, ClearAfterARegressionDoesNotAskToLeaveTheAnalysisAgain) {
+    Capture(SineCount);
+    Choose(ANALYSIS_DIFFERENTIATION);
+    Choose(ANALYSIS_LINEAR_REGRESSION);
+    ASSERT_EQ(view.m_bDataAnalysis, 1);
+    view.m_bDataSaved = 1;
+    std::vector<int> asked;
+    view.m_fnConfirm = [&asked](int nTemplate) {
+        asked.push_back(nTemplate);
+        return true;
+    };
+    view.OnCommand(ID_CLEAR_LOGGED_GRAPH);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(view.m_bDataAnalysis, 0);
+    EXPECT_EQ(view.m_abChannelOn[1], 0);
+    EXPECT_EQ(view.m_nSampleCount, 0);
 }

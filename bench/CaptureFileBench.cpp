@@ -31,7 +31,8 @@ struct CBenchView : CCaptureState,
                     CSensorSetupState,
                     CViewSettingsState,
                     CCaptureFileState,
-                    CGraphState {
+                    CGraphState,
+                    CAnalysisState {
     CBenchView() : CCaptureState(SAMPLES) {}
 };
 

@@ -6,6 +6,7 @@
 // CHostView inherits it, so the members keep the names the rest of the program
 // knows them by and a file round-trips every section before the parts that
 // act on this state exist.
+#include "analysis/AnalysisState.h"
 #include "platform/BasicTypes.h"
 
 #include <QString>
@@ -18,13 +19,6 @@ struct CFileLabel {
     QString m_strText;
 };
 
-/// One photogate's events: a count, then speeds (m/s) and times (s).
-struct CPhotogateEvents {
-    static constexpr int MAX_EVENTS = 100;
-    short nCount = 0;
-    std::array<float, MAX_EVENTS> afSpeed{};
-    std::array<float, MAX_EVENTS> afTime{};
-};
 
 class CCaptureFileState {
 public:
@@ -46,30 +40,10 @@ public:
     CFileLabel m_labelCursor;
     CFileLabel m_labelResult;
 
-    // --- Differentiation and the display arrays -------------------------------------
-
-    // --- Data analysis and regression --------------------------------------------------
-    int m_nRegressionChannel = 0;
-    int m_nRegressionChannelFile = 0;
-    std::array<int, CHANNEL_COUNT> m_anSavedChannelOn{};
-    int m_nSavedChannelCombo = 0;
-    int m_nSavedCurChannel = 0;
-    /// Saved unit texts (at most 9 characters each, as in the channel record).
-    std::array<QString, CHANNEL_COUNT> m_szSavedUnit;
-    std::array<WORD, CHANNEL_COUNT> m_anSavedCode{};
-    std::array<std::array<float, 2>, CHANNEL_COUNT> m_afSavedRange{};
-    std::array<double, CHANNEL_COUNT> m_adSavedYMin{};
-    std::array<double, CHANNEL_COUNT> m_adSavedYMax{};
-    /// Set while a file load runs; analyses keep the loaded axis ranges.
-    BYTE m_bAnalysisLocked = 0;
-
     // --- Own data ------------------------------------------------------------------------
     std::array<std::array<double, OWN_DATA_ROWS>, CHANNEL_COUNT> m_adOwnDataValues{};
 
-    // --- Photogate, integration, sensor calibration --------------------------------------
-    short m_nPhotogateChannels = 0;
-    std::array<CPhotogateEvents, PHOTOGATE_CHANNELS> m_aPhotogateEvents{};
-    float m_fIntegrationArea = 0.0f;
+    // --- Sensor calibration ------------------------------------------------------------------
     std::array<int, 3> m_anSensCal{};
 
     // --- Graph or meter, stretch -------------------------------------------------------------

@@ -44,6 +44,16 @@ public:
     virtual int RegressionLineChannel() const { return 0; }
     /// A first-derivative display is on (m_abDifferentiation).
     virtual bool Differentiation() const { return false; }
+    /// A first or second derivative is shown (m_abDifferentiation[0] or [4]):
+    /// the derived channels' display values are the analysis's, not rebuilt.
+    virtual bool DerivativeShown() const { return false; }
+    /// A second derivative is shown (m_abDifferentiation[4]).
+    virtual bool SecondDerivativeShown() const { return false; }
+    /// An area is shown (m_bIntegration): its channel (m_nIntegrationChannel)
+    /// follows the Y range of its source (m_nIntegrationIndex).
+    virtual bool IntegrationShown() const { return false; }
+    virtual int IntegrationChannel() const { return 0; }
+    virtual int IntegrationIndex() const { return 0; }
     /// m_nSampleCount, m_abTraceMode[ch], m_nSamplesPerTick, m_fSamplesPerPoint.
     virtual int SampleCount() const { return 0; }
     virtual bool TraceMode(int /*ch*/) const { return false; }

@@ -83,15 +83,8 @@ public:
     std::array<double, 20> m_adZoomXMax{};
 
     // --- Analysis state the display reads ---------------------------------------
-    /// [0] first derivative shown, [1] [2] kinematics variant, [3] statistics,
-    /// [4] second derivative shown, [5] [6] slow variant, [7] [8] plain variant.
-    std::array<BYTE, 9> m_abDifferentiation{};
-    /// A second differentiation is shown (sensor 655).
-    BYTE m_bSecondDifferentiation = 0;
-    int m_nRegressionLineChannel = 0;
-    BYTE m_bIntegration = 0;
-    int m_nIntegrationChannel = 0;
-    int m_nIntegrationIndex = 0;
+    // (The derivative, regression and area flags are the analysis state's; the
+    // display reads them through IGraphOwner.)
     /// The dew point is shown on channel 3 (weather unit).
     BYTE m_bDewPointShown = 0;
 

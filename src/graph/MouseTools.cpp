@@ -631,6 +631,7 @@ void OnLButtonUp(CGraphToolState& st, const CToolContext& ctx, const IPlotMappin
             } else {
                 st.m_anBoxSelect = {std::min(pt.x, ptPress.x), std::max(pt.x, ptPress.x)};
                 st.m_bBoxSelect = {0, 1};
+                sink.BoxSelectionEnded();
             }
         }
     }

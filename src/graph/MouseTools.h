@@ -118,6 +118,8 @@ public:
     /// Makes a channel the selected one (m_nCurChannel).
     virtual void SelectChannel(int /*nChannel*/) {}
     virtual void RunStatistics() {}
+    /// A box selection has just been made (its statistics follow).
+    virtual void BoxSelectionEnded() {}
     /// Rebuilds X range, Y range, screen points, time arrays and series.
     virtual void RebuildGraph() {}
     /// The Scroll Right command of the table.

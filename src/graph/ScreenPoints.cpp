@@ -43,6 +43,20 @@ int ToPixel(CPoint pt, bool bVertical) { return bVertical ? pt.y : pt.x; }
 
 } // namespace
 
+namespace {
+/// The owner of a pipeline built without a view: nothing special shown.
+class CPlainGraphOwner : public IGraphOwner {
+public:
+    CRect PlotRect() const override { return {}; }
+};
+} // namespace
+
+const IGraphOwner& CGraphPipeline::Owner() const {
+    static const CPlainGraphOwner plain;
+    if (m_pOwner) return *m_pOwner;
+    return plain;
+}
+
 CGraphPipeline::CGraphPipeline(CCaptureState& cap, CCaptureStepState& step, CSensorSetupState& sensors,
                                CViewSettingsState& settings, CGraphState& graph, ConvertFn fnConvert,
                                IGraphOwner* pOwner, IGraphPipelineSink* pSink)
@@ -336,7 +350,7 @@ void CGraphPipeline::CalcChannelColumns(int ch, int nX, double dSpp, CGraphAxis&
 
     switch (eMethod) {
     case EMethod::Median: {
-        if (!m_gr.m_abDifferentiation[ch]) BuildMedianValues(ch);
+        if (!Owner().DerivativeShown()) BuildMedianValues(ch);
         int nDivisor = 1;
         if (m_set.m_bMedianOn)
             nDivisor = m_gr.m_nMedianStep * 20;
@@ -453,7 +467,7 @@ void CGraphPipeline::CalcScreenPoints() {
     dSpp = m_gr.m_fSamplesPerPoint;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!m_cap.m_abChannelOn[ch]) continue;
-        if (m_set.m_bLinearRegression && ch == m_gr.m_nRegressionLineChannel - 1) continue;
+        if (Owner().LinearRegression() && ch == Owner().RegressionLineChannel() - 1) continue;
         CGraphAxis& axis = m_gr.m_axisY[m_set.m_bSeparateY ? ch : sel];
         CalcChannelColumns(ch, nX, dSpp, axis);
     }
@@ -567,7 +581,7 @@ void CGraphPipeline::SetupGraphSeries() {
         }
         m_gr.m_anSeriesPoints[ch] = std::clamp(n, 0, 2 * nX);
     }
-    if (m_set.m_bXYMode && m_set.m_bLinearRegression) m_gr.m_anSeriesPoints[2] = 2 * nX;
+    if (m_set.m_bXYMode && Owner().LinearRegression()) m_gr.m_anSeriesPoints[2] = 2 * nX;
 
     long long nSelFirst = 0, nSelLast = 0;
     ChannelWindow(sel, nSelFirst, nSelLast);
@@ -740,14 +754,14 @@ void CGraphPipeline::UpdateYRange() {
     CalcVisibleYExtent();
     const int sel = SelectedChannel();
     const CChannelUnitInfo& unit = m_cap.m_aChannelUnit[sel];
-    if (unit.nSensorCode == CODE_DERIVED_655 && m_gr.m_bSecondDifferentiation && m_gr.m_adAutoscaleExtent[1] > 8.0) {
+    if (unit.nSensorCode == CODE_DERIVED_655 && Owner().SecondDerivativeShown() && m_gr.m_adAutoscaleExtent[1] > 8.0) {
         m_set.m_adYMin[sel] = unit.fMin;
         m_set.m_adYMax[sel] = unit.fMax;
         m_gr.m_axisY[sel].SetRange(unit.fMin, unit.fMax);
         return;
     }
     if (unit.nSensorCode == CODE_DERIVED_669) return;
-    const bool bKeep = (m_set.m_bZoomed && m_set.m_bSeparateY) || m_set.m_bLinearRegression;
+    const bool bKeep = (m_set.m_bZoomed && m_set.m_bSeparateY) || Owner().LinearRegression();
     if (!bKeep) {
         if (m_set.m_nZoomLevel < 0) {
             m_set.m_adYMin[sel] = unit.fMin;
@@ -765,8 +779,8 @@ void CGraphPipeline::UpdateYRange() {
         for (auto& axis : m_gr.m_axisY)
             axis.SetRange(m_set.m_adYMin[sel], m_set.m_adYMax[sel]);
     }
-    if (m_gr.m_bIntegration && m_gr.m_nIntegrationIndex == sel) {
-        const int ich = std::clamp(m_gr.m_nIntegrationChannel, 0, CHANNEL_COUNT - 1);
+    if (Owner().IntegrationShown() && Owner().IntegrationIndex() == sel) {
+        const int ich = std::clamp(Owner().IntegrationChannel(), 0, CHANNEL_COUNT - 1);
         m_set.m_adYMin[ich] = m_set.m_adYMin[sel];
         m_set.m_adYMax[ich] = m_set.m_adYMax[sel];
         m_gr.m_axisY[ich].SetRange(m_set.m_adYMin[sel], m_set.m_adYMax[sel]);

@@ -108,5 +108,7 @@ private:
     CGraphState& m_gr;
     ConvertFn m_fnConvert;
     IGraphOwner* m_pOwner;
+    /// The owner, or a plain time graph's defaults without one.
+    const IGraphOwner& Owner() const;
     IGraphPipelineSink* m_pSink;
 };

@@ -230,7 +230,7 @@ void CViewPainter::UpdateAxisTitles() {
         axisX.SetTitle(QStringLiteral("Time") + QStringLiteral("(") + strUnit + QStringLiteral(")"));
     }
     const int nCode = m_cap.m_aChannelUnit[sel].nSensorCode;
-    if (m_set.m_bLinearRegression && m_set.m_bXYMode)
+    if (m_pOwner && m_pOwner->LinearRegression() && m_set.m_bXYMode)
         axisY.SetTitle(QStringLiteral(" CH") + QStringLiteral("%1 %2").arg(1).arg(m_cap.m_aChannelUnit[0].strUnit));
     else if (nCode == 654 || nCode == 655)
         axisY.SetTitle(QStringLiteral(" \n%1").arg(m_cap.m_aChannelUnit[sel].strUnit));

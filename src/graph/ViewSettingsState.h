@@ -75,10 +75,9 @@ public:
     BYTE m_bThickLines = 0;
     BYTE m_bMedianOn = 0;
 
-    // --- Analysis ---------------------------------------------------------------
-    BYTE m_bDataAnalysis = 0;
-    int m_nAnalysisCount = 0;
-    BYTE m_bLinearRegression = 0;
+    // The analysis state (data-analysis mode, the differentiation counter and
+    // flags, the regression and the area) is CAnalysisState's; painting and the
+    // screen points read what they need of it through IGraphOwner.
 
     // --- Special sensors, drop counter, photogate -------------------------------
     BYTE m_bViDialogPending = 1;

@@ -78,6 +78,7 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     SetCommandHandler(ID_CLOSE, [this] { OnAppExit(); });
     SetCommandHandler(ID_APP_EXIT, [this] { OnAppExit(); });
     InitFileCommands();
+    InitAnalysis();
     InitViewCommands();
 }
 

@@ -12,6 +12,7 @@
 #include "acquisition/FrameSender.h"
 #include "acquisition/ReaderThread.h"
 #include "acquisition/StartExchange.h"
+#include "analysis/AnalysisState.h"
 #include "graph/GraphToolState.h"
 #include "graph/MouseTools.h"
 #include "bluetooth/BleSelect.h"
@@ -63,7 +64,8 @@ class CHostView : public QWidget,
                   public CViewSettingsState,
                   public CBluetoothState,
                   public CCaptureFileState,
-                  public CGraphState {
+                  public CGraphState,
+                  public CAnalysisState {
     Q_OBJECT
 public:
     /// nStoreCapacity: store steps per channel (tests use a small store).
@@ -369,6 +371,11 @@ public:
     bool LinearRegression() const override { return m_bLinearRegression != 0; }
     int RegressionLineChannel() const override { return m_nRegressionLineChannel; }
     bool Differentiation() const override;
+    bool DerivativeShown() const override;
+    bool SecondDerivativeShown() const override { return m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN] != 0; }
+    bool IntegrationShown() const override { return m_bIntegration != 0; }
+    int IntegrationChannel() const override { return m_nIntegrationChannel; }
+    int IntegrationIndex() const override { return m_nIntegrationIndex; }
     int SampleCount() const override { return m_nSampleCount; }
     bool TraceMode(int ch) const override { return ch >= 0 && ch < CHANNEL_COUNT && m_abTraceMode[ch] != 0; }
     int SamplesPerTick() const override { return m_nSamplesPerTick; }
@@ -639,6 +646,81 @@ public:
 
     /// Tests may install these in place of Open and Print; the printing
     /// installs the Print handler.
+    // === Analyses (HostViewAnalysis.cpp; the logic is in src/analysis) ==========
+    /// Installs the analysis commands and the graph commands' analysis hooks (constructor).
+    void InitAnalysis();
+    /// Analysis Selection (command 32898): the list of analyses, then the chosen one.
+    void OnAnalysisSelection();
+    /// The three differentiation steppers: first, then second derivative, then nothing.
+    void StepDifferentiation();
+    void StepDifferentiationSlow();
+    void StepDifferentiationKinematics();
+    void FirstDifferentiation();
+    void FirstDifferentiationSlow();
+    void FirstDifferentiationKinematics();
+    void SecondDifferentiation();
+    void SecondDifferentiationSlow();
+    void SecondDifferentiationKinematics();
+    /// Saves the channel state on entering data-analysis mode (not while in it;
+    /// bAlways: even then, for Rotary speed after it has left the mode).
+    void SaveAnalysisState(bool bAlways = false);
+    /// Exit Analysis (command 32844): the channel state saved on entering comes back.
+    void OnExitAnalysis();
+    /// Linear Regression (commands 32842, 32866; analysis index 3; the loader).
+    void OnLinearRegression();
+    /// Statistics (commands 32845, 32874; the end of a box selection).
+    void OnStatistics();
+    /// Integration (analysis index 5): the area channel of the selected channel.
+    void Integrate();
+    /// Instantaneous Frequency (analysis index 6).
+    void InstantaneousFrequency();
+    void BandFilterChannel(int nTarget);
+    /// Speed (Rotary Motion) (analysis index 4).
+    void RotaryMotionSpeed();
+    /// The photogates' events; false when no photogate channel is active.
+    bool FindPhotogateEdges();
+    /// The 3-axis magnitude at a store position.
+    double GetAccelerationMagnitude(int nPosition);
+    /// The derived channels of a shown first or second derivative go (Clear,
+    /// Stretch and Chn vs Time in Ch1-vs-Ch2 mode); the capture stays.
+    void ClearDerivedChannels();
+    /// Computes the derivatives again with the variants the flags name (after
+    /// ClearDerivedChannels in Stretch, and the capture-file loader).
+    void RedoDerivative();
+    /// The end of a box selection: leaves data analysis when it is on, then the statistics of the box.
+    void OnBoxSelectionEnd();
+    /// The analyses' part of a capture start: the analysis of the old data is left.
+    void ResetAnalysesForCapture();
+    /// The view's channel state that data-analysis mode saves and Exit restores.
+    CAnalysisChannelState AnalysisChannelSnapshot() const;
+    /// The store analyses (area, frequency, rotary speed) write the store: not while a capture runs.
+    bool CaptureBlocksAnalysis() const { return m_bCapturing != 0 || IsCaptureChanging(); }
+    /// The analysis list (a test answers it): false on Cancel, else the chosen index (-1 none).
+    std::function<bool(int& nIndex)> m_fnChooseAnalysis;
+
+private:
+    void FirstDerivativeVariant(EDiffVariant eVariant);
+    void SecondDerivativeVariant(EDiffVariant eVariant);
+    void StepDifferentiationVariant(EDiffVariant eVariant);
+    /// Every other active channel's Y range, each selected in turn; then nSelected is selected.
+    void UpdateOtherYRanges(int nSelected);
+    /// Sets a channel's record range, Y range and Y axis.
+    void SetChannelRange(int ch, double dMin, double dMax);
+    /// Screen points, time arrays, series, legends and titles; a repaint.
+    void RebuildAfterAnalysis();
+    /// What ClearDerivedChannels removed (0 nothing, 1 the first, 2 the second
+    /// derivative), for RedoDerivative.
+    int m_nDerivativeCleared = 0;
+    /// The channel titles when data-analysis mode was entered (the regression
+    /// line and the velocity channel take titles of their own until Exit).
+    std::array<QString, CHANNEL_COUNT> m_astrSavedSensorName;
+    bool m_bSensorNamesSaved = false;
+
+public:
+    // === end of analysis section ================================================
+
+    /// The capture-file reader and the printing install these; until then
+    /// Open and Print only keep the request.
     std::function<void()> m_fnOpenFile;
     std::function<void()> m_fnPrintFile;
 

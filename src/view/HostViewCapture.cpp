@@ -122,7 +122,11 @@ void CHostView::OnStartStopCapture() {
         }
     } else {
         // The sensors are identified afresh (and their defaults applied) before a start.
-        if (!m_bCapturing && !IsCaptureChanging()) HandleSensorChange(1);
+        if (!m_bCapturing && !IsCaptureChanging()) {
+            // A new capture replaces the data the analyses were made of.
+            ResetAnalysesForCapture();
+            HandleSensorChange(1);
+        }
         ToggleCapture();
     }
 

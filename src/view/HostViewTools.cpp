@@ -35,10 +35,20 @@ public:
     explicit CViewToolSink(CHostView& view) : m_view(view) {}
     // The widget that takes a press keeps the mouse until the release
     // (Qt's implicit grab), so capturing needs nothing more.
-    void SetMeasureLabel(const QString& strText, COLORREF, bool bVisible) override {
+    void SetMeasureLabel(const QString& strText, COLORREF clr, bool bVisible) override {
         m_view.m_strMeasureLabel = strText;
         m_view.m_bMeasureLabelVisible = bVisible;
+        // The read-out is label 1 (the statistics use it too).
+        CGraphLabel& label = m_view.m_aLabel[LABEL_MEASURE];
+        if (bVisible) {
+            label.m_strText = strText;
+            label.m_crText = clr;
+        }
+        label.m_bVisible = bVisible ? 1 : 0;
     }
+    void ClearStatisticsFlag() override { m_view.m_abDifferentiation[DIFF_FLAG_STATISTICS] = 0; }
+    void RunStatistics() override { m_view.OnStatistics(); }
+    void BoxSelectionEnded() override { m_view.OnBoxSelectionEnd(); }
     void SetHoverLabel(const QString& strText, const CToolRect&, bool bVisible) override {
         if (bVisible) m_view.m_strHoverLabel = strText;
         m_view.m_bHoverLabelVisible = bVisible;
@@ -90,7 +100,11 @@ public:
     void ExitAnalysis() override {
         if (m_view.m_fnExitAnalysis) m_view.m_fnExitAnalysis();
     }
-    void HideMeasureLabel() override { m_view.m_bMeasureLabelVisible = false; }
+    void HideMeasureLabel() override {
+        m_view.m_bMeasureLabelVisible = false;
+        m_view.m_aLabel[LABEL_MEASURE].m_bVisible = 0;
+    }
+    void ClearStatisticsFlag() override { m_view.m_abDifferentiation[DIFF_FLAG_STATISTICS] = 0; }
 
 private:
     CHostView& m_view;
@@ -107,6 +121,8 @@ CGraphCommandState CommandState(CHostView& v) {
     s.bSeparateY = v.m_bSeparateY != 0;
     s.bOwnDataPlotted = v.m_bOwnDataPlotted != 0;
     s.bDataAnalysis = v.m_bDataAnalysis != 0;
+    s.bDerivativeShown = v.m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN] != 0 ||
+                         v.m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN] != 0;
     s.nDuration = v.m_nDuration;
     s.nSampleCount = v.m_nSampleCount;
     return s;
@@ -132,6 +148,7 @@ CToolContext ToolContext(CHostView& v) {
     ctx.dXSpan = v.m_adXMax[ctx.nCurChannel] - v.m_adXMin[ctx.nCurChannel];
     ctx.nTableRowHeight = v.m_nTableRowHeight;
     ctx.bDataAnalysis = v.m_bDataAnalysis != 0;
+    ctx.bStatisticsShown = v.m_abDifferentiation[DIFF_FLAG_STATISTICS] != 0;
     ctx.nTotalSamples = v.m_nTotalSamples;
     ctx.nSampleCount = v.m_nSampleCount;
     if (v.m_fnFillToolContext) v.m_fnFillToolContext(ctx);
@@ -341,7 +358,11 @@ void CHostView::OnMarkAPoint() {
 void CHostView::OnClearLoggedGraph() {
     GraphCommands::CClearInput in;
     in.bLinearRegression = m_bLinearRegression != 0;
-    in.bMeasureShown = m_bMeasureLabelVisible;
+    in.bMeasureShown = m_bMeasureLabelVisible || m_aLabel[LABEL_MEASURE].m_bVisible;
+    in.bVelocityTime = m_bVelocityTime != 0;
+    in.bFirstDerivative = m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN] != 0;
+    in.bSecondDerivative = m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN] != 0;
+    in.bIntegration = m_bIntegration != 0;
     in.bDataSaved = m_bDataSaved != 0;
     in.bCapturing = m_bCapturing != 0;
     in.bDataAnalysis = m_bDataAnalysis != 0;
@@ -351,8 +372,24 @@ void CHostView::OnClearLoggedGraph() {
         case GraphCommands::CLEAR_EXIT_REGRESSION:
             if (m_fnExitAnalysis) m_fnExitAnalysis();
             return m_bLinearRegression != 0;
+        case GraphCommands::CLEAR_EXIT_VELOCITY:
+            OnExitAnalysis();
+            m_bVelocityTime = 0;
+            return true;
         case GraphCommands::CLEAR_HIDE_MEASUREMENT:
             m_bMeasureLabelVisible = false;
+            m_aLabel[LABEL_MEASURE].m_bVisible = 0;
+            m_abDifferentiation[DIFF_FLAG_STATISTICS] = 0;
+            return true;
+        case GraphCommands::CLEAR_FIRST_DERIVATIVE:
+        case GraphCommands::CLEAR_SECOND_DERIVATIVE:
+            // Both derived channels go in one step (the second runs only when shown).
+            ClearDerivedChannels();
+            return true;
+        case GraphCommands::CLEAR_INTEGRATION:
+            m_bIntegration = 0;
+            m_abChannelOn[std::clamp<int>(m_nIntegrationChannel, 0, CHANNEL_COUNT - 1)] = 0;
+            m_nCurChannel = std::clamp<int>(m_nIntegrationIndex, 0, CHANNEL_COUNT - 1);
             return true;
         case GraphCommands::CLEAR_ASK_SAVE:
             if (!Confirm(ViewModes::IDD_DNS_SAVED)) return false;
@@ -360,6 +397,8 @@ void CHostView::OnClearLoggedGraph() {
             OnCommand(ID_FILE_SAVE_AS);
             return true;
         case GraphCommands::CLEAR_ASK_LEAVE_ANALYSIS:
+            // An earlier step may have left it already (the regression).
+            if (!m_bDataAnalysis) return true;
             if (!Confirm(ViewModes::IDD_DATA_ANAL_EXIT)) return false;
             if (m_fnExitAnalysis) m_fnExitAnalysis();
             return true;
@@ -367,6 +406,9 @@ void CHostView::OnClearLoggedGraph() {
             if (m_fnStopSoundGenerator) m_fnStopSoundGenerator();
             return true;
         case GraphCommands::CLEAR_RESET_CAPTURE:
+            m_aLabel[LABEL_ANALYSIS].m_bVisible = 0;
+            m_aLabel[LABEL_MEASURE].m_bVisible = 0;
+            m_nAnalysisCount = 0;
             m_bMeasureLabelVisible = false;
             m_bHoverLabelVisible = false;
             m_nSampleCount = 0;

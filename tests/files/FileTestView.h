@@ -20,7 +20,8 @@ struct CFileTestView : CCaptureState,
                        CSensorSetupState,
                        CViewSettingsState,
                        CCaptureFileState,
-                       CGraphState {
+                       CGraphState,
+                       CAnalysisState {
     explicit CFileTestView(int nCapacity = 4096) : CCaptureState(nCapacity) {}
 };
 

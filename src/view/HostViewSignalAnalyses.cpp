@@ -1,0 +1,110 @@
+// The analyses that derive a channel from the stored samples (frequency,
+// rotary speed), the photogate events and the 3-axis magnitude, as the view
+// runs them; the computations are in src/analysis/SignalAnalyses.
+//
+// The frequency and the rotary speed read every stored sample: on a full
+// capture of 12,000,000 samples they take about a quarter of a second (up to
+// ~0.36 s on a loaded machine) on the GUI thread. They never run while a
+// capture runs, since they write the store the reader fills.
+#include "view/HostView.h"
+
+#include "analysis/AnalysisTexts.h"
+#include "analysis/SignalAnalyses.h"
+#include "analysis/StoreMap.h"
+
+#include <algorithm>
+
+// --- Frequency, rotary speed, photogates, magnitude ------------------------------------------------------
+
+void CHostView::BandFilterChannel(int nTarget) {
+    if (nTarget < 0 || nTarget >= CHANNEL_COUNT) return;
+    ::BandFilterChannel(m_aSampleStore, CStoreMap::From(*this), std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1),
+                        nTarget, m_nSampleCount);
+}
+
+void CHostView::InstantaneousFrequency() {
+    if (CaptureBlocksAnalysis()) return;
+    std::array<int, CHANNEL_COUNT> abOn{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        abOn[ch] = m_abChannelOn[ch];
+    const int t = FirstInactiveChannel(abOn);
+    if (t < 0) return;
+    const int sel = std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1);
+    ::InstantaneousFrequency(m_aSampleStore, CStoreMap::From(*this), sel, t, m_nSampleCount, m_fSampleRate);
+    m_pipeline.InvalidateStore();
+    m_abChannelOn[t] = 1;
+    m_abMedian[t] = 0;
+    m_abTraceMode[t] = 0;
+    m_nChannelCombo = 1;
+    m_nCurChannel = t;
+    m_bSeparateY = 1;
+    m_aChannelUnit[t].strUnit = QStringLiteral("Hz");
+    m_aChannelUnit[t].nSensorCode = SENSOR_FREQUENCY;
+    m_aChannelUnit[t].nDecimals = 3;
+    m_strSensorName[t] = AnalysisText::FrequencyTitle;
+    if (!m_bAnalysisLocked) {
+        SetChannelRange(t, 992.0, 1008.0);
+        m_nZoomLevel = 0;
+        UpdateOtherYRanges(t);
+    }
+    RebuildAfterAnalysis();
+}
+
+void CHostView::RotaryMotionSpeed() {
+    if (CaptureBlocksAnalysis()) return;
+    std::array<int, CHANNEL_COUNT> abOn{}, anCodes{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        abOn[ch] = m_abChannelOn[ch];
+        anCodes[ch] = m_aChannelUnit[ch].nSensorCode;
+    }
+    const int k = RotarySourceChannel(anCodes);
+    const int t = FirstInactiveChannel(abOn);
+    if (k < 0 || t < 0) return;
+    const ERotaryMode eMode = RotaryModeOfCode(m_aChannelUnit[k].nSensorCode);
+    if (m_bDataAnalysis) OnExitAnalysis();
+    SaveAnalysisState(true);
+    m_bVelocityTime = 1;
+    m_abChannelOn[t] = 1;
+    m_abTraceMode[t] = 0;
+    m_abMedian[t] = 0;
+    m_nCurChannel = t;
+    m_aChannelUnit[t].nDecimals = 2;
+    LayoutChannelLegends();
+    m_strSensorName[t] = AnalysisText::VelocityTimeTitle;
+    if (eMode == ERotaryMode::Angular) {
+        m_aChannelUnit[t].nSensorCode = SENSOR_ANGULAR_VELOCITY;
+        SetChannelRange(t, -120.0, 120.0);
+        m_aChannelUnit[t].strUnit = QStringLiteral("rad/s");
+    } else {
+        m_aChannelUnit[t].nSensorCode = SENSOR_LINEAR_VELOCITY;
+        SetChannelRange(t, -5.0, 5.0);
+        m_aChannelUnit[t].strUnit = QStringLiteral("m/s");
+    }
+    ::RotaryMotionSpeed(m_aSampleStore, CStoreMap::From(*this), k, t, m_nSampleCount, m_fSampleRate, eMode,
+                        [this, k](double d) { return ConvertVoltsToValue(k, d * 5.0 / 4096.0); });
+    m_pipeline.InvalidateStore();
+    m_bDataAnalysis = 1;
+    m_nZoomLevel = 0;
+    UpdateYRange();
+    RebuildAfterAnalysis();
+}
+
+bool CHostView::FindPhotogateEdges() {
+    std::array<int, CHANNEL_COUNT> abOn{}, anCodes{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        abOn[ch] = m_abChannelOn[ch];
+        anCodes[ch] = m_aChannelUnit[ch].nSensorCode;
+    }
+    auto fnValue = [this](int ch, double dSample) { return ConvertVoltsToValue(ch, dSample * 5.0 / 4096.0); };
+    return ::FindPhotogateEdges(*this, abOn, anCodes, m_aSampleStore, CStoreMap::From(*this), m_nSampleCount,
+                                m_fSampleRate,
+                                {m_fPhotogateWidth, m_bPhotogateFirstDip != 0, m_bPhotogateDipHigh != 0}, fnValue);
+}
+
+double CHostView::GetAccelerationMagnitude(int nPosition) {
+    std::array<double, 3> adValues{};
+    for (int c = 0; c < 3; ++c)
+        if (m_ab3AxisChoice[c])
+            adValues[c] = ConvertVoltsToValue(c, m_aSampleStore.Sample(c, nPosition) * 5.0 / 4096.0);
+    return ::GetAccelerationMagnitude(adValues, m_ab3AxisChoice);
+}

@@ -1,0 +1,324 @@
+// The analyses through the view: a known signal in the store, the analysis
+// list answered by the test, real mouse events for the box selection, and
+// the view's state and labels afterwards.
+#include "view/HostView.h"
+
+#include "TestSupport.h"
+#include "app/HostApp.h"
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "view/CommandIds.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int SAMPLES = 10000;
+constexpr double VOLTS_PER_COUNT = 5.0 / 4096.0;
+
+/// The mouse tools' pixel/value mapping over the plot the view last painted.
+class CPlotMapping : public IPlotMapping {
+public:
+    explicit CPlotMapping(const CHostView& view) : m_view(view) {}
+    double PixelToValueX(int x) const override {
+        const CRect& rc = m_view.m_rcPlot;
+        return (x - rc.left) * 10000.0 / std::max(1, rc.right - rc.left);
+    }
+    int ValueToPixelX(double v) const override {
+        const CRect& rc = m_view.m_rcPlot;
+        return rc.left + static_cast<int>(v * (rc.right - rc.left) / 10000.0);
+    }
+    double PixelToValueY(int, int y) const override { return m_view.m_rcPlot.bottom - y; }
+    int ValueToPixelY(int, double v) const override { return m_view.m_rcPlot.bottom - static_cast<int>(v); }
+    CToolRect PlotRect() const override {
+        const CRect& rc = m_view.m_rcPlot;
+        return {rc.left, rc.top, rc.right, rc.bottom};
+    }
+
+private:
+    const CHostView& m_view;
+};
+
+struct CAnalysisViewFixture : ::testing::Test {
+    CAnalysisViewFixture() : m_strOldInstall(g_strInstallDir) {
+        SetInstallDir(m_install.Path());
+        CHostApp::m_bPrintOnStart = 0;
+        view.m_fnChooseAnalysis = [this](int& nIndex) {
+            ++nChooserCalls;
+            nIndex = nChoice;
+            return true;
+        };
+        view.m_pPlotMapping = &mapping;
+        view.resize(1200, 700);
+    }
+    ~CAnalysisViewFixture() override { SetInstallDir(m_strOldInstall); }
+
+    /// A stopped capture of 10 s at 1000 samples/s on channel 1 (volts = value).
+    void Capture(const std::function<double(int)>& fnCount) {
+        view.m_fSampleRate = 1000.0f;
+        view.m_nDuration = 10;
+        view.m_nTotalSamples = SAMPLES;
+        view.m_nSamplesPerTick = 200;
+        view.m_abChannelOn[0] = 1;
+        view.m_nChannelCombo = 0;
+        view.m_nCurChannel = 0;
+        CChannelUnitInfo& unit = view.m_aChannelUnit[0];
+        unit.fMin = 0.0f;
+        unit.fMax = 5.0f;
+        unit.nDecimals = 2;
+        unit.nSensorCode = 1;
+        unit.strUnit = QStringLiteral("V");
+        view.m_aChannelCoef[0].nCalType = 1;
+        view.m_aChannelCoef[0].afA[1] = 1.0f;
+        view.m_aChannelUnit[1].strUnit = QStringLiteral("N");
+        view.m_aChannelUnit[1].nSensorCode = 7;
+        for (int i = 0; i < SAMPLES; ++i)
+            view.m_aSampleStore.SetSample(0, i, fnCount(i));
+        view.m_nSampleCount = SAMPLES;
+        view.m_bStoreFromZero = 1;
+        view.m_nDrawState = DRAW_STOPPED;
+        view.m_adXMin.fill(0.0);
+        view.m_adXMax.fill(10000.0);
+        view.m_pipeline.InvalidateStore();
+        view.RebuildGraph();
+        Render();
+    }
+    /// Paints the view (the plot's layout and the screen points follow the paint).
+    QImage Render() {
+        QImage image(QSize(1200, 700), QImage::Format_RGB32);
+        for (int k = 0; k < 2; ++k) {
+            QPainter painter(&image);
+            view.RenderView(painter, image.size(), QSize(1920, 1080));
+        }
+        return image;
+    }
+    void Choose(int nIndex) {
+        nChoice = nIndex;
+        view.OnCommand(ID_ANALYSIS_SELECTION);
+    }
+    void Mouse(QEvent::Type eType, int x, int y, Qt::MouseButtons buttons) {
+        const QPointF pt(x, y);
+        QMouseEvent event(eType, pt, pt, eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+    /// A box drawn with the measurement tool from x1 to x2 (client pixels).
+    void DragBox(int x1, int x2) {
+        view.OnCommand(ID_MEASUREMENT);
+        const int y = (view.m_rcPlot.top + view.m_rcPlot.bottom) / 2;
+        Mouse(QEvent::MouseButtonPress, x1, y, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, (x1 + x2) / 2, y + 10, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, x2, y + 20, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, x2, y + 20, Qt::NoButton);
+    }
+    static double MaxAbs(const std::vector<double>& ad, std::size_t nFrom, std::size_t nTo) {
+        double d = 0.0;
+        for (std::size_t i = nFrom; i < std::min(nTo, ad.size()); ++i)
+            d = std::max(d, std::fabs(ad[i]));
+        return d;
+    }
+
+    CTempHome m_home;
+    CTestDir m_install;
+    QString m_strOldInstall;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+    CHostView view{nullptr, SAMPLES};
+    CPlotMapping mapping{view};
+    int nChoice = 0;
+    int nChooserCalls = 0;
+};
+
+// A sine of period 2.5 s and amplitude 1500 counts: its derivative's
+// amplitude is 1500 x 5/4096 V x 2 pi / 2.5 s = 4.60 V/s, the second
+// derivative's 11.57 V/s².
+double SineCount(int i) {
+    return 2048.0 + 1500.0 * std::sin(2.0 * M_PI * i / 2500.0);
+}
+constexpr double SINE_AMPLITUDE = 1500.0 * VOLTS_PER_COUNT;
+constexpr double OMEGA = 2.0 * M_PI / 2.5;
+
+} // namespace
+
+TEST_F(CAnalysisViewFixture, DifferentiationTwiceGivesBothDerivativeChannels) {
+    Capture(SineCount);
+    Choose(ANALYSIS_DIFFERENTIATION);
+    EXPECT_EQ(view.m_nAnalysisCount, 1);
+    EXPECT_EQ(view.m_abChannelOn[1], 1);
+    EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, SENSOR_FIRST_DERIVATIVE);
+    EXPECT_EQ(view.m_aChannelUnit[1].strUnit, QStringLiteral("V /s"));
+    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral(" First Differentiation"));
+    EXPECT_EQ(view.m_nCurChannel, 1);
+    EXPECT_EQ(view.m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN], 1);
+    // 500 display values (one per 20 samples); the ends are cut windows.
+    ASSERT_GE(view.m_adDisplay[1].size(), 400u);
+    EXPECT_NEAR(MaxAbs(view.m_adDisplay[1], 10, 490), SINE_AMPLITUDE * OMEGA, 0.05 * SINE_AMPLITUDE * OMEGA);
+    // The derived channel's axis covers its values.
+    EXPECT_LE(view.m_adYMin[1], -0.95 * SINE_AMPLITUDE * OMEGA);
+    EXPECT_GE(view.m_adYMax[1], 0.95 * SINE_AMPLITUDE * OMEGA);
+    // Its trace is drawn from the derivative: a point near the plot's top.
+    int nTop = view.m_rcPlot.bottom;
+    for (int i = 0; i < view.m_anSeriesPoints[1]; ++i)
+        nTop = std::min(nTop, view.m_aPlotPoints[1][i]);
+    EXPECT_LT(nTop, view.m_rcPlot.top + (view.m_rcPlot.bottom - view.m_rcPlot.top) / 4);
+
+    Choose(ANALYSIS_DIFFERENTIATION);
+    EXPECT_EQ(view.m_nAnalysisCount, 2);
+    EXPECT_EQ(view.m_abChannelOn[1], 0);
+    EXPECT_EQ(view.m_abChannelOn[2], 1);
+    EXPECT_EQ(view.m_aChannelUnit[2].nSensorCode, SENSOR_SECOND_DERIVATIVE);
+    EXPECT_EQ(view.m_aChannelUnit[2].strUnit, QString::fromUtf8("V /s\u00B2"));
+    EXPECT_EQ(view.m_strSensorName[2], QStringLiteral(" Second Differentiation"));
+    EXPECT_EQ(view.m_nCurChannel, 2);
+    EXPECT_EQ(view.m_nChannelCombo, 3);
+    EXPECT_NEAR(MaxAbs(view.m_adDisplay[2], 20, 480), SINE_AMPLITUDE * OMEGA * OMEGA,
+                0.06 * SINE_AMPLITUDE * OMEGA * OMEGA);
+
+    // A third choice has nothing left to compute.
+    Choose(ANALYSIS_DIFFERENTIATION);
+    EXPECT_EQ(view.m_nAnalysisCount, 2);
+    EXPECT_EQ(view.m_abChannelOn[2], 1);
+    Render();
+}
+
+TEST_F(CAnalysisViewFixture, ClearRemovesTheDerivedChannelsAndResetsTheCounter) {
+    Capture(SineCount);
+    Choose(ANALYSIS_DIFFERENTIATION);
+    Choose(ANALYSIS_DIFFERENTIATION);
+    view.m_bDataSaved = 1;
+    view.OnCommand(ID_CLEAR_LOGGED_GRAPH);
+    EXPECT_EQ(view.m_abChannelOn[1], 0);
+    EXPECT_EQ(view.m_abChannelOn[2], 0);
+    EXPECT_EQ(view.m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN], 0);
+    EXPECT_EQ(view.m_nAnalysisCount, 0);
+    EXPECT_EQ(view.m_nCurChannel, 0);
+}
+
+TEST_F(CAnalysisViewFixture, AnalysesWaitWhileACaptureRuns) {
+    Capture(SineCount);
+    view.m_bCapturing = 1;
+    Choose(ANALYSIS_DIFFERENTIATION);
+    view.OnCommand(ID_LINEAR_REGRESSION);
+    EXPECT_EQ(nChooserCalls, 0);
+    EXPECT_EQ(view.m_nAnalysisCount, 0);
+    EXPECT_EQ(view.m_abChannelOn[1], 0);
+    EXPECT_EQ(view.m_bDataAnalysis, 0);
+    view.m_bCapturing = 0;
+}
+
+// A ramp of 0.5 V/s for the first 5 s, then flat: a box over the ramp gives
+// its line; the whole plot would not.
+double RampThenFlat(int i) {
+    // 0.5 V/s x i / 1000 s, in counts of 5/4096 V.
+    return std::min(i, 5000) * 0.0005 * 4096.0 / 5.0;
+}
+
+TEST_F(CAnalysisViewFixture, RegressionOverABoxShowsItsLineAndLabel) {
+    Capture(RampThenFlat);
+    const CRect rc = view.m_rcPlot;
+    const int w = rc.right - rc.left;
+    view.m_bBoxSelect = {0, 1};
+    view.m_anBoxSelect = {rc.left + w / 10, rc.left + 4 * w / 10};
+    Choose(ANALYSIS_LINEAR_REGRESSION);
+
+    EXPECT_EQ(view.m_bDataAnalysis, 1);
+    EXPECT_EQ(view.m_bLinearRegression, 1);
+    EXPECT_EQ(view.m_nRegressionLineChannel, 2);
+    EXPECT_EQ(view.m_abChannelOn[1], 1);
+    EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, SENSOR_REGRESSION_LINE);
+    EXPECT_EQ(view.m_aChannelUnit[1].strUnit, QStringLiteral("V"));
+    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("Linear Regression"));
+    const CGraphLabel& label = view.m_aLabel[LABEL_ANALYSIS];
+    EXPECT_TRUE(label.m_bVisible);
+    // 0.5 V/s shown per second (a 10 s span), the line through 0.
+    EXPECT_TRUE(label.m_strText.startsWith(QStringLiteral("  y = 0.500 x + 0.0"))) << label.m_strText.toStdString();
+    EXPECT_TRUE(label.m_strText.contains(QRegularExpression(QString::fromUtf8("\n  R\u00B2 = (1\\.0000|0\\.9999)"))))
+        << label.m_strText.toStdString();
+    // The line's points lie on channel 1's axis: at 8 s (past the ramp) it
+    // goes on rising above the flat signal.
+    const int j = 8 * view.m_nXPointCount / 10;
+    EXPECT_LT(view.m_aPlotPoints[1][2 * j], view.m_aPlotPoints[0][2 * j] - 5);
+}
+
+TEST_F(CAnalysisViewFixture, ExitAnalysisRestoresTheViewAfterTwoRegressions) {
+    Capture(RampThenFlat);
+    const double dYMin = view.m_adYMin[0], dYMax = view.m_adYMax[0];
+    view.m_strSensorName[1] = QStringLiteral("Force");
+    Choose(ANALYSIS_LINEAR_REGRESSION);
+    Choose(ANALYSIS_LINEAR_REGRESSION);
+    ASSERT_EQ(view.m_bDataAnalysis, 1);
+    view.OnCommand(ID_EXIT_ANALYSIS);
+    EXPECT_EQ(view.m_bDataAnalysis, 0);
+    EXPECT_EQ(view.m_bLinearRegression, 0);
+    EXPECT_EQ(view.m_nRegressionLineChannel, 0);
+    EXPECT_FALSE(view.m_aLabel[LABEL_ANALYSIS].m_bVisible);
+    EXPECT_FALSE(view.m_aLabel[LABEL_MEASURE].m_bVisible);
+    EXPECT_EQ(view.m_abChannelOn[0], 1);
+    EXPECT_EQ(view.m_abChannelOn[1], 0);
+    EXPECT_EQ(view.m_nChannelCombo, 0);
+    EXPECT_EQ(view.m_nCurChannel, 0);
+    EXPECT_EQ(view.m_aChannelUnit[1].strUnit, QStringLiteral("N"));
+    EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, 7);
+    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("Force"));
+    EXPECT_DOUBLE_EQ(view.m_adYMin[0], dYMin);
+    EXPECT_DOUBLE_EQ(view.m_adYMax[0], dYMax);
+}
+
+TEST_F(CAnalysisViewFixture, StatisticsFollowTheEndOfABoxSelection) {
+    Capture([](int) { return 2048.0; });
+    view.show();
+    const CRect rc = view.m_rcPlot;
+    const int w = rc.right - rc.left;
+    DragBox(rc.left + w / 4, rc.left + w / 2);
+    EXPECT_EQ(view.m_bBoxSelect[1], 1);
+    const CGraphLabel& label = view.m_aLabel[LABEL_MEASURE];
+    EXPECT_TRUE(label.m_bVisible);
+    EXPECT_TRUE(label.m_strText.startsWith(QStringLiteral("Mean: 2.500 V\nStd Dev: 0.000 V\nMax: 2.500 V, Min: 2.500 V\n")))
+        << label.m_strText.toStdString();
+    // A quarter of the 10 s plot.
+    EXPECT_TRUE(label.m_strText.contains(QStringLiteral("- Time diff: 2.4"))) << label.m_strText.toStdString();
+    EXPECT_EQ(view.m_abDifferentiation[DIFF_FLAG_STATISTICS], 1);
+    EXPECT_EQ(view.m_nRegressionChannel, 1);
+}
+
+TEST_F(CAnalysisViewFixture, ABoxSelectionInDataAnalysisLeavesItFirst) {
+    Capture(RampThenFlat);
+    view.show();
+    Choose(ANALYSIS_LINEAR_REGRESSION);
+    ASSERT_EQ(view.m_bDataAnalysis, 1);
+    Render();
+    const CRect rc = view.m_rcPlot;
+    const int w = rc.right - rc.left;
+    DragBox(rc.left + w / 10, rc.left + w / 5);
+    EXPECT_EQ(view.m_bDataAnalysis, 0);
+    EXPECT_EQ(view.m_abChannelOn[1], 0);
+    EXPECT_FALSE(view.m_aLabel[LABEL_ANALYSIS].m_bVisible);
+    EXPECT_TRUE(view.m_aLabel[LABEL_MEASURE].m_bVisible);
+    EXPECT_TRUE(view.m_aLabel[LABEL_MEASURE].m_strText.startsWith(QStringLiteral("Mean: ")));
+}
+
+TEST_F(CAnalysisViewFixture, ClearAfterARegressionDoesNotAskToLeaveTheAnalysisAgain) {
+    Capture(SineCount);
+    Choose(ANALYSIS_DIFFERENTIATION);
+    Choose(ANALYSIS_LINEAR_REGRESSION);
+    ASSERT_EQ(view.m_bDataAnalysis, 1);
+    view.m_bDataSaved = 1;
+    std::vector<int> asked;
+    view.m_fnConfirm = [&asked](int nTemplate) {
+        asked.push_back(nTemplate);
+        return true;
+    };
+    view.OnCommand(ID_CLEAR_LOGGED_GRAPH);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(view.m_bDataAnalysis, 0);
+    EXPECT_EQ(view.m_abChannelOn[1], 0);
+    EXPECT_EQ(view.m_nSampleCount, 0);
+}

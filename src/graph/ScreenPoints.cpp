@@ -939,7 +939,9 @@ void CGraphPipeline::PanGraph(int x, int y) {
     }
     CalcScreenPoints();
     SetupGraphSeries();
-    m_set.m_anPanDrag = {x, y};
+    // The drag goes on from here; the press position ([2], [3]) stays.
+    m_set.m_anPanDrag[0] = x;
+    m_set.m_anPanDrag[1] = y;
     if (m_pSink) m_pSink->InvalidateView();
 }
 

@@ -66,7 +66,8 @@ void CViewPainter::Paint(QPainter& painter, const CPaintInput& input) {
         DrawMeters(pDC, rcWork);
     else if (m_set.m_bGraphMode)
         DrawGraph(pDC, rcWork, input.nCaptureSeconds);
-    // Table mode is painted by the table views.
+    else if (m_set.m_bTableMode && m_fnDrawTable)
+        m_fnDrawTable(pDC, rcWork);
 }
 
 void CViewPainter::LayoutLabels(float sx, float sy) {
@@ -86,8 +87,10 @@ void CViewPainter::LayoutLabels(float sx, float sy) {
         if (m_cap.m_abChannelOn[ch]) y += nRow;
     }
     const CRect rcHover(Scaled(145, sx), Scaled(15, sy), Scaled(225, sx), Scaled(45, sy));
-    for (int i : {8, 11, 12})
+    for (int i : {11, 12})
         m_gr.m_aLabel[static_cast<std::size_t>(i)].m_rect = rcHover;
+    // The hover read-out keeps the place the tools gave it while it shows.
+    if (!m_gr.m_aLabel[LABEL_HOVER].m_bVisible) m_gr.m_aLabel[LABEL_HOVER].m_rect = rcHover;
     m_gr.m_aLabel[9].m_rect = CRect(Scaled(145, sx), Scaled(115, sy), Scaled(225, sx), Scaled(145, sy));
     m_gr.m_aLabel[10].m_rect = CRect(Scaled(245, sx), Scaled(215, sy), Scaled(325, sx), Scaled(245, sy));
 }

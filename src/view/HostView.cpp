@@ -75,6 +75,12 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     SetCommandHandler(ID_FILE_PRINT, [this] { OnFilePrint(); });
     SetCommandHandler(ID_CLOSE, [this] { OnAppExit(); });
     SetCommandHandler(ID_APP_EXIT, [this] { OnAppExit(); });
+    // The tools read the display's axes and layout; table mode paints the tables.
+    m_fnFillToolContext = [this](CToolContext& ctx) {
+        FillDisplayToolContext(*this, ctx);
+        ctx.bSecondUsbKind = IsSecondUsbKind();
+    };
+    m_painter.m_fnDrawTable = [this](CDCEx* pDC, const CRect& rcWork) { DrawTableView(pDC, rcWork); };
     InitViewCommands();
 }
 

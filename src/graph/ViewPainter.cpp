@@ -343,6 +343,12 @@ void CViewPainter::DrawGraph(CDCEx* pDC, const CRect& rcWork, int nCaptureSecond
     const double y0 = rcPlot.top + dMargin;
     m_gr.m_aLabel[0].m_rect = CRect(rcPlot.left + 2, static_cast<int>(y0 + 22 * sx * 5),
                                     rcPlot.left + (3 * nX) / 4, static_cast<int>(y0 + 22 * sx * 7));
+    // The measurement read-out grows to hold all of its lines.
+    if (CGraphLabel& measure = m_gr.m_aLabel[LABEL_MEASURE]; measure.m_bVisible && !measure.m_strText.isEmpty()) {
+        CFontSelector font(&measure.m_font, pDC, true);
+        const int nNeeded = MeasureText(pDC, measure.m_strText).cy + 4;
+        if (measure.m_rect.Height() < nNeeded) measure.m_rect.bottom = measure.m_rect.top + nNeeded;
+    }
     for (CGraphLabel* pLabel : m_gr.m_labelList)
         pLabel->Draw(pDC);
 

@@ -336,12 +336,13 @@ void CHostView::OnMarkAPoint() {
     const int ch = ctx.nCurChannel;
     const CToolChannel& channel = ctx.aChannel[ch];
     // A plainly drawn channel is searched in its samples; per-block, median
-    // and Ch1-vs-Ch2 traces in the display's points (the display's part).
-    if (m_bXYMode || channel.bTraceMode || m_bMedianOn) return;
+    // and Ch1-vs-Ch2 traces in the points the display drew.
     const int nCount = m_nSampleCount;
     auto fnSample = [&](int i) { return ConvertVoltsToValue(ch, CaptureOrderSample(ch, i) * 5.0 / 4096.0); };
     std::optional<std::pair<double, double>> point;
-    if (nAxis == 0) {
+    if (m_bXYMode || channel.bTraceMode || m_bMedianOn || m_abMedian[ch]) {
+        point = MarkOnScreenPoints(*this, Mapping(*this), ch, m_bXYMode != 0, dValue, nAxis);
+    } else if (nAxis == 0) {
         if (const auto y = GraphCommands::MarkValueAtTime(dValue, m_fSampleRate, nCount, fnSample))
             point = std::pair{1000.0 * dValue, *y};
     } else {

@@ -247,3 +247,17 @@ TEST_F(CDisplayToolsFixture, PhotogateTableShowsTheTwoGateAcceleration) {
     EXPECT_GT(CountColour(image, QRect(0, 40, W, B / 2), 0x000000), 1000);
     EXPECT_GT(CountColour(image, QRect(0, B - 140, W, 140), 0x000000), 300);
 }
+
+TEST_F(CDisplayToolsFixture, StretchFitsThenHalvesTheDrawnYAxis) {
+    view.OnCommand(ID_STRETCH_GRAPH);
+    Render();
+    // The ramp's own extent (a few counts of margin around 0 .. 5 V).
+    EXPECT_NEAR(view.m_axisY[0].m_dViewMin, 0.0, 0.05);
+    EXPECT_NEAR(view.m_axisY[0].m_dViewMax, 5.0, 0.05);
+    view.OnCommand(ID_STRETCH_GRAPH);
+    Render();
+    EXPECT_NEAR(view.m_axisY[0].m_dViewMax, 2.5, 0.05);
+    // The points follow the axis: 2.5 V (5 s, the middle column) is at the plot's top.
+    const int nMiddle = view.m_nXPointCount / 2;
+    EXPECT_NEAR(view.m_axisY[0].PixelToValue(view.m_aPlotPoints[0][2 * nMiddle]), 2.5, 0.05);
+}

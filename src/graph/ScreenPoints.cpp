@@ -857,7 +857,8 @@ void CGraphPipeline::UpdateChannelReadouts(int ch, double dValue) {
     m_gr.m_adLastValue[LastValueSlot(ch)] = dValue;
     if (!m_set.m_bMeterMode) {
         CGraphLabel& label = m_gr.m_aLabel[LABEL_CHANNEL_TITLE + ch];
-        label.m_bVisible = 1;
+        // The measurement read-out has the titles' place while it shows.
+        label.m_bVisible = m_gr.m_aLabel[LABEL_MEASURE].m_bVisible ? 0 : 1;
         const int nDecimals = m_cap.m_aChannelUnit[ch].nDecimals;
         bool bStimulus = false;
         for (int k = 0; k < 2; ++k)
@@ -953,7 +954,9 @@ void CGraphPipeline::PanGraph(int x, int y) {
     }
     CalcScreenPoints();
     SetupGraphSeries();
-    m_set.m_anPanDrag = {x, y};
+    // The drag goes on from here; the press position ([2], [3]) stays.
+    m_set.m_anPanDrag[0] = x;
+    m_set.m_anPanDrag[1] = y;
     if (m_pSink) m_pSink->InvalidateView();
 }
 

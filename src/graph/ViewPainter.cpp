@@ -66,7 +66,8 @@ void CViewPainter::Paint(QPainter& painter, const CPaintInput& input) {
         DrawMeters(pDC, rcWork);
     else if (m_set.m_bGraphMode)
         DrawGraph(pDC, rcWork, input.nCaptureSeconds);
-    // Table mode is painted by the table views.
+    else if (m_set.m_bTableMode && m_fnDrawTable)
+        m_fnDrawTable(pDC, rcWork);
 }
 
 void CViewPainter::LayoutLabels(float sx, float sy) {
@@ -86,8 +87,10 @@ void CViewPainter::LayoutLabels(float sx, float sy) {
         if (m_cap.m_abChannelOn[ch]) y += nRow;
     }
     const CRect rcHover(Scaled(145, sx), Scaled(15, sy), Scaled(225, sx), Scaled(45, sy));
-    for (int i : {8, 11, 12})
+    for (int i : {11, 12})
         m_gr.m_aLabel[static_cast<std::size_t>(i)].m_rect = rcHover;
+    // The hover read-out keeps the place the tools gave it while it shows.
+    if (!m_gr.m_aLabel[LABEL_HOVER].m_bVisible) m_gr.m_aLabel[LABEL_HOVER].m_rect = rcHover;
     m_gr.m_aLabel[9].m_rect = CRect(Scaled(145, sx), Scaled(115, sy), Scaled(225, sx), Scaled(145, sy));
     m_gr.m_aLabel[10].m_rect = CRect(Scaled(245, sx), Scaled(215, sy), Scaled(325, sx), Scaled(245, sy));
 }
@@ -340,6 +343,12 @@ void CViewPainter::DrawGraph(CDCEx* pDC, const CRect& rcWork, int nCaptureSecond
     const double y0 = rcPlot.top + dMargin;
     m_gr.m_aLabel[0].m_rect = CRect(rcPlot.left + 2, static_cast<int>(y0 + 22 * sx * 5),
                                     rcPlot.left + (3 * nX) / 4, static_cast<int>(y0 + 22 * sx * 7));
+    // The measurement read-out grows to hold all of its lines.
+    if (CGraphLabel& measure = m_gr.m_aLabel[LABEL_MEASURE]; measure.m_bVisible && !measure.m_strText.isEmpty()) {
+        CFontSelector font(&measure.m_font, pDC, true);
+        const int nNeeded = MeasureText(pDC, measure.m_strText).cy + 4;
+        if (measure.m_rect.Height() < nNeeded) measure.m_rect.bottom = measure.m_rect.top + nNeeded;
+    }
     for (CGraphLabel* pLabel : m_gr.m_labelList)
         pLabel->Draw(pDC);
 

@@ -38,6 +38,9 @@ public:
     /// Called once the graph's layout is known and before the traces are
     /// drawn: the view rebuilds its screen points there when the plot moved.
     std::function<void()> m_fnLayoutReady;
+    /// Paints the table view (value or photogate table) into the working
+    /// area; the view supplies it, as the table reads the store.
+    std::function<void(CDCEx* pDC, const CRect& rcWork)> m_fnDrawTable;
     /// The battery text of the warning labels (graph and meter mode).
     QString m_strBatteryLowText = QStringLiteral("vKorin QS battery is low!");
 

@@ -79,6 +79,13 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     SetCommandHandler(ID_APP_EXIT, [this] { OnAppExit(); });
     InitFileCommands();
     InitAnalysis();
+    // The tools read the display's axes and layout; table mode paints the tables.
+    m_fnFillToolContext = [this](CToolContext& ctx) {
+        FillDisplayToolContext(*this, ctx);
+        ctx.bSecondUsbKind = IsSecondUsbKind();
+        ctx.bStatisticsShown = m_abDifferentiation[DIFF_FLAG_STATISTICS] != 0;
+    };
+    m_painter.m_fnDrawTable = [this](CDCEx* pDC, const CRect& rcWork) { DrawTableView(pDC, rcWork); };
     InitViewCommands();
 }
 

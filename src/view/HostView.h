@@ -15,6 +15,8 @@
 #include "analysis/AnalysisState.h"
 #include "graph/GraphToolState.h"
 #include "graph/MouseTools.h"
+#include "graph/PlotMapping.h"
+#include "graph/TableView.h"
 #include "bluetooth/BleSelect.h"
 #include "bluetooth/BleUnits.h"
 #include "bluetooth/RemoteLog.h"
@@ -499,16 +501,29 @@ public:
     void keyPressEvent(QKeyEvent* pEvent) override;
     /// The display's pixel/value mapping of the last paint (installed by the
     /// display; without one the tools see an empty plot).
-    IPlotMapping* m_pPlotMapping = nullptr;
+    IPlotMapping* m_pPlotMapping = &m_axisMapping;
     /// Extra facts the tools read of the display (series points, trace
     /// windows, title rectangles, meter rectangles); installed by the display.
     std::function<void(CToolContext&)> m_fnFillToolContext;
-    /// The measurement read-out (label 1) and the hover read-out (label 8)
-    /// until the display's labels take them.
-    QString m_strMeasureLabel;
-    bool m_bMeasureLabelVisible = false;
-    QString m_strHoverLabel;
-    bool m_bHoverLabelVisible = false;
+    /// The mapping over the display's own axes (m_pPlotMapping points at it
+    /// unless a test installs another).
+    CAxisPlotMapping m_axisMapping{*this};
+    /// A zoom tool's click: the X range around the click (or back to the
+    /// level's window), every active channel's Y range (the selected one
+    /// last), the points and series, then a repaint.
+    void ApplyZoom();
+    /// The vendor USB link reached an interface of the second kind (12 zoom levels).
+    bool IsSecondUsbKind() const;
+    /// The statistics of the selected channel (installed by the analyses).
+    std::function<void()> m_fnRunStatistics;
+    /// The table views (HostViewTable.cpp): the contents of the value table
+    /// from the store, and both tables painted into the working area.
+    CValueTable BuildValueTable();
+    void DrawTableView(CDCEx* pDC, const CRect& rcWork);
+    /// The photogate results for the photogate table (installed by the
+    /// analyses): the number of photogate channels, and per gate the speed
+    /// and time of each dip. Without it the table shows its titles only.
+    std::function<int(std::array<TableView::CPhotogateGate, 2>& aGate)> m_fnPhotogateResults;
 
     // === end of commands section ===============================================
     // === Bluetooth: serial link, LE units, remote logging =====================

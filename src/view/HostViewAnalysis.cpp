@@ -341,7 +341,6 @@ void CHostView::OnExitAnalysis() {
     const CYAxisRanges axes = ::ExitAnalysis(*this, cur, m_bSeparateY != 0);
     m_aLabel[LABEL_ANALYSIS].m_bVisible = 0;
     m_aLabel[LABEL_MEASURE].m_bVisible = 0;
-    m_bMeasureLabelVisible = false;
     m_bVelocityTime = 0;
     for (int i = 0; i < CHANNEL_COUNT; ++i) {
         m_abChannelOn[i] = cur.abChannelOn[i];
@@ -502,8 +501,6 @@ void CHostView::OnStatistics() {
     label.m_crText = m_clrChannel[sel];
     label.m_strText = out.strText;
     label.m_bVisible = 1;
-    m_strMeasureLabel = out.strText;
-    m_bMeasureLabelVisible = true;
     if (out.bAcceleration) m_aLabel[LABEL_ANALYSIS].m_bVisible = 1;
     update();
 }

@@ -191,8 +191,10 @@ void CHostView::OnMeterMode() {
 }
 
 void CHostView::OnToggleGraphView() {
+    // Graph and table take turns as the Graph command switches them, so
+    // exactly one mode stays on and the table gets its channels.
     update();
-    m_bGraphMode = m_bGraphMode ? 0 : 1;
+    OnGraphMode();
 }
 
 // --- Exit, brightness, sleep -----------------------------------------------------------------
@@ -335,7 +337,7 @@ void CHostView::OnDurationSamplingRate() {
         m_nSampleCount = 0;
         m_bZoomActive = 0;
         m_nZoomLevel = -1;
-        m_bMeasureLabelVisible = false;
+        m_aLabel[LABEL_MEASURE].m_bVisible = 0;
         m_nMouseTool = 0;
         m_nCursorMode = 0;
         if (m_fSampleRate < 1.0f) {

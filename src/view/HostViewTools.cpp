@@ -20,38 +20,40 @@
 
 namespace {
 
-/// Without the display's axes: no plot, values equal pixels.
-class CNoPlotMapping : public IPlotMapping {
-public:
-    double PixelToValueX(int x) const override { return x; }
-    int ValueToPixelX(double v) const override { return static_cast<int>(v); }
-    double PixelToValueY(int, int y) const override { return y; }
-    int ValueToPixelY(int, double v) const override { return static_cast<int>(v); }
-    CToolRect PlotRect() const override { return {0, -1, -1, -2}; }
-};
-
 class CViewToolSink : public IGraphToolSink {
 public:
     explicit CViewToolSink(CHostView& view) : m_view(view) {}
     // The widget that takes a press keeps the mouse until the release
     // (Qt's implicit grab), so capturing needs nothing more.
     void SetMeasureLabel(const QString& strText, COLORREF clr, bool bVisible) override {
-        m_view.m_strMeasureLabel = strText;
-        m_view.m_bMeasureLabelVisible = bVisible;
-        // The read-out is label 1 (the statistics use it too).
         CGraphLabel& label = m_view.m_aLabel[LABEL_MEASURE];
+        label.m_strText = strText;
+        label.m_crText = clr;
+        label.m_bVisible = bVisible ? 1 : 0;
+    }
+    void SetHoverLabel(const QString& strText, const CToolRect& rc, bool bVisible) override {
+        CGraphLabel& label = m_view.m_aLabel[LABEL_HOVER];
         if (bVisible) {
             label.m_strText = strText;
-            label.m_crText = clr;
+            if (rc.right > rc.left && rc.bottom > rc.top) label.m_rect = CRect(rc.left, rc.top, rc.right, rc.bottom);
         }
         label.m_bVisible = bVisible ? 1 : 0;
     }
+    void HideChannelTitles() override {
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            m_view.m_aLabel[LABEL_CHANNEL_TITLE + ch].m_bVisible = 0;
+    }
+    void UpdateChannelTitles() override { m_view.UpdateChannelTitles(); }
     void ClearStatisticsFlag() override { m_view.m_abDifferentiation[DIFF_FLAG_STATISTICS] = 0; }
-    void RunStatistics() override { m_view.OnStatistics(); }
     void BoxSelectionEnded() override { m_view.OnBoxSelectionEnd(); }
-    void SetHoverLabel(const QString& strText, const CToolRect&, bool bVisible) override {
-        if (bVisible) m_view.m_strHoverLabel = strText;
-        m_view.m_bHoverLabelVisible = bVisible;
+    void ApplyZoom() override { m_view.ApplyZoom(); }
+    void PanGraph(int x, int y) override { m_view.PanGraph(x, y); }
+    void RebuildGraph() override { m_view.RebuildGraph(); }
+    void RunStatistics() override {
+        if (m_view.m_fnRunStatistics)
+            m_view.m_fnRunStatistics();
+        else
+            m_view.OnStatistics();
     }
     void Invalidate(bool) override { m_view.update(); }
     void SetRedrawAll() override { m_view.m_bRedrawAll = 1; }
@@ -100,10 +102,32 @@ public:
     void ExitAnalysis() override {
         if (m_view.m_fnExitAnalysis) m_view.m_fnExitAnalysis();
     }
-    void HideMeasureLabel() override {
-        m_view.m_bMeasureLabelVisible = false;
-        m_view.m_aLabel[LABEL_MEASURE].m_bVisible = 0;
+    void HideMeasureLabel() override { m_view.m_aLabel[LABEL_MEASURE].m_bVisible = 0; }
+    std::pair<double, double> CalcVisibleYExtent(int nChannel) override {
+        const int nOld = m_view.m_nCurChannel;
+        m_view.m_nCurChannel = std::clamp(nChannel, 0, CHANNEL_COUNT - 1);
+        m_view.CalcVisibleYExtent();
+        m_view.m_nCurChannel = nOld;
+        return {m_view.m_adAutoscaleExtent[0], m_view.m_adAutoscaleExtent[1]};
     }
+    void SetYAxisVisibleRange(int nChannel, double dMin, double dMax) override {
+        m_view.m_axisY[std::clamp(nChannel, 0, CHANNEL_COUNT - 1)].SetRange(dMin, dMax);
+    }
+    void SetXAxisVisibleRange(double dMin, double dMax) override {
+        if (m_view.m_vecAxes.empty()) m_view.m_vecAxes.emplace_back();
+        m_view.m_vecAxes[0].SetRange(dMin, dMax);
+    }
+    void SetZoomWindow0(double dMin, double dMax) override {
+        m_view.m_adZoomXMin[0] = dMin;
+        m_view.m_adZoomXMax[0] = dMax;
+    }
+    void RebuildSeries() override {
+        m_view.CalcScreenPoints();
+        m_view.BuildTimeArrays();
+        m_view.SetupGraphSeries();
+        m_view.LayoutChannelLegends();
+    }
+    void UpdateYRange() override { m_view.UpdateYRange(); }
     void ClearStatisticsFlag() override { m_view.m_abDifferentiation[DIFF_FLAG_STATISTICS] = 0; }
 
 private:
@@ -156,9 +180,8 @@ CToolContext ToolContext(CHostView& v) {
 }
 
 const IPlotMapping& Mapping(const CHostView& v) {
-    static const CNoPlotMapping noPlot;
     if (v.m_pPlotMapping) return *v.m_pPlotMapping;
-    return noPlot;
+    return v.m_axisMapping;
 }
 
 CToolPoint ToolPoint(const QPointF& pt) {
@@ -319,12 +342,13 @@ void CHostView::OnMarkAPoint() {
     const int ch = ctx.nCurChannel;
     const CToolChannel& channel = ctx.aChannel[ch];
     // A plainly drawn channel is searched in its samples; per-block, median
-    // and Ch1-vs-Ch2 traces in the display's points (the display's part).
-    if (m_bXYMode || channel.bTraceMode || m_bMedianOn) return;
+    // and Ch1-vs-Ch2 traces in the points the display drew.
     const int nCount = m_nSampleCount;
     auto fnSample = [&](int i) { return ConvertVoltsToValue(ch, CaptureOrderSample(ch, i) * 5.0 / 4096.0); };
     std::optional<std::pair<double, double>> point;
-    if (nAxis == 0) {
+    if (m_bXYMode || channel.bTraceMode || m_bMedianOn || m_abMedian[ch]) {
+        point = MarkOnScreenPoints(*this, Mapping(*this), ch, m_bXYMode != 0, dValue, nAxis);
+    } else if (nAxis == 0) {
         if (const auto y = GraphCommands::MarkValueAtTime(dValue, m_fSampleRate, nCount, fnSample))
             point = std::pair{1000.0 * dValue, *y};
     } else {
@@ -358,7 +382,7 @@ void CHostView::OnMarkAPoint() {
 void CHostView::OnClearLoggedGraph() {
     GraphCommands::CClearInput in;
     in.bLinearRegression = m_bLinearRegression != 0;
-    in.bMeasureShown = m_bMeasureLabelVisible || m_aLabel[LABEL_MEASURE].m_bVisible;
+    in.bMeasureShown = m_aLabel[LABEL_MEASURE].m_bVisible != 0;
     in.bVelocityTime = m_bVelocityTime != 0;
     in.bFirstDerivative = m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN] != 0;
     in.bSecondDerivative = m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN] != 0;
@@ -377,7 +401,6 @@ void CHostView::OnClearLoggedGraph() {
             m_bVelocityTime = 0;
             return true;
         case GraphCommands::CLEAR_HIDE_MEASUREMENT:
-            m_bMeasureLabelVisible = false;
             m_aLabel[LABEL_MEASURE].m_bVisible = 0;
             m_abDifferentiation[DIFF_FLAG_STATISTICS] = 0;
             return true;
@@ -406,11 +429,10 @@ void CHostView::OnClearLoggedGraph() {
             if (m_fnStopSoundGenerator) m_fnStopSoundGenerator();
             return true;
         case GraphCommands::CLEAR_RESET_CAPTURE:
-            m_aLabel[LABEL_ANALYSIS].m_bVisible = 0;
-            m_aLabel[LABEL_MEASURE].m_bVisible = 0;
+            for (int i : {0, 1, 4, 5, 6, 7, 8})
+                m_aLabel[static_cast<std::size_t>(i)].m_bVisible = 0;
+            m_anPointCount.fill(0);
             m_nAnalysisCount = 0;
-            m_bMeasureLabelVisible = false;
-            m_bHoverLabelVisible = false;
             m_nSampleCount = 0;
             m_bStoreFromZero = 1;
             ClearCaptureBuffers();
@@ -419,7 +441,7 @@ void CHostView::OnClearLoggedGraph() {
             return true;
         case GraphCommands::CLEAR_REBUILD:
             m_bRedrawAll = 1;
-            update();
+            RebuildGraph();
             return true;
         default:
             return true;

@@ -94,11 +94,11 @@ TEST_F(CToolsFixture, ZoomInClickZoomsAroundTheClick) {
 TEST_F(CToolsFixture, MeasurementReadOutOfTwoClicks) {
     view.OnCommand(ID_MEASUREMENT);
     Click(200, 450);
-    EXPECT_EQ(view.m_strMeasureLabel, "\nCH 1\nx= 1.00 s            y= 1.00 V\n");
+    EXPECT_EQ(view.m_aLabel[LABEL_MEASURE].m_strText, "\nCH 1\nx= 1.00 s            y= 1.00 V\n");
     Click(300, 350);
-    EXPECT_EQ(view.m_strMeasureLabel,
+    EXPECT_EQ(view.m_aLabel[LABEL_MEASURE].m_strText,
               "- Time diff: 1.00 s\n- Amplitude diff: 1.000 V\n\nx= 2.00 s            y= 2.00 V\n");
-    EXPECT_TRUE(view.m_bMeasureLabelVisible);
+    EXPECT_EQ(view.m_aLabel[LABEL_MEASURE].m_bVisible, 1);
     EXPECT_EQ(view.m_nCursorMode, 3);
     // Zoom is refused while a point is placed.
     view.OnCommand(ID_ZOOM_IN);
@@ -246,12 +246,12 @@ TEST_F(CToolsFixture, MarkAPointTwiceShowsTheDifferencesAndAThirdStartsAgain) {
     view.OnCommand(ID_MARK_A_POINT);
     EXPECT_EQ(view.m_nMouseTool, 5);
     EXPECT_EQ(view.m_nCursorMode, 1);
-    EXPECT_TRUE(view.m_strMeasureLabel.startsWith("\nCH 1\nx= : 100 ms            y= : "));
+    EXPECT_TRUE(view.m_aLabel[LABEL_MEASURE].m_strText.startsWith("\nCH 1\nx= : 100 ms            y= : "));
     EXPECT_DOUBLE_EQ(view.m_adCursorValue[2], 100.0);
     view.OnCommand(ID_MARK_A_POINT_MENU);
     EXPECT_EQ(view.m_nCursorMode, 3);
-    EXPECT_TRUE(view.m_strMeasureLabel.startsWith("- Time diff: 200 ms\n"))
-        << view.m_strMeasureLabel.toStdString();
+    EXPECT_TRUE(view.m_aLabel[LABEL_MEASURE].m_strText.startsWith("- Time diff: 200 ms\n"))
+        << view.m_aLabel[LABEL_MEASURE].m_strText.toStdString();
     view.OnCommand(ID_MARK_A_POINT);
     EXPECT_EQ(view.m_nCursorMode, 1);
     EXPECT_DOUBLE_EQ(view.m_dMarkValue, 0.2);

@@ -1,0 +1,32 @@
+#pragma once
+// Painting the table views into the working area below the caption band:
+// the value table (channel titles, the "Samples Logged" status line, the
+// "SAMPLE" header with the units and six rows of two channels) and the
+// photogate table (one block of dips, speeds and times per gate, and the
+// two-gate acceleration line). The texts come from TableView; this only
+// places them.
+#include "graph/DCEx.h"
+#include "graph/TableView.h"
+
+/// The table's frame: left and right edges, the width of a column and the
+/// height of a row (the text height of "Samples Logged").
+struct CTableFrame {
+    int x0 = 0;
+    int x1 = 0;
+    int c = 0;
+    int h = 0;
+};
+
+namespace TablePainter {
+
+/// Computes the frame for the working area in the selected font (the
+/// painters select "Arial Unicode MS" of height 50 x sx) and draws its left edge; nXPointCount is the graph's width in columns (the last
+/// graph paint's; a count that does not fit the area is derived from it).
+CTableFrame BeginTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float sx);
+void PaintValueTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float sx, COLORREF clrBackground,
+                     const CValueTable& table);
+void PaintPhotogateTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float sx, COLORREF clrBackground,
+                         const std::vector<CTableText>& aTitles, int nPhotogateChannels,
+                         const TableView::CPhotogateTable& table);
+
+} // namespace TablePainter

@@ -41,10 +41,6 @@ public:
     std::array<float, 2> m_afBoxSelectValue{};
     /// Box values came from the loaded file.
     BYTE m_bBoxFromFile = 0;
-    /// Stand-ins for the cursor read-out and the analysis result labels
-    /// (m_aLabel[LABEL_CURSOR] and m_aLabel[LABEL_RESULT] of the graph).
-    CFileLabel m_labelCursor;
-    CFileLabel m_labelResult;
 
     // --- Differentiation and the display arrays -------------------------------------
 

@@ -33,6 +33,8 @@ struct CBenchView : CCaptureState,
                     CCaptureFileState,
                     CGraphState {
     CBenchView() : CCaptureState(SAMPLES) {}
+    CGraphLabel& CursorLabel() { return m_aLabel[LABEL_MEASURE]; }
+    CGraphLabel& ResultLabel() { return m_aLabel[LABEL_ANALYSIS]; }
 };
 
 class CNullSink : public ICaptureFileApplySink {

@@ -34,6 +34,8 @@ struct CBenchView : CCaptureState,
                     CGraphState,
                     CAnalysisState {
     CBenchView() : CCaptureState(SAMPLES) {}
+    CGraphLabel& CursorLabel() { return m_aLabel[LABEL_MEASURE]; }
+    CGraphLabel& ResultLabel() { return m_aLabel[LABEL_ANALYSIS]; }
 };
 
 class CNullSink : public ICaptureFileApplySink {

@@ -3,7 +3,9 @@
 // writes, the sample source that reads the store in capture order, and
 // applying a file that has been read and checked. TView is a type that
 // inherits CCaptureState, CSensorChannelState, CSensorSetupState,
-// CViewSettingsState and CCaptureFileState (the view, or a test's stand-in).
+// CViewSettingsState and CCaptureFileState (the view, or a test's stand-in),
+// and whose CursorLabel() and ResultLabel() give the measurement read-out and
+// the analysis result labels (members m_bVisible and m_strText).
 #include "acquisition/CaptureState.h"
 #include "files/CaptureFile.h"
 #include "sensors/SensorCodes.h"
@@ -141,7 +143,7 @@ template <class TView> CCaptureFileData CollectCaptureFile(TView& v) {
     d.xScale = CCaptureFileData::CRanges{v.m_adXMin, v.m_adXMax};
     d.yScale = CCaptureFileData::CRanges{v.m_adYMin, v.m_adYMax};
     if (!v.m_bHideMeasureMarks) d.cursor = CCaptureFileData::CCursor{0, v.m_nCursorMode, v.m_afCursorValue};
-    if (v.m_labelCursor.m_bVisible) d.cursorLabel = v.m_labelCursor;
+    if (v.CursorLabel().m_bVisible) d.cursorLabel = CFileLabel{v.CursorLabel().m_bVisible, v.CursorLabel().m_strText};
     d.abMedian = v.m_abMedian;
     d.abSeparate = std::array<BYTE, 2>{v.m_bSeparateX, v.m_bSeparateY};
     const bool bDiff = v.m_abDifferentiation[0] || v.m_abDifferentiation[4];
@@ -185,7 +187,7 @@ template <class TView> CCaptureFileData CollectCaptureFile(TView& v) {
         d.astrTitle = v.m_strSensorName;
         d.astrUnit = astrUnit;
     }
-    d.resultLabel = v.m_labelResult;
+    d.resultLabel = CFileLabel{v.ResultLabel().m_bVisible, v.ResultLabel().m_strText};
     CCaptureFileData::CBox box;
     box.bExists = v.m_bBoxSelect[1];
     box.bDragging = v.m_bBoxSelect[0];
@@ -246,7 +248,7 @@ template <class TView> CCaptureFileData CollectCaptureFile(TView& v) {
     }
     d.fDiscDiameter = v.m_fDiscDiameter;
     if (v.m_bIntegration)
-        d.integration = CCaptureFileData::CIntegration{v.m_nIntegrationIndex, v.m_fIntegrationArea};
+        d.integration = CCaptureFileData::CIntegration{static_cast<short>(v.m_nIntegrationIndex), v.m_fIntegrationArea};
     d.fCartScale = v.m_fCartScale;
     d.bBle40 = v.m_bBleMode == 1;
     return d;
@@ -430,13 +432,13 @@ bool ApplyCaptureFile(const CCaptureFileData& d, TView& v, ICaptureFileApplySink
         v.m_afCursorValue = d.cursor->afValue;
         if (d.bVqd) {
             sink.HideChannelTitles();
-            v.m_labelCursor.m_bVisible = 1;
-            v.m_labelCursor.m_strText = QStringLiteral(" ");
+            v.CursorLabel().m_bVisible = 1;
+            v.CursorLabel().m_strText = QStringLiteral(" ");
         }
     }
     if (d.cursorLabel) {
-        v.m_labelCursor.m_bVisible = d.cursorLabel->m_bVisible;
-        v.m_labelCursor.m_strText += d.cursorLabel->m_strText;
+        v.CursorLabel().m_bVisible = d.cursorLabel->m_bVisible;
+        v.CursorLabel().m_strText += d.cursorLabel->m_strText;
     }
     if (d.abMedian)
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
@@ -475,8 +477,8 @@ bool ApplyCaptureFile(const CCaptureFileData& d, TView& v, ICaptureFileApplySink
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             v.m_aChannelUnit[ch].SetUnit((*d.astrUnit)[ch]);
     if (d.resultLabel) {
-        v.m_labelResult.m_bVisible = d.resultLabel->m_bVisible;
-        v.m_labelResult.m_strText = d.resultLabel->m_strText;
+        v.ResultLabel().m_bVisible = d.resultLabel->m_bVisible;
+        v.ResultLabel().m_strText = d.resultLabel->m_strText;
     }
     if (d.box) {
         v.m_bBoxSelect[1] = d.box->bExists;

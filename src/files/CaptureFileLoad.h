@@ -238,10 +238,10 @@ template <class TView> void ConvertVqdValuesToCounts(TView& v) {
     }
 }
 
-/// Step 24's state part: outside Chn1-vs-Chn2 mode and without zoom, every
+/// The X ranges of a load: outside Chn1-vs-Chn2 mode and without zoom, every
 /// channel's X range is the capture time and zoom level 0 takes the
-/// selected channel's range. Then step 26, the stretch step.
-template <class TView> void SetLoadedXRangesAndStretch(TView& v) {
+/// selected channel's range; otherwise the file's ranges stay.
+template <class TView> void SetLoadedXRanges(TView& v) {
     if (!v.m_bXYMode && v.m_nZoomLevel == -1) {
         v.m_adXMin.fill(0.0);
         v.m_adXMax.fill(static_cast<double>(v.m_nDuration) * 1000.0);
@@ -249,6 +249,11 @@ template <class TView> void SetLoadedXRangesAndStretch(TView& v) {
         v.m_adZoomXMin[0] = v.m_adXMin[cur];
         v.m_adZoomXMax[0] = v.m_adXMax[cur];
     }
+}
+
+/// The stretch step after a load: the one after the file's, back to 0 past
+/// the last (1 in Chn1-vs-Chn2 mode, 4 otherwise).
+template <class TView> void SetLoadedStretchStep(TView& v) {
     v.m_nStretchStep = v.m_nFileStretchStep + 1;
     if ((v.m_bXYMode && v.m_nStretchStep > 1) || (!v.m_bXYMode && v.m_nStretchStep >= 5))
         v.m_nStretchStep = 0;

@@ -35,10 +35,6 @@ public:
     std::array<float, 2> m_afBoxSelectValue{};
     /// Box values came from the loaded file.
     BYTE m_bBoxFromFile = 0;
-    /// Stand-ins for the cursor read-out and the analysis result labels
-    /// (m_aLabel[LABEL_CURSOR] and m_aLabel[LABEL_RESULT] of the graph).
-    CFileLabel m_labelCursor;
-    CFileLabel m_labelResult;
 
     // --- Own data ------------------------------------------------------------------------
     std::array<std::array<double, OWN_DATA_ROWS>, CHANNEL_COUNT> m_adOwnDataValues{};

@@ -627,6 +627,10 @@ public:
     void RerunAnalysesAfterLoad();
     /// Axis values of the measurement points and box edges before a save.
     void PrepareMeasureValuesForSave();
+    /// The graph labels a capture file carries: the measurement read-out and
+    /// the analysis result.
+    CGraphLabel& CursorLabel() { return m_aLabel[LABEL_MEASURE]; }
+    CGraphLabel& ResultLabel() { return m_aLabel[LABEL_ANALYSIS]; }
     /// The document's copy of the capture settings.
     void StoreDocumentSensorIndexes(const std::array<WORD, CHANNEL_COUNT>& anSensorIndex);
     void StoreDocumentCaptureSettings(int nRate, int nSeconds, BYTE nDeviceRateCode, BYTE nTimeIndex);
@@ -642,6 +646,9 @@ public:
     BYTE m_bLastOpenFailed = 0;
     /// The last Save As wrote its file.
     BYTE m_bLastSaveDone = 0;
+    /// A file was loaded before the plot was laid out: the measurement
+    /// points are placed at the next paint.
+    bool m_bLoadedMeasurePending = false;
 
 private:
     void InitFileCommands();
@@ -649,6 +656,14 @@ private:
     /// file command reads or replaces the store. False when it does not stop.
     bool StopCaptureForFiles();
     void ResetForOpen();
+    /// Clears the graph for a load: the Clear command without its questions
+    /// (Open has asked about unsaved data already).
+    void ClearGraphForLoad();
+    /// Graph or meter mode as the loaded file recorded it, and the tool reset.
+    void ShowLoadedMode();
+    /// Turns the loaded measurement and box values into pixel positions on
+    /// the axes as the last paint laid them out.
+    void PlaceLoadedMeasurePoints();
     CDocumentCaptureSettings m_docSettingsOwn;
     CDocumentCaptureSettings* m_pDocSettings = nullptr;
     BYTE m_bOpenResetPending = 0;

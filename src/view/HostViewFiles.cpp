@@ -10,6 +10,7 @@
 #include "files/FileMessages.h"
 #include "files/TextExport.h"
 #include "files/ui/FileDialogs.h"
+#include "graph/MouseTools.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/SensorConversion.h"
@@ -34,12 +35,19 @@ public:
     void SetDecoderChannelSensor(int ch, int nCode, bool b16Bit) override {
         m_view.m_decoder.SetChannelSensor(ch, nCode, b16Bit);
     }
-    // The Y axes come with the graph; their ranges live in m_adYMin / m_adYMax.
-    void SetChannelYAxisRange(int, double, double) override {}
+    void SetChannelYAxisRange(int ch, double dMin, double dMax) override {
+        if (ch < 0 || ch >= CHANNEL_COUNT) return;
+        m_view.m_adYMin[ch] = dMin;
+        m_view.m_adYMax[ch] = dMax;
+        m_view.m_axisY[ch].SetRange(dMin, dMax);
+    }
     // The own-data dialog comes with its analysis; m_bOwnDataPlotted holds the state.
     void SetOwnDataPlotted(bool) override {}
     void ResetOwnDataTable() override {}
-    void HideChannelTitles() override {}
+    void HideChannelTitles() override {
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            m_view.m_aLabel[LABEL_CHANNEL_TITLE + ch].m_bVisible = 0;
+    }
     void SetDecoderChannelRange(int ch, double dScale, double dMin, double dMax) override {
         (void)dScale;
         m_view.m_decoder.SetChannelRange(ch, dMin, dMax);
@@ -61,6 +69,33 @@ QString WithoutExtension(const QString& strPath) {
     const QString strExt = FileExtension(strPath);
     return strExt.isEmpty() && !FileNamePart(strPath).endsWith('.') ? strPath
                                                                     : strPath.left(strPath.lastIndexOf('.'));
+}
+
+/// The measurement read-out of loaded points, as the two-point measurement
+/// composes it for the measurement state: the first point, the differences
+/// with the second point, or the complete result.
+QString LoadedMeasureText(const CHostView& v) {
+    const int sel = std::clamp(v.m_nCurChannel, 0, CHANNEL_COUNT - 1);
+    const bool bXY = v.m_bXYMode != 0;
+    const CChannelUnitInfo& unit = v.m_aChannelUnit[sel];
+    const CChannelUnitInfo& unit2 = v.m_aChannelUnit[1];
+    const double x1 = v.m_afCursorValue[0], x2 = v.m_afCursorValue[1];
+    const double y1 = v.m_afCursorValue[2], y2 = v.m_afCursorValue[3];
+    const double dSpan = v.m_adXMax[sel] - v.m_adXMin[sel];
+    auto point = [&](double x, double y) {
+        const QString strX = bXY ? GraphTools::XYXText(x, unit2.nDecimals, unit2.strUnit) : GraphTools::TimeXText(x, dSpan);
+        return QStringLiteral("\nx= ") + strX + QStringLiteral("            y= ") +
+               GraphTools::Format("%.2f %s\n", y, unit.strUnit);
+    };
+    if (v.m_nCursorMode == 1) return QStringLiteral("\nCH %1").arg(sel + 1) + point(x1, y1);
+    auto results = [&](bool bFromFirstPoint) {
+        return GraphTools::BuildMeasureResults(x1, y1, x2, y2, bXY, unit.nSensorCode, unit.strUnit,
+                                               unit2.nDecimals, unit2.strUnit, bFromFirstPoint);
+    };
+    const GraphTools::CMeasureResults first = results(true);
+    if (v.m_nCursorMode == 2 || first.strExtended.isEmpty()) return first.strBasic + point(x2, y2);
+    const GraphTools::CMeasureResults complete = results(false);
+    return complete.strExtended.isEmpty() ? first.strExtended : complete.strExtended;
 }
 
 } // namespace
@@ -204,16 +239,21 @@ bool CHostView::LoadCaptureFile() {
     }
     if (!StopCaptureForFiles()) return false;
 
-    // Reset.
+    // Reset: analysis mode is left, the channels reset and the graph cleared.
+    if (m_bDataAnalysis && m_fnExitAnalysis) m_fnExitAnalysis();
+    m_bDataAnalysis = 0;
     if (m_bOpenResetPending) ResetForOpen();
     ResetChannels();
+    ClearGraphForLoad();
     m_strStatusText = m_strFileName;
     m_nFileStretchStep = 1;
     m_bPhotogateSpeed = 0;
     m_nGraphMeter = 1;
     m_bIntegration = 0;
     m_bOwnDataPlotted = 0;
-    m_labelCursor = CFileLabel{};
+    CursorLabel().m_bVisible = 0;
+    CursorLabel().m_strText.clear();
+    m_bLoadedMeasurePending = false;
     m_bBoxFromFile = 0;
 
     // Read: the checked file goes into the view, its samples straight into the store.
@@ -227,6 +267,10 @@ bool CHostView::LoadCaptureFile() {
     // Channels, sensors, rate.
     m_bAnalysisLocked = 1;
     const QStringList astrMessages = CaptureFile::RebuildLoadedChannels(*this, Catalogue(), sink);
+    // The rate and time list positions of the file's rate and time; the
+    // file's name stays under the time axis until the status timer clears it.
+    SetRateCodeAndTimeLabel(m_nRateCode, m_nDuration);
+    m_strStatusText = m_strFileName;
     if (!m_bDisconnected) m_sender.SendSetupFrame();
     for (const QString& str : astrMessages)
         Notifier().ShowMessage(str, ENotifyIcon::Error);
@@ -237,14 +281,13 @@ bool CHostView::LoadCaptureFile() {
 
     // Display, then the analyses the file shows.
     if (!bTka) CaptureFile::ConvertVqdValuesToCounts(*this);
-    CaptureFile::SetLoadedXRangesAndStretch(*this);
-    m_bZoomed = 1;
-    m_bZoomActive = 0;
-    RerunAnalysesAfterLoad();
-    m_nMouseTool = 0;
-    m_bCanConvertToSound = 1;
-    m_bAnalysisLocked = 0;
+    CaptureFile::SetLoadedXRanges(*this);
     RebuildDisplayAfterLoad();
+    CaptureFile::SetLoadedStretchStep(*this);
+    RerunAnalysesAfterLoad();
+    ShowLoadedMode();
+    m_bAnalysisLocked = 0;
+    update();
 
     if (!bSamplesComplete)
         Notifier().ShowMessage(FileMsg::ChangedWhileReading.arg(m_strCurrentFile), ENotifyIcon::Warning);
@@ -256,17 +299,97 @@ bool CHostView::LoadCaptureFile() {
     return true;
 }
 
+void CHostView::ClearGraphForLoad() {
+    // Open has asked about unsaved data already and analysis mode is left:
+    // the Clear command runs without its questions.
+    m_bDataSaved = 1;
+    OnClearLoggedGraph();
+}
+
 void CHostView::RebuildDisplayAfterLoad() {
-    // Graph or meter mode as the file recorded it.
-    m_bMeterMode = m_nGraphMeter == 0 ? 1 : 0;
-    m_bGraphMode = m_nGraphMeter == 0 ? 0 : 1;
+    // The channel titles are refreshed by the rebuild (unless the
+    // measurement read-out takes their place).
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        m_aLabel[LABEL_CHANNEL_TITLE + ch].m_bVisible = 0;
+    // The samples were written into the store directly: the envelopes are
+    // built again from it.
+    m_pipeline.InvalidateStore();
+    // With m_bZoomed set and separate Y axes the Y ranges of the file stay;
+    // the X ranges follow the zoom level. Ranges, points, series, titles,
+    // legends and meters.
+    m_bZoomed = 1;
+    m_bZoomActive = 0;
+    RebuildGraph();
     m_bZoomed = 0;
+
+    // The measurement read-out and its points, the box edges.
+    if (!m_bHideMeasureMarks && m_nCursorMode > 0) {
+        CGraphLabel& label = CursorLabel();
+        label.m_strText = LoadedMeasureText(*this);
+        label.m_crText = m_clrChannel[std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1)];
+        label.m_bVisible = 1;
+    }
+    if (CursorLabel().m_bVisible)
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            m_aLabel[LABEL_CHANNEL_TITLE + ch].m_bVisible = 0;
+    // The points need the axes as painting lays them out.
+    if (m_nXPointCount > 0 && m_rcPlot.Height() > 0)
+        PlaceLoadedMeasurePoints();
+    else
+        m_bLoadedMeasurePending = !m_bHideMeasureMarks || (m_bBoxFromFile && m_bBoxSelect[1]);
     update();
+}
+
+void CHostView::PlaceLoadedMeasurePoints() {
+    m_bLoadedMeasurePending = false;
+    if (m_vecAxes.empty()) return;
+    CGraphAxis& axisX = m_vecAxes[0];
+    CGraphAxis& axisY = m_axisY[static_cast<std::size_t>(std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1))];
+    if (!m_bHideMeasureMarks) {
+        m_rcCursor[2] = axisX.ValueToPixel(m_afCursorValue[0]).x;
+        m_rcCursor[3] = axisX.ValueToPixel(m_afCursorValue[1]).x;
+        m_rcCursor[0] = axisY.ValueToPixel(m_afCursorValue[2]).y;
+        m_rcCursor[1] = axisY.ValueToPixel(m_afCursorValue[3]).y;
+        // The tools' values, in their order (y1, y2, x1, x2).
+        m_adCursorValue = {m_afCursorValue[2], m_afCursorValue[3], m_afCursorValue[0], m_afCursorValue[1]};
+    }
+    if (m_bBoxFromFile && m_bBoxSelect[1])
+        m_anBoxSelect = {axisX.ValueToPixel(m_afBoxSelectValue[0]).x, axisX.ValueToPixel(m_afBoxSelectValue[1]).x};
+}
+
+void CHostView::ShowLoadedMode() {
+    // Graph or meter mode as the file recorded it; the measurement state
+    // survives the Graph command.
+    if (m_nGraphMeter == 0) {
+        OnMeterMode();
+    } else {
+        const int nCursorMode = m_nCursorMode;
+        m_bGraphMode = 0;
+        OnGraphMode();
+        m_nCursorMode = nCursorMode;
+    }
+    m_nMouseTool = TOOL_NONE;
+    m_bCanConvertToSound = 1;
+    // From graph mode the Graph command shows the photogate speeds.
+    if (m_bPhotogateSpeed) OnGraphMode();
+    SetupMeters();
 }
 
 void CHostView::RerunAnalysesAfterLoad() {}
 
-void CHostView::PrepareMeasureValuesForSave() {}
+void CHostView::PrepareMeasureValuesForSave() {
+    // A file loaded before the first paint still has its values; without a
+    // laid-out plot the pixels mean nothing.
+    if (m_bLoadedMeasurePending || m_vecAxes.empty() || m_nXPointCount <= 0 || m_rcPlot.Height() <= 0) return;
+    CGraphAxis& axisX = m_vecAxes[0];
+    CGraphAxis& axisY = m_axisY[static_cast<std::size_t>(std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1))];
+    m_afCursorValue[0] = static_cast<float>(axisX.PixelToValue(m_rcCursor[2]));
+    m_afCursorValue[1] = static_cast<float>(axisX.PixelToValue(m_rcCursor[3]));
+    m_afCursorValue[2] = static_cast<float>(axisY.PixelToValue(m_rcCursor[0]));
+    m_afCursorValue[3] = static_cast<float>(axisY.PixelToValue(m_rcCursor[1]));
+    m_afBoxSelectValue[0] = static_cast<float>(axisX.PixelToValue(m_anBoxSelect[0]));
+    m_afBoxSelectValue[1] = static_cast<float>(axisX.PixelToValue(m_anBoxSelect[1]));
+}
 
 // --- Saving ------------------------------------------------------------------------------
 

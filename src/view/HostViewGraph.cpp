@@ -169,13 +169,16 @@ void CHostView::OnPaintLayoutReady() {
     const int sel = std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1);
     const std::array<int, 7> anLayout{m_nXPointCount,   m_rcPlot.left, m_rcPlot.top, m_rcPlot.right, m_rcPlot.bottom,
                                       m_axisY[sel].m_nLength, static_cast<int>(m_axisY[sel].m_dMargin)};
-    if (anLayout == m_anBuiltLayout) return;
-    m_anBuiltLayout = anLayout;
-    // Painting knows the plot's size only now: the points follow it.
-    m_pipeline.CalcScreenPoints();
-    m_pipeline.BuildTimeArrays();
-    m_pipeline.SetupGraphSeries();
-    m_pipeline.LayoutChannelLegends();
+    if (anLayout != m_anBuiltLayout) {
+        m_anBuiltLayout = anLayout;
+        // Painting knows the plot's size only now: the points follow it.
+        m_pipeline.CalcScreenPoints();
+        m_pipeline.BuildTimeArrays();
+        m_pipeline.SetupGraphSeries();
+        m_pipeline.LayoutChannelLegends();
+    }
+    // A file loaded before the first paint places its measurement points now.
+    if (m_bLoadedMeasurePending) PlaceLoadedMeasurePoints();
 }
 
 void CHostView::RenderView(QPainter& painter, const QSize& sizeClient, const QSize& sizeScreen) {

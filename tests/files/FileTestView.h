@@ -23,6 +23,12 @@ struct CFileTestView : CCaptureState,
                        CGraphState,
                        CAnalysisState {
     explicit CFileTestView(int nCapacity = 4096) : CCaptureState(nCapacity) {}
+    /// The measurement read-out and the analysis result labels, as the view's
+    /// CursorLabel() and ResultLabel() give its graph labels.
+    CFileLabel& CursorLabel() { return m_labelCursor; }
+    CFileLabel& ResultLabel() { return m_labelResult; }
+    CFileLabel m_labelCursor;
+    CFileLabel m_labelResult;
 };
 
 class CRecordingApplySink : public ICaptureFileApplySink {

@@ -8,6 +8,7 @@
 #include "app/HostApp.h"
 #include "files/CaptureFile.h"
 #include "files/FileMessages.h"
+#include "graph/Color.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/SensorCodes.h"
@@ -16,8 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -379,4 +384,164 @@ TEST_F(CViewFilesFixture, TheExtensionChoosesTheReader) {
     ExpectTheCapture();
     EXPECT_FALSE(m_pView->IsTimerActive(TIMER_CLEAR_STATUS));
     EXPECT_TRUE(notifier.Texts().empty() || notifier.Texts().back().contains("section"));
+}
+
+namespace {
+
+// A file made by the writer: 10 s at 100 samples/s of a slow sine on a
+// temperature sensor (channel 1), its Y range the sensor's display range.
+QByteArray SineFile() {
+    CCaptureFileData d;
+    d.nChannelCombo = 0;
+    d.abChannelOn[0] = 1;
+    d.anSensorCode[0] = TEMPERATURE;
+    d.nRateCode = 100;
+    d.nDuration = 10;
+    d.nSampleCount = 1000;
+    for (int i = 0; i < 1000; ++i)
+        d.anSamples[0].push_back(static_cast<std::uint16_t>(2048 + 1200 * std::sin(2 * M_PI * i / 400.0)));
+    d.nCurChannel = 0;
+    d.xScale = CCaptureFileData::CRanges{{0, 0, 0, 0}, {10000, 10000, 10000, 10000}};
+    d.yScale = CCaptureFileData::CRanges{{-20, 0, 0, 0}, {110, 0, 0, 0}};
+    return CaptureFileBytes(d);
+}
+
+QImage RenderView(CHostView& view) {
+    QImage image(QSize(1600, 900), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    // The first paint lays the plot out, the second draws what follows it.
+    for (int k = 0; k < 2; ++k) {
+        QPainter painter(&image);
+        view.RenderView(painter, image.size(), image.size());
+    }
+    return image;
+}
+
+bool ColourAround(const QImage& image, int x, int y, COLORREF cr, int d = 3) {
+    const QColor c = ColorRefToQColor(cr);
+    for (int yy = y - d; yy <= y + d; ++yy)
+        for (int xx = x - d; xx <= x + d; ++xx) {
+            if (!image.rect().contains(xx, yy)) continue;
+            const QRgb p = image.pixel(xx, yy);
+            if (std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue()) <= 40)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST_F(CViewFilesFixture, ALoadedFileIsShown) {
+    CHostView& v = *m_pView;
+    RenderView(v); // a view that has been painted once, as on screen
+    const QString strPath = m_dir.Write("sine.tka", SineFile());
+    OpenFromCommandLine(strPath);
+    ASSERT_EQ(v.m_bLastOpenFailed, 0);
+    EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts()[0].toStdString();
+    const QImage image = RenderView(v);
+    image.save(m_dir.File("loaded.png"));
+
+    // The time axis spans the file's 10 s; graph mode, the title names the sensor.
+    ASSERT_FALSE(v.m_vecAxes.empty());
+    EXPECT_EQ(v.m_vecAxes[0].m_dMin, 0.0);
+    EXPECT_EQ(v.m_vecAxes[0].m_dMax, 10000.0);
+    EXPECT_EQ(v.m_axisY[0].m_dMin, -20.0);
+    EXPECT_EQ(v.m_axisY[0].m_dMax, 110.0);
+    EXPECT_EQ(v.m_bGraphMode, 1);
+    EXPECT_EQ(v.m_bMeterMode, 0);
+    const CGraphLabel& title = v.m_aLabel[LABEL_CHANNEL_TITLE];
+    EXPECT_EQ(title.m_bVisible, 1);
+    EXPECT_TRUE(title.m_strText.contains(QStringLiteral("Temperature (-20 to 110°C)")))
+        << title.m_strText.toStdString();
+    EXPECT_EQ(v.m_aLabel[LABEL_CHANNEL_TITLE + 1].m_bVisible, 0);
+    EXPECT_EQ(v.m_aMeter[0].GetTitle().isEmpty(), false);
+
+    // The trace is drawn where the samples map to.
+    const CRect rc = v.m_rcPlot;
+    ASSERT_GT(rc.Width(), 800);
+    int nHits = 0, nProbes = 0;
+    for (int col = 30; col < v.m_nXPointCount - 30; col += 61) {
+        const int i = static_cast<int>(col * v.m_fSamplesPerPoint);
+        if (i >= 1000) break;
+        ++nProbes;
+        const double dValue = v.ConvertVoltsToValue(0, v.CaptureOrderSample(0, i) * 5.0 / 4096.0);
+        if (ColourAround(image, rc.left + col, v.m_axisY[0].ValueToPixel(dValue).y, v.m_clrChannel[0])) ++nHits;
+    }
+    EXPECT_GT(nProbes, 10);
+    EXPECT_EQ(nHits, nProbes);
+}
+
+TEST_F(CViewFilesFixture, SaveAndReloadKeepTheGraphAndTheMeasurement) {
+    CHostView& v = *m_pView;
+    RenderView(v);
+    OpenFromCommandLine(m_dir.Write("sine.tka", SineFile()));
+    ASSERT_EQ(v.m_bLastOpenFailed, 0);
+    RenderView(v);
+    const auto adXMin = v.m_adXMin, adXMax = v.m_adXMax;
+    const auto aPoints = v.m_aPlotPoints[0];
+    const int nPoints = v.m_anPointCount[0];
+    ASSERT_GT(nPoints, 100);
+
+    // Two measurement points and a box, placed as the tools place them.
+    const CRect rc = v.m_rcPlot;
+    v.m_bHideMeasureMarks = 0;
+    v.m_nCursorMode = 3;
+    v.m_rcCursor = {rc.top + 100, rc.top + 300, rc.left + 200, rc.left + 600};
+    v.m_bBoxSelect = {0, 1};
+    v.m_anBoxSelect = {rc.left + 150, rc.left + 700};
+    const auto rcCursor = v.m_rcCursor;
+    const auto anBox = v.m_anBoxSelect;
+
+    m_strSaveAnswer = m_dir.File("again.tka");
+    v.OnFileSaveAs();
+    ASSERT_EQ(v.m_bLastSaveDone, 1);
+    v.ResetChannels();
+    v.m_aSampleStore.ZeroSamples(0, 1000);
+    v.m_rcCursor = {};
+    v.m_anBoxSelect = {};
+    OpenFromCommandLine(m_dir.File("again.tka"));
+    ASSERT_EQ(v.m_bLastOpenFailed, 0);
+    RenderView(v);
+    EXPECT_EQ(v.m_adXMin, adXMin);
+    EXPECT_EQ(v.m_adXMax, adXMax);
+    EXPECT_EQ(v.m_anPointCount[0], nPoints);
+    EXPECT_TRUE(std::equal(aPoints.begin(), aPoints.begin() + nPoints, v.m_aPlotPoints[0].begin()));
+    // The measurement comes back at its pixels, with its read-out in place of the titles.
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(v.m_rcCursor[k], rcCursor[k], 1) << k;
+    EXPECT_EQ(v.m_nCursorMode, 3);
+    EXPECT_EQ(v.m_bHideMeasureMarks, 0);
+    EXPECT_NEAR(v.m_anBoxSelect[0], anBox[0], 1);
+    EXPECT_NEAR(v.m_anBoxSelect[1], anBox[1], 1);
+    EXPECT_EQ(v.CursorLabel().m_bVisible, 1);
+    EXPECT_TRUE(v.CursorLabel().m_strText.contains(QStringLiteral("- Time diff: "))) << v.CursorLabel().m_strText.toStdString();
+    EXPECT_EQ(v.m_aLabel[LABEL_CHANNEL_TITLE].m_bVisible, 0);
+}
+
+TEST_F(CViewFilesFixture, AFileLoadedBeforeTheFirstPaintPlacesItsPointsThen) {
+    CHostView& v = *m_pView;
+    RenderView(v);
+    OpenFromCommandLine(m_dir.Write("sine.tka", SineFile()));
+    RenderView(v);
+    v.m_bHideMeasureMarks = 0;
+    v.m_nCursorMode = 1;
+    v.m_rcCursor = {v.m_rcPlot.top + 50, 0, v.m_rcPlot.left + 80, 0};
+    const auto rcCursor = v.m_rcCursor;
+    m_strSaveAnswer = m_dir.File("first.tka");
+    v.OnFileSaveAs();
+
+    // A new view (as at start-up) opens the file before it is painted.
+    CRecordingNotifier quiet;
+    CScopedNotifier guard(&quiet);
+    CHostView fresh(nullptr, 1 << 16);
+    fresh.SetSensorCatalogue(&m_catalogue);
+    fresh.m_bOpenFromCommandLine = 1;
+    fresh.m_strCurrentFile = m_dir.File("first.tka");
+    fresh.OnFileOpen();
+    ASSERT_EQ(fresh.m_bLastOpenFailed, 0);
+    RenderView(fresh);
+    EXPECT_NEAR(fresh.m_rcCursor[0], rcCursor[0], 1);
+    EXPECT_NEAR(fresh.m_rcCursor[2], rcCursor[2], 1);
+    EXPECT_TRUE(fresh.CursorLabel().m_strText.startsWith(QStringLiteral("\nCH 1\nx= ")))
+        << fresh.CursorLabel().m_strText.toStdString();
 }

@@ -375,7 +375,24 @@ void CHostView::ShowLoadedMode() {
     SetupMeters();
 }
 
-void CHostView::RerunAnalysesAfterLoad() {}
+void CHostView::RerunAnalysesAfterLoad() {
+    // A regression the file shows is fitted again on the file's channel (in
+    // Ch1-vs-Ch2 mode after leaving and re-entering the mode, so its points
+    // are rebuilt). Otherwise the derivatives the file shows are computed
+    // again with the variants its flags name; a median display on channel 1
+    // keeps the loaded derivative values.
+    if (m_bRegressionFromFile) {
+        if (m_bXYMode) {
+            OnChnVsTime();
+            OnChn1VsChn2();
+        }
+        OnLinearRegression();
+        return;
+    }
+    const bool bShown =
+        m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN] != 0 || m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN] != 0;
+    if (bShown && (m_bXYMode || !m_abMedian[0])) RedoDerivative();
+}
 
 void CHostView::PrepareMeasureValuesForSave() {
     // A file loaded before the first paint still has its values; without a

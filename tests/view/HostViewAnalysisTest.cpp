@@ -189,6 +189,47 @@ TEST_F(CAnalysisViewFixture, DifferentiationTwiceGivesBothDerivativeChannels) {
     Render();
 }
 
+TEST_F(CAnalysisViewFixture, ASavedDerivativeIsShownAgainAfterReopening) {
+    Capture(SineCount);
+    Choose(ANALYSIS_DIFFERENTIATION);
+    ASSERT_EQ(view.m_nAnalysisCount, 1);
+    const QString strPath = m_install.Path() + QStringLiteral("/derivative.tka");
+    view.m_fnAskSaveFileName = [&](const QString&, int& nType) {
+        nType = 0;
+        return strPath;
+    };
+    view.OnFileSaveAs();
+    ASSERT_EQ(view.m_bLastSaveDone, 1);
+
+    CHostView reopened(nullptr, SAMPLES);
+    reopened.resize(1200, 700);
+    reopened.m_strCurrentFile = strPath;
+    ASSERT_TRUE(reopened.LoadCaptureFile());
+    EXPECT_EQ(reopened.m_abChannelOn[1], 1);
+    EXPECT_EQ(reopened.m_aChannelUnit[1].nSensorCode, SENSOR_FIRST_DERIVATIVE);
+    EXPECT_EQ(reopened.m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN], 1);
+    EXPECT_EQ(reopened.m_nAnalysisCount, 1);
+    // The test's own calibration of channel 1 (no sensor set is installed
+    // here), then the load's last step again: the derivative is computed from
+    // channel 1 with the variant the file names.
+    reopened.m_aChannelCoef[0] = view.m_aChannelCoef[0];
+    reopened.m_aChannelUnit[0].fMin = 0.0f;
+    reopened.m_aChannelUnit[0].fMax = 5.0f;
+    reopened.RerunAnalysesAfterLoad();
+    EXPECT_EQ(reopened.m_nAnalysisCount, 1);
+    // A sine of amplitude A gives a cosine of amplitude A x omega.
+    ASSERT_GE(reopened.m_adDisplay[0].size(), 400u);
+    ASSERT_GE(reopened.m_adDisplay[1].size(), 400u);
+    double dMin = 1e300, dMax = -1e300;
+    for (std::size_t i = 10; i < 490; ++i) {
+        dMin = std::min(dMin, reopened.m_adDisplay[0][i]);
+        dMax = std::max(dMax, reopened.m_adDisplay[0][i]);
+    }
+    const double dAmplitude = (dMax - dMin) / 2.0;
+    ASSERT_GT(dAmplitude, 0.0);
+    EXPECT_NEAR(MaxAbs(reopened.m_adDisplay[1], 10, 490), dAmplitude * OMEGA, 0.05 * dAmplitude * OMEGA);
+}
+
 TEST_F(CAnalysisViewFixture, ClearRemovesTheDerivedChannelsAndResetsTheCounter) {
     Capture(SineCount);
     Choose(ANALYSIS_DIFFERENTIATION);

@@ -249,9 +249,10 @@ void CGraphPipeline::ColumnsTrace(int ch, long long nFirst, double dSpp, int nX,
             dSum += RawSample(ch, k);
         adAverage.push_back(dSum / static_cast<double>(b - a));
     }
-    float fRate = m_cap.m_fSampleRate;
-    if (!(fRate > 0.0f)) fRate = 1.0f;
-    const double dPerBlock = fRate * (m_cap.m_bCapturing ? 0.2 : 0.25);
+    // Average j stands at the first sample of block j, so column i (sample
+    // i x spp of the window) lies at i x spp / (block length) averages,
+    // during and after a capture alike: the time axis stays true.
+    const double dPerBlock = static_cast<double>(nTick);
     const double dMin = m_cap.m_aChannelUnit[ch].fMin, dMax = m_cap.m_aChannelUnit[ch].fMax;
     for (int i = 0; i < nX; ++i) {
         cache.abHas[i] = 0;

@@ -352,12 +352,19 @@ TEST(ScreenPoints, TraceModeInterpolatesBlockAverages) {
     d.Window(0, 10000, 500);
     d.pipe.CalcScreenPoints();
     const auto& c = d.Columns(0);
-    const double dPerBlock = 100.0 * 0.25;
-    for (int i : {0, 7, 100, 300}) {
-        const double p = i * d.gr->m_fSamplesPerPoint / dPerBlock;
-        EXPECT_NEAR(c.adHigh[i], 10.0 * p + 9.5, 1e-3) << i;
-        EXPECT_EQ(c.adHigh[i], c.adLow[i]);
+    // Column i shows sample i x spp of the window: block i x spp / 20,
+    // whether the capture runs or has stopped (the time axis stays true).
+    for (bool bCapturing : {false, true}) {
+        d.cap.m_bCapturing = bCapturing ? 1 : 0;
+        d.pipe.CalcScreenPoints();
+        for (int i : {0, 7, 100, 300, 475}) {
+            const double p = i * d.gr->m_fSamplesPerPoint / 20.0;
+            EXPECT_NEAR(c.adHigh[i], 10.0 * p + 9.5, 1e-3) << i << " capturing " << bCapturing;
+            EXPECT_EQ(c.adHigh[i], c.adLow[i]);
+        }
     }
+    // Sample 500 (5 s) is the first sample of block 25, in the middle column.
+    EXPECT_NEAR(c.adHigh[250], 10.0 * 25 + 9.5, 1e-3);
 }
 
 TEST(ScreenPoints, FourthChannelShowsTheThreeAxisMagnitude) {

@@ -342,7 +342,7 @@ void CGraphPipeline::CalcChannelColumns(int ch, int nX, double dSpp, CGraphAxis&
         if (m_set.m_bMedianOn)
             nDivisor = m_gr.m_nMedianStep * 20;
         else if (m_cap.m_nMedianBlock / 5 >= 1)
-            nDivisor = m_cap.m_nMedianBlock;
+            nDivisor = m_cap.m_nMedianBlock / 5 * 5; // five averages of whole blocks per value
         nDivisor = std::max(1, nDivisor);
         const auto& ad = m_gr.m_adDisplay[ch];
         ColumnsFromValues(ad, static_cast<int>(ad.size()), nFirst / nDivisor, dSpp / nDivisor, 0, nX, cache);

@@ -43,8 +43,8 @@ double Sine(long long n) {
         std::lround(OFFSET + AMPLITUDE * std::sin(2.0 * M_PI * static_cast<double>(n % PERIOD) / PERIOD)));
 }
 
-// The calibration serial the shipped sensor set gives a code.
-int ShippedSerial(int nCode) {
+// The calibration record the shipped sensor set gives a code (serial -1 when none).
+CChannelCoef ShippedCalibration(int nCode) {
     const QString strOld = g_strInstallDir;
     SetInstallDir(StagedInstallDir());
     CRecordingNotifier quiet;
@@ -54,7 +54,10 @@ int ShippedSerial(int nCode) {
     cat.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
     SetInstallDir(strOld);
     const auto* pCal = cat.CalibrationForCode(nCode);
-    return pCal ? pCal->nSerial : -1;
+    CChannelCoef coef;
+    coef.nSerial = -1;
+    if (pCal) coef = *pCal;
+    return coef;
 }
 
 class SineDisplay : public ::testing::Test {
@@ -78,7 +81,7 @@ protected:
 TEST(SineDisplaySensorSet, TheVoltageSensorIsDrawnSampleBySample) {
     // Per-block averaging would flatten a 2.5 Hz sine at 1000 samples/s
     // into a triangle; the voltage sensor's serial keeps it off.
-    const int nSerial = ShippedSerial(VOLTAGE_CODE);
+    const int nSerial = ShippedCalibration(VOLTAGE_CODE).nSerial;
     ASSERT_GE(nSerial, 0);
     EXPECT_FALSE(IsTraceModeSerial(nSerial)) << "serial " << nSerial;
 }
@@ -112,10 +115,16 @@ TEST_F(SineDisplay, TheColumnsOfACapturedSineSitAtTheirTimesAndReachItsPeaks) {
     v.m_bAutoStop = 0;
     ASSERT_TRUE(v.SetTotalSamples(STORE_STEPS));
     v.ApplyCaptureSettings();
-    // The sensor's display flags as its defaults set them: no median for a
-    // voltage sensor, per-block drawing from its calibration serial.
+    // The sensor's calibration and display flags as its defaults set them:
+    // no median for a voltage sensor, per-block drawing from its serial.
     v.m_abMedian[0] = 0;
-    v.m_abTraceMode[0] = IsTraceModeSerial(ShippedSerial(VOLTAGE_CODE)) ? 1 : 0;
+    v.m_aChannelCoef[0] = ShippedCalibration(VOLTAGE_CODE);
+    v.m_aChannelUnit[0].fMin = -10.0f;
+    v.m_aChannelUnit[0].fMax = 10.0f;
+    v.m_adYMin[0] = -10.0;
+    v.m_adYMax[0] = 10.0;
+    v.m_axisY[0].SetRange(-10.0, 10.0);
+    v.m_abTraceMode[0] = IsTraceModeSerial(v.m_aChannelCoef[0].nSerial) ? 1 : 0;
 
     v.ToggleCapture();
     ASSERT_TRUE(WaitFor([&] { return v.m_bCapturing != 0; })) << v.m_strLinkError.toStdString();

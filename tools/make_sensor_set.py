@@ -351,7 +351,10 @@ def serial_for(code):
     fast = {51, 52, 53, 55, 56, 61, 62, 65, 66, 67, 68, 69, 70, 71, 80, 81, 82, 83, 84, 87, 88, 89, 90, 91,
             92, 93, 94, 97, 98, 100, 358, 363, 402, 403, 404, 405, 406, 407, 408, 409, 410, 411, 572, 575,
             593, 606, 607, 631, 632, 633, 635, 638, 639, 641}
-    return 30 if code in fast else 5
+    # Serials 2 and 5 draw every sample; the other serials draw one average
+    # per capture block, which would flatten a fast sensor's waveform
+    # (a 2.5 Hz sine at 1000 samples/s would turn into a triangle).
+    return 2 if code in fast else 5
 
 def build():
     by_code = {s["code"]: s for s in S}

@@ -263,9 +263,10 @@ void CGraphPipeline::ColumnsTrace(int ch, long long nFirst, double dSpp, int nX,
             dSum += RawSample(ch, k);
         adAverage.push_back(dSum / static_cast<double>(b - a));
     }
-    float fRate = m_cap.m_fSampleRate;
-    if (!(fRate > 0.0f)) fRate = 1.0f;
-    const double dPerBlock = fRate * (m_cap.m_bCapturing ? 0.2 : 0.25);
+    // Average j stands at the first sample of block j, so column i (sample
+    // i x spp of the window) lies at i x spp / (block length) averages,
+    // during and after a capture alike: the time axis stays true.
+    const double dPerBlock = static_cast<double>(nTick);
     const double dMin = m_cap.m_aChannelUnit[ch].fMin, dMax = m_cap.m_aChannelUnit[ch].fMax;
     for (int i = 0; i < nX; ++i) {
         cache.abHas[i] = 0;
@@ -355,7 +356,7 @@ void CGraphPipeline::CalcChannelColumns(int ch, int nX, double dSpp, CGraphAxis&
         if (m_set.m_bMedianOn)
             nDivisor = m_gr.m_nMedianStep * 20;
         else if (m_cap.m_nMedianBlock / 5 >= 1)
-            nDivisor = m_cap.m_nMedianBlock;
+            nDivisor = m_cap.m_nMedianBlock / 5 * 5; // five averages of whole blocks per value
         nDivisor = std::max(1, nDivisor);
         const auto& ad = m_gr.m_adDisplay[ch];
         ColumnsFromValues(ad, static_cast<int>(ad.size()), nFirst / nDivisor, dSpp / nDivisor, 0, nX, cache);

@@ -292,6 +292,31 @@ TEST(ScreenPoints, MedianValuesCoverTheWholeCapture) {
     EXPECT_EQ(d.Columns(0).adHigh[999], 3000.0);
 }
 
+TEST(ScreenPoints, MedianColumnsSitAtTheirSamplesTimes) {
+    struct Case {
+        float fRate;
+        int nBlock; // rate / 50
+    };
+    // 1200 samples/s: blocks of 4 samples, one value per 20 samples although
+    // the median block is 24; the step at 5 s must still land mid-window.
+    for (const Case& k : {Case{1000.0f, 20}, Case{1200.0f, 24}}) {
+        const int n = static_cast<int>(k.fRate) * 10;
+        CDisplay d(n);
+        d.cap.m_fSampleRate = k.fRate;
+        d.cap.m_nSamplesPerTick = static_cast<int>(k.fRate * 0.2f);
+        d.cap.m_nTotalSamples = n;
+        d.cap.m_nMedianBlock = k.nBlock;
+        d.sensors.m_abMedian[0] = 1;
+        d.Fill(0, n, [n](int i) { return i < n / 2 ? 1000.0 : 3000.0; });
+        d.Window(0, 10000, 1000);
+        d.pipe.CalcScreenPoints();
+        const auto& c = d.Columns(0);
+        EXPECT_EQ(c.adHigh[498], 1000.0) << k.fRate;
+        EXPECT_EQ(c.adLow[502], 3000.0) << k.fRate;
+        EXPECT_TRUE(c.abHas[998]) << k.fRate;
+    }
+}
+
 TEST(ScreenPoints, NothingCapturedGivesNoSeriesPoints) {
     CDisplay d;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) d.cap.m_abChannelOn[ch] = 1;
@@ -352,12 +377,19 @@ TEST(ScreenPoints, TraceModeInterpolatesBlockAverages) {
     d.Window(0, 10000, 500);
     d.pipe.CalcScreenPoints();
     const auto& c = d.Columns(0);
-    const double dPerBlock = 100.0 * 0.25;
-    for (int i : {0, 7, 100, 300}) {
-        const double p = i * d.gr->m_fSamplesPerPoint / dPerBlock;
-        EXPECT_NEAR(c.adHigh[i], 10.0 * p + 9.5, 1e-3) << i;
-        EXPECT_EQ(c.adHigh[i], c.adLow[i]);
+    // Column i shows sample i x spp of the window: block i x spp / 20,
+    // whether the capture runs or has stopped (the time axis stays true).
+    for (bool bCapturing : {false, true}) {
+        d.cap.m_bCapturing = bCapturing ? 1 : 0;
+        d.pipe.CalcScreenPoints();
+        for (int i : {0, 7, 100, 300, 475}) {
+            const double p = i * d.gr->m_fSamplesPerPoint / 20.0;
+            EXPECT_NEAR(c.adHigh[i], 10.0 * p + 9.5, 1e-3) << i << " capturing " << bCapturing;
+            EXPECT_EQ(c.adHigh[i], c.adLow[i]);
+        }
     }
+    // Sample 500 (5 s) is the first sample of block 25, in the middle column.
+    EXPECT_NEAR(c.adHigh[250], 10.0 * 25 + 9.5, 1e-3);
 }
 
 TEST(ScreenPoints, FourthChannelShowsTheThreeAxisMagnitude) {

@@ -12,6 +12,7 @@
 #include "acquisition/ChannelDecoder.h"
 #include "acquisition/Frame.h"
 #include "acquisition/FrameParser.h"
+#include "RecordedStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,21 +34,6 @@ public:
     void PlayStimulusSound() override {}
 };
 
-// Frames of 256 two-byte samples (LEN 255), as the COM port carries them.
-std::vector<BYTE> RecordedStream(int nFrames) {
-    std::mt19937 rng(7);
-    std::vector<BYTE> s;
-    for (int f = 0; f < nFrames; ++f) {
-        s.insert(s.end(), {FRAME_SYNC, 255, REPLY_CHANNEL_DATA});
-        for (int i = 0; i < 256; ++i) {
-            const int nCount = static_cast<int>(rng() % 4096);
-            s.push_back(static_cast<BYTE>(nCount >> 8));
-            s.push_back(static_cast<BYTE>(nCount & 0xFF));
-        }
-        s.push_back(FRAME_END);
-    }
-    return s;
-}
 
 void BM_CapturePath(benchmark::State& bench) {
     const int nChannels = static_cast<int>(bench.range(0));

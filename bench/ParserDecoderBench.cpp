@@ -6,6 +6,7 @@
 #include "acquisition/ChannelDecoder.h"
 #include "acquisition/Frame.h"
 #include "acquisition/FrameParser.h"
+#include "RecordedStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,21 +16,6 @@
 namespace {
 constexpr double DEVICE_MAX_SAMPLES_PER_S = 32000.0;
 
-// Frames of 256 two-byte samples (LEN 255), as over the virtual COM port.
-std::vector<BYTE> RecordedStream(int nFrames) {
-    std::mt19937 rng(7);
-    std::vector<BYTE> s;
-    for (int f = 0; f < nFrames; ++f) {
-        s.insert(s.end(), {FRAME_SYNC, 255, REPLY_CHANNEL_DATA});
-        for (int i = 0; i < 256; ++i) {
-            const int nCount = static_cast<int>(rng() % 4096);
-            s.push_back(static_cast<BYTE>(nCount >> 8));
-            s.push_back(static_cast<BYTE>(nCount & 0xFF));
-        }
-        s.push_back(FRAME_END);
-    }
-    return s;
-}
 
 void RunParserDecoder(benchmark::State& bench, int nSensorCode) {
     CCaptureState state(64);

@@ -107,4 +107,13 @@ CPhotogateTable BuildPhotogateTable(int nPhotogateChannels, const std::array<CPh
     return t;
 }
 
+CPhotogateGate PhotogateGateFrom(int nCount, std::span<const float> afSpeed, std::span<const float> afTime) {
+    const auto n = static_cast<std::size_t>(
+        std::clamp<long long>(nCount, 0, static_cast<long long>(std::min(afSpeed.size(), afTime.size()))));
+    CPhotogateGate gate;
+    gate.adSpeed.assign(afSpeed.begin(), afSpeed.begin() + static_cast<std::ptrdiff_t>(n));
+    gate.adTime.assign(afTime.begin(), afTime.begin() + static_cast<std::ptrdiff_t>(n));
+    return gate;
+}
+
 } // namespace TableView

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <vector>
 
 struct CTableText {
@@ -79,5 +80,8 @@ struct CPhotogateTable {
 };
 CPhotogateTable BuildPhotogateTable(int nPhotogateChannels, const std::array<CPhotogateGate, 2>& aGate,
                                     int nFirstRow, bool bFirstDip);
+/// One gate's results from the photogate analysis's tables: its first nCount
+/// speeds and times (a count outside the tables is held to them).
+CPhotogateGate PhotogateGateFrom(int nCount, std::span<const float> afSpeed, std::span<const float> afTime);
 
 } // namespace TableView

@@ -519,6 +519,8 @@ public:
     /// The table views (HostViewTable.cpp): the contents of the value table
     /// from the store, and both tables painted into the working area.
     CValueTable BuildValueTable();
+    /// The contents of the photogate table; *pnGates gets the number of photogates.
+    TableView::CPhotogateTable BuildPhotogateTable(int* pnGates = nullptr);
     void DrawTableView(CDCEx* pDC, const CRect& rcWork);
     /// The photogate results for the photogate table (installed by the
     /// analyses): the number of photogate channels, and per gate the speed

@@ -64,6 +64,17 @@ void CHostView::InitAnalysis() {
     m_fnClearDerivedChannels = [this] { ClearDerivedChannels(); };
     m_fnRedoDerivative = [this] { RedoDerivative(); };
     m_fnFindPhotogateEdges = [this] { return FindPhotogateEdges(); };
+    // The photogate table shows the events the photogate timing found (or a
+    // capture file brought).
+    m_fnPhotogateResults = [this](std::array<TableView::CPhotogateGate, 2>& aGate) {
+        const int nGates = std::clamp<int>(m_nPhotogateChannels, 0, static_cast<int>(aGate.size()));
+        for (int g = 0; g < nGates; ++g) {
+            const CPhotogateEvents& ev = m_aPhotogateEvents[static_cast<std::size_t>(g)];
+            aGate[static_cast<std::size_t>(g)] =
+                TableView::PhotogateGateFrom(ev.nCount, ev.afSpeed, ev.afTime);
+        }
+        return nGates;
+    };
 }
 
 CAnalysisChannelState CHostView::AnalysisChannelSnapshot() const {

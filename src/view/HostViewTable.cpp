@@ -75,9 +75,15 @@ void CHostView::DrawTableView(CDCEx* pDC, const CRect& rcWork) {
         const CGraphLabel& title = m_aLabel[LABEL_CHANNEL_TITLE + ch];
         if (m_abChannelOn[ch]) aTitles.push_back({title.m_strText, title.m_crText});
     }
+    int nGates = 0;
+    const TableView::CPhotogateTable table = BuildPhotogateTable(&nGates);
+    TablePainter::PaintPhotogateTable(pDC, rcWork, m_nXPointCount, sx, m_clrBackground, aTitles, nGates,
+                                      table);
+}
+
+TableView::CPhotogateTable CHostView::BuildPhotogateTable(int* pnGates) {
     std::array<TableView::CPhotogateGate, 2> aGate;
     const int nGates = m_fnPhotogateResults ? m_fnPhotogateResults(aGate) : 0;
-    const TableView::CPhotogateTable table =
-        TableView::BuildPhotogateTable(nGates, aGate, m_nTableFirstRow, m_bPhotogateFirstDip != 0);
-    TablePainter::PaintPhotogateTable(pDC, rcWork, m_nXPointCount, sx, m_clrBackground, aTitles, nGates, table);
+    if (pnGates) *pnGates = nGates;
+    return TableView::BuildPhotogateTable(nGates, aGate, m_nTableFirstRow, m_bPhotogateFirstDip != 0);
 }

@@ -114,3 +114,22 @@ TEST(TableView, PhotogateTableAndAcceleration) {
     EXPECT_EQ(one.aBlocks[0][1][0], "2");
     EXPECT_TRUE(BuildPhotogateTable(3, gates, 0, true).aBlocks.empty());
 }
+
+TEST(TableView, PhotogateGateTakesTheCountedEventsOnly) {
+    const std::array<float, 4> afSpeed{0.5f, 1.0f, 1.5f, 2.0f};
+    const std::array<float, 4> afTime{0.25f, 0.5f, 0.75f, 1.0f};
+    const struct {
+        int nCount;
+        std::size_t nDips;
+    } cases[] = {{2, 2}, {0, 0}, {-3, 0}, {150, 4}}; // a count beyond the tables is held to them
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nCount);
+        const CPhotogateGate gate = PhotogateGateFrom(c.nCount, afSpeed, afTime);
+        ASSERT_EQ(gate.adSpeed.size(), c.nDips);
+        ASSERT_EQ(gate.adTime.size(), c.nDips);
+        if (c.nDips >= 2) {
+            EXPECT_EQ(gate.adSpeed[1], 1.0);
+            EXPECT_EQ(gate.adTime[1], 0.5);
+        }
+    }
+}

@@ -183,6 +183,21 @@ TEST_F(CViewFixture, ReaderPostsWorkToTheGuiThread) {
     EXPECT_EQ(pRanOn, QCoreApplication::instance()->thread());
 }
 
+TEST_F(CViewFixture, TheDisplaysAndAnalysesHooksAreInstalledByTheViewItself) {
+    // Built as the program builds it: every hook that a built display or
+    // analysis feature goes through is set, none is left for a test to fill.
+    CHostView view(nullptr, SMALL_STORE);
+    EXPECT_TRUE(view.m_fnPhotogateResults);
+    EXPECT_TRUE(view.m_fnFindPhotogateEdges);
+    EXPECT_TRUE(view.m_fnExitAnalysis);
+    EXPECT_TRUE(view.m_fnClearDerivedChannels);
+    EXPECT_TRUE(view.m_fnRedoDerivative);
+    EXPECT_TRUE(view.m_fnMarkPointDialog);
+    EXPECT_TRUE(view.m_fnConfirm);
+    EXPECT_TRUE(view.m_fnChooseTool);
+    EXPECT_NE(view.m_pPlotMapping, nullptr);
+}
+
 TEST_F(CViewFixture, CommandsGoToTheirHandlers) {
     CHostView view(nullptr, SMALL_STORE);
     int nOpen = 0, nPrint = 0, nOther = 0;

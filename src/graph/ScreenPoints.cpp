@@ -307,6 +307,15 @@ void CGraphPipeline::ColumnsMagnitude(long long nFirst, double dSpp, int nX, int
     }
 }
 
+int CGraphPipeline::MedianDivisor() const {
+    int nDivisor = 1;
+    if (m_set.m_bMedianOn)
+        nDivisor = m_gr.m_nMedianStep * 20;
+    else if (m_cap.m_nMedianBlock / 5 >= 1)
+        nDivisor = m_cap.m_nMedianBlock / 5 * 5; // five averages of whole blocks per value
+    return std::max(1, nDivisor);
+}
+
 double CGraphPipeline::CurrentValue(int ch, EMethod eMethod, int nCount) const {
     if (nCount < 1) return 0.0;
     switch (eMethod) {
@@ -352,12 +361,7 @@ void CGraphPipeline::CalcChannelColumns(int ch, int nX, double dSpp, CGraphAxis&
     switch (eMethod) {
     case EMethod::Median: {
         if (!Owner().DerivativeShown()) BuildMedianValues(ch);
-        int nDivisor = 1;
-        if (m_set.m_bMedianOn)
-            nDivisor = m_gr.m_nMedianStep * 20;
-        else if (m_cap.m_nMedianBlock / 5 >= 1)
-            nDivisor = m_cap.m_nMedianBlock / 5 * 5; // five averages of whole blocks per value
-        nDivisor = std::max(1, nDivisor);
+        const int nDivisor = MedianDivisor();
         const auto& ad = m_gr.m_adDisplay[ch];
         ColumnsFromValues(ad, static_cast<int>(ad.size()), nFirst / nDivisor, dSpp / nDivisor, 0, nX, cache);
         cache.bValid = false;
@@ -675,7 +679,10 @@ void CGraphPipeline::CalcVisibleYExtent() {
     const int sel = SelectedChannel();
     const int nCount = std::clamp<int>(m_cap.m_nSampleCount, 0, TotalSamples());
     long long nFirst = 0, nLast = 0;
-    ChannelWindow(sel, nFirst, nLast);
+    if (m_set.m_bXYMode)
+        nLast = std::max(0, nCount - 1); // the X-Y plot shows the whole capture
+    else
+        ChannelWindow(sel, nFirst, nLast);
     const CChannelUnitInfo& unit = m_cap.m_aChannelUnit[sel];
     if (nCount < 1 || nCount <= nFirst) {
         m_gr.m_adAutoscaleExtent = {unit.fMin, unit.fMax};
@@ -689,11 +696,16 @@ void CGraphPipeline::CalcVisibleYExtent() {
         if (!m_cap.m_abChannelOn[ch]) continue;
         if (ch != sel && !(m_set.m_bDataComparison && m_cap.m_aChannelUnit[ch].nSensorCode == nCode)) continue;
         if (m_sensors.m_abMedian[ch] && !m_gr.m_adDisplay[ch].empty()) {
+            // The display values inside the window, as the columns take them.
             const auto& ad = m_gr.m_adDisplay[ch];
+            const long long nDivisor = MedianDivisor();
+            const long long a = nFirst / nDivisor;
+            const long long b = std::min<long long>(nEnd / nDivisor, static_cast<long long>(ad.size()) - 1);
+            if (a > b) continue;
             double lo = NO_LOW, hi = NO_HIGH;
-            for (double v : ad) {
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
+            for (long long k = a; k <= b; ++k) {
+                lo = std::min(lo, ad[static_cast<std::size_t>(k)]);
+                hi = std::max(hi, ad[static_cast<std::size_t>(k)]);
             }
             double dMargin = (hi - lo) * 0.05;
             if (m_set.m_bXYMode && (ch == 1 || (ch == 2 && !bWrapped))) dMargin = 0.0;

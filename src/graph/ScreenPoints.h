@@ -99,6 +99,8 @@ private:
     void ColumnsMagnitude(long long nFirst, double dSpp, int nX, int nCount, CGraphState::CColumnCache& cache);
     void BuildXYPoints();
     double CurrentValue(int ch, EMethod eMethod, int nCount) const;
+    /// Samples per median display value.
+    int MedianDivisor() const;
     void EnsureEnvelope(int ch);
 
     CCaptureState& m_cap;

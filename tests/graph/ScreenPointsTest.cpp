@@ -429,3 +429,56 @@ TEST(ScreenPoints, VisibleExtentIsTheWindowsRangeWidenedByTenCounts) {
     d.pipe.CalcVisibleYExtent();
     EXPECT_DOUBLE_EQ(d.gr->m_adAutoscaleExtent[1], 5.0);
 }
+
+TEST(ScreenPoints, MedianExtentFollowsTheVisibleWindow) {
+    // 10 s at 1000 samples/s in three steps: 1000 counts up to 3 s, 2000 up
+    // to 6 s, 3000 after. The median channel keeps one display value per
+    // 20 samples (blocks of 4); its extent takes the display values inside
+    // the window and adds 5 % of their span on each side.
+    CDisplay d(10000);
+    d.cap.m_nTotalSamples = 10000;
+    d.cap.m_nMedianBlock = 20;
+    d.sensors.m_abMedian[0] = 1;
+    d.Fill(0, 10000, [](int i) { return i < 3000 ? 1000.0 : i < 6000 ? 2000.0 : 3000.0; });
+    struct Case {
+        double dFrom, dTo;
+        double dLow, dHigh;
+    };
+    const Case cases[] = {
+        {0, 10000, 900.0, 3100.0},    // 1000 .. 3000, 100 on each side
+        {0, 5000, 950.0, 2050.0},     // 1000 .. 2000, 50 on each side
+        {6500, 9500, 3000.0, 3000.0}, // one level: no margin
+        {2000, 4000, 950.0, 2050.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dFrom << " .. " << c.dTo);
+        d.Window(c.dFrom, c.dTo, 500);
+        d.pipe.CalcScreenPoints();
+        d.pipe.CalcVisibleYExtent();
+        EXPECT_DOUBLE_EQ(d.gr->m_adAutoscaleExtent[0], c.dLow);
+        EXPECT_DOUBLE_EQ(d.gr->m_adAutoscaleExtent[1], c.dHigh);
+    }
+    // Zoomed in, the Y range tightens to the window's extent.
+    d.Window(0, 5000, 500);
+    d.set.m_nZoomLevel = 1;
+    d.pipe.CalcScreenPoints();
+    d.pipe.UpdateYRange();
+    EXPECT_DOUBLE_EQ(d.set.m_adYMin[0], 950.0);
+    EXPECT_DOUBLE_EQ(d.set.m_adYMax[0], 2050.0);
+}
+
+TEST(ScreenPoints, ChannelOneVersusTwoExtentCoversTheWholePlot) {
+    // In Ch1-vs-Ch2 mode the X range holds channel 2's values (here 0 .. 5 V),
+    // not a time: the extent is taken over every captured sample, as the X-Y
+    // plot draws them. Channel 1 holds 1000 counts for 0.1 s, then 3000.
+    CDisplay d;
+    d.cap.m_abChannelOn[1] = 1;
+    d.Fill(0, 1000, [](int i) { return i < 100 ? 1000.0 : 3000.0; });
+    d.Fill(1, 1000, [](int i) { return i; });
+    d.set.m_bXYMode = 1;
+    d.set.m_bDataComparison = 0; // channel 2's own values stay out of channel 1's extent
+    d.Window(0, 5, 500);
+    d.pipe.CalcVisibleYExtent();
+    EXPECT_DOUBLE_EQ(d.gr->m_adAutoscaleExtent[0], 990.0);
+    EXPECT_DOUBLE_EQ(d.gr->m_adAutoscaleExtent[1], 3010.0);
+}

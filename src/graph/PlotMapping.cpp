@@ -58,7 +58,18 @@ void FillDisplayToolContext(const CGraphState& graph, CToolContext& ctx) {
 std::optional<std::pair<double, double>> MarkOnScreenPoints(const CGraphState& graph, const IPlotMapping& map,
                                                             int nChannel, bool bXYMode, double dValue, int nAxis) {
     const int ch = bXYMode ? 0 : ClampChannel(nChannel);
-    // The trace as pixel points, in drawing order.
+    const int nLeft = map.PlotRect().left;
+    if (!bXYMode && nAxis == 0) {
+        // A time on a per-block or median trace: the first screen point of its column.
+        const double dX = 1000.0 * dValue;
+        const int nColumn = map.ValueToPixelX(dX) - nLeft;
+        const int nColumns = std::clamp(graph.m_anSeriesPoints[ch] / 2, 0, MAX_SCREEN_COLUMNS);
+        if (nColumn < 0 || nColumn >= nColumns) return std::nullopt;
+        return std::pair{
+            dX, map.PixelToValueY(ch, graph.m_aPlotPoints[ch][static_cast<std::size_t>(2 * nColumn)])};
+    }
+    // The trace as drawn, point by point: the X-Y points, or both screen
+    // points of every column of a time trace.
     std::vector<CToolPoint> aPoints;
     if (bXYMode) {
         const int n = std::clamp(graph.m_nXYPointCount, 0,
@@ -67,34 +78,26 @@ std::optional<std::pair<double, double>> MarkOnScreenPoints(const CGraphState& g
             aPoints.push_back({graph.m_anXYPointX[static_cast<std::size_t>(i)],
                                graph.m_anXYPointY[static_cast<std::size_t>(i)]});
     } else {
-        const int nLeft = map.PlotRect().left;
-        const int n = std::clamp(graph.m_anSeriesPoints[ch] / 2, 0, MAX_SCREEN_COLUMNS);
-        for (int j = 0; j < n; ++j)
-            aPoints.push_back({nLeft + j, graph.m_aPlotPoints[ch][static_cast<std::size_t>(2 * j)]});
+        const int n = std::clamp(graph.m_anSeriesPoints[ch], 0, 2 * MAX_SCREEN_COLUMNS);
+        for (int k = 0; k < n; ++k)
+            aPoints.push_back({nLeft + k / 2, graph.m_aPlotPoints[ch][static_cast<std::size_t>(k)]});
     }
-    auto between = [](int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); };
-    if (nAxis == 0) {
-        const double dX = bXYMode ? dValue : 1000.0 * dValue;
-        const int xT = map.ValueToPixelX(dX);
-        for (std::size_t i = 0; i < aPoints.size(); ++i) {
-            const CToolPoint& a = aPoints[i];
-            const CToolPoint& b = i + 1 < aPoints.size() ? aPoints[i + 1] : a;
-            if (between(xT, a.x, b.x)) {
-                const CToolPoint& p = std::abs(xT - a.x) <= std::abs(xT - b.x) ? a : b;
-                return std::pair{dX, map.PixelToValueY(ch, p.y)};
-            }
-        }
-        return std::nullopt;
-    }
-    const int yT = map.ValueToPixelY(ch, dValue);
-    for (std::size_t i = 0; i < aPoints.size(); ++i) {
+    // The first pair of neighbouring points whose coordinate on the searched
+    // axis encloses the target; the other coordinate is interpolated between
+    // them in whole pixels (the first point's when the pair has no extent).
+    const bool bByX = nAxis == 0;
+    const int nTarget = bByX ? map.ValueToPixelX(dValue) : map.ValueToPixelY(ch, dValue);
+    for (std::size_t i = 0; i + 1 < aPoints.size(); ++i) {
         const CToolPoint& a = aPoints[i];
-        const CToolPoint& b = i + 1 < aPoints.size() ? aPoints[i + 1] : a;
-        bool bHit = between(yT, a.y, b.y);
-        if (!bXYMode) bHit = bHit || between(yT, a.y, graph.m_aPlotPoints[ch][2 * i + 1]);
-        if (!bHit) continue;
-        const CToolPoint& p = bXYMode && std::abs(yT - b.y) < std::abs(yT - a.y) ? b : a;
-        return std::pair{map.PixelToValueX(p.x), dValue};
+        const CToolPoint& b = aPoints[i + 1];
+        const int a0 = bByX ? a.x : a.y, b0 = bByX ? b.x : b.y;
+        const int a1 = bByX ? a.y : a.x, b1 = bByX ? b.y : b.x;
+        if (nTarget < std::min(a0, b0) || nTarget > std::max(a0, b0)) continue;
+        const int nOther =
+            a0 == b0 ? a1
+                     : a1 + static_cast<int>(static_cast<long long>(nTarget - a0) * (b1 - a1) / (b0 - a0));
+        if (bByX) return std::pair{dValue, map.PixelToValueY(ch, nOther)};
+        return std::pair{map.PixelToValueX(nOther), dValue};
     }
     return std::nullopt;
 }

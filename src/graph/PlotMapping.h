@@ -31,10 +31,13 @@ private:
 void FillDisplayToolContext(const CGraphState& graph, CToolContext& ctx);
 
 /// Mark a Point on what the display drew, for traces whose samples are not
-/// drawn one by one (per-block and median channels: the first screen point
-/// of each column; Ch1-vs-Ch2: the drawn X-Y points). nAxis 0 looks for the
-/// time dValue (s), or channel 2's value in Ch1-vs-Ch2 mode; nAxis 1 for the
-/// first place the trace reaches the value dValue. Returns the point's (x,
-/// y) values (x in ms in time mode), or nullopt when the trace never gets there.
+/// drawn one by one (per-block and median channels, and Ch1-vs-Ch2). nAxis 0
+/// looks for the time dValue (s), or channel 2's value in Ch1-vs-Ch2 mode;
+/// nAxis 1 for the first place the trace reaches the value dValue. A time on
+/// a time trace takes the first screen point of its column; otherwise the
+/// first pair of neighbouring drawn points that encloses the target pixel
+/// gives the other pixel coordinate, interpolated in whole pixels. Returns
+/// the point's (x, y) values (x in ms in time mode), or nullopt when the
+/// trace never gets there.
 std::optional<std::pair<double, double>> MarkOnScreenPoints(const CGraphState& graph, const IPlotMapping& map,
                                                             int nChannel, bool bXYMode, double dValue, int nAxis);

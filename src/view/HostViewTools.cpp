@@ -335,6 +335,7 @@ void CHostView::OnMarkAPoint() {
     m_dMarkValue = dValue;
     m_nMarkAxis = nAxis;
     m_nMouseTool = TOOL_MEASURE;
+    m_abDifferentiation[DIFF_FLAG_STATISTICS] = 0;
     // Placing the mark needs the display's axes.
     if (!m_pPlotMapping) return;
 
@@ -404,6 +405,9 @@ void CHostView::OnClearLoggedGraph() {
             m_aLabel[LABEL_MEASURE].m_bVisible = 0;
             m_abDifferentiation[DIFF_FLAG_STATISTICS] = 0;
             return true;
+        case GraphCommands::CLEAR_BOX_SELECTION:
+            // The selection is the tools' state, which the steps reset themselves.
+            return true;
         case GraphCommands::CLEAR_FIRST_DERIVATIVE:
         case GraphCommands::CLEAR_SECOND_DERIVATIVE:
             // Both derived channels go in one step (the second runs only when shown).
@@ -418,6 +422,10 @@ void CHostView::OnClearLoggedGraph() {
             if (!Confirm(ViewModes::IDD_DNS_SAVED)) return false;
             update();
             OnCommand(ID_FILE_SAVE_AS);
+            return true;
+        case GraphCommands::CLEAR_LAST_VALUES:
+            // The meters and read-outs keep nothing of the old capture.
+            m_adLastValue.fill(0.0);
             return true;
         case GraphCommands::CLEAR_ASK_LEAVE_ANALYSIS:
             // An earlier step may have left it already (the regression).
@@ -443,9 +451,9 @@ void CHostView::OnClearLoggedGraph() {
             m_bRedrawAll = 1;
             RebuildGraph();
             return true;
-        default:
-            return true;
         }
+        // Every step is handled above (the compiler names a missing one).
+        return true;
     });
 }
 

@@ -163,12 +163,15 @@ TEST(GraphCommands, MarkAPointByY) {
     EXPECT_FALSE(MarkTimeAtValue(2.5, 10.0, 0, 40, 3, sample)); // never past the samples
 }
 
+// Which steps Clear takes, in order; what the view does at each of them is
+// checked through the view's own Clear command (tests/view).
 TEST(GraphCommands, ClearStepsPromptAndEndState) {
     const struct {
         CClearInput in;
         bool bAnswer;
         EClearOutcome eOutcome;
         std::vector<EClearStep> steps;
+        bool bBoxSelection = false;
     } cases[] = {
         {{.bLinearRegression = true}, false, STOPPED_AFTER_REGRESSION, {CLEAR_EXIT_REGRESSION}},
         {{.bLinearRegression = true, .bMeasureShown = true},
@@ -190,6 +193,23 @@ TEST(GraphCommands, ClearStepsPromptAndEndState) {
          false,
          KEPT_ANALYSIS,
          {CLEAR_HIDE_MEASUREMENT, CLEAR_FIRST_DERIVATIVE, CLEAR_LAST_VALUES, CLEAR_ASK_LEAVE_ANALYSIS}},
+        {{},
+         false,
+         CLEARED,
+         {CLEAR_BOX_SELECTION, CLEAR_LAST_VALUES, CLEAR_STOP_GENERATOR, CLEAR_RESET_CAPTURE, CLEAR_REBUILD},
+         true},
+        // The velocity display goes on to the rest only with a box selection.
+        {{.bVelocityTime = true},
+         false,
+         CLEARED,
+         {CLEAR_EXIT_VELOCITY, CLEAR_BOX_SELECTION, CLEAR_LAST_VALUES, CLEAR_STOP_GENERATOR,
+          CLEAR_RESET_CAPTURE, CLEAR_REBUILD},
+         true},
+        {{.bSecondDerivative = true, .bIntegration = true},
+         false,
+         CLEARED,
+         {CLEAR_SECOND_DERIVATIVE, CLEAR_INTEGRATION, CLEAR_LAST_VALUES, CLEAR_STOP_GENERATOR,
+          CLEAR_RESET_CAPTURE, CLEAR_REBUILD}},
     };
     for (const auto& c : cases) {
         CGraphToolState st;
@@ -197,6 +217,7 @@ TEST(GraphCommands, ClearStepsPromptAndEndState) {
         st.m_nCursorMode = 2;
         st.m_nZoomLevel = 4;
         st.m_nStretchStep = 3;
+        st.m_bBoxSelect = {0, static_cast<BYTE>(c.bBoxSelection ? 1 : 0)};
         std::vector<EClearStep> steps;
         const EClearOutcome e = ClearLoggedGraph(st, c.in, [&](EClearStep s) {
             steps.push_back(s);
@@ -204,6 +225,9 @@ TEST(GraphCommands, ClearStepsPromptAndEndState) {
         });
         EXPECT_EQ(e, c.eOutcome);
         EXPECT_EQ(steps, c.steps);
+        if (c.bBoxSelection) {
+            EXPECT_EQ(st.m_bBoxSelect, (std::array<BYTE, 2>{0, 0}));
+        }
         if (e == CLEARED) {
             EXPECT_EQ(st.m_nMouseTool, 0);
             EXPECT_EQ(st.m_nCursorMode, 0);

@@ -114,3 +114,59 @@ TEST(PlotMapping, MarkAPointOnTheDrawnXYPoints) {
     p->m_nXYPointCount = 50;
     EXPECT_FALSE(MarkOnScreenPoints(*p, map, 0, true, 20000.0, 0));
 }
+
+TEST(PlotMapping, MarkAPointInterpolatesBetweenTheDrawnPointsInWholePixels) {
+    const CLinear map;
+    // Ch1 vs Ch2: point i at x = 100 + 100 i (channel 2 at 1000 i), y = 550 - 50 i (channel 1 at 0.5 i V).
+    auto xy = std::make_unique<CGraphState>();
+    for (int i = 0; i < 10; ++i) {
+        xy->m_anXYPointX.push_back(100 + 100 * i);
+        xy->m_anXYPointY.push_back(550 - 50 * i);
+    }
+    xy->m_nXYPointCount = 10;
+    // A per-block trace in time mode: columns 0 .. 3 drawn at y 500, (300 and
+    // 450), 300, 200; each column has its two points at x = 100 + column.
+    auto trace = std::make_unique<CGraphState>();
+    trace->m_anSeriesPoints[0] = 8;
+    const int anY[8] = {500, 500, 300, 450, 300, 300, 200, 200};
+    for (int k = 0; k < 8; ++k)
+        trace->m_aPlotPoints[0][k] = anY[k];
+    struct Case {
+        const char* szWhat;
+        const CGraphState* p;
+        bool bXY;
+        double dValue;
+        int nAxis;
+        double dX, dY;
+    };
+    const Case cases[] = {
+        // x 440 lies between (400, 400) and (500, 350): y = 400 + 40 x (-50) / 100 = 380, 1.70 V.
+        {"xy, channel 2 at 3400", xy.get(), true, 3400.0, 0, 3400.0, 1.70},
+        // x 433: y = 400 + 33 x (-50) / 100 = 400 - 16 (whole pixels) = 384, 1.66 V.
+        {"xy, channel 2 at 3330", xy.get(), true, 3330.0, 0, 3330.0, 1.66},
+        // y 330 lies between (500, 350) and (600, 300): x = 500 + (-20) x 100 / (-50) = 540, 4400.
+        {"xy, channel 1 at 2.2 V", xy.get(), true, 2.2, 1, 4400.0, 2.2},
+        // y 350 is the point (500, 350) itself: x 500, 4000.
+        {"xy, channel 1 at 2.0 V", xy.get(), true, 2.0, 1, 4000.0, 2.0},
+        // y 400 (1.5 V): the first pair that encloses it is (100, 500) .. (101, 300):
+        // x = 100 + (-100) x 1 / (-200) = 100 (whole pixels), 0 ms.
+        {"trace, 1.5 V", trace.get(), false, 1.5, 1, 0.0, 1.5},
+        // y 300 (2.5 V): reached at the second point of that pair, x = 101, 10 ms.
+        {"trace, 2.5 V", trace.get(), false, 2.5, 1, 10.0, 2.5},
+        // y 250 (3.0 V): first enclosed by (102, 300) .. (103, 200):
+        // x = 102 + (-50) x 1 / (-100) = 102, 20 ms.
+        {"trace, 3.0 V", trace.get(), false, 3.0, 1, 20.0, 3.0},
+        // Axis X on a per-block trace: the first point of column 20 ms / 10 ms = 2: y 300, 2.5 V.
+        {"trace, 0.02 s", trace.get(), false, 0.02, 0, 20.0, 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        const auto point = MarkOnScreenPoints(*c.p, map, 0, c.bXY, c.dValue, c.nAxis);
+        ASSERT_TRUE(point);
+        EXPECT_NEAR(point->first, c.dX, 1e-9);
+        EXPECT_NEAR(point->second, c.dY, 1e-9);
+    }
+    // A value beyond every drawn pair: no point.
+    EXPECT_FALSE(MarkOnScreenPoints(*trace, map, 0, false, 4.0, 1));
+    EXPECT_FALSE(MarkOnScreenPoints(*trace, map, 0, false, 0.05, 0));
+}

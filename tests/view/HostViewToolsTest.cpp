@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 // A plot from x 100 to 1100 and y 50 to 550: 10 ms and 0.01 V per pixel.
 class CLinearMapping : public IPlotMapping {
@@ -263,8 +265,45 @@ TEST_F(CToolsFixture, MarkAPointThatTheTraceNeverReaches) {
         nAxis = 1;
         return true;
     };
+    // The statistics go as soon as the value is given.
+    view.m_abDifferentiation[DIFF_FLAG_STATISTICS] = 1;
     view.OnCommand(ID_MARK_A_POINT);
     EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Cannot find the point"});
     EXPECT_EQ(view.m_nMouseTool, 5);
     EXPECT_EQ(view.m_nCursorMode, 0);
+    EXPECT_EQ(view.m_abDifferentiation[DIFF_FLAG_STATISTICS], 0);
+}
+
+TEST_F(CToolsFixture, MarkAPointOnTheDrawnTracesInterpolatesBetweenItsPoints) {
+    // Ch1 vs Ch2 as drawn: point i at x = 100 + 100 i (channel 2 at 1000 i)
+    // and y = 550 - 50 i (channel 1 at 0.5 i V).
+    view.m_abChannelOn[1] = 1;
+    view.m_bXYMode = 1;
+    for (int i = 0; i < 10; ++i) {
+        view.m_anXYPointX.push_back(100 + 100 * i);
+        view.m_anXYPointY.push_back(550 - 50 * i);
+    }
+    view.m_nXYPointCount = 10;
+    view.m_abDifferentiation[DIFF_FLAG_STATISTICS] = 1;
+    std::vector<std::pair<double, int>> answers = {{3400.0, 0}, {2.2, 1}};
+    view.m_fnMarkPointDialog = [&](double& dValue, int& nAxis) {
+        std::tie(dValue, nAxis) = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    };
+    // Channel 2 at 3400 (x 440) lies between (400, 400) and (500, 350):
+    // y = 400 + 40 x (-50) / 100 = 380, so channel 1 reads 1.70 V.
+    view.OnCommand(ID_MARK_A_POINT);
+    EXPECT_EQ(view.m_abDifferentiation[DIFF_FLAG_STATISTICS], 0);
+    EXPECT_EQ(view.m_nCursorMode, 1);
+    EXPECT_NEAR(view.m_adCursorValue[2], 3400.0, 1e-9);
+    EXPECT_NEAR(view.m_adCursorValue[0], 1.70, 1e-9);
+    EXPECT_EQ(view.m_rcCursor[2], 440);
+    EXPECT_EQ(view.m_rcCursor[0], 380);
+    // Channel 1 at 2.2 V (y 330) lies between (500, 350) and (600, 300):
+    // x = 500 + (-20) x 100 / (-50) = 540, channel 2 at 4400.
+    view.OnCommand(ID_MARK_A_POINT);
+    EXPECT_NEAR(view.m_adCursorValue[3], 4400.0, 1e-9);
+    EXPECT_NEAR(view.m_adCursorValue[1], 2.2, 1e-9);
+    EXPECT_EQ(view.m_rcCursor[3], 540);
 }

@@ -44,6 +44,20 @@ void StoreModeFlags(CHostView& v, const CViewModeFlags& f) {
     v.m_abModeChecked = f.abModeChecked;
 }
 
+/// After the channel set changed: the titles, the legends (and with them the
+/// channel combination the commands read), the screen points, time arrays,
+/// series and meters.
+void RebuildChannelSet(CHostView& v) {
+    v.UpdateChannelTitles();
+    v.LayoutChannelLegends();
+    v.CalcScreenPoints();
+    v.BuildTimeArrays();
+    v.SetupGraphSeries();
+    v.SetupMeters();
+    v.update();
+    if (v.m_fnCommandStateChanged) v.m_fnCommandStateChanged();
+}
+
 std::array<bool, CHANNEL_COUNT> ActiveChannels(const CHostView& v) {
     std::array<bool, CHANNEL_COUNT> ab{};
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
@@ -272,7 +286,7 @@ void CHostView::ToggleForceSum() {
         m_decoder.m_bSumChannel = 0;
         const int nTarget = m_nSumTarget;
         if (nTarget >= 0 && nTarget < CHANNEL_COUNT) m_abChannelOn[nTarget] = 0;
-        update();
+        RebuildChannelSet(*this);
         return;
     }
     std::array<int, CHANNEL_COUNT> anCode{};
@@ -301,7 +315,7 @@ void CHostView::ToggleForceSum() {
     m_decoder.m_nSumSourceB = plan.nSourceB;
     m_decoder.m_nSumTarget = plan.nTarget;
     m_strSensorName[plan.nTarget] = QStringLiteral("Force(Sum)");
-    update();
+    RebuildChannelSet(*this);
 }
 
 // --- Duration / Sampling Rate -------------------------------------------------------------------

@@ -12,6 +12,8 @@ namespace {
 constexpr int ANNOTATION_HIT_PIXELS = 4;
 /// Distance in pixels a drag must cover before it counts as a box.
 constexpr int BOX_MIN_PIXELS = 3;
+/// How far above and below its mark a caption button answers.
+constexpr int CAPTION_BUTTON_REACH = 30;
 /// Size of the X and Y values read-out.
 constexpr int HOVER_WIDTH = 190;
 constexpr int HOVER_LINE_HEIGHT = 22;
@@ -316,15 +318,14 @@ int HitAnnotation(const CGraphToolState& st, const IPlotMapping& map, int nChann
     return -1;
 }
 
-int HitCaptionButton(const CGraphToolState& st, int nBandHeight, CToolPoint pt) {
-    // Only a point inside the band: a drag that ends below it is no click.
-    if (pt.y < 0 || pt.y >= nBandHeight) return 0;
-    if (pt.x >= st.m_anHoverArea1[0] && pt.x <= st.m_anHoverArea1[1] &&
-        st.m_anHoverArea1[1] > st.m_anHoverArea1[0])
-        return 1;
-    if (pt.x >= st.m_anHoverArea2[0] && pt.x <= st.m_anHoverArea2[1] &&
-        st.m_anHoverArea2[1] > st.m_anHoverArea2[0])
-        return 2;
+int HitCaptionButton(const CGraphToolState& st, CToolPoint pt) {
+    // {x from, x to, mark top, mark bottom}, laid out by the last paint.
+    auto hit = [&pt](const std::array<int, 4>& area) {
+        return area[1] > area[0] && pt.x >= area[0] && pt.x <= area[1] &&
+               pt.y >= area[2] - CAPTION_BUTTON_REACH && pt.y <= area[3] + CAPTION_BUTTON_REACH;
+    };
+    if (hit(st.m_anHoverArea1)) return 1;
+    if (hit(st.m_anHoverArea2)) return 2;
     return 0;
 }
 
@@ -437,7 +438,7 @@ void OnLButtonDown(CGraphToolState& st, const CToolContext& ctx, const IPlotMapp
 
     // 2. Caption band: a press on its buttons waits for the release; anywhere
     // else it moves the window.
-    if (pt.y < ctx.nTableRowHeight && HitCaptionButton(st, ctx.nTableRowHeight, pt) == 0) {
+    if (pt.y < ctx.nTableRowHeight && HitCaptionButton(st, pt) == 0) {
         st.m_bDragging = 1;
         st.m_ptDragOffset = ptScreen;
         if (sink.BeginWindowDrag(ptScreen)) st.m_bDragging = 0;
@@ -563,7 +564,7 @@ void OnMouseMove(CGraphToolState& st, const CToolContext& ctx, const IPlotMappin
     }
 
     // The caption buttons light up under the pointer.
-    const int nHit = HitCaptionButton(st, ctx.nTableRowHeight, pt);
+    const int nHit = HitCaptionButton(st, pt);
     const BYTE bHover1 = nHit == 1, bHover2 = nHit == 2;
     if (bHover1 != st.m_bHoverArea1 || bHover2 != st.m_bHoverArea2) {
         st.m_bHoverArea1 = bHover1;
@@ -584,8 +585,8 @@ void OnLButtonUp(CGraphToolState& st, const CToolContext& ctx, const IPlotMappin
 
     // The caption buttons act only on a press and a release on the same button.
     const CToolPoint ptPress{st.m_anPanDrag[2], st.m_anPanDrag[3]};
-    const int nButton = HitCaptionButton(st, ctx.nTableRowHeight, pt);
-    if (nButton != 0 && nButton == HitCaptionButton(st, ctx.nTableRowHeight, ptPress)) {
+    const int nButton = HitCaptionButton(st, pt);
+    if (nButton != 0 && nButton == HitCaptionButton(st, ptPress)) {
         if (nButton == 1)
             sink.IconiseWindow();
         else

@@ -194,8 +194,9 @@ int ZoomLevelForFile(int nLevel);
 // --- Hit tests --------------------------------------------------------------------------
 /// The annotation within 4 pixels of a point in both directions (first match), or -1.
 int HitAnnotation(const CGraphToolState& st, const IPlotMapping& map, int nChannel, CToolPoint pt);
-/// 1 iconise button, 2 close button, 0 none: only inside the caption band.
-int HitCaptionButton(const CGraphToolState& st, int nBandHeight, CToolPoint pt);
+/// 1 iconise button, 2 close button, 0 none: a button answers within its x
+/// range and within 30 pixels above and below its mark (m_anHoverArea1/2).
+int HitCaptionButton(const CGraphToolState& st, CToolPoint pt);
 /// The meter (0-3) whose rectangle holds the point, or -1.
 int HitMeter(const std::array<CToolRect, CHANNEL_COUNT>& arcAreas, CToolPoint pt);
 /// The entry of m_anAreaSelected that marks meter k (0-3) selected.

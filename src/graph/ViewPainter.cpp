@@ -1,5 +1,7 @@
 #include "graph/ViewPainter.h"
 
+#include "graph/MouseTools.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -180,10 +182,15 @@ void CViewPainter::DrawCaptionBand(CDCEx* pDC, int R) {
 }
 
 ECaptionButton CViewPainter::CaptionButtonAt(int x, int y) const {
-    if (y < 0 || y >= m_set.m_nTableRowHeight) return ECaptionButton::None;
-    if (x >= m_set.m_anHoverArea1[0] && x < m_set.m_anHoverArea1[1]) return ECaptionButton::Iconise;
-    if (x >= m_set.m_anHoverArea2[0] && x < m_set.m_anHoverArea2[1]) return ECaptionButton::Close;
-    return ECaptionButton::None;
+    // The mouse tools' own test, over the areas this paint laid out.
+    switch (GraphTools::HitCaptionButton(m_set, {x, y})) {
+    case 1:
+        return ECaptionButton::Iconise;
+    case 2:
+        return ECaptionButton::Close;
+    default:
+        return ECaptionButton::None;
+    }
 }
 
 void CViewPainter::DrawMeters(CDCEx* pDC, const CRect& rc) {

@@ -376,7 +376,8 @@ TEST(MouseToolsCaption, ButtonsActOnlyOnPressAndReleaseOnTheSameButtonInsideTheB
         {{1845, 20}, {1845, 20}, 1, 0}, // close
         {{1765, 20}, {1765, 20}, 0, 1}, // iconise
         {{600, 300}, {1845, 20}, 0, 0}, // a drag released on close
-        {{1845, 20}, {1845, 50}, 0, 0}, // released below the band
+        {{1845, 20}, {1845, 56}, 1, 0}, // released below the band, 30 px below the mark
+        {{1845, 20}, {1845, 57}, 0, 0}, // released further below
         {{1765, 20}, {1845, 20}, 0, 0}, // pressed on one, released on the other
     };
     for (const auto& c : cases) {

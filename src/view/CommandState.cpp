@@ -3,6 +3,7 @@
 #include "view/CommandIds.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -104,9 +105,6 @@ const CCommandInfo kCommands[] = {
     {ID_NO_COMMAND, u"", MAIN, nullptr},
 };
 
-const int kUnhandled[] = {ID_INPUT_MY_OWN_DATA_MENU, ID_DIFFERENTIATION,        ID_DIFFERENTIATION_2,
-                          ID_DIFFERENTIATION_SLOW,   ID_DIFFERENTIATION_2_SLOW, ID_NO_COMMAND};
-
 } // namespace
 
 std::span<const CCommandInfo> CommandTable() {
@@ -120,7 +118,14 @@ const CCommandInfo* FindCommand(int nId) {
 }
 
 std::span<const int> UnhandledCommands() {
-    return kUnhandled;
+    // The entries of the table that no class handles.
+    static const std::vector<int> anUnhandled = [] {
+        std::vector<int> an;
+        for (const CCommandInfo& c : kCommands)
+            if (!c.szHandler) an.push_back(c.nId);
+        return an;
+    }();
+    return anUnhandled;
 }
 
 CCommandStateResult ComputeCommandState(const CCommandStateInput& in) {
@@ -163,7 +168,9 @@ CCommandStateResult ComputeCommandState(const CCommandStateInput& in) {
     check(ID_GRAPH_MODE, in.abModeChecked[1] != 0);
     check(ID_METER_MODE, in.abModeChecked[0] != 0);
 
-    for (int nId : kUnhandled)
+    // The framework disables what nothing handles; every handled command
+    // without a rule above (the brightness buttons among them) stays enabled.
+    for (int nId : UnhandledCommands())
         enable(nId, false);
     return r;
 }

@@ -217,3 +217,32 @@ TEST_F(CModeFixture, ToolbarTooltipsMatchTheCommandTable) {
             EXPECT_TRUE(pCommand->uSources & (CMDSRC_CAPTURE_TOOLBAR | CMDSRC_MAIN_TOOLBAR)) << nId;
         }
 }
+
+TEST_F(CModeFixture, BrightnessLevelButtonsAreHandledAndDoNothing) {
+    // A state in which the rules disable much: no channel, no interface.
+    for (auto& bOn : pView->m_abChannelOn)
+        bOn = 0;
+    pView->m_bDisconnected = 1;
+    const int anLevel[] = {ID_BRIGHTNESS_1, ID_BRIGHTNESS_2, ID_BRIGHTNESS_3, ID_BRIGHTNESS_4,
+                           ID_BRIGHTNESS_5};
+    for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE(anLevel[n]);
+        // Brightness Control shows the button of the next level.
+        frame.OnCommand(ID_BRIGHTNESS_CONTROL);
+        const std::set<int> visible = Visible(frame.m_wndCaptureBar);
+        ASSERT_TRUE(visible.count(anLevel[n]));
+        const int nNext = pView->m_nBrightness;
+        pView->KillTimer(TIMER_HIDE_BRIGHTNESS);
+        // The shown button is enabled, and pressing it is handled and changes nothing.
+        QAction* pButton = frame.ButtonAction(anLevel[n]);
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_TRUE(pButton->isEnabled());
+        EXPECT_TRUE(pView->HasCommandHandler(anLevel[n]));
+        frame.OnCommand(anLevel[n]);
+        EXPECT_TRUE(pButton->isEnabled());
+        EXPECT_EQ(pView->m_nBrightness, nNext);
+        EXPECT_FALSE(pView->IsTimerActive(TIMER_HIDE_BRIGHTNESS));
+        EXPECT_EQ(Visible(frame.m_wndCaptureBar), visible);
+    }
+    EXPECT_FALSE(frame.ButtonAction(ID_DURATION_SAMPLING_RATE)->isEnabled());
+}

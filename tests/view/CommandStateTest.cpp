@@ -98,7 +98,6 @@ const CRuleCase kRules[] = {
     {"Graph check", 32809, [](auto& in) { in.abModeChecked[1] = 1; }, true, true, false, true},
     {"Meter check", 32810, [](auto& in) { in.abModeChecked[0] = 1; }, true, true, false, true},
     {"Zero Sensors button: no rule", 32884, [](auto& in) { in.bConnected = false; }, true, true, {}, {}},
-    {"Brightness buttons stay enabled", 32878, [](auto&) {}, true, true, {}, {}},
     {"Unhandled menu item", 32853, AllChannels, false, false, {}, {}},
     {"Button without a command", 32886, AllChannels, false, false, {}, {}},
 };
@@ -142,4 +141,47 @@ TEST(CommandState, TableHoldsEveryCommandOnceWithItsHandler) {
     EXPECT_EQ(QString::fromUtf16(FindCommand(32820)->szText), "Display X && Y Values");
     EXPECT_EQ(FindCommand(32835)->szHandler, nullptr);
     EXPECT_EQ(FindCommand(99999), nullptr);
+}
+
+TEST(CommandState, BrightnessButtonsAreHandledAndSoStayEnabled) {
+    // The five level buttons have a handler that does nothing; being handled
+    // keeps them enabled, whatever the state. A command that nothing handles
+    // (the button without a command) is disabled under the same states.
+    CCommandStateInput idle;
+    CCommandStateInput busy;
+    busy.bDataAnalysis = 1;
+    busy.abChannelOn = {true, true, true, true};
+    busy.nMouseTool = 5;
+    busy.nChannelCombo = 11;
+    busy.bConnected = true;
+    busy.bXYMode = 1;
+    busy.abModeChecked = {1, 0};
+    for (int nId : {ID_BRIGHTNESS_1, ID_BRIGHTNESS_2, ID_BRIGHTNESS_3, ID_BRIGHTNESS_4, ID_BRIGHTNESS_5}) {
+        SCOPED_TRACE(nId);
+        const CCommandInfo* pCommand = FindCommand(nId);
+        ASSERT_NE(pCommand, nullptr);
+        EXPECT_STREQ(pCommand->szHandler, "OnBrightnessButton");
+        EXPECT_EQ(pCommand->uSources, static_cast<unsigned>(CMDSRC_CAPTURE_TOOLBAR));
+        for (const CCommandStateInput& in : {idle, busy}) {
+            const CCommandUi ui = CommandUi(ComputeCommandState(in), nId);
+            EXPECT_TRUE(ui.bEnabled);
+            EXPECT_FALSE(ui.bChecked.has_value());
+        }
+    }
+    for (const CCommandStateInput& in : {idle, busy})
+        EXPECT_FALSE(CommandUi(ComputeCommandState(in), ID_NO_COMMAND).bEnabled);
+}
+
+TEST(CommandState, EveryCommandWithoutAHandlerIsDisabled) {
+    std::set<int> unhandled;
+    for (const CCommandInfo& c : CommandTable())
+        if (!c.szHandler) unhandled.insert(c.nId);
+    EXPECT_EQ(unhandled, (std::set<int>{32853, 32835, 32836, 32837, 32838, 32886}));
+    const CCommandStateResult r = ComputeCommandState(CCommandStateInput{});
+    for (const CCommandInfo& c : CommandTable())
+        if (!c.szHandler) {
+            EXPECT_FALSE(CommandUi(r, c.nId).bEnabled) << c.nId;
+        }
+    const std::span<const int> listed = UnhandledCommands();
+    EXPECT_EQ(std::set<int>(listed.begin(), listed.end()), unhandled);
 }

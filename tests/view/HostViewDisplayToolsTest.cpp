@@ -36,9 +36,10 @@ struct CDisplayToolsFixture : ::testing::Test {
         CHostApp::m_bPrintOnStart = 0;
         SetInstallDir(m_strOldInstall);
     }
+    void FillCapture() { FillCapture(view); }
     // A stopped capture of 10 s at 1000 samples/s on channel 1: a ramp from
     // 0 V at 0 s to 5 V at 10 s, so a value tells its time.
-    void FillCapture() {
+    static void FillCapture(CHostView& view) {
         view.m_fSampleRate = 1000.0f;
         view.m_nDuration = 10;
         view.m_nTotalSamples = 10000;
@@ -231,15 +232,43 @@ TEST_F(CDisplayToolsFixture, GraphViewTogglesToTheValueTableAndBack) {
 }
 
 TEST_F(CDisplayToolsFixture, PhotogateTableShowsTheTwoGateAcceleration) {
-    view.m_fnPhotogateResults = [](std::array<TableView::CPhotogateGate, 2>& aGate) {
-        aGate[0] = {{0.5}, {1.0}};
-        aGate[1] = {{1.5}, {1.5}};
-        return 2;
-    };
-    view.m_bGraphMode = 0;
-    view.m_bTableMode = 1;
-    view.m_bPhotogateSpeed = 1;
+    // Two photogates (sensor code 83) on channels 1 and 2 reading 0 V while
+    // open and 5 V while blocked: gate 1 over samples 100 .. 149 (rising at
+    // 0.1 s, falling at 0.15 s), gate 2 over samples 300 .. 324 (0.3 s to
+    // 0.325 s). With a 20 mm object: gate 1 0.4 m/s at 0.125 s, gate 2
+    // 0.8 m/s at 0.3125 s, so (0.8 - 0.4) / (0.3125 - 0.125) = 2.133 m/s².
+    for (int ch = 0; ch < 2; ++ch) {
+        view.m_abChannelOn[ch] = 1;
+        view.m_aChannelUnit[ch].nSensorCode = 83;
+        view.m_aChannelUnit[ch].fMin = 0.0f;
+        view.m_aChannelUnit[ch].fMax = 5.0f;
+        view.m_aChannelCoef[ch].nCalType = 1;
+        view.m_aChannelCoef[ch].afA[1] = 1.0f;
+    }
+    for (int i = 0; i < 10000; ++i) {
+        view.m_aSampleStore.SetSample(0, i, i >= 100 && i < 150 ? 4095.0 : 0.0);
+        view.m_aSampleStore.SetSample(1, i, i >= 300 && i < 325 ? 4095.0 : 0.0);
+    }
+    view.m_pipeline.InvalidateStore();
+    view.RebuildGraph();
+    view.m_fPhotogateWidth = 20.0f;
     view.m_bPhotogateFirstDip = 1;
+    view.m_bPhotogateDipHigh = 1;
+    // Photogate speed on, then the Graph command from graph mode shows its table.
+    view.m_bPhotogateSpeed = 1;
+    view.OnCommand(ID_GRAPH_VIEW);
+    EXPECT_EQ(view.m_strModeCaption, QStringLiteral("SPEED(PHOTOGATE)"));
+    ASSERT_EQ(view.m_bTableMode, 1);
+    int nGates = 0;
+    const TableView::CPhotogateTable table = view.BuildPhotogateTable(&nGates);
+    EXPECT_EQ(nGates, 2);
+    ASSERT_EQ(table.aBlocks.size(), 2u);
+    ASSERT_EQ(table.aBlocks[0].size(), 2u);
+    EXPECT_EQ(table.aBlocks[0][1], (std::array<QString, 3>{"1", "0.4000", "0.1250"}));
+    ASSERT_EQ(table.aBlocks[1].size(), 2u);
+    EXPECT_EQ(table.aBlocks[1][1], (std::array<QString, 3>{"1", "0.8000", "0.3125"}));
+    EXPECT_EQ(table.strAcceleration, QString::fromUtf8("Acc. (2 Photogates):2.133 m/s\u00b2"));
+
     const QImage image = Render();
     // Black header texts and lines in both blocks, and the acceleration line
     // near the bottom.
@@ -260,4 +289,279 @@ TEST_F(CDisplayToolsFixture, StretchFitsThenHalvesTheDrawnYAxis) {
     // The points follow the axis: 2.5 V (5 s, the middle column) is at the plot's top.
     const int nMiddle = view.m_nXPointCount / 2;
     EXPECT_NEAR(view.m_axisY[0].PixelToValue(view.m_aPlotPoints[0][2 * nMiddle]), 2.5, 0.05);
+}
+
+namespace {
+/// One step of Clear: the state that makes Clear take it, the answer to its
+/// question, whether the capture goes, and what the step must have done.
+struct CClearCase {
+    const char* szStep;
+    std::function<void(CHostView&)> fnSetUp;
+    bool bAnswer;
+    bool bCleared;
+    std::function<void(const CHostView&)> fnCheck;
+};
+} // namespace
+
+TEST_F(CDisplayToolsFixture, ClearPerformsEveryStepItTakes) {
+    const CClearCase cases[] = {
+        {"the meters' last values",
+         [](CHostView& v) {
+             v.m_adLastValue = {1.5, 2.5, 3.5, 4.5};
+         },
+         true, true,
+         [](const CHostView& v) {
+             EXPECT_EQ(v.m_adLastValue, (std::array<double, 4>{0.0, 0.0, 0.0, 0.0}));
+         }},
+        {"the measurement read-out",
+         [](CHostView& v) {
+             v.m_aLabel[LABEL_MEASURE].m_bVisible = 1;
+             v.m_nCursorMode = 3;
+             v.m_bHideMeasureMarks = 0;
+             v.m_abDifferentiation[DIFF_FLAG_STATISTICS] = 1;
+         },
+         true, true,
+         [](const CHostView& v) {
+             EXPECT_EQ(v.m_aLabel[LABEL_MEASURE].m_bVisible, 0);
+             EXPECT_EQ(v.m_bHideMeasureMarks, 1);
+             EXPECT_EQ(v.m_nCursorMode, 0);
+             EXPECT_EQ(v.m_abDifferentiation[DIFF_FLAG_STATISTICS], 0);
+         }},
+        {"the box selection",
+         [](CHostView& v) {
+             v.m_bBoxSelect = {0, 1};
+         },
+         true, true,
+         [](const CHostView& v) {
+             EXPECT_EQ(v.m_bBoxSelect, (std::array<BYTE, 2>{0, 0}));
+         }},
+        {"the first derivative",
+         [](CHostView& v) {
+             v.m_abChannelOn[1] = 1;
+             v.m_aChannelUnit[1].nSensorCode = SENSOR_FIRST_DERIVATIVE;
+             v.m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN] = 1;
+             v.m_nAnalysisCount = 1;
+             v.m_nCurChannel = 1;
+             v.m_bSeparateY = 0;
+         },
+         true, true,
+         [](const CHostView& v) {
+             EXPECT_EQ(v.m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN], 0);
+             EXPECT_EQ(v.m_abChannelOn[1], 0);
+             EXPECT_EQ(v.m_bSeparateY, 1);
+             EXPECT_EQ(v.m_nAnalysisCount, 0);
+             EXPECT_EQ(v.m_nCurChannel, 0);
+         }},
+        {"the second derivative",
+         [](CHostView& v) {
+             v.m_abChannelOn[2] = 1;
+             v.m_aChannelUnit[2].nSensorCode = SENSOR_SECOND_DERIVATIVE;
+             v.m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN] = 1;
+             v.m_nAnalysisCount = 2;
+             v.m_nCurChannel = 2;
+         },
+         true, true,
+         [](const CHostView& v) {
+             EXPECT_EQ(v.m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN], 0);
+             EXPECT_EQ(v.m_abChannelOn[2], 0);
+             EXPECT_EQ(v.m_nAnalysisCount, 0);
+             EXPECT_EQ(v.m_nCurChannel, 0);
+         }},
+        {"the area",
+         [](CHostView& v) {
+             v.m_abChannelOn[3] = 1;
+             v.m_bIntegration = 1;
+             v.m_nIntegrationChannel = 3;
+             v.m_nIntegrationIndex = 0;
+             v.m_nCurChannel = 3;
+         },
+         true, true,
+         [](const CHostView& v) {
+             EXPECT_EQ(v.m_bIntegration, 0);
+             EXPECT_EQ(v.m_abChannelOn[3], 0);
+             EXPECT_EQ(v.m_nCurChannel, 0);
+         }},
+        {"unsaved data, saved first", [](CHostView& v) { v.m_bDataSaved = 0; }, true, false,
+         [](const CHostView& v) { EXPECT_EQ(v.m_bDataSaved, 0); }},
+        {"unsaved data, cleared anyway", [](CHostView& v) { v.m_bDataSaved = 0; }, false, true,
+         [](const CHostView& v) { EXPECT_EQ(v.m_bDataSaved, 1); }},
+        {"the regression alone",
+         [](CHostView& v) {
+             v.SaveAnalysisState();
+             v.m_bDataAnalysis = 1;
+             v.m_bLinearRegression = 1;
+         },
+         true, false,
+         [](const CHostView& v) {
+             EXPECT_EQ(v.m_bLinearRegression, 0);
+             EXPECT_EQ(v.m_bDataAnalysis, 0);
+         }},
+        {"the velocity display alone",
+         [](CHostView& v) {
+             v.SaveAnalysisState();
+             v.m_bDataAnalysis = 1;
+             v.m_bVelocityTime = 1;
+         },
+         true, false,
+         [](const CHostView& v) {
+             EXPECT_EQ(v.m_bVelocityTime, 0);
+             EXPECT_EQ(v.m_bDataAnalysis, 0);
+         }},
+        {"data analysis kept",
+         [](CHostView& v) {
+             v.SaveAnalysisState();
+             v.m_bDataAnalysis = 1;
+         },
+         false, false, [](const CHostView& v) { EXPECT_EQ(v.m_bDataAnalysis, 1); }},
+        {"data analysis left",
+         [](CHostView& v) {
+             v.SaveAnalysisState();
+             v.m_bDataAnalysis = 1;
+         },
+         true, true, [](const CHostView& v) { EXPECT_EQ(v.m_bDataAnalysis, 0); }},
+        {"the capture and the graph",
+         [](CHostView& v) {
+             v.m_nTableFirstRow = 7;
+             v.m_nZoomLevel = 2;
+             v.m_bZoomActive = 1;
+             v.m_adXMin.fill(2000.0);
+             v.m_adXMax.fill(4000.0);
+             v.m_nMouseTool = 4;
+             v.m_nStretchStep = 3;
+             v.m_aLabel[LABEL_ANALYSIS].m_bVisible = 1;
+             v.m_aLabel[LABEL_CHANNEL_TITLE].m_bVisible = 0;
+             v.m_bRedrawAll = 0;
+         },
+         true, true,
+         [](const CHostView& v) {
+             EXPECT_EQ(v.m_nTableFirstRow, 0);
+             EXPECT_EQ(v.m_nZoomLevel, -1);
+             EXPECT_EQ(v.m_bZoomActive, 0);
+             EXPECT_EQ(v.m_adXMin[0], 0.0);
+             EXPECT_EQ(v.m_adXMax[0], 10000.0);
+             EXPECT_EQ(v.m_nMouseTool, 0);
+             EXPECT_EQ(v.m_nStretchStep, 1);
+             EXPECT_EQ(v.m_bDataSaved, 1);
+             EXPECT_EQ(v.m_aLabel[LABEL_ANALYSIS].m_bVisible, 0);
+             // The channel titles are built again.
+             EXPECT_EQ(v.m_aLabel[LABEL_CHANNEL_TITLE].m_bVisible, 1);
+             EXPECT_EQ(v.m_bRedrawAll, 1);
+             EXPECT_EQ(v.m_aSampleStore.Sample(0, 9999), 0.0);
+         }},
+    };
+    for (const CClearCase& c : cases) {
+        SCOPED_TRACE(c.szStep);
+        CHostView v(nullptr, STORE);
+        v.resize(VIEW_SIZE);
+        FillCapture(v);
+        v.m_bDataSaved = 1;
+        int nSaveAsked = 0;
+        v.m_fnAskSaveFileName = [&](const QString&, int&) {
+            ++nSaveAsked;
+            return QString();
+        };
+        v.m_fnConfirm = [&](int) { return c.bAnswer; };
+        c.fnSetUp(v);
+        const bool bWasSaved = v.m_bDataSaved != 0;
+        v.OnCommand(ID_CLEAR_LOGGED_GRAPH);
+        EXPECT_EQ(v.m_nSampleCount, c.bCleared ? 0 : 10000);
+        EXPECT_EQ(nSaveAsked, !bWasSaved && c.bAnswer ? 1 : 0);
+        c.fnCheck(v);
+    }
+}
+
+TEST_F(CDisplayToolsFixture, ClearedMetersShowNothingOfTheOldCapture) {
+    view.m_adLastValue.fill(3.0);
+    view.m_fnConfirm = [](int) { return false; };
+    view.SetMeterMode(true);
+    view.OnCommand(ID_CLEAR_LOGGED_GRAPH);
+    Render();
+    for (int k = 0; k < CHANNEL_COUNT; ++k)
+        EXPECT_EQ(view.m_aMeter[k].m_dValue, 0.0) << "meter " << k + 1;
+}
+
+TEST_F(CDisplayToolsFixture, ForceSumTakesItsPlaceOnTheGraph) {
+    // Force sensors on channels 2 and 4; channel 1 is free for the sum.
+    view.m_abChannelOn[0] = 0;
+    for (int ch : {1, 3}) {
+        view.m_abChannelOn[ch] = 1;
+        view.m_aChannelUnit[ch].nSensorCode = ch == 1 ? 93 : 94;
+        view.m_aChannelUnit[ch].fMin = -50.0f;
+        view.m_aChannelUnit[ch].fMax = 50.0f;
+        view.m_aChannelUnit[ch].strUnit = QStringLiteral("N");
+        view.m_strSensorName[ch] = QStringLiteral("Force");
+    }
+    view.RebuildGraph();
+    Render();
+    ASSERT_EQ(view.m_nChannelCombo, 6); // channels 2 and 4
+    view.m_fnChooseTool = [] { return 3; };
+    view.OnCommand(ID_TOOLS_SETTINGS);
+    ASSERT_EQ(view.m_bSumChannel.load(), 1);
+    // Channels 1, 2 and 4.
+    EXPECT_EQ(view.m_nChannelCombo, 8);
+    const CGraphLabel& title = view.m_aLabel[LABEL_CHANNEL_TITLE];
+    EXPECT_EQ(title.m_bVisible, 1);
+    EXPECT_EQ(title.m_strText, QStringLiteral(" CH1: Force(Sum) "));
+    // Its legend row is the first one.
+    EXPECT_EQ(title.m_rect.top, view.m_rcPlot.top);
+    EXPECT_EQ(view.m_aLabel[LABEL_CHANNEL_TITLE + 1].m_rect.top, view.m_rcPlot.top + 22);
+    auto seriesOf = [&](int ch) -> const CGraphDataSeries* {
+        for (const CGraphDataSeries& s : view.m_vecSeries)
+            if (s.m_bVisible && s.m_nYAxis == ch) return &s;
+        return nullptr;
+    };
+    const CGraphDataSeries* pSum = seriesOf(0);
+    ASSERT_NE(pSum, nullptr);
+    EXPECT_EQ(pSum->m_nPoints, 2 * view.m_nXPointCount);
+
+    // Newton's 3rd Law again: the sum channel goes, and with it its title and series.
+    view.OnCommand(ID_TOOLS_SETTINGS);
+    EXPECT_EQ(view.m_bSumChannel.load(), 0);
+    EXPECT_EQ(view.m_nChannelCombo, 6);
+    EXPECT_EQ(title.m_bVisible, 0);
+    EXPECT_EQ(seriesOf(0), nullptr);
+}
+
+TEST_F(CDisplayToolsFixture, CaptionButtonsAnswerOverTheirOwnArea) {
+    // The reference layout: band 40 px high, buttons 40 px wide, the
+    // iconise button from R - 160 and the close button from R - 80, their
+    // marks 6 px above and below the band's middle (y 14 .. 26). A button
+    // answers within its x range and 30 px above and below those marks.
+    const int R = VIEW_SIZE.width();
+    ASSERT_EQ(view.m_nTableRowHeight, 40);
+    const struct {
+        int x, y;
+        BYTE bIconise, bClose;
+    } cases[] = {
+        {R - 140, 20, 1, 0}, {R - 160, 56, 1, 0}, {R - 120, -16, 1, 0},
+        {R - 140, 57, 0, 0}, {R - 161, 20, 0, 0}, {R - 60, 50, 0, 1},
+        {R - 40, 56, 0, 1},  {R - 60, 57, 0, 0},  {R - 100, 20, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        Send(QEvent::MouseMove, c.x, c.y, Qt::NoButton);
+        EXPECT_EQ(view.m_bHoverArea1, c.bIconise);
+        EXPECT_EQ(view.m_bHoverArea2, c.bClose);
+    }
+
+    // A click below the band but within 30 px of the close button's mark
+    // closes: with unsaved data it asks first.
+    std::vector<int> asked;
+    view.m_fnConfirm = [&](int nTemplate) {
+        asked.push_back(nTemplate);
+        return true;
+    };
+    view.m_bDataSaved = 0;
+    Click(R - 60, 57);
+    EXPECT_TRUE(asked.empty());
+    Click(R - 60, 50);
+    EXPECT_EQ(asked, std::vector<int>{418});
+
+    // The iconise button, in a main window.
+    QWidget top;
+    view.setParent(&top);
+    top.show();
+    Click(R - 140, 55);
+    EXPECT_TRUE(top.windowState() & Qt::WindowMinimized);
+    view.setParent(nullptr);
 }

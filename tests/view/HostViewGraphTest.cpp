@@ -181,9 +181,17 @@ TEST_F(CGraphViewFixture, LayoutFiguresAtTwoScreenSizes) {
         const int R = k.screen.width(), h = k.nRow;
         EXPECT_EQ(view.m_anHoverArea1[0], R - 4 * h);
         EXPECT_EQ(view.m_anHoverArea2[0], R - 2 * h);
+        // A button answers over its x range and 30 px above and below its
+        // mark (h/2 - h/6 .. h/2 + h/6), which reaches below the band.
+        const int nMarkTop = h / 2 - h / 6, nMarkBottom = h / 2 + h / 6;
         EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 2 * h + 2, 3), ECaptionButton::Close);
         EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 4 * h + 2, h - 1), ECaptionButton::Iconise);
-        EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 2 * h + 2, h + 1), ECaptionButton::None);
+        EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 2 * h + 2, h + 1), ECaptionButton::Close);
+        EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 2 * h + 2, nMarkBottom + 30), ECaptionButton::Close);
+        EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 2 * h + 2, nMarkBottom + 31), ECaptionButton::None);
+        EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 4 * h + 2, nMarkTop - 30), ECaptionButton::Iconise);
+        EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 4 * h + 2, nMarkTop - 31), ECaptionButton::None);
+        EXPECT_EQ(view.m_painter.CaptionButtonAt(R - 5 * h / 2, 3), ECaptionButton::None); // between the two
         // Meter mode: the 2 x 2 grid of the working area.
         view.SetMeterMode(true);
         Render(view, k.screen, k.screen);
@@ -198,15 +206,48 @@ TEST_F(CGraphViewFixture, MeterModeShowsFourMetersFollowingTheChannels) {
     FillCapture(view);
     view.m_nBatteryLevel = 3;
     view.SetMeterMode(true);
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) view.m_adLastValue[LastValueSlot(ch)] = 1.0 + ch;
+    // Every dial spans 0 .. 5 V (channels 3 and 4 are off: the 0 .. 5 V
+    // default). Each channel's value puts its needle at its own angle:
+    // channel 1 at 1.25 V (45 degrees left of upright), channel 2 at 3.75 V
+    // (45 degrees right), channel 3 at 2.5 V (upright), channel 4 at
+    // 0.625 V (67.5 degrees left).
+    const double adValue[CHANNEL_COUNT] = {1.25, 3.75, 2.5, 0.625};
+    // The last values are kept in the order channel 3, 4, 2, 1.
+    view.m_adLastValue = {adValue[2], adValue[3], adValue[1], adValue[0]};
     const QImage image = Render(view);
     Save(image, QStringLiteral("meter-mode.png"));
     EXPECT_EQ(view.m_strModeCaption, QStringLiteral("METER MODE"));
+
+    // A point at 80 % of the needle of a value on a dial: the needle runs
+    // from the pivot (centre x, bottom - 3/10 of the height) to the scale
+    // ellipse of radii 48 % of the width and 68 % of the height.
+    auto needlePoint = [](const CRect& rc, double dValue) {
+        const double a = dValue / 5.0 * M_PI - M_PI / 2;
+        const int cx = (rc.left + rc.right) / 2;
+        const int cy = static_cast<int>(rc.bottom - rc.Height() * 1.5 / 5);
+        const int rx = rc.Width() * 48 / 100, ry = rc.Height() * 68 / 100;
+        return QPoint(static_cast<int>(std::lround(cx + 0.8 * rx * std::sin(a))),
+                      static_cast<int>(std::lround(cy - 0.8 * ry * std::cos(a))));
+    };
+    // The needle's black outline near a point.
+    auto needleAt = [&](QPoint pt) {
+        return CountColour(image, QRect(pt.x() - 3, pt.y() - 3, 7, 7), 0x000000) > 0;
+    };
     for (int k = 0; k < CHANNEL_COUNT; ++k) {
+        SCOPED_TRACE(testing::Message() << "meter " << k + 1);
         const CRect& rc = view.m_arcAreas[k];
-        EXPECT_GT(CountColour(image, QRect(rc.left, rc.top, rc.Width(), rc.Height()), METER_COLORS[k]), 1000)
-            << "meter " << k + 1 << " is drawn in its colour";
+        EXPECT_GT(CountColour(image, QRect(rc.left, rc.top, rc.Width(), rc.Height()), METER_COLORS[k]), 1000);
+        EXPECT_DOUBLE_EQ(view.m_aMeter[k].m_dValue, adValue[k]);
+        EXPECT_TRUE(needleAt(needlePoint(rc, adValue[k])));
+        for (int j = 0; j < CHANNEL_COUNT; ++j)
+            if (j != k) {
+                EXPECT_FALSE(needleAt(needlePoint(rc, adValue[j])))
+                    << "no needle at channel " << j + 1 << "'s value";
+            }
     }
+    // The read-outs: the channel's value with its decimals and unit.
+    EXPECT_EQ(view.m_aMeter[0].ReadoutText(view.m_aMeter[0].m_dValue), QStringLiteral("1.25 V"));
+    EXPECT_EQ(view.m_aMeter[1].ReadoutText(view.m_aMeter[1].m_dValue), QStringLiteral("3.75 V"));
     view.SetMeterMode(false);
     EXPECT_EQ(view.m_strModeCaption, QStringLiteral("GRAPHICAL MODE"));
 }

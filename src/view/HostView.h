@@ -430,10 +430,6 @@ public:
     /// Newton's 3rd Law: switches the Force(Sum) channel on or off.
     void ToggleForceSum();
     void OnDurationSamplingRate();
-    /// Fills the view channels for a remote-log download; refuses (with a
-    /// message) a download that would fill no channel. Returns whether it
-    /// may go on.
-    bool SetupRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel, int nTotalCount);
     /// The yes/no confirmation of a dialog template (417-420); true on Yes.
     bool Confirm(int nTemplate);
 
@@ -542,8 +538,13 @@ public:
     /// Tools: "Remote Log Setup" and "Remote Log Data" (each acts only when a channel is active).
     void OnRemoteLogSetup();
     void OnRemoteLogData();
-    /// The download after "Load Data": sets the channel up and starts the capture.
+    /// The download after "Load Data": sets the channels up and starts the capture.
     void StartRemoteLogDownload(int nSlot, const CRemLogInfo& info);
+    /// Fills the view channels for the download of the unit in nSlot as its
+    /// reply names them, with the count each channel expects; refuses (with a
+    /// message, before anything changes) a download that would fill no
+    /// channel. Returns whether the download may go on.
+    bool SetupRemoteLogChannels(int nSlot, const CRemLogInfo& info);
     /// The Bluetooth link is the one in use (the link indicator is then blue).
     bool IsBluetoothLinkShown() const { return m_clrLinkIndicator == LINK_LAMP_BLUETOOTH; }
 

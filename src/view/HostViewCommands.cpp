@@ -1,8 +1,8 @@
 // The view's own commands: the command map's handlers, the command state,
 // the display modes (graph, meter, table, photogate speed), Exit, Brightness,
-// Sleep, Tools/Settings with the Force(Sum) channel, Duration/Sampling Rate
-// and the remote-log channel set-up. The rules themselves are in
-// CommandState and ViewModes; this file applies them to the view.
+// Sleep, Tools/Settings with the Force(Sum) channel and Duration/Sampling
+// Rate. The rules themselves are in CommandState and ViewModes; this file
+// applies them to the view.
 #include "view/HostView.h"
 
 #include "platform/Notifier.h"
@@ -26,9 +26,6 @@ enum ETool : int {
     TOOL_REMOTE_LOG_SETUP = 6,
     TOOL_REMOTE_LOG_DATA = 7,
 };
-
-const QString REMOTE_LOG_NO_CHANNEL = QStringLiteral(
-    "The chosen sub-channels fill no channel.\nPlease choose at least one sub-channel to download.");
 
 CViewModeFlags ModeFlagsOf(const CHostView& v) {
     return {v.m_bGraphMode,      v.m_bMeterMode,     v.m_bTableMode,
@@ -347,25 +344,4 @@ void CHostView::OnDurationSamplingRate() {
     }
     m_bRedrawAll = 1;
     update();
-}
-
-// --- Remote-log download ---------------------------------------------------------------------------
-
-bool CHostView::SetupRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel,
-                                       int nTotalCount) {
-    const ViewModes::CRemoteLogPlan plan =
-        ViewModes::PlanRemoteLogChannels(nUnitCode, nSubChannelMask, nChosenSubChannel, nTotalCount);
-    if (plan.nSpecialDivisor == 0) {
-        // Nothing to divide the download among: refused before anything changes.
-        Notifier().ShowMessage(REMOTE_LOG_NO_CHANNEL, ENotifyIcon::Warning);
-        return false;
-    }
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        m_abChannelOn[ch] = plan.aChannel[ch].bFilled ? 1 : 0;
-        if (!plan.aChannel[ch].bFilled) m_aChannelUnit[ch].nSensorCode = 0;
-    }
-    if (plan.nFirstChannel >= 0) m_nCurChannel = plan.nFirstChannel;
-    m_bRemoteLogLoading = 1;
-    m_nRemoteLogSamples = plan.nSamplesPerChannel;
-    return true;
 }

@@ -64,6 +64,7 @@ void CHostView::InitAnalysis() {
     m_fnClearDerivedChannels = [this] { ClearDerivedChannels(); };
     m_fnRedoDerivative = [this] { RedoDerivative(); };
     m_fnFindPhotogateEdges = [this] { return FindPhotogateEdges(); };
+    m_fnRunStatistics = [this] { OnStatistics(); };
 }
 
 CAnalysisChannelState CHostView::AnalysisChannelSnapshot() const {

@@ -243,28 +243,80 @@ TEST_F(CProgramFixture, ACommandGetsOutOfTheListWhenItsHandlerIsInstalled) {
 }
 
 // The dialog hooks the program installs show the program's dialogs (tests
-// elsewhere answer these hooks themselves).
+// elsewhere answer these hooks themselves); cancelling each gives "nothing
+// chosen".
 TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
     ASSERT_TRUE(m_bStarted);
-    QString strShown;
-    auto cancelNextDialog = [&] {
-        QTimer::singleShot(0, [&] {
-            QWidget* pModal = QApplication::activeModalWidget();
-            ASSERT_NE(pModal, nullptr);
-            strShown = QString::fromLatin1(pModal->metaObject()->className());
-            if (auto* pDialog = qobject_cast<QDialog*>(pModal)) pDialog->reject();
-        });
+    CHostView& v = View();
+    struct CDialogHook {
+        const char* szHook;
+        const char* szDialog; // the dialog's class, or its title for a plain dialog
+        std::function<void()> fnRun;
     };
-    cancelNextDialog();
-    EXPECT_EQ(View().m_fnChooseSensor(0, {"a", "b"}), -1);
-    EXPECT_EQ(strShown, "CAutoIDSelect");
-    strShown.clear();
-    cancelNextDialog();
-    EXPECT_EQ(View().m_fnAskOpenFileName(m_install.Path()), "");
-    EXPECT_EQ(strShown, "QFileDialog");
-    strShown.clear();
-    cancelNextDialog();
-    int nType = 0;
-    EXPECT_EQ(View().m_fnAskSaveFileName(m_install.File("run1"), nType), "");
-    EXPECT_EQ(strShown, "QFileDialog");
+    const CDialogHook kHooks[] = {
+        {"m_fnConfirm", "CConfirmDialog", [&] { EXPECT_FALSE(v.m_fnConfirm(418)); }},
+        {"m_fnChooseTool", "QInputDialog", [&] { EXPECT_EQ(v.m_fnChooseTool(), -1); }},
+        {"m_fnAnnotationText", "QInputDialog",
+         [&] {
+             QString strText;
+             bool bDelete = true;
+             EXPECT_FALSE(v.m_fnAnnotationText(strText, false, &bDelete));
+             EXPECT_FALSE(bDelete);
+         }},
+        {"m_fnMarkPointDialog", "Mark A Point",
+         [&] {
+             double dValue = 0.0;
+             int nAxis = 0;
+             EXPECT_FALSE(v.m_fnMarkPointDialog(dValue, nAxis));
+         }},
+        {"m_fnColorSettingDialog", "GraphColorSetting",
+         [&] {
+             CGraphColorSet set;
+             EXPECT_FALSE(v.m_fnColorSettingDialog(set));
+         }},
+        {"m_fnChooseAnalysis", "CDataAnalSel",
+         [&] {
+             int nIndex = 0;
+             EXPECT_FALSE(v.m_fnChooseAnalysis(nIndex));
+         }},
+        {"m_fnChooseSensor", "CAutoIDSelect",
+         [&] {
+             EXPECT_EQ(v.m_fnChooseSensor(0, {"a", "b"}), -1);
+         }},
+        {"m_fnAskOpenFileName", "QFileDialog",
+         [&] { EXPECT_EQ(v.m_fnAskOpenFileName(m_install.Path()), ""); }},
+        {"m_fnAskSaveFileName", "QFileDialog",
+         [&] {
+             int nType = 0;
+             EXPECT_EQ(v.m_fnAskSaveFileName(m_install.File("run1"), nType), "");
+         }},
+        {"m_fnRunBt4Select", "DlgBt4Select", [&] { EXPECT_FALSE(v.m_fnRunBt4Select()); }},
+        {"m_fnRunBt2Select", "DlgBt2Select", [&] { EXPECT_FALSE(v.m_fnRunBt2Select()); }},
+        {"m_fnRunBt4RateTime", "DlgBt4RateTime", [&] { EXPECT_FALSE(v.m_fnRunBt4RateTime()); }},
+        {"m_fnRunRemLogSetup", "CRemLogSetupDlg",
+         [&] {
+             CRemLogSetupModel model(v);
+             model.Open();
+             v.m_fnRunRemLogSetup(model);
+         }},
+        {"m_fnRunRemLogLoad", "CRemLogLoadDlg",
+         [&] {
+             CRemLogLoadModel model(v);
+             EXPECT_FALSE(v.m_fnRunRemLogLoad(model));
+         }},
+    };
+    for (const CDialogHook& hook : kHooks) {
+        SCOPED_TRACE(hook.szHook);
+        QString strShown;
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] {
+            auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(pDialog, nullptr);
+            const QString strClass = QString::fromLatin1(pDialog->metaObject()->className());
+            strShown = strClass == "QDialog" ? pDialog->windowTitle() : strClass;
+            pDialog->done(QDialog::Rejected);
+        });
+        hook.fnRun();
+        EXPECT_EQ(strShown, hook.szDialog);
+    }
 }

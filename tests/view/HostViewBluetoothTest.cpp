@@ -79,25 +79,22 @@ protected:
         return QByteArray(reinterpret_cast<const char*>(ab), sizeof ab);
     }
 
-    /// "Remote Log Data" as the user runs it: the Tools list's entry, then the
-    /// load dialog, in which the unit's reply arrives and "Load Data" is
-    /// pressed once it is enabled. No hook of the view is replaced.
-    void RunRemoteLogData(const QByteArray& reply) {
+    /// A tool of the Tools list as the user runs it: its entry in the list,
+    /// then fnAnswer deals with the tool's dialog once it shows. No hook of
+    /// the view is replaced.
+    template <class TDialog>
+    void RunToolAsTheUser(const QString& strTool, const std::function<void(TDialog&)>& fnAnswer) {
         QObject guard; // ends the answering once the command has returned
-        bool bListAnswered = false, bLoadAnswered = false;
+        bool bListAnswered = false, bDialogAnswered = false;
         std::function<void()> answer = [&] {
             QWidget* pModal = QApplication::activeModalWidget();
             if (auto* pList = qobject_cast<QInputDialog*>(pModal); pList && !bListAnswered) {
                 bListAnswered = true;
-                pList->setTextValue(QStringLiteral("Remote Log Data"));
+                pList->setTextValue(strTool);
                 pList->accept();
-            } else if (auto* pLoad = qobject_cast<CRemLogLoadDlg*>(pModal); pLoad && !bLoadAnswered) {
-                bLoadAnswered = true;
-                Client()->Notify(reply);
-                for (QPushButton* pButton : pLoad->findChildren<QPushButton*>())
-                    if (pButton->text() == QStringLiteral("Load Data") && pButton->isEnabled())
-                        pButton->click();
-                if (pLoad->isVisible()) pLoad->reject();
+            } else if (auto* pDialog = qobject_cast<TDialog*>(pModal); pDialog && !bDialogAnswered) {
+                bDialogAnswered = true;
+                fnAnswer(*pDialog);
                 return;
             }
             QTimer::singleShot(0, &guard, answer);
@@ -105,7 +102,23 @@ protected:
         QTimer::singleShot(0, &guard, answer);
         View().OnCommand(ID_TOOLS_SETTINGS);
         EXPECT_TRUE(bListAnswered);
-        EXPECT_TRUE(bLoadAnswered);
+        EXPECT_TRUE(bDialogAnswered);
+    }
+    static QPushButton* Button(QWidget& dialog, const QString& strText) {
+        for (QPushButton* pButton : dialog.findChildren<QPushButton*>())
+            if (pButton->text() == strText) return pButton;
+        ADD_FAILURE() << "no button " << strText.toStdString();
+        return nullptr;
+    }
+    /// "Remote Log Data": in the load dialog the unit's reply arrives, then
+    /// "Load Data" is pressed once it is enabled.
+    void RunRemoteLogData(const QByteArray& reply) {
+        RunToolAsTheUser<CRemLogLoadDlg>(QStringLiteral("Remote Log Data"), [&](CRemLogLoadDlg& dlg) {
+            Client()->Notify(reply);
+            QPushButton* pLoad = Button(dlg, QStringLiteral("Load Data"));
+            if (pLoad && pLoad->isEnabled()) pLoad->click();
+            if (dlg.isVisible()) dlg.reject();
+        });
     }
     static int FetchWords(const CFakeGattClient::CUnit& unit) {
         int n = 0;
@@ -205,6 +218,24 @@ TEST_F(HostViewBluetooth, SerialLinkThroughTheDialogsAndItsFaults) {
     pRadio->rfcomm.pLive->Disconnect();
     EXPECT_EQ(View().m_bRfcommLink, 0);
     EXPECT_EQ(View().m_bDisconnected, 1);
+}
+
+// "Remote Log Setup" from the Tools list: the logger's settings dialog
+// lists the unit's measurements, and "Set" sends them in one packet.
+TEST_F(HostViewBluetooth, RemoteLogSetupSendsTheSettingsThroughTheProgramsDialog) {
+    CFakeGattClient::CUnit& unit = ConnectLogger(SENSOR_UNIT_WEATHER);
+    View().m_anBleUnitOfChannel[0] = 0;
+    View().m_abChannelOn[0] = 1;
+    unit.written.clear();
+    RunToolAsTheUser<CRemLogSetupDlg>(QStringLiteral("Remote Log Setup"), [&](CRemLogSetupDlg& dlg) {
+        if (QPushButton* pSet = Button(dlg, QStringLiteral("Send Settings"))) pSet->click();
+        if (QPushButton* pDone = Button(dlg, QStringLiteral("Done"))) pDone->click();
+    });
+    // 1 sample/s for 15 minutes, the weather unit's three channels (bits 4 to 6).
+    const BYTE abExpected[] = {0x00, 0xA2, 0, 0, 0x84, 0x03, 0, 0, 0, 0, 0x70, 0, 0, 0};
+    ASSERT_EQ(unit.written.size(), 1u);
+    EXPECT_EQ(unit.written[0], QByteArray(reinterpret_cast<const char*>(abExpected), sizeof abExpected));
+    EXPECT_TRUE(notifier.Texts().empty());
 }
 
 // A weather unit's reply names its logged channels by bits 4 to 6 of its

@@ -86,6 +86,8 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
         ctx.bStatisticsShown = m_abDifferentiation[DIFF_FLAG_STATISTICS] != 0;
     };
     m_painter.m_fnDrawTable = [this](CDCEx* pDC, const CRect& rcWork) { DrawTableView(pDC, rcWork); };
+    // A paint that finds a new plot layout has the screen points rebuilt for it.
+    m_painter.m_fnLayoutReady = [this] { OnPaintLayoutReady(); };
     InitViewCommands();
 }
 
@@ -176,6 +178,7 @@ bool CHostView::OnCommand(int nCommandId) {
 }
 
 void CHostView::SetCommandHandler(int nCommandId, std::function<void()> fnHandler) {
+    m_setUnbuiltCommands.erase(nCommandId);
     if (fnHandler)
         m_commandHandlers[nCommandId] = std::move(fnHandler);
     else

@@ -42,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -299,7 +300,8 @@ public:
     bool LoadChannelCalibration(int ch, int nCode);
 
     /// The choice between sensors sharing one auto-id: returns the chosen
-    /// position or -1. Defaults to the modal CAutoIDSelect; tests answer it.
+    /// position or -1. The modal CAutoIDSelect (installed at construction);
+    /// tests answer it.
     std::function<int(int nChannel, const QStringList& astrNames)> m_fnChooseSensor;
     /// Saves the current data when the user asks to before a sensor change;
     /// returns true only when it was saved. Installed by the capture-file writer.
@@ -413,6 +415,10 @@ public:
     void InitViewCommands();
     /// Installs a handler unless the command has one already.
     void SetDefaultCommandHandler(int nCommandId, std::function<void()> fnHandler);
+    /// The commands that still run only the do-nothing default because their
+    /// feature is not built yet, in ascending order. Print counts among them
+    /// until the printing installs m_fnPrintFile.
+    std::vector<int> UnbuiltCommandIds() const;
     /// The enable and check state of every command, from the view's state; the
     /// three tool check flags are cleared when their tool is gone.
     CCommandStateResult UpdateCommandState();
@@ -422,6 +428,8 @@ public:
     void OnGraphMode();
     void OnMeterMode();
     void OnBrightnessControl();
+    /// The five brightness level buttons: they only show the level.
+    void OnBrightnessButton();
     void OnSleepOn();
     void OnSleepOff();
     void OnToolsSettings();
@@ -430,10 +438,6 @@ public:
     /// Newton's 3rd Law: switches the Force(Sum) channel on or off.
     void ToggleForceSum();
     void OnDurationSamplingRate();
-    /// Fills the view channels for a remote-log download; refuses (with a
-    /// message) a download that would fill no channel. Returns whether it
-    /// may go on.
-    bool SetupRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel, int nTotalCount);
     /// The yes/no confirmation of a dialog template (417-420); true on Yes.
     bool Confirm(int nTemplate);
 
@@ -469,8 +473,9 @@ public:
     std::function<bool(QString& strText, bool bEdit, bool* pbDelete)> m_fnAnnotationText;
     /// The Mark a Point value dialog: false on Cancel; fills value and axis.
     std::function<bool(double& dValue, int& nAxis)> m_fnMarkPointDialog;
-    /// Handlers of the tools that other parts of the program provide (0-7;
-    /// Force(Sum), 3, is the view's own).
+    /// The handlers of the Tools/Settings list (0-7). The view installs the
+    /// tools it runs itself; own data (0), the photogate speed set-up (1)
+    /// and invert data (5) are installed by their parts.
     std::array<std::function<void()>, 8> m_afnTool;
     /// The rate and time dialog of Duration/Sampling Rate on the wired link
     /// (Bluetooth LE units have their own, OnBleRateTime); false on Cancel,
@@ -514,7 +519,8 @@ public:
     void ApplyZoom();
     /// The vendor USB link reached an interface of the second kind (12 zoom levels).
     bool IsSecondUsbKind() const;
-    /// The statistics of the selected channel (installed by the analyses).
+    /// The statistics of the selected channel at the end of a box selection
+    /// (installed by the analyses).
     std::function<void()> m_fnRunStatistics;
     /// The table views (HostViewTable.cpp): the contents of the value table
     /// from the store, and both tables painted into the working area.
@@ -544,8 +550,13 @@ public:
     /// Tools: "Remote Log Setup" and "Remote Log Data" (each acts only when a channel is active).
     void OnRemoteLogSetup();
     void OnRemoteLogData();
-    /// The download after "Load Data": sets the channel up and starts the capture.
+    /// The download after "Load Data": sets the channels up and starts the capture.
     void StartRemoteLogDownload(int nSlot, const CRemLogInfo& info);
+    /// Fills the view channels for the download of the unit in nSlot as its
+    /// reply names them, with the count each channel expects; refuses (with a
+    /// message, before anything changes) a download that would fill no
+    /// channel. Returns whether the download may go on.
+    bool SetupRemoteLogChannels(int nSlot, const CRemLogInfo& info);
     /// The Bluetooth link is the one in use (the link indicator is then blue).
     bool IsBluetoothLinkShown() const { return m_clrLinkIndicator == LINK_LAMP_BLUETOOTH; }
 
@@ -654,6 +665,9 @@ public:
 
 private:
     void InitFileCommands();
+    /// Open itself: asks about unsaved data, asks for the file (unless it
+    /// came from the command line) and loads it.
+    void OpenCaptureFile();
     /// Stops a running capture (and finishes its after-stop step) before a
     /// file command reads or replaces the store. False when it does not stop.
     bool StopCaptureForFiles();
@@ -676,8 +690,6 @@ private:
 public:
     // === end of capture-file section ============================================
 
-    /// Tests may install these in place of Open and Print; the printing
-    /// installs the Print handler.
     // === Analyses (HostViewAnalysis.cpp; the logic is in src/analysis) ==========
     /// Installs the analysis commands and the graph commands' analysis hooks (constructor).
     void InitAnalysis();
@@ -751,8 +763,9 @@ private:
 public:
     // === end of analysis section ================================================
 
-    /// The capture-file reader and the printing install these; until then
-    /// Open and Print only keep the request.
+    /// What Open and Print run. The capture-file commands install Open
+    /// (OpenCaptureFile); Print has nothing to run until the printing
+    /// installs its hook. Tests may put doubles here.
     std::function<void()> m_fnOpenFile;
     std::function<void()> m_fnPrintFile;
 
@@ -762,6 +775,8 @@ public:
 
 private:
     std::unordered_map<int, std::function<void()>> m_commandHandlers;
+    /// Commands whose handler is still the do-nothing default.
+    std::set<int> m_setUnbuiltCommands;
     std::map<int, std::unique_ptr<QTimer>> m_timers;
     IToolbarHost* m_pToolbarHost = nullptr;
     bool m_bDestroyed = false;

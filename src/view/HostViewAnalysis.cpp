@@ -75,6 +75,7 @@ void CHostView::InitAnalysis() {
         }
         return nGates;
     };
+    m_fnRunStatistics = [this] { OnStatistics(); };
 }
 
 CAnalysisChannelState CHostView::AnalysisChannelSnapshot() const {

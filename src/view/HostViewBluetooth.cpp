@@ -10,6 +10,7 @@
 #include "platform/Notifier.h"
 #include "sensors/SensorIdentification.h"
 #include "view/CommandIds.h"
+#include "view/ViewModes.h"
 
 #include <QTimer>
 
@@ -21,6 +22,8 @@ const QString NO_RADIO_TEXT = QStringLiteral("NO BLUETOOTH DEVICE");
 constexpr int BLE_ID_TOLERANCE = 10;
 constexpr int BLE_CANDIDATE_ROWS = 7;
 constexpr int REMLOG_TICK_MS = 1000;
+const QString REMOTE_LOG_NO_CHANNEL = QStringLiteral(
+    "The chosen sub-channels fill no channel.\nPlease choose at least one sub-channel to download.");
 } // namespace
 
 void CHostView::InitBluetooth() {
@@ -440,56 +443,22 @@ void CHostView::StartRemoteLogDownload(int nSlot, const CRemLogInfo& info) {
         info.nRatePosition >= REMLOG_RATE_POSITIONS || info.nSamples < 1 || m_bCapturing ||
         IsCaptureChanging())
         return;
-    const CBleSensorSlot& slot = m_aBleSlot[static_cast<std::size_t>(nSlot)];
-    if (!slot.m_bConnected) return;
+    if (!m_aBleSlot[static_cast<std::size_t>(nSlot)].m_bConnected) return;
     const int nRate = REMLOG_RATES[static_cast<std::size_t>(info.nRatePosition)];
-    if (slot.m_nUnitCode == BLE_UNIT_WEATHER) {
-        SetUpMultiChannelUnit(BLE_UNIT_WEATHER);
-        int n = 0;
-        for (int k = 0; k < 3; ++k) {
-            m_anBleUnitOfChannel[k] = nSlot;
-            m_anBleSubChannel[k] = k;
-            m_anBleSubCode[k] = 0;
-            const bool bOn = (info.anMeasure[0] & (1 << (4 + k))) != 0;
-            m_abChannelOn[k] = bOn ? 1 : 0;
-            n += bOn ? 1 : 0;
-        }
-        m_anBleUnitOfChannel[3] = -1;
-        m_abChannelOn[3] = 0;
-        m_nSpecialDivisor = std::max(1, n);
-    } else {
-        const int e = info.anMeasure[0];
-        if (e < 0 || e >= BLE_TABLE_ENTRIES || slot.m_astrName[0][static_cast<std::size_t>(e)].isEmpty())
-            return;
-        const auto ue = static_cast<std::size_t>(e);
-        const int nGroup = slot.m_aanTable[BLE_TABLE_GROUP][0][ue];
-        const int nId = slot.m_aanTable[BLE_TABLE_ID][0][ue];
-        m_anSensorGroup[0] = nGroup - 1;
-        m_anDeviceSensorId[0] = nId;
-        m_anIdentifiedCode[0] = SensorCodeFromGroupId(nGroup, nId);
-        m_strIdentifiedName[0] = slot.m_astrName[0][ue];
-        m_strSensorName[0] = slot.m_astrName[0][ue];
-        m_anBleUnitOfChannel[0] = nSlot;
-        m_anBleSubChannel[0] = 0;
-        m_anBleSubCode[0] = e;
-        m_ab16BitChannel[0] = m_decoder.Is16BitSensor(m_anIdentifiedCode[0]) ? 1 : 0;
-        m_abChannelOn[0] = 1;
-        for (int ch = 1; ch < CHANNEL_COUNT; ++ch) {
-            m_anBleUnitOfChannel[ch] = -1;
-            m_anIdentifiedCode[ch] = 0;
-            m_abChannelOn[ch] = 0;
-        }
-        m_nSpecialDivisor = 1;
+    // A log the store cannot hold is refused (with its message) before anything changes.
+    const long long nTotal = static_cast<long long>(nRate) * info.nSeconds;
+    if (nTotal > m_aSampleStore.Capacity()) {
+        SetTotalSamples(nTotal);
+        return;
     }
-    if (!SetTotalSamples(static_cast<long long>(nRate) * info.nSeconds)) return;
+    if (!SetupRemoteLogChannels(nSlot, info)) return;
+    SetTotalSamples(nTotal);
     m_nRateCode = nRate;
     m_fSampleRate = static_cast<float>(nRate);
     m_nDuration = info.nSeconds;
     m_nSamplesPerTick = std::max(1, static_cast<int>(nRate * 0.2));
-    m_bBleMode = 1;
-    m_bRemoteLogLoading = 1;
     // The download ends at the announced count, never past the store.
-    m_nRemoteLogSamples = std::min(info.nSamples / m_nSpecialDivisor, m_nTotalSamples.load());
+    m_nRemoteLogSamples = std::min(m_nRemoteLogSamples.load(), m_nTotalSamples.load());
     m_nRemLogReceived = 0;
     m_nRemLogLastActivity = 0;
     m_pRemLogTimer->setProperty("idle", 0);
@@ -497,4 +466,57 @@ void CHostView::StartRemoteLogDownload(int nSlot, const CRemLogInfo& info) {
     ApplyChannelSensors();
     ToggleCapture();
     WriteBleCommand(nSlot, BLE_CMD_FETCH_LOG);
+}
+
+bool CHostView::SetupRemoteLogChannels(int nSlot, const CRemLogInfo& info) {
+    if (nSlot < 0 || nSlot >= BLE_SLOT_COUNT) return false;
+    const CBleSensorSlot& slot = m_aBleSlot[static_cast<std::size_t>(nSlot)];
+    const bool bWeather = slot.m_nUnitCode == BLE_UNIT_WEATHER;
+    // The reply's channel byte: the weather unit's logged sub-channels as
+    // bits, any other unit's logged measurement of its first row.
+    const int nChannelByte = info.anMeasure[0];
+    const bool bChosenNamed = nChannelByte >= 0 && nChannelByte < BLE_TABLE_ENTRIES &&
+                              !slot.m_astrName[0][static_cast<std::size_t>(nChannelByte)].isEmpty();
+    const ViewModes::CRemoteLogPlan plan = ViewModes::PlanRemoteLogChannels(
+        slot.m_nUnitCode, nChannelByte, nChannelByte, bChosenNamed, info.nSamples);
+    if (plan.nSpecialDivisor == 0) {
+        // Nothing to divide the download among: refused before anything changes.
+        Notifier().ShowMessage(REMOTE_LOG_NO_CHANNEL, ENotifyIcon::Warning);
+        return false;
+    }
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        const ViewModes::CRemoteLogChannel& c = plan.aChannel[static_cast<std::size_t>(ch)];
+        if (!c.bFilled) {
+            m_anBleUnitOfChannel[ch] = -1;
+            m_anIdentifiedCode[ch] = 0;
+            m_aChannelUnit[ch].nSensorCode = 0;
+            m_strIdentifiedName[ch].clear();
+            m_abChannelOn[ch] = 0;
+            continue;
+        }
+        // A weather channel is its sub-channel's (row's) only measurement; any
+        // other unit's is the chosen entry of its first row.
+        const int nRow = bWeather ? c.nSubChannel : 0;
+        const int nEntry = bWeather ? 0 : c.nSubChannel;
+        const auto r = static_cast<std::size_t>(nRow);
+        const auto e = static_cast<std::size_t>(nEntry);
+        const int nGroup = slot.m_aanTable[BLE_TABLE_GROUP][r][e];
+        const int nId = slot.m_aanTable[BLE_TABLE_ID][r][e];
+        m_anBleUnitOfChannel[ch] = nSlot;
+        m_anBleSubChannel[ch] = nRow;
+        m_anBleSubCode[ch] = nEntry;
+        m_anSensorGroup[ch] = nGroup - 1;
+        m_anDeviceSensorId[ch] = nId;
+        m_anIdentifiedCode[ch] = SensorCodeFromGroupId(nGroup, nId);
+        m_strIdentifiedName[ch] = slot.m_astrName[r][e];
+        m_strSensorName[ch] = slot.m_astrName[r][e];
+        m_ab16BitChannel[ch] = m_decoder.Is16BitSensor(m_anIdentifiedCode[ch]) ? 1 : 0;
+        m_abChannelOn[ch] = 1;
+    }
+    m_nSpecialDivisor = plan.nSpecialDivisor;
+    m_bBleMode = 1;
+    m_nCurChannel = plan.nFirstChannel;
+    m_bRemoteLogLoading = 1;
+    m_nRemoteLogSamples = plan.nSamplesPerChannel;
+    return true;
 }

@@ -1,8 +1,8 @@
 // The view's own commands: the command map's handlers, the command state,
 // the display modes (graph, meter, table, photogate speed), Exit, Brightness,
-// Sleep, Tools/Settings with the Force(Sum) channel, Duration/Sampling Rate
-// and the remote-log channel set-up. The rules themselves are in
-// CommandState and ViewModes; this file applies them to the view.
+// Sleep, Tools/Settings with the Force(Sum) channel and Duration/Sampling
+// Rate. The rules themselves are in CommandState and ViewModes; this file
+// applies them to the view.
 #include "view/HostView.h"
 
 #include "platform/Notifier.h"
@@ -26,9 +26,6 @@ enum ETool : int {
     TOOL_REMOTE_LOG_SETUP = 6,
     TOOL_REMOTE_LOG_DATA = 7,
 };
-
-const QString REMOTE_LOG_NO_CHANNEL = QStringLiteral(
-    "The chosen sub-channels fill no channel.\nPlease choose at least one sub-channel to download.");
 
 CViewModeFlags ModeFlagsOf(const CHostView& v) {
     return {v.m_bGraphMode,      v.m_bMeterMode,     v.m_bTableMode,
@@ -90,6 +87,11 @@ void CHostView::InitViewCommands() {
         {ID_METER_MODE, &CHostView::OnMeterMode},
         {ID_METER_VIEW, &CHostView::OnMeterMode},
         {ID_BRIGHTNESS_CONTROL, &CHostView::OnBrightnessControl},
+        {ID_BRIGHTNESS_1, &CHostView::OnBrightnessButton},
+        {ID_BRIGHTNESS_2, &CHostView::OnBrightnessButton},
+        {ID_BRIGHTNESS_3, &CHostView::OnBrightnessButton},
+        {ID_BRIGHTNESS_4, &CHostView::OnBrightnessButton},
+        {ID_BRIGHTNESS_5, &CHostView::OnBrightnessButton},
         {ID_SLEEP_ON, &CHostView::OnSleepOn},
         {ID_SLEEP_OFF, &CHostView::OnSleepOff},
         {ID_TOOLS_SETTINGS, &CHostView::OnToolsSettings},
@@ -124,13 +126,33 @@ void CHostView::InitViewCommands() {
     // Ctrl+S saves: the same as Save As.
     SetDefaultCommandHandler(ID_FILE_SAVE, [this] { OnCommand(ID_FILE_SAVE_AS); });
 
-    // Commands whose handlers belong to other parts of the program: until
-    // those install theirs, the command exists and does nothing.
+    // The tools the view runs itself.
+    m_afnTool[TOOL_COLOR_SETTING] = [this] { OnColorSetting(); };
+    m_afnTool[TOOL_NEWTONS_THIRD_LAW] = [this] { ToggleForceSum(); };
+    // The program never changes the system's display mode; the view already
+    // lays itself out for the window it has.
+    m_afnTool[TOOL_SMALL_RESOLUTION] = [] {};
+    m_afnTool[TOOL_REMOTE_LOG_SETUP] = [this] { OnRemoteLogSetup(); };
+    m_afnTool[TOOL_REMOTE_LOG_DATA] = [this] { OnRemoteLogData(); };
+
+    // Commands whose handlers belong to parts of the program not built yet:
+    // until those install theirs, the command exists, does nothing and is
+    // listed by UnbuiltCommandIds.
     for (const CCommandInfo& c : CommandTable()) {
-        if (!c.szHandler) continue;
+        if (!c.szHandler || HasCommandHandler(c.nId)) continue;
         if (c.nId == ID_APP_ABOUT || c.nId == ID_DEFAULT_HELP) continue; // the application's and the frame's
-        SetDefaultCommandHandler(c.nId, [] {});
+        SetCommandHandler(c.nId, [] {});
+        m_setUnbuiltCommands.insert(c.nId);
     }
+}
+
+std::vector<int> CHostView::UnbuiltCommandIds() const {
+    std::set<int> ids = m_setUnbuiltCommands;
+    // Print hands over to the printing, which has nothing to run until it is built.
+    if (!m_fnPrintFile)
+        for (int nId : {static_cast<int>(ID_PRINT), static_cast<int>(ID_FILE_PRINT)})
+            if (HasCommandHandler(nId)) ids.insert(nId);
+    return {ids.begin(), ids.end()};
 }
 
 CCommandStateResult CHostView::UpdateCommandState() {
@@ -234,6 +256,11 @@ void CHostView::OnBrightnessControl() {
     m_nBrightness = ViewModes::NextBrightness(m_nBrightness);
 }
 
+void CHostView::OnBrightnessButton() {
+    // The level buttons only show the level Brightness Control reached;
+    // having a handler keeps them enabled.
+}
+
 void CHostView::OnSleepOn() {
     const CToolbarChange change = ViewModes::SleepOnButtons();
     HideToolbarButton(change.anHide.front(), true);
@@ -255,27 +282,7 @@ void CHostView::OnToolsSettings() {
 }
 
 void CHostView::RunTool(int nTool) {
-    switch (nTool) {
-    case TOOL_NEWTONS_THIRD_LAW:
-        ToggleForceSum();
-        break;
-    case TOOL_SMALL_RESOLUTION:
-        // The program never changes the system's display mode; the view
-        // already lays itself out for the window it has.
-        break;
-    case TOOL_COLOR_SETTING:
-        OnColorSetting();
-        break;
-    case TOOL_REMOTE_LOG_SETUP:
-        OnRemoteLogSetup();
-        break;
-    case TOOL_REMOTE_LOG_DATA:
-        OnRemoteLogData();
-        break;
-    default:
-        if (nTool >= 0 && nTool < static_cast<int>(m_afnTool.size()) && m_afnTool[nTool]) m_afnTool[nTool]();
-        break;
-    }
+    if (nTool >= 0 && nTool < static_cast<int>(m_afnTool.size()) && m_afnTool[nTool]) m_afnTool[nTool]();
     if (QWidget* pTop = window(); pTop && pTop != this) pTop->update();
     update();
 }
@@ -361,25 +368,4 @@ void CHostView::OnDurationSamplingRate() {
     }
     m_bRedrawAll = 1;
     update();
-}
-
-// --- Remote-log download ---------------------------------------------------------------------------
-
-bool CHostView::SetupRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel,
-                                       int nTotalCount) {
-    const ViewModes::CRemoteLogPlan plan =
-        ViewModes::PlanRemoteLogChannels(nUnitCode, nSubChannelMask, nChosenSubChannel, nTotalCount);
-    if (plan.nSpecialDivisor == 0) {
-        // Nothing to divide the download among: refused before anything changes.
-        Notifier().ShowMessage(REMOTE_LOG_NO_CHANNEL, ENotifyIcon::Warning);
-        return false;
-    }
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        m_abChannelOn[ch] = plan.aChannel[ch].bFilled ? 1 : 0;
-        if (!plan.aChannel[ch].bFilled) m_aChannelUnit[ch].nSensorCode = 0;
-    }
-    if (plan.nFirstChannel >= 0) m_nCurChannel = plan.nFirstChannel;
-    m_bRemoteLogLoading = 1;
-    m_nRemoteLogSamples = plan.nSamplesPerChannel;
-    return true;
 }

@@ -110,6 +110,13 @@ void CHostView::InitFileCommands() {
         OnFileSaveAs();
         return m_bLastSaveDone != 0;
     };
+    m_fnOpenFile = [this] { OpenCaptureFile(); };
+    m_fnAskOpenFileName = [this](const QString& strProposed) {
+        return AskOpenCaptureFileName(this, strProposed);
+    };
+    m_fnAskSaveFileName = [this](const QString& strProposed, int& nType) {
+        return AskSaveCaptureFileName(this, strProposed, nType);
+    };
 }
 
 bool CHostView::StopCaptureForFiles() {
@@ -130,10 +137,10 @@ bool CHostView::StopCaptureForFiles() {
 // --- Open ---------------------------------------------------------------------------
 
 void CHostView::OnFileOpen() {
-    if (m_fnOpenFile) {
-        m_fnOpenFile();
-        return;
-    }
+    if (m_fnOpenFile) m_fnOpenFile();
+}
+
+void CHostView::OpenCaptureFile() {
     m_bLastOpenFailed = 1;
     if (!StopCaptureForFiles()) return;
 
@@ -161,8 +168,7 @@ void CHostView::OnFileOpen() {
         else if (strProposed.isEmpty())
             strProposed = m_strDataFolder;
         m_bOpenCancelled = 0;
-        const QString strChosen = m_fnAskOpenFileName ? m_fnAskOpenFileName(strProposed)
-                                                      : AskOpenCaptureFileName(this, strProposed);
+        const QString strChosen = m_fnAskOpenFileName ? m_fnAskOpenFileName(strProposed) : QString();
         if (strChosen.isEmpty()) {
             update();
             m_bOpenCancelled = 1;
@@ -421,8 +427,7 @@ void CHostView::OnFileSaveAs() {
     m_strCurrentFile = m_strCurrentFile.isEmpty() ? JoinPath(m_strDataFolder, QStringLiteral("filename"))
                                                   : WithoutExtension(m_strCurrentFile);
     int nType = 0;
-    QString strPath = m_fnAskSaveFileName ? m_fnAskSaveFileName(m_strCurrentFile, nType)
-                                          : AskSaveCaptureFileName(this, m_strCurrentFile, nType);
+    QString strPath = m_fnAskSaveFileName ? m_fnAskSaveFileName(m_strCurrentFile, nType) : QString();
     if (strPath.isEmpty()) return;
 
     if (FileExtension(strPath).isEmpty())

@@ -184,7 +184,6 @@ void CHostView::OnPaintLayoutReady() {
 void CHostView::RenderView(QPainter& painter, const QSize& sizeClient, const QSize& sizeScreen) {
     m_bPainting = true;
     SyncBatteryLabels();
-    m_painter.m_fnLayoutReady = [this] { OnPaintLayoutReady(); };
     CPaintInput input;
     input.sizeClient = sizeClient;
     input.sizeScreen = sizeScreen;

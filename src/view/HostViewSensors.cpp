@@ -75,8 +75,7 @@ public:
 
     bool IsMicMode() const override { return m_view.m_bMicMode != 0; }
     int ChooseSensor(int ch, const QStringList& astrNames) override {
-        if (m_view.m_fnChooseSensor) return m_view.m_fnChooseSensor(ch, astrNames);
-        return CAutoIDSelect::Choose(ch, astrNames, &m_view);
+        return m_view.m_fnChooseSensor ? m_view.m_fnChooseSensor(ch, astrNames) : -1;
     }
     void ResetStimulusForSensorChange() override {
         for (int k = 0; k < 2; ++k) {
@@ -118,6 +117,14 @@ void CHostView::InitSensorState() {
     m_pSensorIdentifyView = std::make_unique<CViewSensorIdentify>(*this);
     // The edge-rate and beat-rate channels take the decoder's values.
     m_fnScaleSpecialValue = [this](int ch, double dVolts) { return m_decoder.ScaleSpecialValue(ch, dVolts); };
+    // A channel that stops carrying an edge-velocity sensor gives the
+    // decoder's second output back (the next capture start sets it again
+    // when another channel still carries one).
+    m_fnReleaseSpecialChannel = [this](int) { m_decoder.m_nSecondOutputChannel = -1; };
+    // Sensors that share one auto-id: the user chooses.
+    m_fnChooseSensor = [this](int ch, const QStringList& astrNames) {
+        return CAutoIDSelect::Choose(ch, astrNames, this);
+    };
 }
 
 void CHostView::SetSensorCatalogue(CSensorCatalogue* pCatalogue) {

@@ -50,10 +50,7 @@ public:
     void PanGraph(int x, int y) override { m_view.PanGraph(x, y); }
     void RebuildGraph() override { m_view.RebuildGraph(); }
     void RunStatistics() override {
-        if (m_view.m_fnRunStatistics)
-            m_view.m_fnRunStatistics();
-        else
-            m_view.OnStatistics();
+        if (m_view.m_fnRunStatistics) m_view.m_fnRunStatistics();
     }
     void Invalidate(bool) override { m_view.update(); }
     void SetRedrawAll() override { m_view.m_bRedrawAll = 1; }

@@ -219,7 +219,7 @@ CForceSumPlan PlanForceSum(const std::array<bool, CHANNEL_COUNT>& abChannelOn,
 }
 
 CRemoteLogPlan PlanRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel,
-                                     int nTotalCount) {
+                                     bool bChosenNamed, int nTotalCount) {
     CRemoteLogPlan p;
     if (nUnitCode == SENSOR_UNIT_WEATHER) {
         int ch = 0;
@@ -230,7 +230,7 @@ CRemoteLogPlan PlanRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nCh
         }
         p.nSpecialDivisor = ch;
         p.nFirstChannel = ch > 0 ? 0 : -1;
-    } else {
+    } else if (bChosenNamed) {
         p.aChannel[0] = CRemoteLogChannel{true, nChosenSubChannel};
         p.nSpecialDivisor = 1;
         p.nFirstChannel = 0;

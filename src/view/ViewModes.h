@@ -89,9 +89,9 @@ struct CRemoteLogPlan {
 };
 /// Which view channels a download fills: a weather unit's sub-channels 0-2 by
 /// the bits 4, 5 and 6 of the mask, in order; any other unit channel 1 from
-/// the chosen sub-channel.
+/// the chosen measurement, when the unit names one there (bChosenNamed).
 CRemoteLogPlan PlanRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nChosenSubChannel,
-                                     int nTotalCount);
+                                     bool bChosenNamed, int nTotalCount);
 
 // --- Confirmations ----------------------------------------------------------------
 enum EConfirmDialog : int {

@@ -8,9 +8,14 @@
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/SensorCodes.h"
+#include "sensors/ui/AutoIDSelect.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +146,49 @@ TEST_F(CViewSensorFixture, RepliesWhileTheChoiceDialogIsOpenOpenNoSecondDialog) 
     EXPECT_EQ(nMaxOpen, 1);
     EXPECT_EQ(nDialogs, 1);
     EXPECT_EQ(view.m_strSensorName[0], "Temperature (-20 to 110°C)");
+}
+
+// The same choice through the program's own hook: its dialog offers the
+// sensors, and the one chosen there is applied.
+TEST_F(CViewSensorFixture, SensorsSharingAnIdAreChosenInTheProgramsDialog) {
+    CHostView& view = *m_pView;
+    view.m_bIdentifyPending = 1;
+    QStringList astrOffered;
+    QObject guard; // ends the answering with the test
+    std::function<void()> answer = [&] {
+        auto* pDlg = qobject_cast<CAutoIDSelect*>(QApplication::activeModalWidget());
+        if (!pDlg) {
+            QTimer::singleShot(10, &guard, answer);
+            return;
+        }
+        for (int i = 0; i < pDlg->SensorCombo()->count(); ++i)
+            astrOffered << pDlg->SensorCombo()->itemText(i);
+        pDlg->SensorCombo()->setCurrentIndex(1); // the Fahrenheit thermometer
+        pDlg->findChild<QPushButton*>()->click();
+    };
+    QTimer::singleShot(0, &guard, answer);
+    ReportFromReader({{{1, 4}, {0, 0}, {0, 0}, {0, 0}}});
+    ASSERT_TRUE(WaitFor([&] { return view.m_abChannelOn[0] == 1; }));
+    EXPECT_EQ(astrOffered.size(), 2);
+    EXPECT_EQ(view.m_strSensorName[0], "Temperature (-4 to 230°F)");
+    EXPECT_EQ(view.m_aChannelUnit[0].strUnit, "°F");
+}
+
+// A channel that stops carrying a photogate velocity sensor gives the
+// decoder's second output back, through the hook the view installs.
+TEST_F(CViewSensorFixture, LeavingPhotogateVelocityReleasesTheDecodersSecondOutput) {
+    CHostView& view = *m_pView;
+    QString strName;
+    int nGroup0 = 0, nId = 0, nVelocity = -1, nOther = -1;
+    ASSERT_TRUE(m_catalogue.FindSensorByCode(SENSOR_EDGE_VELOCITY, strName, nGroup0, nId, nVelocity));
+    ASSERT_TRUE(m_catalogue.FindSensorByCode(25, strName, nGroup0, nId, nOther));
+    view.SetChannelSensorRecord(1, nVelocity);
+    view.m_decoder.SetChannelSensor(1, SENSOR_EDGE_VELOCITY, false);
+    view.m_decoder.SetActiveChannels({false, true, false, false});
+    ASSERT_EQ(view.m_decoder.m_nSecondOutputChannel, 1);
+    view.SetChannelSensorRecord(1, nOther);
+    EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, 25);
+    EXPECT_EQ(view.m_decoder.m_nSecondOutputChannel, -1);
 }
 
 } // namespace

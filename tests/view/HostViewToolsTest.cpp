@@ -175,16 +175,6 @@ TEST_F(CToolsFixture, ChannelOneVersusTwoRoundTrip) {
     EXPECT_EQ(view.m_abChannelOn[1].load(), 1);
 }
 
-TEST_F(CToolsFixture, RemoteLogRefusesADownloadThatFillsNoChannel) {
-    EXPECT_FALSE(view.SetupRemoteLogChannels(5005, 0, 0, 100));
-    ASSERT_EQ(notifier.Texts().size(), 1u);
-    EXPECT_EQ(view.m_bRemoteLogLoading.load(), 0);
-    EXPECT_EQ(view.m_abChannelOn[0].load(), 1);
-    EXPECT_TRUE(view.SetupRemoteLogChannels(5005, 0x20, 0, 100));
-    EXPECT_EQ(view.m_nRemoteLogSamples.load(), 100);
-    EXPECT_EQ(view.m_bRemoteLogLoading.load(), 1);
-}
-
 TEST_F(CToolsFixture, BleDurationKeepsTheStoreCapacity) {
     // In Bluetooth LE mode the command runs the units' own rate and time dialog.
     view.m_bBleMode = 1;

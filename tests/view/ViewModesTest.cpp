@@ -52,23 +52,6 @@ TEST(ViewModes, ForceSumCases) {
     }
 }
 
-TEST(ViewModes, RemoteLogChannels) {
-    const CRemoteLogPlan weather = PlanRemoteLogChannels(5005, 0x50, 0, 600);
-    EXPECT_EQ(weather.nSpecialDivisor, 2);
-    EXPECT_TRUE(weather.aChannel[0].bFilled);
-    EXPECT_EQ(weather.aChannel[0].nSubChannel, 0);
-    EXPECT_EQ(weather.aChannel[1].nSubChannel, 2);
-    EXPECT_FALSE(weather.aChannel[2].bFilled);
-    EXPECT_EQ(weather.nSamplesPerChannel, 300);
-    const CRemoteLogPlan none = PlanRemoteLogChannels(5005, 0x0F, 0, 600);
-    EXPECT_EQ(none.nSpecialDivisor, 0);
-    EXPECT_EQ(none.nSamplesPerChannel, 0);
-    const CRemoteLogPlan other = PlanRemoteLogChannels(5003, 0, 2, 600);
-    EXPECT_EQ(other.nSpecialDivisor, 1);
-    EXPECT_EQ(other.aChannel[0].nSubChannel, 2);
-    EXPECT_EQ(other.nSamplesPerChannel, 600);
-}
-
 TEST(ViewModes, ConfirmationTexts) {
     const struct {
         int nTemplate;

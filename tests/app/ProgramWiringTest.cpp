@@ -1,0 +1,322 @@
+// The program as main builds it, with no test double in place: every hook a
+// built feature calls is installed by the program itself, the hooks of the
+// features not built yet are not, and the commands that still do nothing are
+// exactly those of the features not built yet.
+#include "app/HostApp.h"
+
+#include "TestSupport.h"
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "view/CommandIds.h"
+#include "view/HostView.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace {
+
+struct CHook {
+    const char* szName;
+    std::function<bool(const CHostView&)> fnIsSet;
+};
+#define VIEW_HOOK(member)                                                                                    \
+    CHook {                                                                                                  \
+#member, [](const CHostView& v) { return static_cast<bool>(v.member); }                              \
+    }
+
+// Hooks the program installs itself: a built feature calls each of them.
+const CHook kInstalled[] = {
+    // Sensors.
+    VIEW_HOOK(m_fnChooseSensor),
+    VIEW_HOOK(m_fnSaveData),
+    VIEW_HOOK(m_fnScaleSpecialValue),
+    VIEW_HOOK(m_fnReleaseSpecialChannel),
+    // The view's commands, modes and graph tools.
+    VIEW_HOOK(m_fnCommandStateChanged),
+    VIEW_HOOK(m_fnConfirm),
+    VIEW_HOOK(m_fnChooseTool),
+    VIEW_HOOK(m_fnColorSettingDialog),
+    VIEW_HOOK(m_fnAnnotationText),
+    VIEW_HOOK(m_fnMarkPointDialog),
+    VIEW_HOOK(m_fnFillToolContext),
+    VIEW_HOOK(m_afnTool[2]), // Color Setting
+    VIEW_HOOK(m_afnTool[3]), // Newton's 3rd Law
+    VIEW_HOOK(m_afnTool[4]), // Small resolution
+    VIEW_HOOK(m_afnTool[6]), // Remote Log Setup
+    VIEW_HOOK(m_afnTool[7]), // Remote Log Data
+    // Display.
+    VIEW_HOOK(m_painter.m_fnLayoutReady),
+    VIEW_HOOK(m_painter.m_fnDrawTable),
+    // The photogate table's results.
+    VIEW_HOOK(m_fnPhotogateResults),
+    // Analyses.
+    VIEW_HOOK(m_fnChooseAnalysis),
+    VIEW_HOOK(m_fnExitAnalysis),
+    VIEW_HOOK(m_fnClearDerivedChannels),
+    VIEW_HOOK(m_fnRedoDerivative),
+    VIEW_HOOK(m_fnFindPhotogateEdges),
+    VIEW_HOOK(m_fnRunStatistics),
+    // Capture control.
+    VIEW_HOOK(m_startExchange.m_fnAcknowledged),
+    VIEW_HOOK(m_startExchange.m_fnFailed),
+    VIEW_HOOK(m_startExchange.m_fnStopped),
+    // Bluetooth and remote logging.
+    VIEW_HOOK(m_fnRunBt4Select),
+    VIEW_HOOK(m_fnRunBt2Select),
+    VIEW_HOOK(m_fnRunBt4RateTime),
+    VIEW_HOOK(m_fnRunRemLogSetup),
+    VIEW_HOOK(m_fnRunRemLogLoad),
+    VIEW_HOOK(m_bt4Select.m_fnEnsureClient),
+    VIEW_HOOK(m_bt4Select.m_fnSubscribe),
+    CHook{"m_btManager->m_fnOnPinRequest",
+          [](const CHostView& v) {
+              return v.m_btManager && static_cast<bool>(v.m_btManager->m_fnOnPinRequest);
+          }},
+    // Capture files.
+    VIEW_HOOK(m_fnOpenFile),
+    VIEW_HOOK(m_fnAskOpenFileName),
+    VIEW_HOOK(m_fnAskSaveFileName),
+    // The frame's toolbars.
+    CHook{"ToolbarHost()", [](const CHostView& v) { return v.ToolbarHost() != nullptr; }},
+};
+
+// Hooks of features not built yet: the feature installs its hook and moves
+// its line to the list above.
+const CHook kNotYetInstalled[] = {
+    VIEW_HOOK(m_afnTool[0]),           // Input My Own Data Mode
+    VIEW_HOOK(m_afnTool[1]),           // Compute Speed(Photogate): the photogate speed set-up
+    VIEW_HOOK(m_afnTool[5]),           // Invert Data
+    VIEW_HOOK(m_fnRateTimeDialog),     // the sampling and time page of Duration/Sampling Rate
+    VIEW_HOOK(m_fnPrintFile),          // printing
+    VIEW_HOOK(m_fnStopSoundGenerator), // sound generation
+};
+#undef VIEW_HOOK
+
+// Commands that still run only the do-nothing default because their feature
+// is not built yet; a feature that gets built removes its line.
+const std::vector<int> kUnbuiltCommands[] = {
+    // Sensor selection.
+    {ID_SENSORS_SELECTION},
+    // Zeroing and equalising.
+    {ID_ZERO_SENSORS, ID_ZERO_SENSOR, ID_EQUALIZE_SENSOR, ID_SENSOR_EQUALIZATION},
+    // Open Special.
+    {ID_OPEN_SPECIAL},
+    // Pocket Excel export.
+    {ID_CONVERT_TO_POCKET_EXCEL},
+    // Capture-file transfer over the network.
+    {ID_SET_SERVER_ADDRESS, ID_SEND_GRAPH_VIA_WLAN},
+    // Printing.
+    {ID_PRINT, ID_FILE_PRINT},
+    // Sound generation, and the conversion of a graph to sound.
+    {ID_GENERATE_SOUND, ID_SPEAKER_ON, ID_SPEAKER_OFF, ID_CONVERT_GRAPH_TO_SOUND},
+    // Sound playback and the microphone.
+    {ID_PLAY_SOUND, ID_PAUSE_SOUND, ID_MIC_ON, ID_MIC_OFF},
+};
+
+struct CProgramFixture : ::testing::Test {
+    CProgramFixture() {
+        m_strOldInstall = g_strInstallDir;
+        CopyFolder(StagedInstallDir(), m_install.Path());
+        SetInstallDir(m_install.Path());
+        m_app.m_nStoreCapacity = 1024;
+        m_app.m_strProgramPath = QStringLiteral("/usr/bin/noverascope");
+        // Built as main builds it: no hook replaced.
+        m_bStarted = m_app.InitInstance({});
+    }
+    ~CProgramFixture() override { SetInstallDir(m_strOldInstall); }
+    CHostView& View() { return *m_app.ActiveView(); }
+
+    CTempHome m_home;
+    CTestDir m_install;
+    QString m_strOldInstall;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+    CHostApp m_app;
+    bool m_bStarted = false;
+};
+
+/// The name of a hook without its index ("m_afnTool[2]" -> "m_afnTool").
+QString BaseName(const char* szName) {
+    return QString::fromLatin1(szName).section(QLatin1Char('['), 0, 0);
+}
+
+} // namespace
+
+TEST_F(CProgramFixture, EveryHookOfABuiltFeatureIsInstalledByTheProgram) {
+    ASSERT_TRUE(m_bStarted);
+    ASSERT_NE(m_app.ActiveView(), nullptr);
+    for (const CHook& hook : kInstalled)
+        EXPECT_TRUE(hook.fnIsSet(View())) << hook.szName << " is not installed by the program";
+    for (const CHook& hook : kNotYetInstalled)
+        EXPECT_FALSE(hook.fnIsSet(View()))
+            << hook.szName << " is installed now: move it to the list of installed hooks";
+}
+
+// Every hook the view and the state it inherits declare is in one of the two
+// lists, so a new hook cannot go unchecked.
+TEST(ProgramWiring, EveryHookOfTheViewIsListed) {
+    std::set<QString> listed;
+    std::set<QString> tools;
+    auto add = [&](const CHook& hook) {
+        listed.insert(BaseName(hook.szName));
+        if (BaseName(hook.szName) == "m_afnTool") tools.insert(QString::fromLatin1(hook.szName));
+    };
+    for (const CHook& hook : kInstalled)
+        add(hook);
+    for (const CHook& hook : kNotYetInstalled)
+        add(hook);
+    // Every entry of the tools list is in exactly one of the lists.
+    EXPECT_EQ(tools.size(), 8u);
+    const char* const aszHeaders[] = {
+        "view/HostView.h",
+        "acquisition/CaptureState.h",
+        "acquisition/CaptureStep.h",
+        "sensors/SensorChannelState.h",
+        "sensors/SensorDefaults.h",
+        "graph/ViewSettingsState.h",
+        "graph/GraphToolState.h",
+        "graph/GraphState.h",
+        "bluetooth/BluetoothState.h",
+        "files/CaptureFileState.h",
+        "analysis/AnalysisState.h",
+    };
+    // A hook is a std::function member: its declaration ends with its name.
+    const QRegularExpression declaration(
+        QStringLiteral(R"(std::function<[^;]*?>\s*>?\s*(m_a?fn\w+)\s*[;{=])"));
+    int nFound = 0;
+    for (const char* szHeader : aszHeaders) {
+        QFile file(QStringLiteral(NOVERASCOPE_SOURCE_DIR "/") + QString::fromLatin1(szHeader));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << szHeader;
+        const QString strText = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch& m : declaration.globalMatch(strText)) {
+            ++nFound;
+            EXPECT_TRUE(listed.count(m.captured(1)))
+                << m.captured(1).toStdString() << " of " << szHeader << " is in neither list";
+        }
+    }
+    // The view's own hooks were found (the scan itself works).
+    EXPECT_GE(nFound, 30);
+}
+
+TEST_F(CProgramFixture, OnlyTheCommandsOfUnbuiltFeaturesDoNothing) {
+    ASSERT_TRUE(m_bStarted);
+    std::set<int> expected;
+    for (const std::vector<int>& group : kUnbuiltCommands)
+        expected.insert(group.begin(), group.end());
+    const std::vector<int> anUnbuilt = View().UnbuiltCommandIds();
+    EXPECT_EQ(std::set<int>(anUnbuilt.begin(), anUnbuilt.end()), expected);
+    EXPECT_EQ(anUnbuilt.size(), expected.size());
+    // Every command of the command map reaches a handler; the unbuilt ones
+    // reach the do-nothing default and change nothing.
+    for (const CCommandInfo& c : CommandTable()) {
+        if (!c.szHandler || c.nId == ID_APP_ABOUT || c.nId == ID_DEFAULT_HELP) continue;
+        EXPECT_TRUE(View().HasCommandHandler(c.nId)) << c.nId;
+    }
+    notifier.Clear();
+    for (int nId : expected)
+        EXPECT_TRUE(View().OnCommand(nId)) << nId;
+    EXPECT_TRUE(notifier.Texts().empty());
+    EXPECT_EQ(View().UnbuiltCommandIds(), anUnbuilt);
+}
+
+TEST_F(CProgramFixture, ACommandGetsOutOfTheListWhenItsHandlerIsInstalled) {
+    ASSERT_TRUE(m_bStarted);
+    int nRuns = 0;
+    View().SetCommandHandler(ID_OPEN_SPECIAL, [&] { ++nRuns; });
+    View().m_fnPrintFile = [&] { ++nRuns; };
+    const std::vector<int> anUnbuilt = View().UnbuiltCommandIds();
+    for (int nId : {ID_OPEN_SPECIAL, ID_PRINT, ID_FILE_PRINT})
+        EXPECT_EQ(std::count(anUnbuilt.begin(), anUnbuilt.end(), nId), 0) << nId;
+    EXPECT_EQ(std::count(anUnbuilt.begin(), anUnbuilt.end(), ID_MIC_ON), 1);
+    View().OnCommand(ID_OPEN_SPECIAL);
+    View().OnCommand(ID_PRINT);
+    EXPECT_EQ(nRuns, 2);
+}
+
+// The dialog hooks the program installs show the program's dialogs (tests
+// elsewhere answer these hooks themselves); cancelling each gives "nothing
+// chosen".
+TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
+    ASSERT_TRUE(m_bStarted);
+    CHostView& v = View();
+    struct CDialogHook {
+        const char* szHook;
+        const char* szDialog; // the dialog's class, or its title for a plain dialog
+        std::function<void()> fnRun;
+    };
+    const CDialogHook kHooks[] = {
+        {"m_fnConfirm", "CConfirmDialog", [&] { EXPECT_FALSE(v.m_fnConfirm(418)); }},
+        {"m_fnChooseTool", "QInputDialog", [&] { EXPECT_EQ(v.m_fnChooseTool(), -1); }},
+        {"m_fnAnnotationText", "QInputDialog",
+         [&] {
+             QString strText;
+             bool bDelete = true;
+             EXPECT_FALSE(v.m_fnAnnotationText(strText, false, &bDelete));
+             EXPECT_FALSE(bDelete);
+         }},
+        {"m_fnMarkPointDialog", "Mark A Point",
+         [&] {
+             double dValue = 0.0;
+             int nAxis = 0;
+             EXPECT_FALSE(v.m_fnMarkPointDialog(dValue, nAxis));
+         }},
+        {"m_fnColorSettingDialog", "GraphColorSetting",
+         [&] {
+             CGraphColorSet set;
+             EXPECT_FALSE(v.m_fnColorSettingDialog(set));
+         }},
+        {"m_fnChooseAnalysis", "CDataAnalSel",
+         [&] {
+             int nIndex = 0;
+             EXPECT_FALSE(v.m_fnChooseAnalysis(nIndex));
+         }},
+        {"m_fnChooseSensor", "CAutoIDSelect",
+         [&] {
+             EXPECT_EQ(v.m_fnChooseSensor(0, {"a", "b"}), -1);
+         }},
+        {"m_fnAskOpenFileName", "QFileDialog",
+         [&] { EXPECT_EQ(v.m_fnAskOpenFileName(m_install.Path()), ""); }},
+        {"m_fnAskSaveFileName", "QFileDialog",
+         [&] {
+             int nType = 0;
+             EXPECT_EQ(v.m_fnAskSaveFileName(m_install.File("run1"), nType), "");
+         }},
+        {"m_fnRunBt4Select", "DlgBt4Select", [&] { EXPECT_FALSE(v.m_fnRunBt4Select()); }},
+        {"m_fnRunBt2Select", "DlgBt2Select", [&] { EXPECT_FALSE(v.m_fnRunBt2Select()); }},
+        {"m_fnRunBt4RateTime", "DlgBt4RateTime", [&] { EXPECT_FALSE(v.m_fnRunBt4RateTime()); }},
+        {"m_fnRunRemLogSetup", "CRemLogSetupDlg",
+         [&] {
+             CRemLogSetupModel model(v);
+             model.Open();
+             v.m_fnRunRemLogSetup(model);
+         }},
+        {"m_fnRunRemLogLoad", "CRemLogLoadDlg",
+         [&] {
+             CRemLogLoadModel model(v);
+             EXPECT_FALSE(v.m_fnRunRemLogLoad(model));
+         }},
+    };
+    for (const CDialogHook& hook : kHooks) {
+        SCOPED_TRACE(hook.szHook);
+        QString strShown;
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] {
+            auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(pDialog, nullptr);
+            const QString strClass = QString::fromLatin1(pDialog->metaObject()->className());
+            strShown = strClass == "QDialog" ? pDialog->windowTitle() : strClass;
+            pDialog->done(QDialog::Rejected);
+        });
+        hook.fnRun();
+        EXPECT_EQ(strShown, hook.szDialog);
+    }
+}

@@ -279,12 +279,15 @@ bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>
                 e = h;
             }
         }
-        // An event needs both its edges.
-        const int nPairs = std::min(nRise, nFall);
-        const int nCount = set.bFirstDipOnly ? std::min(1, nPairs) : nPairs;
+        // First dip only: one event. All dips: a high dip counts the pairs of
+        // steps, a low dip every falling step (a dip still open at the end
+        // counts, its rising time reads as the empty entry, 0 s). A count of
+        // 0 keeps the speeds and times as they were.
+        const int nCount = set.bFirstDipOnly ? 1 : set.bDipHigh ? std::min(nRise, nFall) : nFall;
         ev.nCount = static_cast<short>(nCount);
         for (int b = 0; b < nCount; ++b) {
             const float fRise = st.m_afPhotogateWork[b], fFall = st.m_afPhotogateWork[MAX + b];
+            // A duration of 0 (first dip only on a gate without steps) gives no speed.
             const float fDuration = std::fabs(fFall - fRise);
             ev.afSpeed[b] = fDuration > 0.0f ? set.fWidthMm / (fDuration * 1000.0f) : 0.0f;
             ev.afTime[b] = (fRise + fFall) / 2.0f;

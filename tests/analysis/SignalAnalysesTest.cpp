@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -271,8 +272,9 @@ TEST(PhotogateTest, EventCounts) {
     } kCases[] = {
         {Gate(1000, {{100, 150}, {300, 320}}), true, true, 1},               // first dip only
         {Gate(1000, {{100, 150}, {300, 320}, {500, 2000}}), false, true, 2}, // 3 rising, 2 falling
-        {Gate(1000, {{100, 150}, {300, 2000}}, true), false, false, 1},      // 2 falling, 1 rising
-        {Gate(1000, {}), true, true, 0},                                     // no step: no event
+        {Gate(1000, {{100, 150}, {300, 2000}}, true), false, false, 2},      // 2 falling, 1 rising
+        {Gate(1000, {}), false, true, 0},                                    // no step: no event
+        {Gate(1000, {}), false, false, 0},
     };
     for (const auto& c : kCases) {
         CAnalysisState st;
@@ -300,14 +302,319 @@ TEST(PhotogateTest, SecondGateReadsNothingOfTheFirst) {
     set.bDipHigh = false;
     ASSERT_TRUE(CGateStore(data).Find(st, {1, 1, 0, 0}, {83, 83, 0, 0}, set));
     const auto& e1 = st.m_aPhotogateEvents[1];
-    ASSERT_EQ(e1.nCount, 1);
+    ASSERT_EQ(e1.nCount, 2);
     EXPECT_NEAR(e1.afSpeed[0], 0.4f, 1e-5);
+    // The second dip has no rising step of its own gate: its rising time is
+    // the empty entry (0 s), never the first gate's 0.3 s.
+    EXPECT_NEAR(e1.afSpeed[1], 20.0f / 300.0f, 1e-6);
+    EXPECT_NEAR(e1.afTime[1], 0.15f, 1e-6);
 }
 
 TEST(PhotogateTest, NoActivePhotogateIsFalse) {
     CAnalysisState st;
     EXPECT_FALSE(CGateStore({}).Find(st, {0, 1, 1, 1}, {83, 1, 2, 3}, {}));
     EXPECT_EQ(st.m_nPhotogateChannels, 0);
+}
+
+namespace {
+
+/// n samples starting at dStart; each (k, v) sets the level to v from sample k on.
+std::vector<double> Levels(int n, double dStart, std::vector<std::pair<int, double>> aSteps) {
+    std::vector<double> v(static_cast<std::size_t>(n), dStart);
+    for (auto [k, d] : aSteps)
+        for (int i = k; i < n; ++i)
+            v[static_cast<std::size_t>(i)] = d;
+    return v;
+}
+
+/// A dip every 20 samples: the level leaves dOpen at 10 + 20i and comes back at 20 + 20i.
+std::vector<double> ManyDips(int nDips, double dOpen, double dBlocked) {
+    std::vector<std::pair<int, double>> aSteps;
+    for (int i = 0; i < nDips; ++i) {
+        aSteps.push_back({10 + 20 * i, dBlocked});
+        aSteps.push_back({20 + 20 * i, dOpen});
+    }
+    return Levels(20 * nDips + 100, dOpen, aSteps);
+}
+
+/// Runs the photogate timing over one gate on channel 1 (the conversion is the identity).
+bool FindOneGate(CAnalysisState& st, const std::vector<double>& v, float fRate,
+                 const CPhotogateSettings& set) {
+    const int n = static_cast<int>(v.size());
+    CSampleStore store(std::max(n, 1));
+    for (int k = 0; k < n; ++k)
+        store.SetSample(0, k, v[static_cast<std::size_t>(k)]);
+    return FindPhotogateEdges(st, {1, 0, 0, 0}, {83, 0, 0, 0}, store, CStoreMap{}, n, fRate, set,
+                              [](int, double d) { return d; });
+}
+
+} // namespace
+
+TEST(PhotogateTest, DipsSpeedsAndTimesFollowTheStepRule) {
+    // Object width 20 mm. A step is a change of more than 3 between two
+    // neighbouring samples, at time k / rate. Event b pairs the b-th rising
+    // with the b-th falling step: speed = 20 / (|fall - rise| x 1000) m/s,
+    // time = (rise + fall) / 2. All dips: the smaller step count with dip
+    // high, else the falling count; first dip: one event. A step missing from
+    // the gate's own work table reads as 0 s.
+    struct CEvent {
+        int b;
+        float fSpeed, fTime;
+    };
+    const struct {
+        const char* szName;
+        std::vector<double> v;
+        float fRate;
+        bool bFirstDip, bDipHigh;
+        int nCount;
+        std::vector<CEvent> aEvents;
+    } kCases[] = {
+        {"high dips",
+         Levels(1000, 0, {{100, 5}, {150, 0}, {300, 5}, {320, 0}}),
+         1000,
+         false,
+         true,
+         2,
+         {{0, 0.4f, 0.125f}, {1, 1.0f, 0.31f}}},
+        // 3 rising, 2 falling: the open dip is no event.
+        {"high dips, ends mid-dip",
+         Levels(1000, 0, {{100, 5}, {150, 0}, {300, 5}, {320, 0}, {500, 5}}),
+         1000,
+         false,
+         true,
+         2,
+         {{0, 0.4f, 0.125f}, {1, 1.0f, 0.31f}}},
+        {"high dips, a lone fall", Levels(1000, 5, {{100, 0}}), 1000, false, true, 0, {}},
+        {"low dips",
+         Levels(1000, 5, {{100, 0}, {150, 5}, {300, 0}, {320, 5}}),
+         1000,
+         false,
+         false,
+         2,
+         {{0, 0.4f, 0.125f}, {1, 1.0f, 0.31f}}},
+        // 2 falling, 1 rising: two events, the second with no rising time (0 s).
+        {"low dips, ends mid-dip",
+         Levels(1000, 5, {{100, 0}, {150, 5}, {300, 0}}),
+         1000,
+         false,
+         false,
+         2,
+         {{0, 0.4f, 0.125f}, {1, 20.0f / 300.0f, 0.15f}}},
+        {"same signal, dip high",
+         Levels(1000, 5, {{100, 0}, {150, 5}, {300, 0}}),
+         1000,
+         false,
+         true,
+         1,
+         {{0, 0.4f, 0.125f}}},
+        {"low dips, a lone fall", Levels(1000, 5, {{100, 0}}), 1000, false, false, 1, {{0, 0.2f, 0.05f}}},
+        {"low dips, a lone rise", Levels(1000, 0, {{100, 5}}), 1000, false, false, 0, {}},
+        // Starting inside a dip: rise 0.05 s pairs with fall 0.2 s.
+        {"low dips, starts blocked",
+         Levels(1000, 0, {{50, 5}, {200, 0}, {250, 5}}),
+         1000,
+         false,
+         false,
+         1,
+         {{0, 20.0f / 150.0f, 0.125f}}},
+        {"first dip of two",
+         Levels(1000, 0, {{100, 5}, {150, 0}, {300, 5}, {320, 0}}),
+         1000,
+         true,
+         true,
+         1,
+         {{0, 0.4f, 0.125f}}},
+        {"first dip, low",
+         Levels(1000, 5, {{100, 0}, {150, 5}, {300, 0}, {320, 5}}),
+         1000,
+         true,
+         false,
+         1,
+         {{0, 0.4f, 0.125f}}},
+        {"first dip, a lone fall", Levels(1000, 5, {{100, 0}}), 1000, true, false, 1, {{0, 0.2f, 0.05f}}},
+        {"first dip, a lone rise", Levels(1000, 0, {{100, 5}}), 1000, true, true, 1, {{0, 0.2f, 0.05f}}},
+        // Thresholds: a change of exactly 3 is no step, 3.25 is; a ramp of
+        // small changes is none either.
+        {"steps of 3", Levels(1000, 0, {{100, 3}, {150, 0}}), 1000, false, true, 0, {}},
+        {"steps of 3.25",
+         Levels(1000, 0, {{100, 3.25}, {150, 0}}),
+         1000,
+         false,
+         true,
+         1,
+         {{0, 0.4f, 0.125f}}},
+        {"falls of 3", Levels(1000, 5, {{100, 2}, {150, 5}}), 1000, false, false, 0, {}},
+        {"falls of 3.25",
+         Levels(1000, 5, {{100, 1.75}, {150, 5}}),
+         1000,
+         false,
+         false,
+         1,
+         {{0, 0.4f, 0.125f}}},
+        {"ramp",
+         Levels(1000, 0, {{100, 2}, {101, 4}, {102, 6}, {150, 4}, {151, 2}, {152, 0}}),
+         1000,
+         false,
+         true,
+         0,
+         {}},
+        // Times follow the sample rate.
+        {"500 per second",
+         Levels(1000, 0, {{100, 5}, {150, 0}, {300, 5}, {320, 0}}),
+         500,
+         false,
+         true,
+         2,
+         {{0, 0.2f, 0.25f}, {1, 0.5f, 0.62f}}},
+        // The search stops at the 100th falling step (1.99 s): 100 falls,
+        // 99 rises. The 100th dip has no rising time.
+        {"150 low dips",
+         ManyDips(150, 5, 0),
+         1000,
+         false,
+         false,
+         100,
+         {{0, 2.0f, 0.015f}, {98, 2.0f, 1.975f}, {99, 20.0f / 1990.0f, 0.995f}}},
+        {"150 high dips",
+         ManyDips(150, 0, 5),
+         1000,
+         false,
+         true,
+         99,
+         {{0, 2.0f, 0.015f}, {98, 2.0f, 1.975f}}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szName);
+        CAnalysisState st;
+        st.m_afPhotogateWork.fill(0.5f); // entries of an earlier run
+        CPhotogateSettings set;
+        set.bFirstDipOnly = c.bFirstDip;
+        set.bDipHigh = c.bDipHigh;
+        ASSERT_TRUE(FindOneGate(st, c.v, c.fRate, set));
+        EXPECT_EQ(st.m_nPhotogateChannels, 1);
+        const auto& e = st.m_aPhotogateEvents[0];
+        EXPECT_EQ(e.nCount, c.nCount);
+        if (e.nCount != c.nCount) continue;
+        for (const CEvent& ev : c.aEvents) {
+            EXPECT_NEAR(e.afSpeed[static_cast<std::size_t>(ev.b)], ev.fSpeed,
+                        1e-4 * std::max(1.0f, ev.fSpeed))
+                << "dip " << ev.b;
+            EXPECT_NEAR(e.afTime[static_cast<std::size_t>(ev.b)], ev.fTime, 1e-5) << "dip " << ev.b;
+        }
+    }
+}
+
+TEST(PhotogateTest, FirstDipCountsOneEventOnEveryGate) {
+    // First dip only: each gate gets exactly one event, also a gate without
+    // any step (its times come from its empty work table: 0 s).
+    const std::array<std::vector<double>, 4> data = {
+        Gate(1000, {{100, 150}, {300, 320}}), Gate(1000, {}), {}, {}};
+    for (bool bDipHigh : {true, false}) {
+        CAnalysisState st;
+        CPhotogateSettings set;
+        set.bFirstDipOnly = true;
+        set.bDipHigh = bDipHigh;
+        ASSERT_TRUE(CGateStore(data).Find(st, {1, 1, 0, 0}, {83, 83, 0, 0}, set));
+        EXPECT_EQ(st.m_nPhotogateChannels, 2);
+        const auto& e0 = st.m_aPhotogateEvents[0];
+        ASSERT_EQ(e0.nCount, 1);
+        EXPECT_NEAR(e0.afSpeed[0], 0.4f, 1e-5);
+        EXPECT_NEAR(e0.afTime[0], 0.125f, 1e-6);
+        const auto& e1 = st.m_aPhotogateEvents[1];
+        ASSERT_EQ(e1.nCount, 1);
+        EXPECT_EQ(e1.afTime[0], 0.0f);
+        EXPECT_TRUE(std::isfinite(e1.afSpeed[0]));
+    }
+}
+
+TEST(PhotogateTest, ACountOfZeroLeavesTheTablesAsTheyWere) {
+    const struct {
+        const char* szName;
+        std::vector<double> v;
+        bool bDipHigh;
+    } kCases[] = {
+        {"flat, dip high", Gate(1000, {}), true},
+        {"flat, dip low", Gate(1000, {}, true), false},
+        {"lone fall, dip high", Levels(1000, 5, {{100, 0}}), true},
+        {"lone rise, dip low", Levels(1000, 0, {{100, 5}}), false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szName);
+        CAnalysisState st;
+        st.m_nPhotogateChannels = 2;
+        for (auto& ev : st.m_aPhotogateEvents) {
+            ev.nCount = 3;
+            ev.afSpeed.fill(7.0f);
+            ev.afTime.fill(9.0f);
+        }
+        CPhotogateSettings set;
+        set.bFirstDipOnly = false;
+        set.bDipHigh = c.bDipHigh;
+        ASSERT_TRUE(FindOneGate(st, c.v, 1000.0f, set));
+        EXPECT_EQ(st.m_nPhotogateChannels, 1);
+        const auto& e0 = st.m_aPhotogateEvents[0];
+        EXPECT_EQ(e0.nCount, 0);
+        for (int b = 0; b < CPhotogateEvents::MAX_EVENTS; ++b) {
+            EXPECT_EQ(e0.afSpeed[static_cast<std::size_t>(b)], 7.0f);
+            EXPECT_EQ(e0.afTime[static_cast<std::size_t>(b)], 9.0f);
+        }
+        // The second gate is not a photogate any more: its table stays too.
+        EXPECT_EQ(st.m_aPhotogateEvents[1].nCount, 3);
+        EXPECT_EQ(st.m_aPhotogateEvents[1].afSpeed[0], 7.0f);
+    }
+    // Events below a new, smaller count are replaced; the rest stay.
+    CAnalysisState st;
+    st.m_aPhotogateEvents[0].nCount = 3;
+    st.m_aPhotogateEvents[0].afSpeed.fill(7.0f);
+    st.m_aPhotogateEvents[0].afTime.fill(9.0f);
+    CPhotogateSettings set;
+    set.bFirstDipOnly = false;
+    ASSERT_TRUE(FindOneGate(st, Levels(1000, 0, {{100, 5}, {150, 0}}), 1000.0f, set));
+    const auto& e0 = st.m_aPhotogateEvents[0];
+    EXPECT_EQ(e0.nCount, 1);
+    EXPECT_NEAR(e0.afSpeed[0], 0.4f, 1e-5);
+    EXPECT_EQ(e0.afSpeed[1], 7.0f);
+    EXPECT_EQ(e0.afTime[2], 9.0f);
+}
+
+TEST(PhotogateTest, OddInputsStayInsideTheTables) {
+    // Short or missing data, a zero rate, a count beyond the store and a
+    // wrapped store: the counts stay inside 0 .. 100 and nothing is read
+    // outside the store (the sanitizers check the reads).
+    const auto v = ManyDips(150, 5, 0);
+    const int nCap = static_cast<int>(v.size());
+    CSampleStore store(nCap);
+    for (int k = 0; k < nCap; ++k)
+        store.SetSample(1, k, v[static_cast<std::size_t>(k)]);
+    CStoreMap wrapped;
+    wrapped.bStoreFromZero = false;
+    wrapped.anChannelStart = {0, nCap - 5, 0, 0};
+    wrapped.nSamplesPerTick = 3;
+    wrapped.nTotalSamples = nCap;
+    const struct {
+        int nSamples;
+        float fRate;
+        CStoreMap map;
+    } kCases[] = {{0, 1000, {}},        {1, 1000, {}},  {nCap, 0, {}},         {nCap, -5, {}},
+                  {nCap + 1, 1000, {}}, {-3, 1000, {}}, {nCap, 1000, wrapped}, {nCap, 1e-30f, {}}};
+    for (const auto& c : kCases)
+        for (bool bFirstDip : {true, false})
+            for (bool bDipHigh : {true, false}) {
+                CAnalysisState st;
+                CPhotogateSettings set;
+                set.bFirstDipOnly = bFirstDip;
+                set.bDipHigh = bDipHigh;
+                ASSERT_TRUE(FindPhotogateEdges(st, {0, 1, 0, 0}, {0, 83, 0, 0}, store, c.map, c.nSamples,
+                                               c.fRate, set, [](int, double d) { return d; }));
+                const auto& e = st.m_aPhotogateEvents[0];
+                EXPECT_GE(e.nCount, 0);
+                EXPECT_LE(e.nCount, CPhotogateEvents::MAX_EVENTS);
+                if (bFirstDip) {
+                    EXPECT_EQ(e.nCount, 1);
+                }
+                for (int b = 0; b < e.nCount; ++b)
+                    EXPECT_FALSE(std::isnan(e.afTime[static_cast<std::size_t>(b)]));
+            }
 }
 
 TEST(MagnitudeTest, ChosenAxesOnly) {

@@ -156,8 +156,8 @@ CLoadedChannelsResult RebuildLoadedChannels(TView& v, const CSensorCatalogue& ca
                 result.bAbandoned = true;
                 return result;
             } else if (bFound) {
-                // A code the list does not have keeps the file's code and no
-                // record's name: the record at its list position is another sensor's.
+                // Only a code the list has takes its record's name and group: for
+                // any other code the record at the list position is another sensor's.
                 const CSensorStruct* pRec = catalogue.SensorAt(v.m_anSensorIndex[ch]);
                 v.m_strSensorName[ch] = pRec->strName;
                 v.m_anSensorGroup[ch] = pRec->nGroup - 1;

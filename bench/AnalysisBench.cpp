@@ -3,6 +3,7 @@
 // statistics; a full channel of 12,000,000 stored samples for the analyses that
 // read the store. Values go through the real conversion where the view's would.
 #include "acquisition/CaptureState.h"
+#include "analysis/AccelerationMagnitude.h"
 #include "analysis/Differentiation.h"
 #include "analysis/Integration.h"
 #include "analysis/Regression.h"
@@ -165,7 +166,7 @@ void BM_MagnitudeFullChannel(benchmark::State& st) {
         double dSum = 0.0;
         for (int k = 0; k < FULL; ++k) {
             const double v = c.Value(0, c.state.m_aSampleStore.Sample(0, k));
-            dSum += GetAccelerationMagnitude({v, v, v}, choice);
+            dSum += GetAccelerationMagnitude(choice, [v](int) { return v; });
         }
         benchmark::DoNotOptimize(dSum);
     }

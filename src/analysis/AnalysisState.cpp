@@ -101,6 +101,23 @@ CDiffVariants VariantsFromFlags(const std::array<BYTE, DIFF_FLAG_COUNT>& f) {
     return v;
 }
 
+CLoadedDerivatives LoadedDerivatives(const std::array<BYTE, DIFF_FLAG_COUNT>& f, bool bXYMode,
+                                     bool bChannel1Median, const std::array<int, CHANNEL_COUNT>& anCodes) {
+    // The derived codes (654 first, 655 second derivative).
+    constexpr int FIRST = 654, SECOND = 655;
+    CLoadedDerivatives r;
+    r.variants = VariantsFromFlags(f);
+    if (bXYMode) {
+        r.bFirst = f[DIFF_FLAG_FIRST_SHOWN] && anCodes[2] == FIRST;
+    } else if (!bChannel1Median) {
+        if (f[DIFF_FLAG_SECOND_SHOWN] && anCodes[2] == SECOND)
+            r.bFirst = r.bSecond = true;
+        else
+            r.bFirst = f[DIFF_FLAG_FIRST_SHOWN] && anCodes[1] == FIRST;
+    }
+    return r;
+}
+
 void SaveAnalysisState(CAnalysisState& st, const CAnalysisChannelState& cur, bool bAlways) {
     if (st.m_bDataAnalysis == 1 && !bAlways) return;
     for (int i = 0; i < CHANNEL_COUNT; ++i)

@@ -136,6 +136,20 @@ struct CDiffVariants {
 };
 CDiffVariants VariantsFromFlags(const std::array<BYTE, DIFF_FLAG_COUNT>& abFlags);
 
+/// The derivatives a loaded capture file shows that the load computes again,
+/// with their variants: in Ch1-vs-Ch2 mode the first derivative when its flag
+/// is set and channel 3 holds it (code 654); in time mode, unless channel 1
+/// is drawn median-filtered, both when the second derivative's flag is set and
+/// channel 3 holds it (655), else the first when its flag is set and channel 2
+/// holds it (654).
+struct CLoadedDerivatives {
+    bool bFirst = false;
+    bool bSecond = false;
+    CDiffVariants variants;
+};
+CLoadedDerivatives LoadedDerivatives(const std::array<BYTE, DIFF_FLAG_COUNT>& abFlags, bool bXYMode,
+                                     bool bChannel1Median, const std::array<int, CHANNEL_COUNT>& anCodes);
+
 // --- Saved channel state and Exit Analysis ------------------------------------------
 
 /// The view's channel state that data-analysis mode saves and Exit restores.

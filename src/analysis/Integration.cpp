@@ -69,9 +69,14 @@ CSampleRange IntegrationSampleRange(float fRate, double dXMinMs, double dXMaxMs,
                                     int nBox1, int nPlotLeft, int nPlotRight, int nSampleCount) {
     CSampleRange r;
     const int nCount = std::max(0, nSampleCount);
+    // The window's samples as the axis shows them, whether or not they were
+    // captured: the box is mapped onto the axis first and the result is cut
+    // to the captured samples afterwards (a capture stopped early fills only
+    // the left part of its axis).
+    constexpr int LIMIT = 1 << 30;
     const double dPerMs = fRate / 1000.0;
-    const long long lo = SaturateToCount(dPerMs * dXMinMs, 0, nCount);
-    const long long hi = SaturateToCount(dPerMs * dXMaxMs, 0, nCount);
+    const long long lo = SaturateToCount(dPerMs * dXMinMs, -LIMIT, LIMIT);
+    const long long hi = SaturateToCount(dPerMs * dXMaxMs, -LIMIT, LIMIT);
     long long nStart = lo, nEnd = hi;
     const int nWidth = nPlotRight - nPlotLeft;
     if (nBox0 == 0 && nBox1 == 0) {

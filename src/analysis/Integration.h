@@ -34,8 +34,8 @@ CTwoPointScale TwoPointScale(int nFormulaKind, float fMin, float fMax, float fOf
 
 /// The samples [start, end) of the integration: the selected channel's X
 /// window in ms (at fRate samples/s), or the part of it under the box when a
-/// box selection exists. The box is cut to the plot and the result to the
-/// captured samples.
+/// box selection exists. The box is cut to the plot and mapped onto the
+/// whole window; only the result is cut to the captured samples.
 struct CSampleRange {
     int nStart = 0;
     int nEnd = 0;

@@ -295,13 +295,3 @@ bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>
     }
     return true;
 }
-
-// --- 3-axis magnitude ----------------------------------------------------------------
-
-double GetAccelerationMagnitude(const std::array<double, 3>& v,
-                                const std::array<BYTE, CHANNEL_COUNT>& abChoice) {
-    double dSum = 0.0;
-    for (int i = 0; i < 3; ++i)
-        if (abChoice[i]) dSum += v[i] * v[i];
-    return std::sqrt(dSum);
-}

@@ -1,7 +1,7 @@
 #pragma once
 // Analyses that derive a channel from the stored raw samples: the
 // instantaneous frequency (band filter, then mid-level crossings per block),
-// the rotary-motion speed, the photogate events, and the 3-axis magnitude.
+// the rotary-motion speed and the photogate events.
 // Derived channels hold raw counts that the conversion turns back into values
 // by the derived sensor codes (994, 671, 672).
 #include "acquisition/ChannelTypes.h"
@@ -82,9 +82,4 @@ bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>
                         const CPhotogateSettings& settings,
                         const std::function<double(int ch, double dSample)>& fnValue);
 
-// --- 3-axis magnitude ----------------------------------------------------------------
-
-/// Length of the acceleration vector from the converted values of channels
-/// 1 to 3, each axis only when chosen (0 when none is).
-double GetAccelerationMagnitude(const std::array<double, 3>& adValues,
-                                const std::array<BYTE, CHANNEL_COUNT>& abChoice);
+// The 3-axis magnitude is in analysis/AccelerationMagnitude.h.

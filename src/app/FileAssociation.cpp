@@ -1,6 +1,7 @@
 #include "app/FileAssociation.h"
 
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,11 @@ bool WriteFileAtomically(const QString& strPath, const QByteArray& data) {
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (file.write(data) != data.size()) {
-        file.cancelWriting();
+        DiscardSaveFile(file);
         return false;
     }
-    return file.commit();
+    QString strError;
+    return CommitSaveFile(file, strError);
 }
 
 QString XmlEscaped(const QString& s) {

@@ -2,6 +2,8 @@
 
 #include "files/ByteStream.h"
 #include "files/FileMessages.h"
+#include "graph/MouseTools.h"
+#include "platform/SaveFile.h"
 #include "sensors/Text8Bit.h"
 
 #include <QFile>
@@ -43,6 +45,9 @@ int EntriesForCombination(int nCombo) {
 } // namespace CaptureFile
 
 using namespace CaptureFile;
+
+static_assert(CCaptureFileState::ZOOM_LEVELS == GraphTools::FILE_ZOOM_LEVELS,
+              "the ZOOM section holds one window per level");
 
 QString FileNamePart(const QString& strPath) {
     const qsizetype n = std::max(strPath.lastIndexOf('/'), strPath.lastIndexOf('\\'));
@@ -231,9 +236,12 @@ private:
     }
     void Zoom(bool bScale) {
         CCaptureFileData::CZoom z;
-        z.nLevel = I32();
-        if (z.nLevel < -1 || z.nLevel >= CCaptureFileState::ZOOM_LEVELS)
-            throw CDamaged{QStringLiteral("zoom level %1").arg(z.nLevel)};
+        // Levels up to 12 exist (the second interface kind); the section
+        // holds the windows of levels 0 to 9, so a deeper level is read as 9.
+        const int nLevel = I32();
+        if (nLevel < -1 || nLevel > GraphTools::MaxZoomLevel(true))
+            throw CDamaged{QStringLiteral("zoom level %1").arg(nLevel)};
+        z.nLevel = GraphTools::ZoomLevelForFile(nLevel);
         for (auto& b : z.abState)
             b = U8();
         for (auto& d : z.adMin)
@@ -901,10 +909,13 @@ bool WriteCaptureFileData(const QString& strPath, const CCaptureFileData& data, 
         const QByteArray sections = CaptureFileSectionBytes(data);
         bOk = fnWrite(sections.constData(), sections.size());
     }
-    if (!bOk || !file.commit()) {
-        strError = FileMsg::WriteFailed.arg(strPath, file.errorString());
-        file.cancelWriting();
-        return false;
+    QString strWhy;
+    if (!bOk) {
+        strWhy = file.errorString();
+        DiscardSaveFile(file);
+    } else if (CommitSaveFile(file, strWhy)) {
+        return true;
     }
-    return true;
+    strError = FileMsg::WriteFailed.arg(strPath, strWhy);
+    return false;
 }

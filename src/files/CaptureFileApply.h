@@ -8,6 +8,7 @@
 // the analysis result labels (members m_bVisible and m_strText).
 #include "acquisition/CaptureState.h"
 #include "files/CaptureFile.h"
+#include "graph/MouseTools.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorConversion.h"
 
@@ -127,7 +128,7 @@ template <class TView> CCaptureFileData CollectCaptureFile(TView& v) {
     }
     if (v.m_nZoomLevel >= 0) {
         CCaptureFileData::CZoom z;
-        z.nLevel = std::min(v.m_nZoomLevel, CCaptureFileState::ZOOM_LEVELS - 1);
+        z.nLevel = GraphTools::ZoomLevelForFile(v.m_nZoomLevel);
         z.abState = v.m_abZoomState;
         std::copy_n(v.m_adZoomXMin.begin(), z.adMin.size(), z.adMin.begin());
         std::copy_n(v.m_adZoomXMax.begin(), z.adMax.size(), z.adMax.begin());

@@ -20,6 +20,9 @@ public:
     virtual void SetDecoderActiveChannels(const std::array<bool, CHANNEL_COUNT>& abActive) = 0;
     /// Microphone mode on: "Turn Mic off" shown and "Turn Mic On" hidden; off the other way round.
     virtual void ShowMicButtons(bool bMicOn) = 0;
+    /// Leaves data-analysis mode (Exit Analysis), putting back the channel
+    /// state that the mode saved.
+    virtual void ExitAnalysis() = 0;
 };
 
 namespace CaptureFile {
@@ -37,19 +40,53 @@ inline bool IsLoadedSensorChannel(int c) {
     return !(c >= 651 && c <= 672) && c != SENSOR_SOUND_CARD && c != SENSOR_STETHOSCOPE && c != 681;
 }
 
-/// Checks before anything is applied that every catalogue sensor the file
-/// names has its group in the group list. Returns the message, or empty.
-inline QString CheckFileSensorGroups(const CSensorCatalogue& catalogue, const CCaptureFileData& d,
-                                     int nRegressionLineChannel) {
+/// The channels whose sensor the load takes from the catalogue, with their
+/// codes: the active channels of the file, or, when the file shows a
+/// regression in data-analysis mode, those of the state that leaving the mode
+/// puts back (the load leaves it before it sets the sensors). The channel
+/// that shows the regression line keeps its line.
+struct CLoadedSensorChannels {
+    std::array<bool, CHANNEL_COUNT> abFromCatalogue{};
+    std::array<int, CHANNEL_COUNT> anCode{};
+};
+inline CLoadedSensorChannels LoadedSensorChannels(const CCaptureFileData& d) {
+    CLoadedSensorChannels r;
+    const bool bLeavesAnalysis = d.regression && d.regression->bOn && d.dataAnalysis && d.dataAnalysis->bOn;
+    const int nLineChannel = d.dataAnalysis && !bLeavesAnalysis ? d.dataAnalysis->nRegressionLineChannel : 0;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        const int c = d.anSensorCode[ch];
-        if (!d.abChannelOn[ch] || !IsLoadedSensorChannel(c) || IsWirelessFileCode(c)) continue;
-        if (nRegressionLineChannel == ch + 1) continue;
+        const bool bOn = bLeavesAnalysis ? d.dataAnalysis->anSavedChannelOn[ch] != 0 : d.abChannelOn[ch] != 0;
+        const int c = bLeavesAnalysis ? d.dataAnalysis->anSavedCode[ch] : d.anSensorCode[ch];
+        r.anCode[ch] = c;
+        r.abFromCatalogue[ch] =
+            bOn && IsLoadedSensorChannel(c) && !IsWirelessFileCode(c) && nLineChannel != ch + 1;
+    }
+    return r;
+}
+
+/// The sensor record a loaded channel takes: the first with its code, else
+/// the record at the channel's list position after the reset (0). Null when
+/// that position lies beyond the sensor list.
+inline const CSensorStruct* LoadedSensorRecord(const CSensorCatalogue& catalogue, int nCode) {
+    QString strName;
+    int nGroup0 = 0, nId = 0, nPosition = -1;
+    if (!catalogue.FindSensorByCode(nCode, strName, nGroup0, nId, nPosition)) nPosition = 0;
+    return catalogue.SensorAt(nPosition);
+}
+
+/// Checks before anything is applied that the sensor of every channel the
+/// load sets from the catalogue can be set: a record at its list position
+/// and its group in the group list. Returns the message, or empty.
+inline QString CheckFileSensors(const CSensorCatalogue& catalogue, const CCaptureFileData& d,
+                                const QString& strPath) {
+    const CLoadedSensorChannels loaded = LoadedSensorChannels(d);
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (!loaded.abFromCatalogue[ch]) continue;
+        const CSensorStruct* pRec = LoadedSensorRecord(catalogue, loaded.anCode[ch]);
+        if (!pRec) return FileMsg::SensorMissing.arg(strPath).arg(ch + 1).arg(loaded.anCode[ch]);
         QString strName;
         int nGroup0 = 0, nId = 0, nPosition = -1;
-        if (!catalogue.FindSensorByCode(c, strName, nGroup0, nId, nPosition)) continue;
-        const CSensorStruct* pRec = catalogue.SensorAt(nPosition);
-        if (!pRec) continue;
+        // A code the list does not have names no group of its own.
+        if (!catalogue.FindSensorByCode(loaded.anCode[ch], strName, nGroup0, nId, nPosition)) continue;
         const int nGroupPos = pRec->nGroup - 1;
         if (nGroupPos < 0 || nGroupPos >= static_cast<int>(catalogue.m_GroupList.size()))
             return FileMsg::GroupMissing.arg(ch);
@@ -57,15 +94,30 @@ inline QString CheckFileSensorGroups(const CSensorCatalogue& catalogue, const CC
     return {};
 }
 
-/// Steps 7 to 20 of the load, the parts without a window. Returns the
-/// messages to show (in order).
-template <class TView>
-QStringList RebuildLoadedChannels(TView& v, const CSensorCatalogue& catalogue, ICaptureFileLoadSink& sink) {
+/// What the channel rebuild of a load came to.
+struct CLoadedChannelsResult {
+    /// The messages to show, in order.
     QStringList astrMessages;
+    /// A channel's sensor record was missing: the rest of the load is abandoned.
+    bool bAbandoned = false;
+};
+
+/// Steps 7 to 20 of the load, the parts without a window.
+template <class TView>
+CLoadedChannelsResult RebuildLoadedChannels(TView& v, const CSensorCatalogue& catalogue,
+                                            ICaptureFileLoadSink& sink) {
+    CLoadedChannelsResult result;
+    QStringList& astrMessages = result.astrMessages;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         v.m_anChannelOption[ch] = v.m_abChannelOn[ch] ? 1 : 2;
     if (v.m_aChannelUnit[3].nSensorCode == SENSOR_INTERNAL_TEMPERATURE) v.m_anChannelOption[3] = 2;
-    if (v.m_bLinearRegression) v.m_bRegressionFromFile = 1;
+    // A regression is fitted again at the end of the load; shown in
+    // data-analysis mode, the mode is left first, so that the channels are
+    // rebuilt as they were before the regression.
+    if (v.m_bLinearRegression) {
+        v.m_bRegressionFromFile = 1;
+        if (v.m_bDataAnalysis) sink.ExitAnalysis();
+    }
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         sink.SetDecoderChannelSensor(ch, v.m_aChannelUnit[ch].nSensorCode, false);
         sink.SetDecoderChannelRange(ch, 1.0, v.m_adYMin[ch], v.m_adYMax[ch]);
@@ -97,9 +149,16 @@ QStringList RebuildLoadedChannels(TView& v, const CSensorCatalogue& catalogue, I
                 v.m_abTraceMode[ch] = 0;
                 v.m_abMedian[ch] = 0;
                 v.m_anUvfSerial[ch] = 1;
+            } else if (!catalogue.SensorAt(v.m_anSensorIndex[ch])) {
+                // The channel's list position lies beyond the sensor list: the
+                // rest of the load is abandoned (CheckFileSensors refuses such
+                // a file before anything is applied).
+                result.bAbandoned = true;
+                return result;
             } else if (bFound) {
+                // Only a code the list has takes its record's name and group: for
+                // any other code the record at the list position is another sensor's.
                 const CSensorStruct* pRec = catalogue.SensorAt(v.m_anSensorIndex[ch]);
-                if (!pRec) break; // the rest of the load is abandoned
                 v.m_strSensorName[ch] = pRec->strName;
                 v.m_anSensorGroup[ch] = pRec->nGroup - 1;
                 v.m_abChannelRange[ch] = static_cast<BYTE>(pRec->nId);
@@ -217,7 +276,7 @@ QStringList RebuildLoadedChannels(TView& v, const CSensorCatalogue& catalogue, I
                 v.m_nCurChannel = ch;
                 break;
             }
-    return astrMessages;
+    return result;
 }
 
 /// A .vqd file stores values for some sensors: they become counts over the

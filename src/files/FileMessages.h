@@ -16,6 +16,9 @@ inline const QString MedianRateTooLow =
     QStringLiteral("Cannot go median because sampling rate less than 50!");
 /// %1: 0 to 3.
 inline const QString GroupMissing = QStringLiteral("Cannot find group in the sensor group list for chn %1!");
+/// %1 the file's path, %2 the channel (1-4), %3 the sensor code.
+inline const QString SensorMissing =
+    QStringLiteral("%1\nThe sensor of channel %2 (code %3) is not in the sensor list. Nothing was loaded.");
 inline const QString OpenFilter = QStringLiteral("TKA File (*.tka;*.vqd) |*.tka;*.vqd||");
 inline const QString SaveFilter = QStringLiteral("Captured Data (*.tka)|*.tka|Captured Data (*.csv)|*.csv||");
 

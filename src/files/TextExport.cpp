@@ -1,6 +1,7 @@
 #include "files/TextExport.h"
 
 #include "files/FileMessages.h"
+#include "platform/SaveFile.h"
 
 #include <QSaveFile>
 
@@ -57,9 +58,10 @@ template <class F> bool Produce(const CTextExportInput& in, F&& fnChunk) {
         in.date.isValid()
             ? QStringLiteral("%1-%2-%3").arg(in.date.day()).arg(in.date.month()).arg(in.date.year())
             : QStringLiteral("0-0-0");
-    // Every sample gives a row, the first one included.
+    // Every sample of a capture gives a row, the first one included (it is
+    // a measurement too); own data give the table's rows, from store entry 1.
     QString row;
-    for (int i = 0; i < in.nSampleCount; ++i) {
+    for (int i = in.bOwnData ? 1 : 0; i < in.nSampleCount; ++i) {
         row = strDate;
         row += QLatin1Char('\t');
         row += Fixed(static_cast<double>(static_cast<float>(i) / in.fSampleRate), 6);
@@ -102,10 +104,13 @@ bool WriteTextExportFile(const QString& strPath, const CTextExportInput& input, 
     }
     const bool bOk =
         Produce(input, [&file](const QByteArray& chunk) { return file.write(chunk) == chunk.size(); });
-    if (!bOk || !file.commit()) {
-        strError = FileMsg::ExportFailed.arg(strPath, file.errorString());
-        file.cancelWriting();
-        return false;
+    QString strWhy;
+    if (!bOk) {
+        strWhy = file.errorString();
+        DiscardSaveFile(file);
+    } else if (CommitSaveFile(file, strWhy)) {
+        return true;
     }
-    return true;
+    strError = FileMsg::ExportFailed.arg(strPath, strWhy);
+    return false;
 }

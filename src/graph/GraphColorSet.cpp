@@ -2,6 +2,7 @@
 
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,10 +125,11 @@ bool WriteColorSetting(const QString& strPath, const CGraphColorSet& set) {
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = FormatColorSetting(set).toLatin1();
     if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+        DiscardSaveFile(file);
         return false;
     }
-    return file.commit();
+    QString strError;
+    return CommitSaveFile(file, strError);
 }
 
 void LoadColorSettings(CGraphColorSet& set, QString& strDataFolder) {

@@ -1,5 +1,6 @@
 #include "graph/ScreenPoints.h"
 
+#include "analysis/AccelerationMagnitude.h"
 #include "sensors/SensorCodes.h"
 
 #include <algorithm>
@@ -100,13 +101,8 @@ double CGraphPipeline::RawSample(int ch, long long i) const {
 }
 
 double CGraphPipeline::AccelerationMagnitude(long long i) const {
-    double dSum = 0.0;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!m_cap.m_ab3AxisChoice[axis]) continue;
-        const double v = Convert(axis, RawSample(axis, i));
-        dSum += v * v;
-    }
-    return std::sqrt(dSum);
+    return GetAccelerationMagnitude(m_cap.m_ab3AxisChoice,
+                                    [&](int axis) { return Convert(axis, RawSample(axis, i)); });
 }
 
 void CGraphPipeline::EnsureEnvelope(int ch) {

@@ -723,8 +723,6 @@ public:
     void RotaryMotionSpeed();
     /// The photogates' events; false when no photogate channel is active.
     bool FindPhotogateEdges();
-    /// The 3-axis magnitude at a store position.
-    double GetAccelerationMagnitude(int nPosition);
     /// The derived channels of a shown first or second derivative go (Clear,
     /// Stretch and Chn vs Time in Ch1-vs-Ch2 mode); the capture stays.
     void ClearDerivedChannels();
@@ -755,10 +753,6 @@ private:
     /// What ClearDerivedChannels removed (0 nothing, 1 the first, 2 the second
     /// derivative), for RedoDerivative.
     int m_nDerivativeCleared = 0;
-    /// The channel titles when data-analysis mode was entered (the regression
-    /// line and the velocity channel take titles of their own until Exit).
-    std::array<QString, CHANNEL_COUNT> m_astrSavedSensorName;
-    bool m_bSensorNamesSaved = false;
 
 public:
     // === end of analysis section ================================================

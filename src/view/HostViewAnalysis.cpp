@@ -255,7 +255,13 @@ void CHostView::FirstDerivativeVariant(EDiffVariant eVariant) {
     if (r.nTarget < 0) return;
     ApplyDerivative(*this, r, in.nCount);
     const int t = r.nTarget;
-    if (m_bXYMode || !m_bAnalysisLocked) {
+    if (m_bXYMode) {
+        // Ch1 vs Ch2: the derivative's own range only; the zoom and the
+        // ranges of channels 1 and 2 stay as they are (also while loading).
+        CalcVisibleYExtent();
+        const auto [dMin, dMax] = ShowableRange(m_adAutoscaleExtent[0], m_adAutoscaleExtent[1]);
+        SetChannelRange(t, dMin, dMax);
+    } else if (!m_bAnalysisLocked) {
         CalcVisibleYExtent();
         const auto [dMin, dMax] = ShowableRange(m_adAutoscaleExtent[0], m_adAutoscaleExtent[1]);
         SetChannelRange(t, dMin, dMax);
@@ -344,8 +350,6 @@ void CHostView::RedoDerivative() {
 void CHostView::SaveAnalysisState(bool bAlways) {
     if (m_bDataAnalysis && !bAlways) return;
     ::SaveAnalysisState(*this, AnalysisChannelSnapshot(), bAlways);
-    m_astrSavedSensorName = m_strSensorName;
-    m_bSensorNamesSaved = true;
 }
 
 void CHostView::OnExitAnalysis() {
@@ -353,6 +357,10 @@ void CHostView::OnExitAnalysis() {
     const CYAxisRanges axes = ::ExitAnalysis(*this, cur, m_bSeparateY != 0);
     m_aLabel[LABEL_ANALYSIS].m_bVisible = 0;
     m_aLabel[LABEL_MEASURE].m_bVisible = 0;
+    // The velocity display ends with the mode it belongs to: a flag left on
+    // would make the next Clear leave the analysis a second time, putting
+    // back the channels saved before the velocity over whatever came since
+    // and stopping there, so that Clear would clear nothing.
     m_bVelocityTime = 0;
     for (int i = 0; i < CHANNEL_COUNT; ++i) {
         m_abChannelOn[i] = cur.abChannelOn[i];
@@ -366,14 +374,9 @@ void CHostView::OnExitAnalysis() {
     }
     m_nChannelCombo = cur.nChannelCombo;
     m_nCurChannel = cur.nCurChannel;
-    if (m_bSensorNamesSaved) {
-        // The line's and the velocity's titles go with their channels.
-        for (int i = 0; i < CHANNEL_COUNT; ++i)
-            if (m_aChannelUnit[i].nSensorCode != SENSOR_FIRST_DERIVATIVE &&
-                m_aChannelUnit[i].nSensorCode != SENSOR_SECOND_DERIVATIVE)
-                m_strSensorName[i] = m_astrSavedSensorName[i];
-        m_bSensorNamesSaved = false;
-    }
+    // The titles stay: a derived channel goes because its active flag is
+    // put back, and the analyses that save the state name only channels
+    // that were inactive when it was saved.
     UpdateChannelTitles();
     CalcScreenPoints();
     BuildTimeArrays();
@@ -435,7 +438,6 @@ void CHostView::OnLinearRegression() {
         m_aChannelUnit[2].strUnit = m_aChannelUnit[0].strUnit;
         SetChannelRange(2, m_adYMin[0], m_adYMax[0]);
         m_aChannelUnit[2].nSensorCode = SENSOR_REGRESSION_LINE;
-        m_strSensorName[2] = AnalysisText::LinearRegression;
         m_nCurChannel = 2;
     } else {
         const int w = RegressionSourceChannel(*this, m_bRegressionFromFile, sel);
@@ -457,7 +459,6 @@ void CHostView::OnLinearRegression() {
         m_aChannelUnit[nLine].strUnit = m_aChannelUnit[src].strUnit;
         SetChannelRange(nLine, m_adYMin[src], m_adYMax[src]);
         m_aChannelUnit[nLine].nSensorCode = SENSOR_REGRESSION_LINE;
-        m_strSensorName[nLine] = AnalysisText::LinearRegression;
         m_abMedian[nLine] = 0;
     }
 

@@ -4,6 +4,7 @@
 // and the rebuild of the channels live in src/files; this file forwards.
 #include "view/HostView.h"
 
+#include "analysis/AnalysisTexts.h"
 #include "files/CaptureFile.h"
 #include "files/CaptureFileApply.h"
 #include "files/CaptureFileLoad.h"
@@ -59,6 +60,7 @@ public:
         m_view.HideToolbarButton(ID_MIC_OFF, !bMicOn);
         m_view.HideToolbarButton(ID_MIC_ON, bMicOn);
     }
+    void ExitAnalysis() override { m_view.OnExitAnalysis(); }
 
 private:
     CHostView& m_view;
@@ -237,10 +239,9 @@ bool CHostView::LoadCaptureFile() {
         Notifier().ShowMessage(strError, ENotifyIcon::Error);
         return false;
     }
-    const int nLineChannel = pData->dataAnalysis ? pData->dataAnalysis->nRegressionLineChannel : 0;
-    if (const QString strGroup = CaptureFile::CheckFileSensorGroups(Catalogue(), *pData, nLineChannel);
-        !strGroup.isEmpty()) {
-        Notifier().ShowMessage(strGroup, ENotifyIcon::Error);
+    if (const QString strSensors = CaptureFile::CheckFileSensors(Catalogue(), *pData, m_strCurrentFile);
+        !strSensors.isEmpty()) {
+        Notifier().ShowMessage(strSensors, ENotifyIcon::Error);
         return false;
     }
     if (!StopCaptureForFiles()) return false;
@@ -272,14 +273,21 @@ bool CHostView::LoadCaptureFile() {
 
     // Channels, sensors, rate.
     m_bAnalysisLocked = 1;
-    const QStringList astrMessages = CaptureFile::RebuildLoadedChannels(*this, Catalogue(), sink);
+    const CaptureFile::CLoadedChannelsResult channels =
+        CaptureFile::RebuildLoadedChannels(*this, Catalogue(), sink);
+    for (const QString& str : channels.astrMessages)
+        Notifier().ShowMessage(str, ENotifyIcon::Error);
+    if (channels.bAbandoned) {
+        // The rest of the load is not carried out.
+        m_bAnalysisLocked = 0;
+        update();
+        return true;
+    }
     // The rate and time list positions of the file's rate and time; the
     // file's name stays under the time axis until the status timer clears it.
     SetRateCodeAndTimeLabel(m_nRateCode, m_nDuration);
     m_strStatusText = m_strFileName;
     if (!m_bDisconnected) m_sender.SendSetupFrame();
-    for (const QString& str : astrMessages)
-        Notifier().ShowMessage(str, ENotifyIcon::Error);
     StoreDocumentSensorIndexes(m_anSensorIndex);
     StoreDocumentCaptureSettings(static_cast<int>(m_fSampleRate), m_nDuration, m_nDeviceRateCode,
                                  m_nTimeIndex);
@@ -384,9 +392,7 @@ void CHostView::ShowLoadedMode() {
 void CHostView::RerunAnalysesAfterLoad() {
     // A regression the file shows is fitted again on the file's channel (in
     // Ch1-vs-Ch2 mode after leaving and re-entering the mode, so its points
-    // are rebuilt). Otherwise the derivatives the file shows are computed
-    // again with the variants its flags name; a median display on channel 1
-    // keeps the loaded derivative values.
+    // are rebuilt).
     if (m_bRegressionFromFile) {
         if (m_bXYMode) {
             OnChnVsTime();
@@ -395,9 +401,47 @@ void CHostView::RerunAnalysesAfterLoad() {
         OnLinearRegression();
         return;
     }
-    const bool bShown =
-        m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN] != 0 || m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN] != 0;
-    if (bShown && (m_bXYMode || !m_abMedian[0])) RedoDerivative();
+    // Otherwise the derivatives it shows are computed again, with the
+    // variants its flags name.
+    std::array<int, CHANNEL_COUNT> anCodes{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        anCodes[ch] = m_aChannelUnit[ch].nSensorCode;
+    const CLoadedDerivatives loaded =
+        LoadedDerivatives(m_abDifferentiation, m_bXYMode != 0, m_abMedian[0] != 0, anCodes);
+    if (m_bXYMode) {
+        // Leaving the mode drops the derived channel; its flags stay for the
+        // mode entered again, whose points are then rebuilt.
+        const BYTE bFirstShown = m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN];
+        const BYTE bSecondShown = m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN];
+        OnChnVsTime();
+        m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN] = bFirstShown;
+        m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN] = bSecondShown;
+        m_nDerivativeCleared = 0;
+        OnChn1VsChn2();
+        if (loaded.bFirst) {
+            if (m_fSampleRate < 50.0f) {
+                Notifier().ShowMessage(AnalysisText::MedianRateTooLowForXYDifferentiation,
+                                       ENotifyIcon::Error);
+                m_nMedianBlock = 1;
+            } else {
+                m_nMedianBlock = static_cast<int>(m_fSampleRate / 50.0f);
+            }
+            BuildMedianValues(0);
+            BuildMedianValues(1);
+            FirstDerivativeVariant(loaded.variants.eFirst);
+            m_nAnalysisCount = 1;
+        }
+        if (m_nStretchStep == 0) StretchGraph();
+        return;
+    }
+    if (loaded.bFirst) {
+        FirstDerivativeVariant(loaded.variants.eFirst);
+        m_nAnalysisCount = 1;
+    }
+    if (loaded.bSecond) {
+        SecondDerivativeVariant(loaded.variants.eSecond);
+        m_nAnalysisCount = 2;
+    }
 }
 
 void CHostView::PrepareMeasureValuesForSave() {
@@ -473,21 +517,7 @@ bool CHostView::WriteCaptureFile() {
 }
 
 bool CHostView::WriteTextExport() {
-    CTextExportInput in;
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        in.abChannelOn[ch] = m_abChannelOn[ch] != 0;
-        in.astrSensorName[ch] = m_strSensorName[ch];
-        in.astrUnit[ch] = m_aChannelUnit[ch].strUnit;
-        in.anDecimals[ch] = m_aChannelUnit[ch].nDecimals;
-    }
-    in.fSampleRate = m_fSampleRate;
-    in.nRateCode = m_nRateCode;
-    in.nTimeIndex = m_nTimeIndex;
-    in.nSampleCount = std::clamp<int>(m_nSampleCount, 0, m_aSampleStore.Capacity());
-    in.date = QDate::currentDate();
-    in.fnValue = [this](int ch, int i) {
-        return ::ConvertVoltsToValue(*this, *this, ch, CaptureOrderSample(ch, i) * 5.0 / 4096.0);
-    };
+    const CTextExportInput in = CollectTextExport(*this, QDate::currentDate());
     QString strError;
     if (!WriteTextExportFile(m_strCurrentFile, in, strError)) {
         Notifier().ShowMessage(strError, ENotifyIcon::Error);

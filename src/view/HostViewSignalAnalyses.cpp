@@ -100,11 +100,3 @@ bool CHostView::FindPhotogateEdges() {
                                 m_fSampleRate,
                                 {m_fPhotogateWidth, m_bPhotogateFirstDip != 0, m_bPhotogateDipHigh != 0}, fnValue);
 }
-
-double CHostView::GetAccelerationMagnitude(int nPosition) {
-    std::array<double, 3> adValues{};
-    for (int c = 0; c < 3; ++c)
-        if (m_ab3AxisChoice[c])
-            adValues[c] = ConvertVoltsToValue(c, m_aSampleStore.Sample(c, nPosition) * 5.0 / 4096.0);
-    return ::GetAccelerationMagnitude(adValues, m_ab3AxisChoice);
-}

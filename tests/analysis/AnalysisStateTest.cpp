@@ -76,6 +76,40 @@ TEST(AnalysisStateTest, FileFlagsNameTheVariantOfEachDerivative) {
     EXPECT_EQ(v.eSecond, DIFF_KINEMATICS);
 }
 
+TEST(AnalysisStateTest, ALoadedFileComputesAgainTheDerivativesItsChannelsHold) {
+    // Flags [0] first shown, [4] second shown; codes 654 first and 655 second derivative.
+    const struct {
+        const char* pszWhat;
+        bool bFirstFlag, bSecondFlag, bXY, bMedian1;
+        std::array<int, CHANNEL_COUNT> anCodes;
+        bool bFirst, bSecond;
+    } kCases[] = {
+        {"first on channel 2", true, false, false, false, {3, 654, 0, 0}, true, false},
+        {"first flag, channel 2 a sensor", true, false, false, false, {3, 25, 0, 0}, false, false},
+        {"first flag, channel 1 median", true, false, false, true, {3, 654, 0, 0}, false, false},
+        {"second on channel 3", false, true, false, false, {3, 0, 655, 0}, true, true},
+        {"second flag, channel 3 a sensor", false, true, false, false, {3, 654, 25, 0}, false, false},
+        {"both flags, second not there", true, true, false, false, {3, 654, 25, 0}, true, false},
+        {"Ch1 vs Ch2, first on channel 3", true, false, true, false, {3, 25, 654, 0}, true, false},
+        {"Ch1 vs Ch2, channel 1 median", true, false, true, true, {3, 25, 654, 0}, true, false},
+        {"Ch1 vs Ch2, first on channel 2 only", true, false, true, false, {3, 654, 0, 0}, false, false},
+        {"no flags", false, false, false, false, {3, 654, 655, 0}, false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        std::array<BYTE, DIFF_FLAG_COUNT> f{};
+        f[DIFF_FLAG_FIRST_SHOWN] = c.bFirstFlag;
+        f[DIFF_FLAG_SECOND_SHOWN] = c.bSecondFlag;
+        f[DIFF_FLAG_FIRST_SLOW] = 1;
+        f[DIFF_FLAG_SECOND_PLAIN] = 1;
+        const CLoadedDerivatives r = LoadedDerivatives(f, c.bXY, c.bMedian1, c.anCodes);
+        EXPECT_EQ(r.bFirst, c.bFirst);
+        EXPECT_EQ(r.bSecond, c.bSecond);
+        EXPECT_EQ(r.variants.eFirst, DIFF_SLOW);
+        EXPECT_EQ(r.variants.eSecond, DIFF_PLAIN);
+    }
+}
+
 TEST(AnalysisStateTest, ChannelComboCodes) {
     const struct {
         std::array<int, 4> abOn;

@@ -1,11 +1,14 @@
 #include "analysis/Integration.h"
 
+#include "TestSupport.h"
 #include "acquisition/SampleStore.h"
 #include "analysis/AnalysisTexts.h"
 #include "analysis/StoreMap.h"
 #include "sensors/SensorCodes.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -107,31 +110,63 @@ TEST(IntegrationTest, SmallAreasGetSixDecimalsBySize) {
                   {0.005, "Area: 0.005 V * s"},
                   {-0.2, "Area: -0.200 V * s"},
                   {1234.5678, "Area: 1234.568 V * s"}};
-    const QLocale old;
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    CScopedCommaLocale comma;
     for (const auto& c : kCases)
         EXPECT_EQ(AreaTitle(c.dArea, "V * s"), c.szTitle);
-    QLocale::setDefault(old);
 }
 
 TEST(IntegrationTest, SampleRangeOfTheWindowAndTheBox) {
+    // The plot runs from pixel 50 to pixel 450. Each range is integrated too:
+    // the area of the samples [start, end) and the hatching at exactly those
+    // samples, the zero level everywhere else.
     const struct {
+        float fRate;
         double dXMin, dXMax;
         bool bBox;
         int b0, b1, nCount;
         int nStart, nEnd;
     } kCases[] = {
-        {0, 10000, false, 0, 0, 100000, 0, 100000},       {1000, 3000, false, 0, 0, 100000, 10000, 30000},
-        {0, 10000, true, 150, 350, 100000, 25000, 75000}, // plot 50 .. 450
-        {0, 10000, true, -500, 9000, 100000, 0, 100000},  // box cut to the plot
-        {0, 10000, true, 0, 0, 100000, 0, 100000},        // no positions: the whole plot
-        {0, 10000, false, 0, 0, 4000, 0, 4000},           // cut to the captured samples
-        {-50, 1e12, false, 0, 0, 4000, 0, 4000},
+        {10000, 0, 10000, false, 0, 0, 100000, 0, 100000},
+        {10000, 1000, 3000, false, 0, 0, 100000, 10000, 30000},
+        {10000, 0, 10000, true, 150, 350, 100000, 25000, 75000},
+        {10000, 0, 10000, true, -500, 9000, 100000, 0, 100000}, // box cut to the plot
+        {10000, 0, 10000, true, 0, 0, 100000, 0, 100000},       // no positions: the whole plot
+        {10000, 0, 10000, false, 0, 0, 4000, 0, 4000},          // cut to the captured samples
+        {10000, -50, 1e12, false, 0, 0, 4000, 0, 4000},
+        // A 10 s axis of which 4 s were captured (1000 samples/s): the box is
+        // placed on the axis first, then cut to the samples there are.
+        {1000, 0, 10000, true, 150, 350, 4000, 2500, 4000}, // box 2.5 .. 7.5 s
+        {1000, 0, 10000, true, 90, 210, 4000, 1000, 4000},  // box 1 .. 4 s
     };
     for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.fRate << " " << c.dXMin << ".." << c.dXMax << " box " << c.bBox
+                                        << " " << c.b0 << ".." << c.b1 << " of " << c.nCount);
         const CSampleRange r =
-            IntegrationSampleRange(10000.0f, c.dXMin, c.dXMax, c.bBox, c.b0, c.b1, 50, 450, c.nCount);
+            IntegrationSampleRange(c.fRate, c.dXMin, c.dXMax, c.bBox, c.b0, c.b1, 50, 450, c.nCount);
         EXPECT_EQ(r.nStart, c.nStart);
         EXPECT_EQ(r.nEnd, c.nEnd);
+
+        // A ramp of counts on channel 1 (0 .. 5 V over 0 .. 4095 counts, zero level 0).
+        CSampleStore store(c.nCount);
+        for (int k = 0; k < c.nCount; ++k)
+            store.SetSample(0, k, k % 4000);
+        const CTwoPointScale sc = TwoPointScale(FORMULA_RANGE_SCALED, 0.0f, 5.0f, 0, 0, 54.73f, 0, 0);
+        ASSERT_EQ(sc.nZ, 0);
+        const CAreaResult res =
+            ComputeAreaChannel(store, CStoreMap{}, 0, 1, c.nCount, c.fRate, sc, 0.0f, 5.0f, r, "V");
+        ASSERT_TRUE(res.bOk);
+        double dArea = 0.0;
+        for (int k = c.nStart + 1; k < c.nEnd; ++k)
+            dArea += (((k % 4000) + ((k - 1) % 4000)) >> 1) * 5.0 / 4095.0;
+        EXPECT_NEAR(res.dArea, dArea / c.fRate, 1e-9 * std::max(1.0, std::fabs(dArea)));
+        int nWrong = 0;
+        for (int k = 0; k < c.nCount; ++k) {
+            const bool bInside = k >= c.nStart && k < c.nEnd;
+            const double dExpected = bInside && (k - c.nStart) % 4 != 0 ? k % 4000 : 0.0;
+            if (store.Sample(1, k) != dExpected && ++nWrong <= 3)
+                ADD_FAILURE() << "area channel sample " << k << ": " << store.Sample(1, k) << ", expected "
+                              << dExpected;
+        }
+        EXPECT_EQ(nWrong, 0);
     }
 }

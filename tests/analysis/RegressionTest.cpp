@@ -1,5 +1,6 @@
 #include "analysis/Regression.h"
 
+#include "TestSupport.h"
 #include "acquisition/SampleStore.h"
 #include "analysis/StoreMap.h"
 
@@ -42,12 +43,17 @@ TEST(RegressionTest, LabelOfALineOverFiveSeconds) {
 }
 
 TEST(RegressionTest, LabelIsInTheCLocale) {
-    const QLocale old;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const Pairs v = Line(50, 10.0, 2.0, 1.0);
-    const QString s = RegressionLabelText(FitRegressionLine(P(v), 0, 50), 5000.0);
-    QLocale::setDefault(old);
-    EXPECT_TRUE(s.contains("2000.000")) << s.toStdString();
+    const CRegressionFit fit = FitRegressionLine(P(v), 0, 50);
+    ASSERT_TRUE(fit.bValid);
+    CScopedCommaLocale comma;
+    // The comma locale is in force for Qt, and for printf and the C++ streams
+    // where the C library has such a locale.
+    ASSERT_EQ(QLocale().toString(1.5, 'f', 1), QStringLiteral("1,5"));
+    RecordProperty("CLibraryCommaLocale", comma.CLibraryActive() ? "yes" : "no");
+    const QString s = RegressionLabelText(fit, 5000.0);
+    EXPECT_EQ(s, QString::fromUtf8("  y = 2000.000 x + 1.000\n  R² = 1.000000"));
+    EXPECT_FALSE(s.contains(QLatin1Char(','))) << s.toStdString();
 }
 
 TEST(RegressionTest, SlopeScalingTable) {

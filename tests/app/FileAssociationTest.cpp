@@ -2,7 +2,9 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +106,27 @@ TEST(FileAssociationTest, UnwritableDataFolderReportsFailure) {
     dir.Write("applications", "not a folder");
     EXPECT_FALSE(RegisterFileType(QStringLiteral(".tka"), QStringLiteral("/usr/bin/noverascope")));
     EXPECT_TRUE(QFile::exists(dir.File("mime/packages/noverascope-tka.xml")));
+}
+
+TEST(FileAssociationTest, AFullDiskKeepsTheOldFilesAndReportsFailure) {
+    CTempHome home;
+    ASSERT_TRUE(RegisterFileType(QStringLiteral(".tka"), QStringLiteral("/usr/bin/noverascope")));
+    const QByteArray oldEntry = ReadText(DesktopEntryPath()).toUtf8();
+    const QByteArray oldMime = ReadText(MimePackagePath()).toUtf8();
+    ASSERT_GT(oldMime.size(), 100);
+    bool bOk = true;
+    {
+        // Room for 100 bytes: every file stays in its write buffer until the end.
+        CFileSizeLimit limit(100);
+        ASSERT_TRUE(limit.Active());
+        bOk = RegisterFileType(QStringLiteral(".tka"), QStringLiteral("/opt/elsewhere/noverascope"));
+    }
+    EXPECT_FALSE(bOk);
+    EXPECT_EQ(ReadText(DesktopEntryPath()).toUtf8(), oldEntry);
+    EXPECT_EQ(ReadText(MimePackagePath()).toUtf8(), oldMime);
+    for (const QString& strPath : {DesktopEntryPath(), MimePackagePath()}) {
+        const QFileInfo info(strPath);
+        EXPECT_EQ(info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{info.fileName()});
+    }
 }

@@ -75,7 +75,8 @@ TEST(CaptureFileDamage, EachDamageGivesItsMessage) {
          damaged("result label text of 4097 characters")},
         {"too many display values", With(CFileBuilder().Raw("DWNSCA").I32(30001).Bytes()),
          damaged("30001 display values")},
-        {"zoom level 10", With(CFileBuilder().Raw("ZOOM\n").I32(10).Bytes()), damaged("zoom level 10")},
+        // Levels up to 12 exist (the second interface kind); 13 does not.
+        {"zoom level 13", With(CFileBuilder().Raw("ZOOM\n").I32(13).Bytes()), damaged("zoom level 13")},
         {"selected channel -1", With(CFileBuilder().Raw("CHNSEL").I32(-1).Bytes()),
          damaged("selected channel -1")},
         {"saved selected channel 4", With(CFileBuilder().Raw("DATANA").U8(1).I32(0).I32(0).I32(4).Bytes()),

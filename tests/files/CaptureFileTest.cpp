@@ -453,6 +453,50 @@ QByteArray HandHeader(const char* pszMagic, int nLayout, bool bSigned = false) {
 }
 } // namespace
 
+TEST(CaptureFileFormat, DeepZoomLevelsAreReadAsTheDeepestWindowTheFileHolds) {
+    // Levels 10 to 12 exist on the second interface kind; the section holds
+    // the windows of levels 0 to 9. Only a level no interface has is refused.
+    const struct {
+        int nLevel;
+        bool bRead;
+        int nReadAs;
+    } kCases[] = {{-1, true, -1}, {0, true, 0},  {9, true, 9},   {10, true, 9},
+                  {11, true, 9},  {12, true, 9}, {13, false, 0}, {-2, false, 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nLevel);
+        for (bool bVqd : {false, true}) {
+            CFileBuilder zoom;
+            zoom.Raw(bVqd ? "ZOOMIF" : "ZOOM\n").I32(c.nLevel).U8(1).U8(0).U8(0).U8(0);
+            for (int i = 0; i < 20; ++i)
+                zoom.F64(i < 10 ? 100.0 * i : 100.0 * (i - 10) + 50.0);
+            zoom.Raw("CAPSTP").I32(1);
+            CCaptureFileData d;
+            QString strError;
+            const bool bOk = Parse(HandHeader("VKRBF4", 2) + zoom.Bytes(), d, &strError, bVqd);
+            ASSERT_EQ(bOk, c.bRead) << strError.toStdString();
+            if (!bOk) {
+                EXPECT_TRUE(strError.contains(QStringLiteral("zoom level %1").arg(c.nLevel)))
+                    << strError.toStdString();
+                continue;
+            }
+            CRecordingApplySink sink;
+            auto pView = std::make_unique<CFileTestView>(CAPACITY);
+            ApplyCaptureFile(d, *pView, sink);
+            EXPECT_EQ(pView->m_nZoomLevel, c.nReadAs);
+            const double dScale = bVqd ? 1000.0 : 1.0;
+            EXPECT_EQ(pView->m_adZoomXMin[9], 900.0 * dScale);
+            EXPECT_EQ(pView->m_adZoomXMax[9], 950.0 * dScale);
+            EXPECT_EQ(pView->m_bAutoStop, 1); // the sections after it are read
+        }
+    }
+    // The writer writes a deep level as the deepest window it holds.
+    auto pView = std::make_unique<CFileTestView>(CAPACITY);
+    SetChannel(*pView, 0, 25);
+    pView->m_nChannelCombo = 0;
+    pView->m_nZoomLevel = 12;
+    EXPECT_TRUE(Save(*pView).contains(QByteArray("ZOOM\n") + Hex("09000000")));
+}
+
 TEST(CaptureFileFormat, OlderMagicsAndLayoutsAreRead) {
     struct CCase {
         const char* pszMagic;

@@ -1,11 +1,19 @@
-// The text export's exact bytes.
+// The text export: its exact bytes, and the rows of a view's capture and of
+// its own data checked against values worked out here from the channels'
+// calibrations, their decimals, the rate and the wrapped store.
 #include "files/TextExport.h"
+#include "FileTestView.h"
 #include "TestSupport.h"
 #include "files/FileMessages.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 QByteArray Utf16(const QString& str) {
@@ -90,4 +98,134 @@ TEST(TextExport, EverySampleGivesARowAndFailuresAreReported) {
 
     EXPECT_FALSE(WriteTextExportFile(dir.File("no such folder/run1.csv"), in, strError));
     EXPECT_TRUE(strError.startsWith("Cannot export " + dir.File("no such folder/run1.csv")));
+}
+
+namespace {
+
+QString Printf(const char* pszFormat, double d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pszFormat, d);
+    return QString::fromLatin1(buf);
+}
+
+// The lines of an export (its byte-order mark checked and dropped).
+QStringList ExportLines(const QByteArray& bytes) {
+    EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString str =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(str.endsWith("\r\n"));
+    QStringList lines = str.split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+// A raw count as stored in entry e of a channel.
+double StoredCount(int ch, int e) {
+    return ch == 0 ? 100.0 + 73.0 * e : 4000.0 - 61.0 * e;
+}
+
+} // namespace
+
+TEST(TextExport, RowsOfAWrappedCaptureHoldTheConvertedValues) {
+    auto pView = std::make_unique<CFileTestView>(4096);
+    CFileTestView& v = *pView;
+    v.m_nDeviceType = 1;
+    // Channel 1: linear calibration, -20 + 26 x volts in -20 .. 110, two decimals.
+    v.m_abChannelOn[0] = 1;
+    v.m_aChannelUnit[0].nSensorCode = 54;
+    v.m_aChannelUnit[0].fMin = -20.0f;
+    v.m_aChannelUnit[0].fMax = 110.0f;
+    v.m_aChannelUnit[0].nDecimals = 2;
+    v.m_aChannelUnit[0].strUnit = QStringLiteral("°C");
+    v.m_strSensorName[0] = QStringLiteral("Temperature");
+    CChannelCoef& lin = v.m_aChannelCoef[0];
+    lin.nCalType = 1;
+    lin.fLinLow = -1.0f;
+    lin.fLinHigh = 6.0f;
+    lin.fOffset = -20.0f;
+    lin.fSlope = 26.0f;
+    // Channel 3: outside its linear interval, the polynomial 1 + 2 V + 0.5 V^2
+    // in -100 .. 100; 5 decimals print as 4.
+    v.m_abChannelOn[2] = 1;
+    v.m_aChannelUnit[2].nSensorCode = 25;
+    v.m_aChannelUnit[2].fMin = -100.0f;
+    v.m_aChannelUnit[2].fMax = 100.0f;
+    v.m_aChannelUnit[2].nDecimals = 5;
+    v.m_aChannelUnit[2].strUnit = QStringLiteral("%");
+    v.m_strSensorName[2] = QStringLiteral("Oxygen");
+    CChannelCoef& poly = v.m_aChannelCoef[2];
+    poly.nCalType = 1;
+    poly.afA[0] = 1.0f;
+    poly.afA[1] = 2.0f;
+    poly.afA[2] = 0.5f;
+    // 7 samples/s, a store of 50 steps that has wrapped: sample i of a
+    // channel lies at step (samples per tick + channel start + i) mod 50.
+    v.m_fSampleRate = 7.0f;
+    v.m_nRateCode = 7;
+    v.m_nTimeIndex = 4;
+    v.m_nTotalSamples = 50;
+    v.m_nSampleCount = 50;
+    v.m_bStoreFromZero = 0;
+    v.m_nSamplesPerTick = 10;
+    v.m_anChannelStart[0] = 25;
+    v.m_anChannelStart[2] = 3;
+    for (int e = 0; e < 50; ++e) {
+        v.m_aSampleStore.SetSample(0, e, StoredCount(0, e));
+        v.m_aSampleStore.SetSample(2, e, StoredCount(2, e));
+        v.m_aSampleStore.SetSample(1, e, 9999.0);
+    }
+
+    // The rows as worked out here: the conversion, clamped to the range,
+    // rounded to single precision and printed with the channel's decimals.
+    QStringList astrRows;
+    for (int i = 0; i < 50; ++i) {
+        const double dVolts1 = StoredCount(0, (10 + 25 + i) % 50) * 5.0 / 4096.0;
+        const double dVolts3 = StoredCount(2, (10 + 3 + i) % 50) * 5.0 / 4096.0;
+        const double d1 = std::clamp(-20.0 + 26.0 * dVolts1, -20.0, 110.0);
+        const double d3 = std::clamp(1.0 + 2.0 * dVolts3 + 0.5 * dVolts3 * dVolts3, -100.0, 100.0);
+        astrRows << QStringLiteral("5-11-2024\t") + Printf("%.6f", static_cast<float>(i) / 7.0f) +
+                        QLatin1Char('\t') + Printf("%.2f", static_cast<float>(d1)) + QLatin1Char('\t') +
+                        Printf("%.4f", static_cast<float>(d3));
+    }
+
+    // Numbers in the file never follow the user's locale.
+    QStringList lines;
+    {
+        CScopedCommaLocale comma;
+        lines = ExportLines(TextExportBytes(CollectTextExport(v, QDate(2024, 11, 5))));
+    }
+    ASSERT_EQ(lines.size(), 7 + 1 + 50);
+    EXPECT_EQ(lines.mid(0, 8), (QStringList{"***Sensor Selected***", "CH 1-Temperature", "CH 3-Oxygen",
+                                            "***Sampling Rate***", "7 Samples/s", "***Capture Time***",
+                                            "10 Secs", QString::fromUtf8("Date\tTime (s)\t°C\t%")}));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(lines[8 + i], astrRows[i]) << i;
+}
+
+TEST(TextExport, OwnDataGiveTheTableRowsWithoutTheStoresPlaceholder) {
+    auto pView = std::make_unique<CFileTestView>(4096);
+    CFileTestView& v = *pView;
+    // Three rows of a table: store entries 1 .. 3 hold the values x 1000,
+    // entry 0 is the placeholder; one value per millisecond.
+    v.m_bOwnDataPlotted = 1;
+    v.m_abChannelOn[0] = 1;
+    v.m_aChannelUnit[0].nSensorCode = 650;
+    v.m_aChannelUnit[0].fMin = -1000.0f;
+    v.m_aChannelUnit[0].fMax = 1000.0f;
+    v.m_aChannelUnit[0].nDecimals = 1;
+    v.m_aChannelUnit[0].strUnit = QStringLiteral("cm");
+    v.m_strSensorName[0] = QStringLiteral("Height");
+    v.m_fSampleRate = 1000.0f;
+    v.m_nRateCode = 1000;
+    v.m_nSampleCount = 4;
+    v.m_bStoreFromZero = 1;
+    const double adRow[] = {0.0, 12.5, -3.26, 7.0};
+    for (int e = 0; e < 4; ++e)
+        v.m_aSampleStore.SetSample(0, e, adRow[e] * 1000.0);
+    const QStringList lines = ExportLines(TextExportBytes(CollectTextExport(v, QDate(2024, 3, 7))));
+    ASSERT_EQ(lines.size(), 6 + 1 + 3);
+    EXPECT_EQ(lines[6], "Date\tTime (s)\tcm");
+    EXPECT_EQ(lines[7], "7-3-2024\t0.001000\t12.5");
+    EXPECT_EQ(lines[8], "7-3-2024\t0.002000\t-3.3");
+    EXPECT_EQ(lines[9], "7-3-2024\t0.003000\t7.0");
 }

@@ -125,6 +125,40 @@ TEST(GraphColorSet, FailedWriteIsReported) {
         WriteColorSetting(QDir::tempPath() + "/no-such-folder-here/x/colorsetting.txt", CGraphColorSet{}));
 }
 
+TEST(GraphColorSet, AFullDiskKeepsTheOldSettingsAndSaysSo) {
+    CTempHome home;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    CGraphColorSet set;
+    set.m_nLineWidth = 3;
+    QString strFolder;
+    ASSERT_TRUE(SaveColorSettings(set, strFolder));
+    const QString strPath = strFolder + "/colorsetting.txt";
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    ASSERT_GT(old.size(), 20);
+
+    // Room for 16 bytes only: the whole line stays in the write buffer until the end.
+    set.m_nLineWidth = 1;
+    set.m_clrGrid = 0x445566;
+    bool bSaved = true;
+    {
+        CFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Active());
+        bSaved = SaveColorSettings(set, strFolder);
+    }
+    EXPECT_FALSE(bSaved);
+    ASSERT_EQ(notifier.Texts().size(), 1u);
+    EXPECT_EQ(notifier.Texts()[0], COLOR_SETTING_WRITE_FAILED.arg(QDir::toNativeSeparators(strPath)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    const QStringList astrLeft = QDir(strFolder).entryList({"colorsetting*", ".colorsetting*"},
+                                                           QDir::Files | QDir::Hidden | QDir::System);
+    EXPECT_EQ(astrLeft, QStringList{"colorsetting.txt"});
+}
+
 namespace {
 struct CHolder {
     std::array<COLORREF, CHANNEL_COUNT> m_clrChannel{};

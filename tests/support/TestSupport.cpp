@@ -6,8 +6,18 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 
 CTestDir::CTestDir() {
     m_dir.setAutoRemove(true);
@@ -97,4 +107,141 @@ bool WaitFor(const std::function<bool()>& fnDone, int nMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+// --- Locale ----------------------------------------------------------------------------
+
+namespace {
+
+bool PrintfUsesComma() {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+    return std::strcmp(buf, "1,5") == 0;
+}
+
+// A locale with only a comma-decimal LC_NUMERIC of its own, made in a
+// folder (LOCPATH) where no such locale is installed.
+const char* const COMMA_LOCALE_SOURCE = R"(comment_char %
+escape_char /
+LC_CTYPE
+copy "POSIX"
+END LC_CTYPE
+LC_NUMERIC
+decimal_point ","
+thousands_sep "."
+grouping 3;3
+END LC_NUMERIC
+LC_MONETARY
+copy "POSIX"
+END LC_MONETARY
+LC_TIME
+copy "POSIX"
+END LC_TIME
+LC_COLLATE
+copy "POSIX"
+END LC_COLLATE
+LC_MESSAGES
+copy "POSIX"
+END LC_MESSAGES
+)";
+
+} // namespace
+
+CScopedCommaLocale::CScopedCommaLocale() : m_oldQt(QLocale()), m_oldCpp(std::locale()) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // All categories: restoring the C++ global locale resets them.
+    const char* pszOld = std::setlocale(LC_ALL, nullptr);
+    m_strOldNumeric = pszOld ? pszOld : "C";
+    m_bHadLocPath = qEnvironmentVariableIsSet("LOCPATH");
+    m_oldLocPath = qgetenv("LOCPATH");
+
+    std::string strName;
+    for (const char* psz : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_NUMERIC, psz)) {
+            strName = psz;
+            break;
+        }
+    if (strName.empty()) {
+        m_pLocaleDir = std::make_unique<CTestDir>();
+        const QString strSource = m_pLocaleDir->Write(QStringLiteral("comma.src"), COMMA_LOCALE_SOURCE);
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"),
+                        {QStringLiteral("-c"), QStringLiteral("-i"), strSource, QStringLiteral("-f"),
+                         QStringLiteral("ANSI_X3.4-1968"), m_pLocaleDir->File(QStringLiteral("nv_COMMA"))});
+        if (localedef.waitForFinished(60000)) {
+            // Warnings about the categories left out give a non-zero status; the locale is made.
+            qputenv("LOCPATH", m_pLocaleDir->Path().toLocal8Bit());
+            if (std::setlocale(LC_NUMERIC, "nv_COMMA")) strName = "nv_COMMA";
+        }
+    }
+    m_bCLibrary = !strName.empty() && PrintfUsesComma();
+    if (!strName.empty()) {
+        try {
+            std::locale::global(std::locale(std::locale::classic(), strName.c_str(), std::locale::numeric));
+            // The global C++ locale has no name of its own: the C library's stays as set above.
+            std::setlocale(LC_NUMERIC, strName.c_str());
+            std::ostringstream out;
+            out << 1.5;
+            m_bCpp = out.str() == "1,5";
+        } catch (const std::exception&) {
+            m_bCpp = false;
+        }
+    }
+}
+
+CScopedCommaLocale::~CScopedCommaLocale() {
+    std::locale::global(m_oldCpp);
+    std::setlocale(LC_ALL, m_strOldNumeric.c_str());
+    if (m_bHadLocPath)
+        qputenv("LOCPATH", m_oldLocPath);
+    else
+        qunsetenv("LOCPATH");
+    QLocale::setDefault(m_oldQt);
+}
+
+// --- A full disk -------------------------------------------------------------------------
+
+CFileSizeLimit::CFileSizeLimit(long long nBytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0) return;
+    m_nOldCur = old.rlim_cur;
+    m_nOldMax = old.rlim_max;
+    rlimit small = old;
+    small.rlim_cur = static_cast<rlim_t>(nBytes);
+    m_bActive = setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+CFileSizeLimit::~CFileSizeLimit() {
+    if (!m_bActive) return;
+    rlimit old{};
+    old.rlim_cur = static_cast<rlim_t>(m_nOldCur);
+    old.rlim_max = static_cast<rlim_t>(m_nOldMax);
+    setrlimit(RLIMIT_FSIZE, &old);
+}
+
+CSmallFilesystem::CSmallFilesystem(int nKiB) {
+    const QByteArray path = QFile::encodeName(m_dir.Path());
+    const QByteArray options = "size=" + QByteArray::number(nKiB) + "k,mode=0700";
+    m_bMounted = ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+}
+
+CSmallFilesystem::~CSmallFilesystem() {
+    if (m_bMounted) ::umount2(QFile::encodeName(m_dir.Path()).constData(), MNT_DETACH);
+}
+
+long long CSmallFilesystem::FreeBytes() const {
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(m_dir.Path()).constData(), &st) != 0) return -1;
+    return static_cast<long long>(st.f_bavail) * static_cast<long long>(st.f_frsize);
+}
+
+bool CSmallFilesystem::LeaveFree(long long nBytes) {
+    if (!m_bMounted) return false;
+    QFile filler(File(FillerName()));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+    const QByteArray block(1024, 'x');
+    while (FreeBytes() > nBytes)
+        if (filler.write(block) != block.size()) break;
+    return FreeBytes() >= 0 && FreeBytes() <= nBytes;
 }

@@ -4,8 +4,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <QLocale>
+
 #include <functional>
+#include <locale>
 #include <memory>
+#include <string>
 
 /// A temporary folder with small helpers to write fixture files into it.
 class CTestDir {
@@ -45,3 +49,69 @@ bool CopyFolder(const QString& strFrom, const QString& strTo);
 
 /// Runs the Qt event loop until the condition holds or nMs pass; returns whether it held.
 bool WaitFor(const std::function<bool()>& fnDone, int nMs = 10000);
+
+/// A comma-decimal locale for the lifetime of the object: German as Qt's
+/// default locale always, and for the C library's number formatting
+/// (LC_NUMERIC, printf) and the C++ global locale when such a locale is
+/// installed or can be made here with localedef. Restores everything after.
+class CScopedCommaLocale {
+public:
+    CScopedCommaLocale();
+    ~CScopedCommaLocale();
+    CScopedCommaLocale(const CScopedCommaLocale&) = delete;
+    CScopedCommaLocale& operator=(const CScopedCommaLocale&) = delete;
+    /// printf("%.1f", 1.5) gives "1,5" while the object lives.
+    bool CLibraryActive() const { return m_bCLibrary; }
+    /// A std::ostringstream made now formats 1.5 as "1,5".
+    bool CppActive() const { return m_bCpp; }
+
+private:
+    QLocale m_oldQt;
+    std::string m_strOldNumeric; // the C library's locale, all categories
+    std::locale m_oldCpp;
+    bool m_bHadLocPath = false;
+    QByteArray m_oldLocPath;
+    std::unique_ptr<CTestDir> m_pLocaleDir;
+    bool m_bCLibrary = false;
+    bool m_bCpp = false;
+};
+
+/// Every write that would make a regular file longer than nBytes fails, as on
+/// a disk that is full (the process's file size limit, with SIGXFSZ ignored),
+/// for the lifetime of the object. Needs no privilege and no mount.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(long long nBytes);
+    ~CFileSizeLimit();
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+    bool Active() const { return m_bActive; }
+
+private:
+    bool m_bActive = false;
+    unsigned long long m_nOldCur = 0;
+    unsigned long long m_nOldMax = 0;
+};
+
+/// A small tmpfs mounted on a fresh folder and unmounted at the end. The
+/// mount needs root; Mounted() is false where it is refused.
+class CSmallFilesystem {
+public:
+    explicit CSmallFilesystem(int nKiB);
+    ~CSmallFilesystem();
+    CSmallFilesystem(const CSmallFilesystem&) = delete;
+    CSmallFilesystem& operator=(const CSmallFilesystem&) = delete;
+    bool Mounted() const { return m_bMounted; }
+    QString Path() const { return m_dir.Path(); }
+    QString File(const QString& strName) const { return m_dir.File(strName); }
+    /// Bytes a file can still take.
+    long long FreeBytes() const;
+    /// Fills the filesystem with a file of its own until about nBytes stay free.
+    bool LeaveFree(long long nBytes);
+    /// The name of the filling file (so a test can leave it out of a listing).
+    static QString FillerName() { return QStringLiteral("filler.bin"); }
+
+private:
+    CTestDir m_dir;
+    bool m_bMounted = false;
+};

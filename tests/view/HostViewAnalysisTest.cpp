@@ -201,7 +201,13 @@ TEST_F(CAnalysisViewFixture, ASavedDerivativeIsShownAgainAfterReopening) {
     view.OnFileSaveAs();
     ASSERT_EQ(view.m_bLastSaveDone, 1);
 
+    // A load takes the channels' sensors from a sensor set: the shipped one.
+    CSensorCatalogue catalogue;
+    SetInstallDir(StagedInstallDir());
+    catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+    SetInstallDir(m_install.Path());
     CHostView reopened(nullptr, SAMPLES);
+    reopened.SetSensorCatalogue(&catalogue);
     reopened.resize(1200, 700);
     reopened.m_strCurrentFile = strPath;
     ASSERT_TRUE(reopened.LoadCaptureFile());
@@ -209,8 +215,8 @@ TEST_F(CAnalysisViewFixture, ASavedDerivativeIsShownAgainAfterReopening) {
     EXPECT_EQ(reopened.m_aChannelUnit[1].nSensorCode, SENSOR_FIRST_DERIVATIVE);
     EXPECT_EQ(reopened.m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN], 1);
     EXPECT_EQ(reopened.m_nAnalysisCount, 1);
-    // The test's own calibration of channel 1 (no sensor set is installed
-    // here), then the load's last step again: the derivative is computed from
+    // The test's own calibration of channel 1 (the set has none for its
+    // code), then the load's last step again: the derivative is computed from
     // channel 1 with the variant the file names.
     reopened.m_aChannelCoef[0] = view.m_aChannelCoef[0];
     reopened.m_aChannelUnit[0].fMin = 0.0f;
@@ -264,6 +270,7 @@ double RampThenFlat(int i) {
 
 TEST_F(CAnalysisViewFixture, RegressionOverABoxShowsItsLineAndLabel) {
     Capture(RampThenFlat);
+    view.m_strSensorName[1] = QStringLiteral("Force");
     const CRect rc = view.m_rcPlot;
     const int w = rc.right - rc.left;
     view.m_bBoxSelect = {0, 1};
@@ -276,7 +283,8 @@ TEST_F(CAnalysisViewFixture, RegressionOverABoxShowsItsLineAndLabel) {
     EXPECT_EQ(view.m_abChannelOn[1], 1);
     EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, SENSOR_REGRESSION_LINE);
     EXPECT_EQ(view.m_aChannelUnit[1].strUnit, QStringLiteral("V"));
-    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("Linear Regression"));
+    // The line channel's title is the channel's own: the regression names no channel.
+    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("Force"));
     const CGraphLabel& label = view.m_aLabel[LABEL_ANALYSIS];
     EXPECT_TRUE(label.m_bVisible);
     // 0.5 V/s shown per second (a 10 s span), the line through 0.
@@ -362,4 +370,108 @@ TEST_F(CAnalysisViewFixture, ClearAfterARegressionDoesNotAskToLeaveTheAnalysisAg
     EXPECT_EQ(view.m_bDataAnalysis, 0);
     EXPECT_EQ(view.m_abChannelOn[1], 0);
     EXPECT_EQ(view.m_nSampleCount, 0);
+}
+
+namespace {
+// A rotary-motion angle (sensor code 80) that steps up every 50 samples.
+double AngleSteps(int i) {
+    return 1000.0 + (i / 50) * 4.0;
+}
+constexpr int ROTARY_ANGLE = 80;
+} // namespace
+
+TEST_F(CAnalysisViewFixture, ExitAnalysisLeavesTheTitlesAndEndsTheVelocityDisplay) {
+    Capture(AngleSteps);
+    view.m_aChannelUnit[0].nSensorCode = ROTARY_ANGLE;
+    view.m_strSensorName[0] = QStringLiteral("Rotary Motion");
+    view.m_strSensorName[1] = QStringLiteral("Force");
+    Choose(ANALYSIS_ROTARY_SPEED);
+    ASSERT_EQ(view.m_bDataAnalysis, 1);
+    ASSERT_EQ(view.m_bVelocityTime, 1);
+    ASSERT_EQ(view.m_abChannelOn[1], 1);
+    EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, SENSOR_ANGULAR_VELOCITY);
+    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("CH - Velocity Time"));
+
+    view.OnCommand(ID_EXIT_ANALYSIS);
+    EXPECT_EQ(view.m_bDataAnalysis, 0);
+    // The velocity channel goes with its saved active flag; the titles stay.
+    EXPECT_EQ(view.m_abChannelOn[1], 0);
+    EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, 7);
+    EXPECT_EQ(view.m_strSensorName[0], QStringLiteral("Rotary Motion"));
+    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("CH - Velocity Time"));
+    EXPECT_EQ(view.m_bVelocityTime, 0);
+}
+
+// The velocity display ends with the analysis mode it belongs to. Were it
+// left on after a box selection ended the mode, the next Clear would leave
+// the analysis once more and stop there (no box), clearing nothing.
+TEST_F(CAnalysisViewFixture, ClearAfterAVelocityDisplayWasLeftClearsTheGraph) {
+    Capture(AngleSteps);
+    view.m_aChannelUnit[0].nSensorCode = ROTARY_ANGLE;
+    view.show();
+    Choose(ANALYSIS_ROTARY_SPEED);
+    ASSERT_EQ(view.m_bDataAnalysis, 1);
+    Render();
+    const CRect rc = view.m_rcPlot;
+    const int w = rc.right - rc.left;
+    DragBox(rc.left + w / 10, rc.left + w / 5);
+    ASSERT_EQ(view.m_bDataAnalysis, 0);
+    // A click without a drag: the box goes.
+    const int x = rc.left + w / 2, y = (rc.top + rc.bottom) / 2;
+    Mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, x, y, Qt::NoButton);
+    ASSERT_EQ(view.m_bBoxSelect[1], 0);
+    view.m_bDataSaved = 1;
+    view.OnCommand(ID_CLEAR_LOGGED_GRAPH);
+    EXPECT_EQ(view.m_nSampleCount, 0);
+    EXPECT_EQ(view.m_abChannelOn[0], 1);
+    EXPECT_EQ(view.m_abChannelOn[1], 0);
+}
+
+TEST_F(CAnalysisViewFixture, TheChannelOneVersusTwoDerivativeKeepsTheZoomAndTheOtherRanges) {
+    Capture(SineCount);
+    // Channel 2 (the X axis of Ch1 vs Ch2): a ramp over the capture.
+    view.m_abChannelOn[1] = 1;
+    view.m_nChannelCombo = 1;
+    CChannelUnitInfo& unit2 = view.m_aChannelUnit[1];
+    unit2.fMin = 0.0f;
+    unit2.fMax = 5.0f;
+    unit2.nDecimals = 2;
+    view.m_aChannelCoef[1] = view.m_aChannelCoef[0];
+    for (int i = 0; i < SAMPLES; ++i)
+        view.m_aSampleStore.SetSample(1, i, 100.0 + i * 0.3);
+    view.m_pipeline.InvalidateStore();
+    view.RebuildGraph();
+    view.OnCommand(ID_CHN1_VS_CHN2);
+    ASSERT_EQ(view.m_bXYMode, 1);
+    Render();
+    // A zoomed view with channel 1 shown over a range of its own.
+    view.m_nZoomLevel = 3;
+    view.m_adYMin[0] = 0.5;
+    view.m_adYMax[0] = 4.5;
+    view.m_axisY[0].SetRange(0.5, 4.5);
+    const double dYMin1 = view.m_adYMin[1], dYMax1 = view.m_adYMax[1];
+    const double dAxisMin1 = view.m_axisY[1].m_dMin, dAxisMax1 = view.m_axisY[1].m_dMax;
+
+    Choose(ANALYSIS_DIFFERENTIATION);
+    ASSERT_EQ(view.m_abChannelOn[2], 1);
+    EXPECT_EQ(view.m_aChannelUnit[2].nSensorCode, SENSOR_FIRST_DERIVATIVE);
+    EXPECT_EQ(view.m_nCurChannel, 2);
+    EXPECT_EQ(view.m_nAnalysisCount, 1);
+    EXPECT_EQ(view.m_nZoomLevel, 3);
+    EXPECT_DOUBLE_EQ(view.m_adYMin[0], 0.5);
+    EXPECT_DOUBLE_EQ(view.m_adYMax[0], 4.5);
+    EXPECT_DOUBLE_EQ(view.m_axisY[0].m_dMin, 0.5);
+    EXPECT_DOUBLE_EQ(view.m_axisY[0].m_dMax, 4.5);
+    EXPECT_DOUBLE_EQ(view.m_adYMin[1], dYMin1);
+    EXPECT_DOUBLE_EQ(view.m_adYMax[1], dYMax1);
+    EXPECT_DOUBLE_EQ(view.m_axisY[1].m_dMin, dAxisMin1);
+    EXPECT_DOUBLE_EQ(view.m_axisY[1].m_dMax, dAxisMax1);
+    // The derivative's own range covers its values.
+    const int n = std::min<int>(view.m_nDownscaleCount, static_cast<int>(view.m_adDisplay[2].size()));
+    ASSERT_GT(n, 100);
+    for (int i = 0; i < n; i += 7) {
+        EXPECT_GE(view.m_adDisplay[2][i], view.m_adYMin[2] - 1e-9) << i;
+        EXPECT_LE(view.m_adDisplay[2][i], view.m_adYMax[2] + 1e-9) << i;
+    }
 }

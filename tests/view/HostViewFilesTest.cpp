@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "app/HostApp.h"
+#include "files/ByteStream.h"
 #include "files/CaptureFile.h"
 #include "files/FileMessages.h"
 #include "graph/Color.h"
@@ -14,6 +15,7 @@
 #include "sensors/SensorCodes.h"
 #include "view/CommandIds.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -365,25 +368,132 @@ TEST_F(CViewFilesFixture, TheShippedSampleFileIsCopiedOnTheFirstStartAndOpens) {
     EXPECT_EQ(v.m_strPrintInfo[3], "Cooling curve");
 }
 
+namespace {
+
+// A .vqd file made here from its layout: the header of a capture file, signed
+// 16-bit samples, print texts with two bytes before their characters, zoom
+// windows and cursor times in seconds, and a selected channel that is not
+// active. Channel 1 holds a stainless-steel temperature probe (code 54),
+// whose values the file stores in place of counts; channel 3 the oxygen sensor.
+QByteArray VqdFile() {
+    CByteWriter w;
+    auto text = [&w](const char* psz) {
+        const QString str = QString::fromUtf8(psz);
+        w.I32(static_cast<std::int32_t>(str.size()));
+        w.U8('\r');
+        w.U8('\n');
+        w.Utf16(str);
+    };
+    w.Ascii("VKRBF4");
+    w.I32(4); // three entries: channels 1 and 3, and one with an index no channel has
+    w.I16(0);
+    w.I16(54);
+    w.I16(2);
+    w.I16(25);
+    w.I16(6);
+    w.I16(30);
+    w.I32(100); // samples/s
+    w.I32(10);  // s
+    w.Ascii("data");
+    w.I32(20);
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        for (int i = 0; i < 20; ++i)
+            w.I16(static_cast<std::int16_t>(ch == 0 ? 40 + 3 * i : ch == 2 ? -5 - i : 0));
+    w.Ascii("PRNINF");
+    for (const char* psz : {"Cooling", "Ann", "7B", "Probe in water"})
+        text(psz);
+    w.Ascii("ZOOMIF");
+    w.I32(1);
+    for (int k = 0; k < 4; ++k)
+        w.U8(k == 0 ? 1 : 0);
+    for (int i = 0; i < 20; ++i)
+        w.F64(i < 10 ? 0.25 * i : 10.0 - 0.5 * (i - 10));
+    w.Ascii("CHNSEL");
+    w.I32(1); // channel 2: not active
+    w.Ascii("XSCALE");
+    for (int i = 0; i < 8; ++i)
+        w.F64(i < 4 ? 250.0 : 9750.0);
+    w.Ascii("PADANA");
+    w.U8(1);
+    w.I32(2);
+    w.I32(3);
+    w.F64(4.0);
+    w.F64(5.0);
+    w.Ascii("CURSOR");
+    w.U8(1);
+    w.I32(1);
+    w.F32(1.5f);  // first X, s
+    w.F32(30.0f); // first Y
+    w.F32(2.5f);  // second X, s
+    w.F32(40.0f); // second Y
+    w.Ascii("CAPSTP");
+    w.I32(1);
+    return QByteArray(reinterpret_cast<const char*>(w.Buffer().data()), static_cast<qsizetype>(w.Size()));
+}
+
+} // namespace
+
 TEST_F(CViewFilesFixture, TheExtensionChoosesTheReader) {
     MakeCapture();
     m_pView->m_bDataSaved = 1;
     m_strSaveAnswer = m_dir.File("run1.tka");
     m_pView->OnFileSaveAs();
     ASSERT_TRUE(QFile::copy(m_dir.File("run1.tka"), m_dir.File("RUN2.TKA")));
-    ASSERT_TRUE(QFile::copy(m_dir.File("run1.tka"), m_dir.File("run3.vqd")));
     m_pView->KillTimer(TIMER_CLEAR_STATUS);
     OpenFromCommandLine(m_dir.File("RUN2.TKA"));
     ExpectTheCapture();
     EXPECT_TRUE(m_pView->IsTimerActive(TIMER_CLEAR_STATUS));
 
-    // The .vqd reader: same samples here (small positive values), and no status timer.
+    // A .vqd file, read by its own reader.
     m_pView->KillTimer(TIMER_CLEAR_STATUS);
-    OpenFromCommandLine(m_dir.File("run3.vqd"));
-    EXPECT_EQ(m_pView->m_bLastOpenFailed, 0);
-    ExpectTheCapture();
+    notifier.Clear();
+    OpenFromCommandLine(m_dir.Write("run3.vqd", VqdFile()));
+    const CHostView& v = *m_pView;
+    EXPECT_EQ(v.m_bLastOpenFailed, 0);
+    EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts()[0].toStdString();
     EXPECT_FALSE(m_pView->IsTimerActive(TIMER_CLEAR_STATUS));
-    EXPECT_TRUE(notifier.Texts().empty() || notifier.Texts().back().contains("section"));
+    EXPECT_EQ(v.ActiveChannelCount(), 2);
+    EXPECT_EQ(v.m_abChannelOn[0], 1);
+    EXPECT_EQ(v.m_abChannelOn[2], 1);
+    EXPECT_EQ(v.m_nRateCode, 100);
+    EXPECT_EQ(v.m_nSampleCount, 20);
+    // The probe's stored values become counts over its display range, with
+    // its calibration from the sensor set (-20 + 26 x volts in -20 .. 110 °C).
+    const CCoefStruct* pCoef = m_catalogue.CalibrationForCode(54);
+    ASSERT_NE(pCoef, nullptr);
+    ASSERT_EQ(pCoef->nCalType, 1);
+    EXPECT_EQ(v.m_aChannelUnit[0].fMin, -20.0f);
+    EXPECT_EQ(v.m_aChannelUnit[0].fMax, 110.0f);
+    for (int i = 0; i < 20; ++i) {
+        const double dVolts = (40 + 3 * i) * 5.0 / 4096.0;
+        const double dValue = std::clamp(pCoef->fOffset + pCoef->fSlope * dVolts, -20.0, 110.0);
+        EXPECT_NEAR(v.m_aSampleStore.Sample(0, i), (dValue + 20.0) * 4096.0 / 130.0, 1e-6) << i;
+    }
+    // Other sensors keep their signed samples as read.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(v.m_aSampleStore.Sample(2, i), -5 - i) << i;
+    // The print texts after their two bytes.
+    EXPECT_EQ(v.m_strPrintInfo[3], "Cooling");
+    EXPECT_EQ(v.m_strPrintInfo[1], "Ann");
+    EXPECT_EQ(v.m_strPrintInfo[0], "7B");
+    EXPECT_EQ(v.m_strPrintInfo[2], "Probe in water");
+    // Zoom windows and cursor times in milliseconds.
+    EXPECT_EQ(v.m_nZoomLevel, 1);
+    EXPECT_EQ(v.m_adZoomXMin[1], 250.0);
+    EXPECT_EQ(v.m_adZoomXMax[1], 9500.0);
+    EXPECT_EQ(v.m_bHideMeasureMarks, 0);
+    EXPECT_EQ(v.m_nCursorMode, 1);
+    EXPECT_FLOAT_EQ(v.m_afCursorValue[0], 1500.0f);
+    EXPECT_FLOAT_EQ(v.m_afCursorValue[1], 2500.0f);
+    EXPECT_FLOAT_EQ(v.m_afCursorValue[2], 30.0f);
+    // The selected channel was not active: the first active one is selected,
+    // and every channel's Y range is its display range.
+    EXPECT_EQ(v.m_nCurChannel, 0);
+    EXPECT_EQ(v.m_adYMin[0], -20.0);
+    EXPECT_EQ(v.m_adYMax[0], 110.0);
+    EXPECT_EQ(v.m_adYMin[2], 0.0);
+    EXPECT_EQ(v.m_adYMax[2], 27.0);
+    EXPECT_EQ(v.m_bAutoStop, 1);
 }
 
 namespace {
@@ -544,4 +654,352 @@ TEST_F(CViewFilesFixture, AFileLoadedBeforeTheFirstPaintPlacesItsPointsThen) {
     EXPECT_NEAR(fresh.m_rcCursor[2], rcCursor[2], 1);
     EXPECT_TRUE(fresh.CursorLabel().m_strText.startsWith(QStringLiteral("\nCH 1\nx= ")))
         << fresh.CursorLabel().m_strText.toStdString();
+}
+
+TEST_F(CViewFilesFixture, AFileSavedAtADeepZoomLevelOpens) {
+    // Saved at level 12 (the second interface kind): opened at level 9, the
+    // deepest window the file holds.
+    CCaptureFileData d;
+    d.nChannelCombo = 0;
+    d.abChannelOn[0] = 1;
+    d.anSensorCode[0] = TEMPERATURE;
+    d.nRateCode = 100;
+    d.nDuration = 10;
+    d.nSampleCount = 1000;
+    d.anSamples[0].assign(1000, 2000);
+    CCaptureFileData::CZoom zoom;
+    zoom.nLevel = 12;
+    zoom.abState = {1, 0, 0, 0};
+    for (int i = 0; i < CCaptureFileState::ZOOM_LEVELS; ++i) {
+        zoom.adMin[i] = 200.0 * i;
+        zoom.adMax[i] = 10000.0 - 200.0 * i;
+    }
+    d.zoom = zoom;
+    d.nCurChannel = 0;
+    d.xScale = CCaptureFileData::CRanges{{1800, 0, 0, 0}, {8200, 10000, 10000, 10000}};
+    const QString strPath = m_dir.Write("deep.tka", CaptureFileBytes(d));
+    ASSERT_TRUE(CaptureFileBytes(d).contains(QByteArray("ZOOM\n") + QByteArray::fromHex("0c000000")));
+    OpenFromCommandLine(strPath);
+    EXPECT_EQ(m_pView->m_bLastOpenFailed, 0);
+    EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts()[0].toStdString();
+    EXPECT_EQ(m_pView->m_nZoomLevel, 9);
+    EXPECT_EQ(m_pView->m_adZoomXMin[9], 1800.0);
+    EXPECT_EQ(m_pView->m_adZoomXMax[9], 8200.0);
+    EXPECT_EQ(m_pView->m_nSampleCount, 1000);
+}
+
+// --- What the loader computes again --------------------------------------------------
+
+namespace {
+
+constexpr int OXYGEN = 25; // "Oxygen Gas (0 to 27%)" of the shipped set
+
+// Two catalogue channels of n samples at the rate: channel 2 a ramp, channel
+// 3 a slow wave; the file's Y ranges are the sensors' display ranges.
+CCaptureFileData TwoChannelFile(int nRate, int n) {
+    CCaptureFileData d;
+    d.nRateCode = nRate;
+    d.nDuration = std::max(1, n / nRate);
+    d.nSampleCount = n;
+    for (int i = 0; i < n; ++i) {
+        d.anSamples[1].push_back(static_cast<std::uint16_t>(500 + (3000 * i) / n));
+        d.anSamples[2].push_back(static_cast<std::uint16_t>(2048 + 1000 * std::sin(2 * M_PI * i / 250.0)));
+    }
+    d.yScale = CCaptureFileData::CRanges{{0, 0, -20, 0}, {0, 27, 110, 0}};
+    return d;
+}
+
+} // namespace
+
+TEST_F(CViewFilesFixture, ARegressionShownInAnalysisModeIsFittedAgainOnTheChannelsItWasMadeFrom) {
+    // Saved after a regression of channel 3 whose line took channel 2, which
+    // held an oxygen sensor before: the file has code 656 on channel 2 and
+    // the state before the regression in its data-analysis section.
+    CCaptureFileData d = TwoChannelFile(100, 1000);
+    d.nChannelCombo = 2;
+    d.abChannelOn = {0, 1, 1, 0};
+    d.anSensorCode = {0, SENSOR_REGRESSION_LINE, TEMPERATURE, 0};
+    d.nCurChannel = 2;
+    CCaptureFileData::CDataAnalysis a;
+    a.bOn = 1;
+    a.nRegressionLineChannel = 2;
+    a.nSavedChannelCombo = 2;
+    a.nSavedCurChannel = 2;
+    a.anSavedChannelOn = {0, 1, 1, 0};
+    a.anSavedCode = {0, OXYGEN, TEMPERATURE, 0};
+    a.astrSavedUnit = {"", "%", QString::fromUtf8("°C"), ""};
+    a.adSavedYMin = {0, 0, -20, 0};
+    a.adSavedYMax = {0, 27, 110, 0};
+    a.afSavedRange = {{{0, 0}, {0, 27}, {-20, 110}, {0, 0}}};
+    d.dataAnalysis = a;
+    d.regression = CCaptureFileData::CRegression{1, 3};
+    CHostView& v = *m_pView;
+    RenderView(v);
+    OpenFromCommandLine(m_dir.Write("regression.tka", CaptureFileBytes(d)));
+    ASSERT_EQ(v.m_bLastOpenFailed, 0);
+
+    // The line is fitted again on channel 3 into channel 2.
+    EXPECT_EQ(v.m_bLinearRegression, 1);
+    EXPECT_EQ(v.m_bDataAnalysis, 1);
+    EXPECT_EQ(v.m_nRegressionChannel, 3);
+    EXPECT_EQ(v.m_nRegressionLineChannel, 2);
+    EXPECT_EQ(v.m_aChannelUnit[1].nSensorCode, SENSOR_REGRESSION_LINE);
+    EXPECT_TRUE(v.m_aLabel[LABEL_ANALYSIS].m_bVisible);
+
+    // Leaving the analysis gives back the oxygen sensor as the catalogue has it.
+    v.OnCommand(ID_EXIT_ANALYSIS);
+    QString strName;
+    int nGroup0 = 0, nId = 0, nPosition = -1;
+    ASSERT_TRUE(m_catalogue.FindSensorByCode(OXYGEN, strName, nGroup0, nId, nPosition));
+    const CCoefStruct* pCoef = m_catalogue.CalibrationForCode(OXYGEN);
+    ASSERT_NE(pCoef, nullptr);
+    EXPECT_EQ(v.m_abChannelOn[1], 1);
+    EXPECT_EQ(v.m_aChannelUnit[1].nSensorCode, OXYGEN);
+    EXPECT_EQ(v.m_strSensorName[1], strName);
+    EXPECT_EQ(v.m_aChannelCoef[1].nCalType, pCoef->nCalType);
+    EXPECT_EQ(v.m_aChannelCoef[1].fOffset, pCoef->fOffset);
+    EXPECT_EQ(v.m_aChannelCoef[1].fSlope, pCoef->fSlope);
+    EXPECT_EQ(v.m_anSensorIndex[1], nPosition);
+}
+
+TEST_F(CViewFilesFixture, AChannelOneVersusTwoDerivativeIsComputedAgainInTheModeEnteredAgain) {
+    // Channel 2 against channel 1 at 20 samples/s with the first derivative on
+    // channel 3, as saved in Ch1-vs-Ch2 mode.
+    CCaptureFileData d = TwoChannelFile(20, 600);
+    d.anSamples[0] = d.anSamples[2];
+    d.anSamples[2].assign(600, 0);
+    d.nChannelCombo = 4;
+    d.abChannelOn = {1, 1, 1, 0};
+    d.anSensorCode = {TEMPERATURE, OXYGEN, SENSOR_FIRST_DERIVATIVE, 0};
+    d.yScale = CCaptureFileData::CRanges{{-20, 0, -1, 0}, {110, 27, 1, 0}};
+    CCaptureFileData::CXY xy;
+    xy.bMode = 1;
+    xy.anSaved = {1, 1, 0, 0, 1, 0};
+    d.xy = xy;
+    d.nCurChannel = 2;
+    std::array<BYTE, 9> abDiff{};
+    abDiff[DIFF_FLAG_FIRST_SHOWN] = 1;
+    abDiff[DIFF_FLAG_FIRST_SLOW] = 1;
+    d.abDifferentiation = abDiff;
+    d.nStretchStep = 0;
+    CHostView& v = *m_pView;
+    RenderView(v);
+    OpenFromCommandLine(m_dir.Write("xyderivative.tka", CaptureFileBytes(d)));
+    ASSERT_EQ(v.m_bLastOpenFailed, 0);
+    // Below 50 samples/s the median block is 1, and the user is told.
+    ASSERT_EQ(notifier.Texts().size(), 1u);
+    EXPECT_EQ(notifier.Texts()[0],
+              "Cannot go median for differentiation in Ch1 vs Ch2 because sampling rate less than 50!");
+    EXPECT_EQ(v.m_nMedianBlock, 1);
+    EXPECT_EQ(v.m_bXYMode, 1);
+    EXPECT_EQ(v.m_abChannelOn[2], 1);
+    EXPECT_EQ(v.m_aChannelUnit[2].nSensorCode, SENSOR_FIRST_DERIVATIVE);
+    EXPECT_EQ(v.m_abDifferentiation[DIFF_FLAG_FIRST_SHOWN], 1);
+    EXPECT_EQ(v.m_abDifferentiation[DIFF_FLAG_FIRST_SLOW], 1); // the variant the file named
+    EXPECT_EQ(v.m_nAnalysisCount, 1);
+    // The derivative has a value for every display value of channels 1 and 2.
+    EXPECT_GT(v.m_nDownscaleCount, 100);
+    EXPECT_GE(static_cast<int>(v.m_adDisplay[2].size()), v.m_nDownscaleCount);
+}
+
+TEST_F(CViewFilesFixture, DerivativeFlagsWithoutTheirChannelComputeNothing) {
+    // The first derivative's flag, but channel 2 holds the oxygen sensor.
+    CCaptureFileData d = TwoChannelFile(100, 1000);
+    d.anSamples[0] = d.anSamples[2];
+    d.nChannelCombo = 1;
+    d.abChannelOn = {1, 1, 0, 0};
+    d.anSensorCode = {TEMPERATURE, OXYGEN, 0, 0};
+    d.nCurChannel = 0;
+    std::array<BYTE, 9> abDiff{};
+    abDiff[DIFF_FLAG_FIRST_SHOWN] = 1;
+    abDiff[DIFF_FLAG_FIRST_PLAIN] = 1;
+    d.abDifferentiation = abDiff;
+    CHostView& v = *m_pView;
+    OpenFromCommandLine(m_dir.Write("flagsonly.tka", CaptureFileBytes(d)));
+    ASSERT_EQ(v.m_bLastOpenFailed, 0);
+    QString strName;
+    int nGroup0 = 0, nId = 0, nPosition = -1;
+    ASSERT_TRUE(m_catalogue.FindSensorByCode(OXYGEN, strName, nGroup0, nId, nPosition));
+    EXPECT_EQ(v.m_aChannelUnit[1].nSensorCode, OXYGEN);
+    EXPECT_EQ(v.m_strSensorName[1], strName);
+    EXPECT_EQ(v.m_nAnalysisCount, 0);
+    EXPECT_EQ(v.m_nCurChannel, 0);
+}
+
+TEST_F(CViewFilesFixture, ASensorBeyondTheSensorListIsRefusedAndTheCaptureStays) {
+    MakeCapture();
+    m_strSaveAnswer = m_dir.File("current.tka");
+    m_pView->OnFileSaveAs();
+    // Another capture, opened where the sensor list is empty: its channel's
+    // list position lies beyond the list.
+    CCaptureFileData d = TwoChannelFile(100, 1000);
+    d.nChannelCombo = 0;
+    d.abChannelOn = {0, 1, 0, 0};
+    d.anSensorCode = {0, OXYGEN, 0, 0};
+    const QString strPath = m_dir.Write("other.tka", CaptureFileBytes(d));
+    CSensorCatalogue empty;
+    m_pView->SetSensorCatalogue(&empty);
+    notifier.Clear();
+    OpenFromCommandLine(strPath);
+    m_pView->SetSensorCatalogue(&m_catalogue);
+    EXPECT_EQ(m_pView->m_bLastOpenFailed, 1);
+    ASSERT_EQ(notifier.Texts().size(), 1u);
+    EXPECT_EQ(notifier.Texts()[0], FileMsg::SensorMissing.arg(strPath).arg(2).arg(OXYGEN));
+    EXPECT_EQ(notifier.Entries()[0].eIcon, ENotifyIcon::Error);
+    ExpectTheCapture();
+    EXPECT_EQ(m_pView->m_strCurrentFile, m_dir.File("current.tka"));
+}
+
+TEST_F(CViewFilesFixture, TheTextExportOfOwnDataHasNoPlaceholderRow) {
+    // Own data of three rows: store entries 1 .. 3, entry 0 the table's placeholder.
+    CHostView& v = *m_pView;
+    v.m_abChannelOn[0] = 1;
+    v.m_aChannelUnit[0].nSensorCode = 650;
+    v.m_aChannelUnit[0].strUnit = QStringLiteral("cm");
+    v.m_aChannelUnit[0].nDecimals = 2;
+    v.m_aChannelUnit[0].fMin = -1000.0f;
+    v.m_aChannelUnit[0].fMax = 1000.0f;
+    v.m_strSensorName[0] = QStringLiteral("Height");
+    v.m_nChannelCombo = 0;
+    v.m_bOwnDataPlotted = 1;
+    v.m_fSampleRate = 1000.0f;
+    v.m_nRateCode = 1000;
+    v.m_nSampleCount = 4;
+    v.m_bStoreFromZero = 1;
+    const double adRow[] = {0.0, 1.25, 2.5, -4.75};
+    for (int e = 0; e < 4; ++e)
+        v.m_aSampleStore.SetSample(0, e, adRow[e] * 1000.0);
+    m_strSaveAnswer = m_dir.File("own");
+    m_nSaveType = 1;
+    v.OnFileSaveAs();
+    QFile f(m_dir.File("own.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QString str =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString strRows = str.mid(str.indexOf(QStringLiteral("Date\tTime (s)\tcm\r\n")) + 18);
+    const QString strDate = QStringLiteral("%1-%2-%3")
+                                .arg(QDate::currentDate().day())
+                                .arg(QDate::currentDate().month())
+                                .arg(QDate::currentDate().year());
+    EXPECT_EQ(strRows.toStdString(), (strDate + "\t0.001000\t1.25\r\n" + strDate + "\t0.002000\t2.50\r\n" +
+                                      strDate + "\t0.003000\t-4.75\r\n")
+                                         .toStdString());
+}
+
+// --- A full disk ----------------------------------------------------------------------------
+
+namespace {
+
+struct CFullDiskCase {
+    const char* pszWhat;
+    int nType;      // 0 capture file, 1 text export
+    int nSamples;   // of the capture saved
+    int nRoomBytes; // room the disk has left for the new file
+};
+
+// Captures of 11.6 to 34 KB and exports of about 14 KB over an old file, with
+// 4 to 32 KiB of room: the last buffered bytes are the ones that do not fit.
+const CFullDiskCase FULL_DISK_CASES[] = {
+    {"capture of 11.6 KB, 4 KiB free", 0, 1400, 4096}, {"capture of 11.6 KB, 8 KiB free", 0, 1400, 8192},
+    {"capture of 34 KB, 16 KiB free", 0, 4200, 16384}, {"capture of 34 KB, 32 KiB free", 0, 4200, 32768},
+    {"export of 14 KB, 4 KiB free", 1, 200, 4096},     {"export of 14 KB, 8 KiB free", 1, 200, 8192},
+};
+
+// A stopped capture of n samples on channels 1 and 3.
+void FillCapture(CHostView& v, int n) {
+    v.ResetChannels();
+    v.m_abChannelOn[0] = 1;
+    v.m_aChannelUnit[0].nSensorCode = TEMPERATURE;
+    v.m_abChannelOn[2] = 1;
+    v.m_aChannelUnit[2].nSensorCode = 25;
+    v.m_nChannelCombo = 3;
+    v.m_nRateCode = 100;
+    v.m_fSampleRate = 100.0f;
+    v.m_nDuration = 60;
+    v.m_nTotalSamples = 6000;
+    v.m_nSampleCount = n;
+    v.m_bStoreFromZero = 1;
+    v.m_nDrawState = DRAW_STOPPED;
+    for (int i = 0; i < n; ++i) {
+        v.m_aSampleStore.SetSample(0, i, 1000 + i % 2000);
+        v.m_aSampleStore.SetSample(2, i, 3000 - i % 1500);
+    }
+    v.m_bDataSaved = 0;
+}
+
+QByteArray ReadAll(const QString& strPath) {
+    QFile f(strPath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+/// Saves each case over an old file in a folder whose disk is nearly full
+/// (fnMakeRoom prepares it and says whether it could) and checks that the old
+/// file is whole, that the user is told, and that nothing else is left.
+struct CFullDiskFixture : CViewFilesFixture {
+    void SaveOverOldFile(const CFullDiskCase& c, const QString& strFolder, const QStringList& astrOthers,
+                         const std::function<void()>& fnSave) {
+        SCOPED_TRACE(c.pszWhat);
+        const QString strOld = strFolder + (c.nType == 0 ? "/old.tka" : "/old.csv");
+        QByteArray old(3000, '\0');
+        for (int i = 0; i < old.size(); ++i)
+            old[i] = static_cast<char>(i * 7 + 3);
+        {
+            QFile f(strOld);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(old), old.size());
+        }
+        FillCapture(*m_pView, c.nSamples);
+        m_strSaveAnswer = strOld;
+        m_nSaveType = c.nType;
+        notifier.Clear();
+        notifier.QueueAnswer(ENotifyAnswer::Yes); // replace the existing file
+        fnSave();
+        // Told: the question, then why nothing was saved.
+        const std::vector<QString> texts = notifier.Texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0], strOld + FileMsg::AlreadyExists);
+        const QString strStart =
+            (c.nType == 0 ? QStringLiteral("Cannot save ") : QStringLiteral("Cannot export ")) + strOld +
+            QStringLiteral(".\n");
+        EXPECT_TRUE(texts[1].startsWith(strStart)) << texts[1].toStdString();
+        EXPECT_EQ(notifier.Entries()[1].eIcon, ENotifyIcon::Error);
+        // The old file is whole, byte for byte, and nothing else was left behind.
+        EXPECT_EQ(ReadAll(strOld), old);
+        QStringList astrExpected = astrOthers;
+        astrExpected << QFileInfo(strOld).fileName();
+        astrExpected.sort();
+        EXPECT_EQ(QDir(strFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                  astrExpected);
+        EXPECT_EQ(m_pView->m_bDataSaved, 0);
+        EXPECT_EQ(m_pView->m_bLastSaveDone, 0);
+    }
+};
+
+TEST_F(CFullDiskFixture, SavingWhenWritesFailPastSomeBytesKeepsTheOldFileAndSaysSo) {
+    // Writes past the room fail as they would on a full disk: the process's
+    // file size limit, so no mount and no privilege are needed.
+    int k = 0;
+    for (const CFullDiskCase& c : FULL_DISK_CASES) {
+        const QString strFolder = m_dir.File(QStringLiteral("limited%1").arg(k++));
+        ASSERT_TRUE(QDir().mkpath(strFolder));
+        SaveOverOldFile(c, strFolder, {}, [&] {
+            CFileSizeLimit limit(c.nRoomBytes);
+            ASSERT_TRUE(limit.Active());
+            m_pView->OnFileSaveAs();
+        });
+    }
+}
+
+TEST_F(CFullDiskFixture, SavingOntoANearlyFullFilesystemKeepsTheOldFileAndSaysSo) {
+    for (const CFullDiskCase& c : FULL_DISK_CASES) {
+        CSmallFilesystem fs(64);
+        if (!fs.Mounted()) GTEST_SKIP() << "a small filesystem cannot be mounted here";
+        SaveOverOldFile(c, fs.Path(), {CSmallFilesystem::FillerName()}, [&] {
+            ASSERT_TRUE(fs.LeaveFree(c.nRoomBytes)) << fs.FreeBytes();
+            m_pView->OnFileSaveAs();
+        });
+    }
 }

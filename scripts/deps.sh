@@ -9,7 +9,7 @@ NOVERASCOPE_PACKAGES=(
     qt6-multimedia-dev qt6-svg-dev libqt6svg6 libgl-dev
     libhidapi-dev libusb-1.0-0-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core
+    fonts-dejavu-core locales
 )
 
 missing=()

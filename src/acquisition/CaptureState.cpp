@@ -19,13 +19,16 @@ CCaptureState::CCaptureState(int nStoreCapacity) : m_aSampleStore(nStoreCapacity
     }
 }
 
+QString TooManySamplesText(long long nSamples, int nCapacity) {
+    // Counts with thousands separators, whatever the user's locale.
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    return Msg::TooManySamples.arg(en.toString(nSamples), en.toString(nCapacity));
+}
+
 bool CCaptureState::SetTotalSamples(long long nSamples) {
     const int nCapacity = m_aSampleStore.Capacity();
     if (nSamples > nCapacity) {
-        // Counts with thousands separators, whatever the user's locale.
-        const QLocale en(QLocale::English, QLocale::UnitedStates);
-        Notifier().ShowMessage(Msg::TooManySamples.arg(en.toString(nSamples), en.toString(nCapacity)),
-                               ENotifyIcon::Warning);
+        Notifier().ShowMessage(TooManySamplesText(nSamples, nCapacity), ENotifyIcon::Warning);
         return false;
     }
     m_nTotalSamples = nSamples < 2 ? 2 : static_cast<int>(nSamples);

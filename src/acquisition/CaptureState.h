@@ -22,6 +22,10 @@ class CAcquisitionContext;
 /// Capture state (m_nDrawState).
 enum EDrawState : int { DRAW_NONE = 0, DRAW_RUNNING = 1, DRAW_STOPPED = 2 };
 
+/// The store's refusal of a capture longer than it holds: the samples asked
+/// for and the capacity, with thousands separators whatever the user's locale.
+QString TooManySamplesText(long long nSamples, int nCapacity);
+
 class CCaptureState {
 public:
     explicit CCaptureState(int nStoreCapacity = CSampleStore::DEFAULT_CAPACITY);

@@ -28,6 +28,7 @@
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorIdentification.h"
+#include "sensors/RateTimeSelection.h"
 #include "graph/GraphColorSet.h"
 #include "graph/GraphState.h"
 #include "graph/ScreenPoints.h"
@@ -480,14 +481,7 @@ public:
     /// The rate and time dialog of Duration/Sampling Rate on the wired link
     /// (Bluetooth LE units have their own, OnBleRateTime); false on Cancel,
     /// else the choice is filled.
-    struct CRateTimeChoice {
-        float fRate = 0.0f;
-        int nRateCode = 0;
-        int nDuration = 0;
-        int nDeviceRateCode = 0;
-        int nTimeIndex = 0;
-        int bAutoStop = 0;
-    };
+    using CRateTimeChoice = CRateTimeSettings;
     std::function<bool(CRateTimeChoice&)> m_fnRateTimeDialog;
     /// What the analyses do when a graph command removes the derived channels
     /// or needs them again; installed by the analyses.

@@ -9,7 +9,9 @@
 #include "view/CommandIds.h"
 #include "view/ToolbarHost.h"
 #include "view/ViewModes.h"
+#include "acquisition/RateTables.h"
 #include "graph/ui/GraphColorSetting.h"
+#include "sensors/ui/ChnSelProp.h"
 #include "view/ui/CommandDialogs.h"
 
 #include <algorithm>
@@ -73,6 +75,11 @@ void CHostView::InitViewCommands() {
     m_fnColorSettingDialog = [this](CGraphColorSet& set) { return RunGraphColorSetting(this, set); };
     m_fnAnnotationText = [this](QString& s, bool bEdit, bool* pbDelete) {
         return RunAnnotationPrompt(this, s, bEdit, pbDelete);
+    };
+    m_fnRateTimeDialog = [this](CRateTimeChoice& choice) {
+        const CRateTimeContext context = MakeRateTimeContext(
+            m_bMicMode != 0, ActiveChannels(*this), m_abMedian, m_nChannelCombo, m_aSampleStore.Capacity());
+        return CChnSelProp::Run(choice, context, this);
     };
     m_fnMarkPointDialog = [this](double& dValue, int& nAxis) {
         const int ch = std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1);
@@ -333,6 +340,7 @@ void CHostView::OnDurationSamplingRate() {
     choice.fRate = m_fSampleRate;
     choice.nRateCode = m_nRateCode;
     choice.nDuration = m_nDuration;
+    choice.nSamples = m_nTotalSamples;
     choice.nDeviceRateCode = m_nDeviceRateCode;
     choice.nTimeIndex = m_nTimeIndex;
     choice.bAutoStop = m_bAutoStop;
@@ -342,7 +350,10 @@ void CHostView::OnDurationSamplingRate() {
         update();
         return;
     }
-    if (m_fnRateTimeDialog && m_fnRateTimeDialog(choice)) {
+    // The page refuses captures longer than the store; should one still come
+    // through, the store refuses it again and nothing changes.
+    if (m_fnRateTimeDialog && m_fnRateTimeDialog(choice) &&
+        SetTotalSamples(SamplesForRateAndTime(choice.fRate, choice.nDuration))) {
         if (m_bXYMode) OnChnVsTime();
         m_fSampleRate = choice.fRate;
         m_nRateCode = choice.nRateCode;
@@ -353,6 +364,7 @@ void CHostView::OnDurationSamplingRate() {
         LimitSampleRate();
         if (!m_bDisconnected) m_sender.SendSetupFrame();
         m_bTimeChanged = 1;
+        ::UpdateMedianBlock(*this, m_abMedian);
         OnClearLoggedGraph();
         ApplyCaptureSettings();
         m_nSampleCount = 0;

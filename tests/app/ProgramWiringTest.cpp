@@ -48,6 +48,7 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnAnnotationText),
     VIEW_HOOK(m_fnMarkPointDialog),
     VIEW_HOOK(m_fnFillToolContext),
+    VIEW_HOOK(m_fnRateTimeDialog), // the sampling and time page of Duration/Sampling Rate
     VIEW_HOOK(m_afnTool[2]), // Color Setting
     VIEW_HOOK(m_afnTool[3]), // Newton's 3rd Law
     VIEW_HOOK(m_afnTool[4]), // Small resolution
@@ -95,7 +96,6 @@ const CHook kNotYetInstalled[] = {
     VIEW_HOOK(m_afnTool[0]),           // Input My Own Data Mode
     VIEW_HOOK(m_afnTool[1]),           // Compute Speed(Photogate): the photogate speed set-up
     VIEW_HOOK(m_afnTool[5]),           // Invert Data
-    VIEW_HOOK(m_fnRateTimeDialog),     // the sampling and time page of Duration/Sampling Rate
     VIEW_HOOK(m_fnPrintFile),          // printing
     VIEW_HOOK(m_fnStopSoundGenerator), // sound generation
 };

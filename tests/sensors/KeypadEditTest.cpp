@@ -43,9 +43,16 @@ TEST(KeypadEditTest, NumbersAreShownWithTwoDecimalsAndReadInTheCLocale) {
         const char* szText;
         std::optional<double> value;
     } kCases[] = {
-        {"54.73", 54.73}, {" 20 ", 20.0}, {"0.5", 0.5}, {"0", 0.0},
-        {"", std::nullopt}, {".", std::nullopt}, {"1.2.3", std::nullopt},
-        {"1,5", std::nullopt}, {"abc", std::nullopt}, {"12a", std::nullopt},
+        {"54.73", 54.73},
+        {" 20 ", 20.0},
+        {"0.5", 0.5},
+        {"0", 0.0},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1,5", std::nullopt},
+        {"abc", std::nullopt},
+        {"12a", std::nullopt},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szText);
@@ -62,9 +69,9 @@ TEST(KeypadEditTest, ASizeIsANumberAboveZero) {
         const char* szText;
         std::optional<float> value;
     } kCases[] = {
-        {"54.73", 54.73f}, {"0.01", 0.01f}, {"0", std::nullopt},  {"0.00", std::nullopt},
-        {"-5", std::nullopt}, {"", std::nullopt}, {"1e40", std::nullopt}, {"1e-50", std::nullopt},
-        {"x", std::nullopt},
+        {"54.73", 54.73f},      {"0.01", 0.01f},         {"0", std::nullopt},
+        {"0.00", std::nullopt}, {"-5", std::nullopt},    {"", std::nullopt},
+        {"1e40", std::nullopt}, {"1e-50", std::nullopt}, {"x", std::nullopt},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szText);

@@ -7,11 +7,14 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace DialogEvents {
 
-/// A left click in the middle of the button.
+/// A left click on the button: a few pixels in from its left edge (on the
+/// mark of a check box or radio button), half-way down.
 inline void Click(QAbstractButton* pButton) {
-    const QPointF pt = QRectF(pButton->rect()).center();
+    const QPointF pt(std::min(8, pButton->width() / 2), pButton->height() / 2);
     QMouseEvent press(QEvent::MouseButtonPress, pt, pButton->mapToGlobal(pt), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(pButton, &press);

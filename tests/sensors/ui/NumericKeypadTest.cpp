@@ -1,8 +1,8 @@
 #include "sensors/ui/NumericKeypad.h"
 
+#include "DialogEvents.h"
 #include <QLineEdit>
 #include <QPushButton>
-#include "DialogEvents.h"
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>

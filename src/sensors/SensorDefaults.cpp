@@ -133,6 +133,10 @@ bool IsTraceModeSerial(int nSerial) {
     }
 }
 
+float RotaryDistanceLimit(float fDiscDiameter) {
+    return fDiscDiameter / 54.73f * 1000.0f;
+}
+
 CPhotogateLayout PhotogateLayoutFor(const std::array<bool, CHANNEL_COUNT>& abOn,
                                     const std::array<int, CHANNEL_COUNT>& anCode) {
     CPhotogateLayout layout;
@@ -307,6 +311,26 @@ void ApplySensorDefaults(const CSensorCatalogue& catalogue, CCaptureState& st, C
     // 15, 16. A fresh display for the new sensors.
     st.m_nSampleCount = 0;
     view.RebuildDisplayForDefaults();
+
+    // 19. Rotary motion: the disc diameter sets the range of the first
+    // distance channel.
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        const int nCode = st.m_aChannelUnit[ch].nSensorCode;
+        if (nCode != SENSOR_ROTARY_DISTANCE && nCode != SENSOR_ROTARY_DISTANCE_2) continue;
+        float fDiameter = st.m_fDiscDiameter;
+        st.m_bSensorDialogOpen = 1;
+        const bool bDone = view.RunRotarySetting(fDiameter);
+        st.m_bSensorDialogOpen = 0;
+        if (bDone) {
+            st.m_fDiscDiameter = fDiameter;
+            const float fLimit = RotaryDistanceLimit(fDiameter);
+            st.m_aChannelUnit[ch].fMin = -fLimit;
+            st.m_aChannelUnit[ch].fMax = fLimit;
+            view.SetChannelYRange(ch, -fLimit, fLimit);
+            view.RebuildGraph();
+        }
+        break;
+    }
 }
 
 void ApplyChannelSensors(const CSensorCatalogue& catalogue, CCaptureState& st, CSensorChannelState& ss,

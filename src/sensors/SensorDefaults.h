@@ -79,6 +79,11 @@ public:
     virtual void ResetChannelFifos() = 0;
     /// The Bluetooth LE selection dialog is open.
     virtual bool IsBleSelectDialogOpen() const = 0;
+    /// The rotary-motion sensor's disc diameter in mm (CDlgRMSetting, shown
+    /// with fDiameter): true on "Done", fDiameter then holding the new one.
+    virtual bool RunRotarySetting(float& fDiameter) = 0;
+    /// Axes, points and series again after a channel's range changed.
+    virtual void RebuildGraph() = 0;
 };
 
 /// The lowest rate and capture time a sensor code needs.
@@ -106,6 +111,10 @@ struct CPhotogateLayout {
 };
 CPhotogateLayout PhotogateLayoutFor(const std::array<bool, CHANNEL_COUNT>& abOn,
                                     const std::array<int, CHANNEL_COUNT>& anCode);
+
+/// The rotary distance channel spans -limit to +limit for a disc of that
+/// diameter (mm): 1000 for the 54.73 mm disc, in proportion for others.
+float RotaryDistanceLimit(float fDiscDiameter);
 
 /// The name, unit and range of the device's internal temperature on channel 4.
 inline const QString INTERNAL_TEMPERATURE_NAME = QStringLiteral("Internal Temperature (-40 to 125°C)");

@@ -291,6 +291,9 @@ public:
     void ApplySensorDefaults(int nMode);
     void ApplyChannelSensors();
     void SetUpMultiChannelUnit(int nUnitCode);
+    /// Tools "Compute Speed(Photogate)": the set-up dialog, then photogate
+    /// speed on (and shown) when the captured data has photogate edges, else off.
+    void OnComputeSpeedPhotogate();
 
     QString GetSensorName(int nGroup, int nId) const;
     int SensorCodeFromGroupId(int nGroup, int nId) const;
@@ -304,6 +307,10 @@ public:
     /// position or -1. The modal CAutoIDSelect (installed at construction);
     /// tests answer it.
     std::function<int(int nChannel, const QStringList& astrNames)> m_fnChooseSensor;
+    /// The rotary-motion sensor's disc diameter (mm): true on "Done", the
+    /// diameter then the new one. The modal CDlgRMSetting (installed at
+    /// construction).
+    std::function<bool(float& fDiameter)> m_fnRotarySetting;
     /// Saves the current data when the user asks to before a sensor change;
     /// returns true only when it was saved. Installed by the capture-file writer.
     std::function<bool()> m_fnSaveData;

@@ -9,6 +9,8 @@
 #include "sensors/SensorConversion.h"
 #include "sensors/SensorDefaults.h"
 #include "sensors/ui/AutoIDSelect.h"
+#include "sensors/ui/DlgCompPGSetup.h"
+#include "sensors/ui/DlgRMSetting.h"
 
 namespace {
 
@@ -64,6 +66,10 @@ public:
     void ApplyCaptureSettings() override { m_view.ApplyCaptureSettings(); }
     void ResetChannelFifos() override { m_view.m_acq.ResetChannelFifos(); }
     bool IsBleSelectDialogOpen() const override { return false; }
+    bool RunRotarySetting(float& fDiameter) override {
+        return m_view.m_fnRotarySetting ? m_view.m_fnRotarySetting(fDiameter) : false;
+    }
+    void RebuildGraph() override { m_view.RebuildGraph(); }
 
 private:
     CHostView& m_view;
@@ -108,6 +114,9 @@ private:
     CHostView& m_view;
 };
 
+/// The Tools entry "Compute Speed(Photogate)".
+constexpr int TOOL_COMPUTE_SPEED_PHOTOGATE = 1;
+
 } // namespace
 
 void CHostView::InitSensorState() {
@@ -125,6 +134,25 @@ void CHostView::InitSensorState() {
     m_fnChooseSensor = [this](int ch, const QStringList& astrNames) {
         return CAutoIDSelect::Choose(ch, astrNames, this);
     };
+    // The rotary-motion sensor's disc diameter.
+    m_fnRotarySetting = [this](float& fDiameter) { return CDlgRMSetting::Run(this, fDiameter); };
+    // Speeds from the photogates: the object width and the dips to time,
+    // then the photogate speed view when the captured data has its edges.
+    m_afnTool[TOOL_COMPUTE_SPEED_PHOTOGATE] = [this] { OnComputeSpeedPhotogate(); };
+}
+
+void CHostView::OnComputeSpeedPhotogate() {
+    CPhotogateSetup setup{m_fPhotogateWidth, m_bPhotogateFirstDip, m_bPhotogateDipHigh};
+    if (!CDlgCompPGSetup::Run(this, setup)) return;
+    m_bPhotogateFirstDip = setup.bFirstDip;
+    m_fPhotogateWidth = setup.fWidth;
+    m_bPhotogateDipHigh = setup.bDipHigh;
+    if (m_fnFindPhotogateEdges && m_fnFindPhotogateEdges()) {
+        m_bPhotogateSpeed = 1;
+        OnGraphMode();
+    } else {
+        m_bPhotogateSpeed = 0;
+    }
 }
 
 void CHostView::SetSensorCatalogue(CSensorCatalogue* pCatalogue) {

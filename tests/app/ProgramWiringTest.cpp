@@ -37,6 +37,7 @@ struct CHook {
 const CHook kInstalled[] = {
     // Sensors.
     VIEW_HOOK(m_fnChooseSensor),
+    VIEW_HOOK(m_fnRotarySetting),
     VIEW_HOOK(m_fnSaveData),
     VIEW_HOOK(m_fnScaleSpecialValue),
     VIEW_HOOK(m_fnReleaseSpecialChannel),
@@ -49,6 +50,7 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnMarkPointDialog),
     VIEW_HOOK(m_fnFillToolContext),
     VIEW_HOOK(m_fnRateTimeDialog), // the sampling and time page of Duration/Sampling Rate
+    VIEW_HOOK(m_afnTool[1]), // Compute Speed(Photogate)
     VIEW_HOOK(m_afnTool[2]), // Color Setting
     VIEW_HOOK(m_afnTool[3]), // Newton's 3rd Law
     VIEW_HOOK(m_afnTool[4]), // Small resolution
@@ -94,7 +96,6 @@ const CHook kInstalled[] = {
 // its line to the list above.
 const CHook kNotYetInstalled[] = {
     VIEW_HOOK(m_afnTool[0]),           // Input My Own Data Mode
-    VIEW_HOOK(m_afnTool[1]),           // Compute Speed(Photogate): the photogate speed set-up
     VIEW_HOOK(m_afnTool[5]),           // Invert Data
     VIEW_HOOK(m_fnPrintFile),          // printing
     VIEW_HOOK(m_fnStopSoundGenerator), // sound generation
@@ -282,6 +283,12 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
         {"m_fnChooseSensor", "CAutoIDSelect",
          [&] {
              EXPECT_EQ(v.m_fnChooseSensor(0, {"a", "b"}), -1);
+         }},
+        {"m_fnRotarySetting", "CDlgRMSetting",
+         [&] {
+             float fDiameter = 54.73f;
+             EXPECT_FALSE(v.m_fnRotarySetting(fDiameter));
+             EXPECT_FLOAT_EQ(fDiameter, 54.73f);
          }},
         {"m_fnAskOpenFileName", "QFileDialog",
          [&] { EXPECT_EQ(v.m_fnAskOpenFileName(m_install.Path()), ""); }},

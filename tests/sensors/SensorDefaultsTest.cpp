@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 struct CState : CCaptureState, CSensorChannelState, CSensorSetupState {
@@ -36,7 +38,21 @@ struct CFakeDefaultsView : ISensorDefaultsView {
     void ApplyCaptureSettings() override { ++m_nCaptureSettings; }
     void ResetChannelFifos() override {}
     bool IsBleSelectDialogOpen() const override { return false; }
+    bool RunRotarySetting(float& fDiameter) override {
+        ++m_nRotaryDialogs;
+        m_fRotaryShown = fDiameter;
+        m_bDialogOpenFlag = m_pState && m_pState->m_bSensorDialogOpen;
+        if (!m_rotaryAnswer) return false;
+        fDiameter = *m_rotaryAnswer;
+        return true;
+    }
+    void RebuildGraph() override { ++m_nGraphRebuilds; }
 
+    const CCaptureState* m_pState = nullptr;
+    std::optional<float> m_rotaryAnswer; ///< the diameter "Done" gives; none: Cancel
+    int m_nRotaryDialogs = 0, m_nGraphRebuilds = 0;
+    float m_fRotaryShown = 0.0f;
+    bool m_bDialogOpenFlag = false;
     std::array<double, CHANNEL_COUNT> m_adYMin{}, m_adYMax{};
     int m_nInputMode = -1, m_nSetupFrames = 0, m_nRebuilds = 0, m_nCaptureSettings = 0;
 };
@@ -50,6 +66,7 @@ protected:
         CScopedNotifier guard(&quiet);
         m_cat.LoadAutoIdFile(UVF_FOLDER_DEFAULT);
         m_cat.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+        m_view.m_pState = &m_st;
     }
     void TearDown() override { SetInstallDir(m_strOldDir); }
 
@@ -257,3 +274,70 @@ TEST_F(SensorDefaultsTest, RemoteLogDownloadKeepsTheLoggersRateCode) {
 }
 
 } // namespace
+
+TEST(SensorDefaults, RotaryDistanceLimitScalesWithTheDiscDiameter) {
+    const struct {
+        float fDiameter;
+        float fLimit;
+    } kCases[] = {{54.73f, 1000.0f}, {109.46f, 2000.0f}, {27.365f, 500.0f}, {5.473f, 100.0f}};
+    for (const auto& c : kCases)
+        EXPECT_NEAR(RotaryDistanceLimit(c.fDiameter), c.fLimit, 1e-3) << c.fDiameter;
+}
+
+TEST_F(SensorDefaultsTest, TheRotaryDialogSetsTheDistanceChannelsRange) {
+    const struct {
+        int nCode;
+        std::optional<float> answer;
+        float fDiameter; ///< afterwards
+        bool bRangeSet;
+        float fLimit;
+    } kCases[] = {
+        {81, 54.73f, 54.73f, true, 1000.0f},
+        {81, 109.46f, 109.46f, true, 2000.0f},
+        {88, 27.365f, 27.365f, true, 500.0f},
+        {81, std::nullopt, 40.0f, false, 0.0f}, // Cancel: diameter and range stay
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.nCode << " " << c.fDiameter);
+        m_st.m_abChannelRange = {};
+        m_st.m_fDiscDiameter = 40.0f;
+        m_view.m_nRotaryDialogs = m_view.m_nGraphRebuilds = 0;
+        m_view.m_rotaryAnswer = c.answer;
+        Plug(2, c.nCode);
+        Apply();
+        ASSERT_EQ(m_view.m_nRotaryDialogs, 1);
+        EXPECT_FLOAT_EQ(m_view.m_fRotaryShown, 40.0f);
+        EXPECT_TRUE(m_view.m_bDialogOpenFlag);
+        EXPECT_EQ(m_st.m_bSensorDialogOpen, 0);
+        EXPECT_FLOAT_EQ(m_st.m_fDiscDiameter, c.fDiameter);
+        const CSensorStruct* pRecord = m_cat.SensorAt(m_st.m_anSensorIndex[2]);
+        ASSERT_NE(pRecord, nullptr);
+        const float fMin = c.bRangeSet ? -c.fLimit : pRecord->fMin;
+        const float fMax = c.bRangeSet ? c.fLimit : pRecord->fMax;
+        EXPECT_NEAR(m_st.m_aChannelUnit[2].fMin, fMin, 1e-3);
+        EXPECT_NEAR(m_st.m_aChannelUnit[2].fMax, fMax, 1e-3);
+        EXPECT_NEAR(m_view.m_adYMin[2], fMin, 1e-3);
+        EXPECT_NEAR(m_view.m_adYMax[2], fMax, 1e-3);
+        EXPECT_EQ(m_view.m_nGraphRebuilds, c.bRangeSet ? 1 : 0);
+    }
+}
+
+TEST_F(SensorDefaultsTest, TwoRotarySensorsOpenTheDialogOnceForTheFirst) {
+    m_view.m_rotaryAnswer = 109.46f;
+    Plug(1, 81);
+    Plug(3, 81);
+    Apply();
+    EXPECT_EQ(m_view.m_nRotaryDialogs, 1);
+    EXPECT_NEAR(m_st.m_aChannelUnit[1].fMax, 2000.0f, 1e-3);
+    const CSensorStruct* pRecord = m_cat.SensorAt(m_st.m_anSensorIndex[3]);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_FLOAT_EQ(m_st.m_aChannelUnit[3].fMax, pRecord->fMax);
+}
+
+TEST_F(SensorDefaultsTest, OtherSensorsOpenNoRotaryDialog) {
+    m_view.m_rotaryAnswer = 109.46f;
+    Plug(0, 80); // rotary angle
+    Plug(1, 11);
+    Apply();
+    EXPECT_EQ(m_view.m_nRotaryDialogs, 0);
+}

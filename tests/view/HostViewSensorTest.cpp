@@ -3,15 +3,23 @@
 // the posted defaults give each channel its unit, range and rate.
 #include "view/HostView.h"
 
+#include "DialogEvents.h"
 #include "TestSupport.h"
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/SensorCodes.h"
+#include "view/CommandIds.h"
 #include "sensors/ui/AutoIDSelect.h"
+#include "sensors/ui/DlgCompPGSetup.h"
+#include "sensors/ui/DlgRMSetting.h"
+#include "sensors/ui/NumericKeypad.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -189,6 +197,122 @@ TEST_F(CViewSensorFixture, LeavingPhotogateVelocityReleasesTheDecodersSecondOutp
     view.SetChannelSensorRecord(1, nOther);
     EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, 25);
     EXPECT_EQ(view.m_decoder.m_nSecondOutputChannel, -1);
+}
+
+// The defaults of a rotary distance sensor ask for the disc diameter in the
+// program's own dialog; the keypad entry sets the channel's range.
+TEST_F(CViewSensorFixture, TheRotarySensorsDefaultsAskForTheDiscDiameter) {
+    CHostView& view = *m_pView;
+    const struct {
+        const char* szKeys; ///< keypad keys after clearing the box; nullptr: Cancel
+        float fDiameter;
+        float fLimit;
+    } kCases[] = {{"54.73", 54.73f, 1000.0f}, {"109.46", 109.46f, 2000.0f}, {nullptr, 109.46f, 2000.0f}};
+    QString strName;
+    int nGroup0 = 0, nId = 0, nPosition = 0;
+    ASSERT_TRUE(m_catalogue.FindSensorByCode(SENSOR_ROTARY_DISTANCE, strName, nGroup0, nId, nPosition));
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szKeys ? c.szKeys : "Cancel");
+        view.m_abChannelRange = {static_cast<BYTE>(nId), 0, 0, 0};
+        view.m_anSensorIndex[0] = static_cast<WORD>(nPosition);
+        QString strShown;
+        BYTE bDialogOpen = 0;
+        QTimer::singleShot(0, [&] {
+            auto* pDlg = qobject_cast<CDlgRMSetting*>(QApplication::activeModalWidget());
+            ASSERT_NE(pDlg, nullptr);
+            strShown = pDlg->DiameterEdit()->text();
+            bDialogOpen = view.m_bSensorDialogOpen;
+            if (!c.szKeys) {
+                DialogEvents::Click(pDlg->CancelButton());
+                return;
+            }
+            for (int k = 0; k < 6; ++k)
+                DialogEvents::Click(pDlg->Keypad()->KeyButton(QLatin1Char('<')));
+            for (const char* p = c.szKeys; *p; ++p)
+                DialogEvents::Click(pDlg->Keypad()->KeyButton(QLatin1Char(*p)));
+            DialogEvents::Click(pDlg->DoneButton());
+        });
+        const float fBefore = view.m_fDiscDiameter;
+        view.OnSensorIdentified();
+        EXPECT_EQ(strShown, QString::asprintf("%.2f", fBefore));
+        EXPECT_EQ(bDialogOpen, 1);
+        EXPECT_EQ(view.m_bSensorDialogOpen, 0);
+        EXPECT_EQ(view.m_aChannelUnit[0].nSensorCode, SENSOR_ROTARY_DISTANCE);
+        EXPECT_FLOAT_EQ(view.m_fDiscDiameter, c.fDiameter);
+        if (c.szKeys) {
+            EXPECT_NEAR(view.m_aChannelUnit[0].fMin, -c.fLimit, 1e-3);
+            EXPECT_NEAR(view.m_aChannelUnit[0].fMax, c.fLimit, 1e-3);
+            EXPECT_NEAR(view.m_adYMin[0], -c.fLimit, 1e-3);
+            EXPECT_NEAR(view.m_adYMax[0], c.fLimit, 1e-3);
+        } else {
+            // Cancel: the catalogue's range.
+            EXPECT_FLOAT_EQ(view.m_aChannelUnit[0].fMax, m_catalogue.SensorAt(nPosition)->fMax);
+        }
+    }
+}
+
+// Tools entry 1 as the program installed it: the photogate speed set-up,
+// then the photogate speed view when the captured data has its edges.
+TEST_F(CViewSensorFixture, ComputeSpeedPhotogateSetsUpAndShowsTheSpeedView) {
+    CHostView& view = *m_pView;
+    const struct {
+        bool bDone;
+        bool bEdges;
+        bool bSpeedBefore;
+        bool bSpeedAfter;
+    } kCases[] = {
+        {true, true, false, true},
+        {true, false, true, false},
+        {false, true, false, false}, // Cancel: nothing changes
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.bDone << c.bEdges);
+        if (!view.m_bGraphMode) view.OnCommand(ID_GRAPH_MODE);
+        ASSERT_EQ(view.m_bGraphMode, 1);
+        view.m_bPhotogateSpeed = c.bSpeedBefore ? 1 : 0;
+        view.m_fPhotogateWidth = 20.0f;
+        view.m_bPhotogateFirstDip = 1;
+        view.m_bPhotogateDipHigh = 1;
+        int nEdgeSearches = 0;
+        float fWidthSearched = 0.0f;
+        view.m_fnFindPhotogateEdges = [&] {
+            ++nEdgeSearches;
+            fWidthSearched = view.m_fPhotogateWidth;
+            return c.bEdges;
+        };
+        view.m_fnChooseTool = [] { return 1; };
+        QString strShown;
+        QTimer::singleShot(0, [&] {
+            auto* pDlg = qobject_cast<CDlgCompPGSetup*>(QApplication::activeModalWidget());
+            ASSERT_NE(pDlg, nullptr);
+            strShown = pDlg->WidthEdit()->text();
+            for (const char* p = "<<<<<35.5"; *p; ++p)
+                DialogEvents::Click(pDlg->Keypad()->KeyButton(QLatin1Char(*p)));
+            DialogEvents::Click(pDlg->AllDipsButton());
+            DialogEvents::Click(pDlg->DipHighCheck());
+            DialogEvents::Click(c.bDone ? pDlg->DoneButton() : pDlg->CancelButton());
+        });
+        view.OnCommand(ID_TOOLS_SETTINGS);
+        EXPECT_EQ(strShown, "20.00");
+        EXPECT_FLOAT_EQ(view.m_fPhotogateWidth, c.bDone ? 35.5f : 20.0f);
+        EXPECT_EQ(view.m_bPhotogateFirstDip, c.bDone ? 0 : 1);
+        EXPECT_EQ(view.m_bPhotogateDipHigh, c.bDone ? 0 : 1);
+        EXPECT_EQ(view.m_bPhotogateSpeed, c.bSpeedAfter ? 1 : 0);
+        if (c.bDone) {
+            // The edges are looked for with the new width (and again by the speed view).
+            EXPECT_GE(nEdgeSearches, 1);
+            EXPECT_FLOAT_EQ(fWidthSearched, 35.5f);
+        } else {
+            EXPECT_EQ(nEdgeSearches, 0);
+        }
+        if (c.bSpeedAfter) {
+            EXPECT_EQ(view.m_strModeCaption, "SPEED(PHOTOGATE)");
+            EXPECT_EQ(view.m_bGraphMode, 0);
+            EXPECT_EQ(view.m_bTableMode, 1);
+        } else {
+            EXPECT_EQ(view.m_bGraphMode, 1);
+        }
+    }
 }
 
 } // namespace

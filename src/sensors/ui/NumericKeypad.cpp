@@ -1,0 +1,41 @@
+#include "sensors/ui/NumericKeypad.h"
+
+#include "sensors/KeypadEdit.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+CNumericKeypad::CNumericKeypad(QLineEdit* pEdit, QWidget* pParent) : QWidget(pParent), m_pEdit(pEdit) {
+    setObjectName(QStringLiteral("CNumericKeypad"));
+    auto* pGrid = new QGridLayout(this);
+    pGrid->setContentsMargins(0, 0, 0, 0);
+    int nIndex = 0;
+    for (char cKey : KEYPAD_KEYS) {
+        const QChar key = QLatin1Char(cKey);
+        auto* pButton = new QPushButton(QString(key), this);
+        pButton->setObjectName(QStringLiteral("key_") + key);
+        pButton->setFocusPolicy(Qt::NoFocus);
+        pButton->setAutoDefault(false);
+        pButton->setMinimumSize(48, 40);
+        pGrid->addWidget(pButton, nIndex / 3, nIndex % 3);
+        connect(pButton, &QPushButton::clicked, this, [this, key] { Press(key); });
+        ++nIndex;
+    }
+}
+
+QPushButton* CNumericKeypad::KeyButton(QChar key) const {
+    return findChild<QPushButton*>(QStringLiteral("key_") + key, Qt::FindDirectChildrenOnly);
+}
+
+void CNumericKeypad::Press(QChar key) {
+    if (!m_pEdit) return;
+    CKeypadEdit edit;
+    edit.strText = m_pEdit->text();
+    edit.nCursor = m_pEdit->cursorPosition();
+    edit.nSelectionStart = m_pEdit->hasSelectedText() ? m_pEdit->selectionStart() : edit.nCursor;
+    edit.Press(key);
+    m_pEdit->setText(edit.strText);
+    m_pEdit->setCursorPosition(edit.nCursor);
+    m_pEdit->setFocus();
+}

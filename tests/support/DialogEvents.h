@@ -1,0 +1,34 @@
+#pragma once
+// Real mouse and key events for the sensor dialogs' tests, delivered the way
+// the window system delivers them.
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace DialogEvents {
+
+/// A left click on the button: a few pixels in from its left edge (on the
+/// mark of a check box or radio button), half-way down.
+inline void Click(QAbstractButton* pButton) {
+    const QPointF pt(std::min(8, pButton->width() / 2), pButton->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, pt, pButton->mapToGlobal(pt), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(pButton, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pt, pButton->mapToGlobal(pt), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pButton, &release);
+}
+
+/// A key pressed and released on the widget.
+inline void Key(QWidget* pWidget, int nKey, const QString& strText = {}) {
+    QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier, strText);
+    QCoreApplication::sendEvent(pWidget, &press);
+    QKeyEvent release(QEvent::KeyRelease, nKey, Qt::NoModifier, strText);
+    QCoreApplication::sendEvent(pWidget, &release);
+}
+
+} // namespace DialogEvents

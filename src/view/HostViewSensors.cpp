@@ -96,8 +96,8 @@ public:
         m_view.m_bViDialogPending = 0;
     }
     void Run3AxisDialog() override {}
-    void RunCartSetting() override {}
-    void SelectUnitChannels(bool) override {}
+    void RunCartSetting() override { m_view.ShowCartSetting(); }
+    void SelectUnitChannels(bool bFirstTime) override { m_view.SelectUnitChannels(bFirstTime); }
     void PostSensorIdentified() override {
         m_view.PostToGui([pView = &m_view] { pView->OnSensorIdentified(); });
     }
@@ -125,6 +125,7 @@ void CHostView::InitSensorState() {
     m_fnChooseSensor = [this](int ch, const QStringList& astrNames) {
         return CAutoIDSelect::Choose(ch, astrNames, this);
     };
+    InitSensorSelection();
 }
 
 void CHostView::SetSensorCatalogue(CSensorCatalogue* pCatalogue) {

@@ -40,6 +40,7 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnSaveData),
     VIEW_HOOK(m_fnScaleSpecialValue),
     VIEW_HOOK(m_fnReleaseSpecialChannel),
+    VIEW_HOOK(m_fnSensorSelectionDialog), // SENSOR SELECTION
     // The view's commands, modes and graph tools.
     VIEW_HOOK(m_fnCommandStateChanged),
     VIEW_HOOK(m_fnConfirm),
@@ -98,14 +99,13 @@ const CHook kNotYetInstalled[] = {
     VIEW_HOOK(m_afnTool[5]),           // Invert Data
     VIEW_HOOK(m_fnPrintFile),          // printing
     VIEW_HOOK(m_fnStopSoundGenerator), // sound generation
+    VIEW_HOOK(m_fnCartSettingDialog),  // the cart's set-up dialog
 };
 #undef VIEW_HOOK
 
 // Commands that still run only the do-nothing default because their feature
 // is not built yet; a feature that gets built removes its line.
 const std::vector<int> kUnbuiltCommands[] = {
-    // Sensor selection.
-    {ID_SENSORS_SELECTION},
     // Zeroing and equalising.
     {ID_ZERO_SENSORS, ID_ZERO_SENSOR, ID_EQUALIZE_SENSOR, ID_SENSOR_EQUALIZATION},
     // Open Special.
@@ -282,6 +282,12 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
         {"m_fnChooseSensor", "CAutoIDSelect",
          [&] {
              EXPECT_EQ(v.m_fnChooseSensor(0, {"a", "b"}), -1);
+         }},
+        {"m_fnSensorSelectionDialog", "CSenSelProp",
+         [&] {
+             CSensorSelection sel;
+             sel.CopyCatalogue(v.Catalogue());
+             EXPECT_FALSE(v.m_fnSensorSelectionDialog(sel));
          }},
         {"m_fnAskOpenFileName", "QFileDialog",
          [&] { EXPECT_EQ(v.m_fnAskOpenFileName(m_install.Path()), ""); }},

@@ -349,7 +349,8 @@ void FindCartChannels(CCaptureState& st) {
     }
 }
 
-void ApplyCartChannels(CCaptureState& st, CSensorChannelState& ss, const std::array<int, CHANNEL_COUNT>& anCode) {
+void ApplyCartChannels(CCaptureState& st, CSensorChannelState& ss,
+                       const std::array<int, CHANNEL_COUNT>& anCode) {
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         const int nCode = anCode[ch];
         int nFamily = 0, nEntry = 0;

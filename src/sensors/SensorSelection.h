@@ -19,7 +19,8 @@
 #include <vector>
 
 namespace Msg {
-inline const QString SelectionSerialNotInUvf = QStringLiteral("Cannot find the sensor's serial no. in the UVF file!!");
+inline const QString SelectionSerialNotInUvf =
+    QStringLiteral("Cannot find the sensor's serial no. in the UVF file!!");
 } // namespace Msg
 
 /// Selection copy of a sensor record.
@@ -158,4 +159,5 @@ std::array<int, CHANNEL_COUNT> CartChannelCodes(const std::array<BYTE, 8>& abCho
 /// The cart's two channel groups: the first two channels of the wireless group (-1 none).
 void FindCartChannels(CCaptureState& st);
 /// Channels 1 to 4 take the cart codes in turn (a channel without a code is off).
-void ApplyCartChannels(CCaptureState& st, CSensorChannelState& sensors, const std::array<int, CHANNEL_COUNT>& anCode);
+void ApplyCartChannels(CCaptureState& st, CSensorChannelState& sensors,
+                       const std::array<int, CHANNEL_COUNT>& anCode);

@@ -63,10 +63,9 @@ TEST_F(CSelectionFixture, EachEntryNamesItsOwnGroupAndId) {
         int nGroup, nId, nSerial, nPosition, nCheck;
         const char* pszName;
     } kCases[] = {
-        {0, 1, 0, 0, 0, SEL_CHECK_AUTO, "No Sensor"},
-        {3, 1, 4, 12, 2, SEL_CHECK_USER, "A4"}, // after the gap
-        {4, 2, 2, 13, 4, SEL_CHECK_USER, "W2"}, // the heading moves on
-        {6, 2, 3, 14, 6, SEL_CHECK_USER, "W3"}, // listed after the id above 255
+        {0, 1, 0, 0, 0, SEL_CHECK_AUTO, "No Sensor"}, {3, 1, 4, 12, 2, SEL_CHECK_USER, "A4"}, // after the gap
+        {4, 2, 2, 13, 4, SEL_CHECK_USER, "W2"},       // the heading moves on
+        {6, 2, 3, 14, 6, SEL_CHECK_USER, "W3"},       // listed after the id above 255
         {7, 1, 0, 0, 0, SEL_CHECK_AUTO, "No Sensor"}, // the heading moves on to a sensor without calibration
     };
     for (const auto& c : kCases) {
@@ -179,7 +178,8 @@ TEST(SensorSelectionUnit, CheckedChannelsStore128AndTheirSelection) {
     // The magnetic unit lists each axis in its two ranges.
     setup.m_anSpecialSensor = {1, 3};
     OpenUnitSelection(sel, state, sensors, setup, true);
-    EXPECT_EQ(sel.EntryNames(2), QStringList({"Magnetic Field Z (±1300 Gauss)", "Magnetic Field Z (±50 Gauss)"}));
+    EXPECT_EQ(sel.EntryNames(2),
+              QStringList({"Magnetic Field Z (±1300 Gauss)", "Magnetic Field Z (±50 Gauss)"}));
 }
 
 TEST(SensorSelectionCart, CheckedQuantitiesGoToChannelsInTurn) {

@@ -94,7 +94,7 @@ void CSenSelProp::LoadControls() {
         pCombo->setEnabled(bEnabled);
         pCheck->setEnabled(bEnabled || !m_model.m_bUnitMode);
         pCheck->setCheckState(m_model.m_bUnitMode && c.nCheck != SEL_CHECK_OFF ? Qt::Checked
-                                                                                : ToCheckState(c.nCheck));
+                                                                               : ToCheckState(c.nCheck));
     }
     m_pInternal->setChecked(m_model.m_bInternalTemp);
     m_pInternal->setEnabled(!m_model.m_bInternalTempDisabled);

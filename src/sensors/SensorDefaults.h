@@ -45,6 +45,12 @@ public:
     /// The (group, id) last reported as unknown per channel (packed; -1 none),
     /// so that one unknown sensor is reported once.
     std::array<int, CHANNEL_COUNT> m_anUnknownReported{-1, -1, -1, -1};
+    /// The id and name of the sensor of a channel the user switched off,
+    /// brought back when the channel is switched on again.
+    std::array<BYTE, CHANNEL_COUNT> m_abChannelRangeOff{};
+    /// The id a channel reported when the user chose its sensor by hand; the
+    /// choice stands until the channel reports another id (-1: no choice).
+    std::array<int, CHANNEL_COUNT> m_anChoiceReportedId{-1, -1, -1, -1};
 };
 
 /// What applying the defaults needs from the view and the decoder.

@@ -82,12 +82,25 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
     if (!st.m_bIdentifyPending || st.m_nUvfUploadState == 1 || view.IsMicMode() || setup.m_bWeatherMode)
         return EIdentifyResult::Ignored;
 
+    // A sensor the user chose by hand stands while its channel reports the id
+    // it reported then; another id ends the choice.
+    std::array<bool, CHANNEL_COUNT> abHandChoice{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (st.m_anChannelOption[ch] != 1) continue;
+        const int nChoiceId = setup.m_anChoiceReportedId[ch];
+        if (nChoiceId >= 0 && nChoiceId == report.anId[ch])
+            abHandChoice[ch] = true;
+        else
+            setup.m_anChoiceReportedId[ch] = -1;
+    }
+
     // 2. Did the sensors change?
     bool bAnyDigital = false;
     for (BYTE b : st.m_abDigitalChannel)
         if (b) bAnyDigital = true;
     auto differs = [&](int ch) {
         const int nId = report.anId[ch];
+        if (abHandChoice[ch]) return false;
         if (nKey == 0 && nId == 0) return false;
         if (bAnyDigital) {
             const int nCode = st.m_aChannelUnit[ch].nSensorCode;
@@ -160,7 +173,7 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
         for (int ch = 0; ch < CHANNEL_COUNT && bChanged; ++ch) {
             const int nGroup0 = report.anGroup[ch];
             const int nId = report.anId[ch];
-            if (nId == st.m_abChannelRange[ch]) continue;
+            if (nId == st.m_abChannelRange[ch] || abHandChoice[ch]) continue;
             if (nKey != 0 && IsEdgeVelocity(st.m_aChannelUnit[ch].nSensorCode)) continue;
 
             BYTE bRange = 0;

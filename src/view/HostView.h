@@ -28,6 +28,7 @@
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorIdentification.h"
+#include "sensors/SensorSelection.h"
 #include "sensors/RateTimeSelection.h"
 #include "graph/GraphColorSet.h"
 #include "graph/GraphState.h"
@@ -315,7 +316,22 @@ public:
     /// returns true only when it was saved. Installed by the capture-file writer.
     std::function<bool()> m_fnSaveData;
 
+    // --- Sensor selection (HostViewSelection.cpp; the rules in sensors/SensorSelection)
+    /// Sensors Selection (command 131).
+    void OnSensorsSelection();
+    /// The selection dialog in unit mode: the unit's sub-channels enabled or
+    /// not. bFirstTime (identification): all the unit's channels start enabled.
+    void SelectUnitChannels(bool bFirstTime);
+    /// The cart's quantities onto channels 1 to 4, at the cart's rate and time.
+    void ShowCartSetting();
+    /// The "SENSOR SELECTION" dialog (installed at construction): true on Done.
+    std::function<bool(CSensorSelection&)> m_fnSensorSelectionDialog;
+    /// The cart's eight quantity choices (Force, Acceleration, Distance,
+    /// Velocity for each of its two channel groups), edited in place.
+    std::function<void(std::array<BYTE, 8>&)> m_fnCartSettingDialog;
+
 private:
+    void InitSensorSelection();
     std::unique_ptr<CSensorCatalogue> m_pOwnCatalogue;
     CSensorCatalogue* m_pCatalogue = nullptr;
     /// Held while the catalogue is reloaded; the reader's voltage look-up only tries it.

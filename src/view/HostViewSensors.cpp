@@ -102,8 +102,8 @@ public:
         m_view.m_bViDialogPending = 0;
     }
     void Run3AxisDialog() override {}
-    void RunCartSetting() override {}
-    void SelectUnitChannels(bool) override {}
+    void RunCartSetting() override { m_view.ShowCartSetting(); }
+    void SelectUnitChannels(bool bFirstTime) override { m_view.SelectUnitChannels(bFirstTime); }
     void PostSensorIdentified() override {
         m_view.PostToGui([pView = &m_view] { pView->OnSensorIdentified(); });
     }
@@ -139,6 +139,7 @@ void CHostView::InitSensorState() {
     // Speeds from the photogates: the object width and the dips to time,
     // then the photogate speed view when the captured data has its edges.
     m_afnTool[TOOL_COMPUTE_SPEED_PHOTOGATE] = [this] { OnComputeSpeedPhotogate(); };
+    InitSensorSelection();
 }
 
 void CHostView::OnComputeSpeedPhotogate() {

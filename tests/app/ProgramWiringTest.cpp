@@ -41,6 +41,7 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnSaveData),
     VIEW_HOOK(m_fnScaleSpecialValue),
     VIEW_HOOK(m_fnReleaseSpecialChannel),
+    VIEW_HOOK(m_fnSensorSelectionDialog), // SENSOR SELECTION
     // The view's commands, modes and graph tools.
     VIEW_HOOK(m_fnCommandStateChanged),
     VIEW_HOOK(m_fnConfirm),
@@ -99,14 +100,13 @@ const CHook kNotYetInstalled[] = {
     VIEW_HOOK(m_afnTool[5]),           // Invert Data
     VIEW_HOOK(m_fnPrintFile),          // printing
     VIEW_HOOK(m_fnStopSoundGenerator), // sound generation
+    VIEW_HOOK(m_fnCartSettingDialog),  // the cart's set-up dialog
 };
 #undef VIEW_HOOK
 
 // Commands that still run only the do-nothing default because their feature
 // is not built yet; a feature that gets built removes its line.
 const std::vector<int> kUnbuiltCommands[] = {
-    // Sensor selection.
-    {ID_SENSORS_SELECTION},
     // Zeroing and equalising.
     {ID_ZERO_SENSORS, ID_ZERO_SENSOR, ID_EQUALIZE_SENSOR, ID_SENSOR_EQUALIZATION},
     // Open Special.
@@ -289,6 +289,12 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              float fDiameter = 54.73f;
              EXPECT_FALSE(v.m_fnRotarySetting(fDiameter));
              EXPECT_FLOAT_EQ(fDiameter, 54.73f);
+         }},
+        {"m_fnSensorSelectionDialog", "CSenSelProp",
+         [&] {
+             CSensorSelection sel;
+             sel.CopyCatalogue(v.Catalogue());
+             EXPECT_FALSE(v.m_fnSensorSelectionDialog(sel));
          }},
         {"m_fnAskOpenFileName", "QFileDialog",
          [&] { EXPECT_EQ(v.m_fnAskOpenFileName(m_install.Path()), ""); }},

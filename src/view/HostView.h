@@ -311,6 +311,10 @@ public:
     /// diameter then the new one. The modal CDlgRMSetting (installed at
     /// construction).
     std::function<bool(float& fDiameter)> m_fnRotarySetting;
+    /// The 3-axis accelerometer's choices (X, Y, Z, Magnitude shown): true on
+    /// "OK", the choices then the new ones. The modal CDlg3Axis (installed at
+    /// construction).
+    std::function<bool(std::array<BYTE, CHANNEL_COUNT>& abChoice)> m_fn3AxisSetup;
     /// Saves the current data when the user asks to before a sensor change;
     /// returns true only when it was saved. Installed by the capture-file writer.
     std::function<bool()> m_fnSaveData;

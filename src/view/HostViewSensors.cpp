@@ -9,6 +9,7 @@
 #include "sensors/SensorConversion.h"
 #include "sensors/SensorDefaults.h"
 #include "sensors/ui/AutoIDSelect.h"
+#include "sensors/ui/Dlg3Axis.h"
 #include "sensors/ui/DlgCompPGSetup.h"
 #include "sensors/ui/DlgRMSetting.h"
 
@@ -101,7 +102,13 @@ public:
         m_view.m_nViSelection = 0;
         m_view.m_bViDialogPending = 0;
     }
-    void Run3AxisDialog() override {}
+    void Run3AxisDialog() override {
+        std::array<BYTE, CHANNEL_COUNT> abChoice = m_view.m_ab3AxisChoice;
+        if (!m_view.m_fn3AxisSetup || !m_view.m_fn3AxisSetup(abChoice)) return;
+        m_view.m_ab3AxisChoice = abChoice;
+        m_view.RebuildGraph();
+        m_view.update();
+    }
     void RunCartSetting() override {}
     void SelectUnitChannels(bool) override {}
     void PostSensorIdentified() override {
@@ -136,6 +143,8 @@ void CHostView::InitSensorState() {
     };
     // The rotary-motion sensor's disc diameter.
     m_fnRotarySetting = [this](float& fDiameter) { return CDlgRMSetting::Run(this, fDiameter); };
+    // Which of the 3-axis accelerometer's quantities are shown.
+    m_fn3AxisSetup = [this](std::array<BYTE, CHANNEL_COUNT>& abChoice) { return CDlg3Axis::Run(this, abChoice); };
     // Speeds from the photogates: the object width and the dips to time,
     // then the photogate speed view when the captured data has its edges.
     m_afnTool[TOOL_COMPUTE_SPEED_PHOTOGATE] = [this] { OnComputeSpeedPhotogate(); };

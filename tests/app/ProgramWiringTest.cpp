@@ -38,6 +38,7 @@ const CHook kInstalled[] = {
     // Sensors.
     VIEW_HOOK(m_fnChooseSensor),
     VIEW_HOOK(m_fnRotarySetting),
+    VIEW_HOOK(m_fn3AxisSetup),
     VIEW_HOOK(m_fnSaveData),
     VIEW_HOOK(m_fnScaleSpecialValue),
     VIEW_HOOK(m_fnReleaseSpecialChannel),
@@ -289,6 +290,12 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              float fDiameter = 54.73f;
              EXPECT_FALSE(v.m_fnRotarySetting(fDiameter));
              EXPECT_FLOAT_EQ(fDiameter, 54.73f);
+         }},
+        {"m_fn3AxisSetup", "CDlg3Axis",
+         [&] {
+             std::array<BYTE, CHANNEL_COUNT> abChoice{1, 1, 1, 0};
+             EXPECT_FALSE(v.m_fn3AxisSetup(abChoice));
+             EXPECT_EQ(abChoice, (std::array<BYTE, CHANNEL_COUNT>{1, 1, 1, 0}));
          }},
         {"m_fnAskOpenFileName", "QFileDialog",
          [&] { EXPECT_EQ(v.m_fnAskOpenFileName(m_install.Path()), ""); }},

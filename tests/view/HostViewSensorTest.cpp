@@ -10,7 +10,10 @@
 #include "platform/Paths.h"
 #include "sensors/SensorCodes.h"
 #include "view/CommandIds.h"
+#include "acquisition/Frame.h"
+#include "sensors/SpecialSensorSetup.h"
 #include "sensors/ui/AutoIDSelect.h"
+#include "sensors/ui/Dlg3Axis.h"
 #include "sensors/ui/DlgCompPGSetup.h"
 #include "sensors/ui/DlgRMSetting.h"
 #include "sensors/ui/NumericKeypad.h"
@@ -316,3 +319,78 @@ TEST_F(CViewSensorFixture, ComputeSpeedPhotogateSetsUpAndShowsTheSpeedView) {
 }
 
 } // namespace
+
+namespace {
+/// The interface's identity reply as the parser receives it: a (group byte,
+/// id) pair per channel, the reply count and the table version of the
+/// default set.
+std::vector<BYTE> SensorIdsReply(const std::array<BYTE, 8>& abPairs) {
+    std::vector<BYTE> frame = {0xAA, 25, REPLY_SENSOR_IDS};
+    std::vector<BYTE> payload(24, 0);
+    std::copy(abPairs.begin(), abPairs.end(), payload.begin());
+    payload[15] = 4;
+    payload[17] = UVF_FOLDER_DEFAULT;
+    payload[18] = 0x12;
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    frame.push_back(0x55);
+    return frame;
+}
+} // namespace
+
+// The 3-axis accelerometer on channels 1 to 3: the reply marks it, and the
+// identification asks in the program's own dialog which of its quantities
+// are shown before the channels are named and their defaults applied.
+TEST_F(CViewSensorFixture, TheAccelerometerIsSetUpInItsDialogWhenIdentified) {
+    CHostView& view = *m_pView;
+    std::array<bool, 4> abShown{};
+    bool bMagnitudeEnabled = false;
+    BYTE bDialogOpen = 0;
+    int nDialogs = 0;
+    QObject guard;
+    std::function<void()> answer = [&] {
+        auto* pDlg = qobject_cast<CDlg3Axis*>(QApplication::activeModalWidget());
+        if (!pDlg) {
+            QTimer::singleShot(10, &guard, answer);
+            return;
+        }
+        ++nDialogs;
+        for (int k = 0; k < 4; ++k)
+            abShown[k] = pDlg->Box(k)->isChecked();
+        bMagnitudeEnabled = pDlg->Box(AXIS_BOX_MAGNITUDE)->isEnabled();
+        bDialogOpen = view.m_bSensorDialogOpen;
+        DialogEvents::Click(pDlg->Box(AXIS_BOX_Y));         // Y not shown
+        DialogEvents::Click(pDlg->Box(AXIS_BOX_MAGNITUDE)); // the magnitude shown
+        DialogEvents::Click(pDlg->OkButton());
+    };
+    QTimer::singleShot(0, &guard, answer);
+    const std::vector<BYTE> reply = SensorIdsReply({1, 1, 1, 2, 1, 3, 0, 0});
+    view.m_parser.Feed(reply.data(), static_cast<int>(reply.size()));
+    ASSERT_TRUE(WaitFor([&] { return view.m_abChannelOn[0] && view.m_abChannelOn[2]; }));
+
+    EXPECT_EQ(nDialogs, 1);
+    // The reply's choice: the three axes, no magnitude.
+    EXPECT_EQ(abShown, (std::array<bool, 4>{true, true, true, false}));
+    EXPECT_TRUE(bMagnitudeEnabled);
+    EXPECT_EQ(bDialogOpen, 1);
+    EXPECT_EQ(view.m_bSensorDialogOpen, 0);
+    EXPECT_EQ(view.m_b3AxisSensor, 1);
+    EXPECT_EQ(view.m_b3AxisDialogPending, 0);
+    EXPECT_EQ(view.m_ab3AxisChoice, (std::array<BYTE, 4>{1, 0, 1, 1}));
+    const int kCodes[] = {SENSOR_ACCEL_X, SENSOR_ACCEL_Y, SENSOR_ACCEL_Z};
+    const char* const kszNames[] = {"3-Axis Acceleration X", "3-Axis Acceleration Y", "3-Axis Acceleration Z"};
+    for (int ch = 0; ch < 3; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(view.m_aChannelUnit[ch].nSensorCode, kCodes[ch]);
+        EXPECT_EQ(view.m_strSensorName[ch], kszNames[ch]);
+    }
+    // With the accelerometer only its own lowest rate and time apply.
+    EXPECT_GE(view.m_fSampleRate, 50.0f);
+    EXPECT_GE(view.m_nDuration, 30);
+
+    // The next reply asks no more: the choice stands.
+    const std::vector<BYTE> again = SensorIdsReply({1, 1, 1, 2, 1, 3, 0, 0});
+    view.m_parser.Feed(again.data(), static_cast<int>(again.size()));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_EQ(view.m_ab3AxisChoice, (std::array<BYTE, 4>{1, 0, 1, 1}));
+}

@@ -315,6 +315,17 @@ public:
     /// "OK", the choices then the new ones. The modal CDlg3Axis (installed at
     /// construction).
     std::function<bool(std::array<BYTE, CHANNEL_COUNT>& abChoice)> m_fn3AxisSetup;
+    /// The cart unit's quantities: the channels (0-3) of its two channel
+    /// groups (the second -1 when absent) and the eight flags, which hold the
+    /// choice after "OK". The modal DlgTKACart (installed at construction).
+    std::function<bool(int nFirstChannel, int nSecondChannel, std::array<BYTE, 8>& abFlags)> m_fnCartSetting;
+    /// The cart's set-up: its channel groups, the quantities asked in
+    /// m_fnCartSetting, the channels and the cart's capture settings.
+    void ShowCartSetting();
+    /// The channels of the voltage/current pair: 0 both, 1 channel 1 only,
+    /// 2 channel 2 only; true on "OK", the choice then the new one. The modal
+    /// CDlgVISensorSelect (installed at construction).
+    std::function<bool(int& nChoice)> m_fnViSensorSelect;
     /// Saves the current data when the user asks to before a sensor change;
     /// returns true only when it was saved. Installed by the capture-file writer.
     std::function<bool()> m_fnSaveData;

@@ -39,6 +39,8 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnChooseSensor),
     VIEW_HOOK(m_fnRotarySetting),
     VIEW_HOOK(m_fn3AxisSetup),
+    VIEW_HOOK(m_fnCartSetting),
+    VIEW_HOOK(m_fnViSensorSelect),
     VIEW_HOOK(m_fnSaveData),
     VIEW_HOOK(m_fnScaleSpecialValue),
     VIEW_HOOK(m_fnReleaseSpecialChannel),
@@ -296,6 +298,18 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              std::array<BYTE, CHANNEL_COUNT> abChoice{1, 1, 1, 0};
              EXPECT_FALSE(v.m_fn3AxisSetup(abChoice));
              EXPECT_EQ(abChoice, (std::array<BYTE, CHANNEL_COUNT>{1, 1, 1, 0}));
+         }},
+        {"m_fnCartSetting", "DlgTKACart",
+         [&] {
+             std::array<BYTE, 8> abFlags{0, 0, 1, 0, 0, 0, 1, 0};
+             EXPECT_FALSE(v.m_fnCartSetting(0, 1, abFlags));
+             EXPECT_EQ(abFlags, (std::array<BYTE, 8>{0, 0, 1, 0, 0, 0, 1, 0}));
+         }},
+        {"m_fnViSensorSelect", "CDlgVISensorSelect",
+         [&] {
+             int nChoice = 1;
+             EXPECT_FALSE(v.m_fnViSensorSelect(nChoice));
+             EXPECT_EQ(nChoice, 1);
          }},
         {"m_fnAskOpenFileName", "QFileDialog",
          [&] { EXPECT_EQ(v.m_fnAskOpenFileName(m_install.Path()), ""); }},

@@ -24,3 +24,14 @@ TEST(SpecialSensorSetupTest, MagnitudeAndOkNeedOneAxis) {
         EXPECT_EQ(st.bOkEnabled, c.bEnabled);
     }
 }
+
+TEST(SpecialSensorSetupTest, TheVoltageCurrentPairIsVoltageOnOneAndCurrentOnTwo) {
+    const struct {
+        int nCode1, nCode2;
+        bool bPair;
+    } kCases[] = {
+        {61, 62, true}, {62, 61, false}, {61, 61, false}, {61, 0, false}, {0, 62, false}, {3, 62, false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(IsViSensorPair(c.nCode1, c.nCode2), c.bPair) << c.nCode1 << " " << c.nCode2;
+}

@@ -16,11 +16,14 @@
 #include "sensors/ui/Dlg3Axis.h"
 #include "sensors/ui/DlgCompPGSetup.h"
 #include "sensors/ui/DlgRMSetting.h"
+#include "sensors/ui/DlgTKACart.h"
+#include "sensors/ui/DlgVISensorSelect.h"
 #include "sensors/ui/NumericKeypad.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QCoreApplication>
@@ -393,4 +396,122 @@ TEST_F(CViewSensorFixture, TheAccelerometerIsSetUpInItsDialogWhenIdentified) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_EQ(nDialogs, 1);
     EXPECT_EQ(view.m_ab3AxisChoice, (std::array<BYTE, 4>{1, 0, 1, 1}));
+}
+
+// The cart unit's channels (the wireless group) are set up in the program's
+// cart dialog when they are identified: the channels take the chosen
+// quantities and the capture the cart's 50 samples/s in blocks of 10.
+TEST_F(CViewSensorFixture, TheCartsChannelsAreSetUpInItsDialogWhenIdentified) {
+    const struct {
+        const char* szCase;
+        std::array<std::pair<int, int>, 4> report; // (group byte, id)
+        std::vector<int> anClicks;                 // boxes clicked, from Distance alone
+        std::vector<int> anCodes;                  // channels 1.. in turn
+        int nSecond;
+    } kCases[] = {
+        {"velocity only", {{{12, 1001}, {0, 0}, {0, 0}, {0, 0}}}, {3, 2}, {1004}, -1},
+        {"force and distance, two groups", {{{12, 1001}, {12, 1002}, {0, 0}, {0, 0}}}, {0}, {1001, 1003, 1001, 1003}, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szCase);
+        m_pView.reset();
+        m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);
+        m_pView->SetSensorCatalogue(&m_catalogue);
+        CHostView& view = *m_pView;
+        view.m_bIdentifyPending = 1;
+        QStringList astrTitles;
+        int nDialogs = 0;
+        QObject guard;
+        std::function<void()> answer = [&] {
+            auto* pDlg = qobject_cast<DlgTKACart*>(QApplication::activeModalWidget());
+            if (!pDlg) {
+                QTimer::singleShot(10, &guard, answer);
+                return;
+            }
+            ++nDialogs;
+            astrTitles = QStringList{pDlg->Group(0)->title(), pDlg->Group(1)->title()};
+            for (int nBox : c.anClicks)
+                DialogEvents::Click(pDlg->Box(nBox));
+            DialogEvents::Click(pDlg->OkButton());
+        };
+        QTimer::singleShot(0, &guard, answer);
+        ReportFromReader(c.report);
+        ASSERT_TRUE(WaitFor([&] { return nDialogs == 1 && view.m_abChannelOn[0] == 1; }));
+        EXPECT_EQ(astrTitles[0], "CH 1");
+        EXPECT_EQ(astrTitles[1], c.nSecond < 0 ? QString("CH") : QString("CH %1").arg(c.nSecond + 1));
+        EXPECT_EQ(view.m_nSetupSpecial1, 0);
+        EXPECT_EQ(view.m_nSetupSpecial2, c.nSecond);
+        for (int ch = 0; ch < 4; ++ch) {
+            SCOPED_TRACE(ch);
+            const bool bOn = ch < static_cast<int>(c.anCodes.size());
+            EXPECT_EQ(view.m_abChannelOn[ch], bOn ? 1 : 0);
+            if (bOn) {
+                EXPECT_EQ(view.m_aChannelUnit[ch].nSensorCode, c.anCodes[ch]);
+                EXPECT_EQ(view.m_ab16BitChannel[ch], 1);
+            }
+        }
+        EXPECT_FLOAT_EQ(view.m_fSampleRate, 50.0f);
+        EXPECT_EQ(view.m_nSamplesPerTick, 10);
+        EXPECT_EQ(view.m_nTotalSamples, 250);
+        // Applied: the next identical report asks no more.
+        ReportFromReader(c.report);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_EQ(nDialogs, 1);
+    }
+}
+
+// The pair's voltage sensor on channel 1 and its current sensor on channel 2
+// make the voltage/current pair: the program's dialog asks which channels
+// are measured, once. Other sensors there are no pair.
+TEST_F(CViewSensorFixture, TheVoltageCurrentPairIsSetUpInItsDialogWhenIdentified) {
+    const struct {
+        const char* szCase;
+        std::array<std::pair<int, int>, 4> report;
+        bool bPair;
+    } kCases[] = {
+        {"voltage and current", {{{1, 161}, {1, 162}, {0, 0}, {0, 0}}}, true},
+        {"two voltages", {{{1, 161}, {1, 161}, {0, 0}, {0, 0}}}, false},
+        {"current and voltage", {{{1, 162}, {1, 161}, {0, 0}, {0, 0}}}, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szCase);
+        m_pView.reset();
+        m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);
+        m_pView->SetSensorCatalogue(&m_catalogue);
+        CHostView& view = *m_pView;
+        view.m_bIdentifyPending = 1;
+        int nDialogs = 0;
+        int nShown = -1;
+        QObject guard;
+        std::function<void()> answer = [&] {
+            auto* pDlg = qobject_cast<CDlgVISensorSelect*>(QApplication::activeModalWidget());
+            if (!pDlg) {
+                QTimer::singleShot(10, &guard, answer);
+                return;
+            }
+            ++nDialogs;
+            for (int k = 0; k < 3; ++k)
+                if (pDlg->Radio(k)->isChecked()) nShown = k;
+            DialogEvents::Click(pDlg->Radio(2)); // the current on channel 2 only
+            DialogEvents::Click(pDlg->OkButton());
+        };
+        QTimer::singleShot(0, &guard, answer);
+        ReportFromReader(c.report);
+        ASSERT_TRUE(WaitFor([&] { return view.m_abChannelOn[0] == 1; }));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(view.m_bViSensor, c.bPair ? 1 : 0);
+        EXPECT_EQ(nDialogs, c.bPair ? 1 : 0);
+        if (c.bPair) {
+            EXPECT_EQ(nShown, 0);
+            EXPECT_EQ(view.m_nViSelection, 2);
+            EXPECT_EQ(view.m_bViDialogPending, 0);
+            // Asked once: a further change asks no more.
+            ReportFromReader({{{1, 161}, {0, 0}, {0, 0}, {0, 0}}});
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            EXPECT_EQ(nDialogs, 1);
+            EXPECT_EQ(view.m_nViSelection, 2);
+        } else {
+            EXPECT_EQ(view.m_nViSelection, 0);
+        }
+    }
 }

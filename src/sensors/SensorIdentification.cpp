@@ -2,6 +2,7 @@
 
 #include "platform/Notifier.h"
 #include "sensors/SensorCodes.h"
+#include "sensors/SpecialSensorSetup.h"
 #include "resources/StringTable.h"
 
 #include <algorithm>
@@ -154,6 +155,14 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
             view.ClearLastShownValues();
         }
     }
+
+    // The voltage/current pair is attached when the pair's voltage sensor is
+    // reported on channel 1 and its current sensor on channel 2. From then on
+    // the parser reports the pair on these channels as the pair's dialog chose.
+    if (!st.m_bViSensor && !st.m_bSpecialSensor && !st.m_bUnitMode &&
+        IsViSensorPair(cat.SensorCodeFromGroupId(report.anGroup[0] + 1, report.anId[0]),
+                       cat.SensorCodeFromGroupId(report.anGroup[1] + 1, report.anId[1])))
+        st.m_bViSensor = 1;
 
     // 5, 6. The dialogs of the voltage/current pair and the 3-axis sensor.
     if (st.m_bViSensor) view.RunViSensorDialog();

@@ -152,12 +152,3 @@ void OpenUnitSelection(CSensorSelection& sel, CCaptureState& st, const CSensorCh
 /// Unit mode OK: the channel bytes, and the 16-bit flag of every enabled channel.
 void TakeOverUnitSelection(const CSensorSelection& sel, CCaptureState& st);
 
-/// The cart's channel codes: the first group's checked quantities (Force,
-/// Acceleration, Distance, Velocity), then with a second group its checked
-/// ones; at most four, the rest 0.
-std::array<int, CHANNEL_COUNT> CartChannelCodes(const std::array<BYTE, 8>& abChoice, bool bSecondGroup);
-/// The cart's two channel groups: the first two channels of the wireless group (-1 none).
-void FindCartChannels(CCaptureState& st);
-/// Channels 1 to 4 take the cart codes in turn (a channel without a code is off).
-void ApplyCartChannels(CCaptureState& st, CSensorChannelState& sensors,
-                       const std::array<int, CHANNEL_COUNT>& anCode);

@@ -312,6 +312,21 @@ public:
     /// diameter then the new one. The modal CDlgRMSetting (installed at
     /// construction).
     std::function<bool(float& fDiameter)> m_fnRotarySetting;
+    /// The 3-axis accelerometer's choices (X, Y, Z, Magnitude shown): true on
+    /// "OK", the choices then the new ones. The modal CDlg3Axis (installed at
+    /// construction).
+    std::function<bool(std::array<BYTE, CHANNEL_COUNT>& abChoice)> m_fn3AxisSetup;
+    /// The cart unit's quantities: the channels (0-3) of its two channel
+    /// groups (the second -1 when absent) and the eight flags, which hold the
+    /// choice after "OK". The modal DlgTKACart (installed at construction).
+    std::function<bool(int nFirstChannel, int nSecondChannel, std::array<BYTE, 8>& abFlags)> m_fnCartSetting;
+    /// The cart's set-up: its channel groups, the quantities asked in
+    /// m_fnCartSetting, the channels and the cart's capture settings.
+    void ShowCartSetting();
+    /// The channels of the voltage/current pair: 0 both, 1 channel 1 only,
+    /// 2 channel 2 only; true on "OK", the choice then the new one. The modal
+    /// CDlgVISensorSelect (installed at construction).
+    std::function<bool(int& nChoice)> m_fnViSensorSelect;
     /// Saves the current data when the user asks to before a sensor change;
     /// returns true only when it was saved. Installed by the capture-file writer.
     std::function<bool()> m_fnSaveData;
@@ -322,13 +337,8 @@ public:
     /// The selection dialog in unit mode: the unit's sub-channels enabled or
     /// not. bFirstTime (identification): all the unit's channels start enabled.
     void SelectUnitChannels(bool bFirstTime);
-    /// The cart's quantities onto channels 1 to 4, at the cart's rate and time.
-    void ShowCartSetting();
     /// The "SENSOR SELECTION" dialog (installed at construction): true on Done.
     std::function<bool(CSensorSelection&)> m_fnSensorSelectionDialog;
-    /// The cart's eight quantity choices (Force, Acceleration, Distance,
-    /// Velocity for each of its two channel groups), edited in place.
-    std::function<void(std::array<BYTE, 8>&)> m_fnCartSettingDialog;
 
 private:
     void InitSensorSelection();

@@ -79,15 +79,3 @@ void CHostView::SelectUnitChannels(bool bFirstTime) {
     m_bSensorDialogOpen = 0;
     if (bDone) TakeOverUnitSelection(sel, *this);
 }
-
-void CHostView::ShowCartSetting() {
-    FindCartChannels(*this);
-    if (m_fnCartSettingDialog) m_fnCartSettingDialog(m_abChannelSetup);
-    for (int ch : {m_nSetupSpecial1, m_nSetupSpecial2})
-        if (ch >= 0 && ch < CHANNEL_COUNT) m_abChannelChanged[ch] = 1;
-    const std::array<int, CHANNEL_COUNT> anCode = CartChannelCodes(m_abChannelSetup, m_nSetupSpecial2 >= 0);
-    ApplyCartChannels(*this, *this, anCode);
-    m_acq.ResetChannelFifos();
-    ApplyCartCaptureSettings(*this, *m_pCaptureSettingsView, anCode);
-    update();
-}

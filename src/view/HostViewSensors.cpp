@@ -4,13 +4,17 @@
 // the decoder and the display through the two small adapters below.
 #include "view/HostView.h"
 
+#include "sensors/CartRules.h"
 #include "sensors/SensorChannels.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorConversion.h"
 #include "sensors/SensorDefaults.h"
 #include "sensors/ui/AutoIDSelect.h"
+#include "sensors/ui/Dlg3Axis.h"
 #include "sensors/ui/DlgCompPGSetup.h"
 #include "sensors/ui/DlgRMSetting.h"
+#include "sensors/ui/DlgTKACart.h"
+#include "sensors/ui/DlgVISensorSelect.h"
 
 namespace {
 
@@ -97,11 +101,19 @@ public:
     void ClearLastShownValues() override {}
     void RunViSensorDialog() override {
         if (!m_view.m_bViDialogPending) return;
-        // Both channels of the pair until the pair's dialog chooses otherwise.
+        // Both channels of the pair unless its dialog chooses otherwise.
         m_view.m_nViSelection = 0;
+        int nChoice = m_view.m_nViSelection;
+        if (m_view.m_fnViSensorSelect && m_view.m_fnViSensorSelect(nChoice)) m_view.m_nViSelection = nChoice;
         m_view.m_bViDialogPending = 0;
     }
-    void Run3AxisDialog() override {}
+    void Run3AxisDialog() override {
+        std::array<BYTE, CHANNEL_COUNT> abChoice = m_view.m_ab3AxisChoice;
+        if (!m_view.m_fn3AxisSetup || !m_view.m_fn3AxisSetup(abChoice)) return;
+        m_view.m_ab3AxisChoice = abChoice;
+        m_view.RebuildGraph();
+        m_view.update();
+    }
     void RunCartSetting() override { m_view.ShowCartSetting(); }
     void SelectUnitChannels(bool bFirstTime) override { m_view.SelectUnitChannels(bFirstTime); }
     void PostSensorIdentified() override {
@@ -136,6 +148,14 @@ void CHostView::InitSensorState() {
     };
     // The rotary-motion sensor's disc diameter.
     m_fnRotarySetting = [this](float& fDiameter) { return CDlgRMSetting::Run(this, fDiameter); };
+    // Which of the 3-axis accelerometer's quantities are shown.
+    m_fn3AxisSetup = [this](std::array<BYTE, CHANNEL_COUNT>& abChoice) { return CDlg3Axis::Run(this, abChoice); };
+    // The channels of the voltage/current pair.
+    m_fnViSensorSelect = [this](int& nChoice) { return CDlgVISensorSelect::Run(this, nChoice); };
+    // The quantities of the cart unit's channel groups.
+    m_fnCartSetting = [this](int nFirst, int nSecond, std::array<BYTE, CART_BOXES>& abFlags) {
+        return DlgTKACart::Run(this, nFirst, nSecond, abFlags);
+    };
     // Speeds from the photogates: the object width and the dips to time,
     // then the photogate speed view when the captured data has its edges.
     m_afnTool[TOOL_COMPUTE_SPEED_PHOTOGATE] = [this] { OnComputeSpeedPhotogate(); };
@@ -154,6 +174,17 @@ void CHostView::OnComputeSpeedPhotogate() {
     } else {
         m_bPhotogateSpeed = 0;
     }
+}
+
+void CHostView::ShowCartSetting() {
+    const std::array<int, CHANNEL_COUNT> anCartCode =
+        ::RunCartSetting(*this, *this, *this, [this](int nFirst, int nSecond, std::array<BYTE, CART_BOXES>& abFlags) {
+            if (m_fnCartSetting) m_fnCartSetting(nFirst, nSecond, abFlags);
+        });
+    if (m_nSetupSpecial1 < 0) return;
+    m_acq.ResetChannelFifos();
+    ::ApplyCartCaptureSettings(*this, *m_pCaptureSettingsView, anCartCode);
+    update();
 }
 
 void CHostView::SetSensorCatalogue(CSensorCatalogue* pCatalogue) {

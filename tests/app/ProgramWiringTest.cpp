@@ -38,6 +38,9 @@ const CHook kInstalled[] = {
     // Sensors.
     VIEW_HOOK(m_fnChooseSensor),
     VIEW_HOOK(m_fnRotarySetting),
+    VIEW_HOOK(m_fn3AxisSetup),
+    VIEW_HOOK(m_fnCartSetting),
+    VIEW_HOOK(m_fnViSensorSelect),
     VIEW_HOOK(m_fnSaveData),
     VIEW_HOOK(m_fnScaleSpecialValue),
     VIEW_HOOK(m_fnReleaseSpecialChannel),
@@ -100,7 +103,6 @@ const CHook kNotYetInstalled[] = {
     VIEW_HOOK(m_afnTool[5]),           // Invert Data
     VIEW_HOOK(m_fnPrintFile),          // printing
     VIEW_HOOK(m_fnStopSoundGenerator), // sound generation
-    VIEW_HOOK(m_fnCartSettingDialog),  // the cart's set-up dialog
 };
 #undef VIEW_HOOK
 
@@ -295,6 +297,24 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              CSensorSelection sel;
              sel.CopyCatalogue(v.Catalogue());
              EXPECT_FALSE(v.m_fnSensorSelectionDialog(sel));
+         }},
+        {"m_fn3AxisSetup", "CDlg3Axis",
+         [&] {
+             std::array<BYTE, CHANNEL_COUNT> abChoice{1, 1, 1, 0};
+             EXPECT_FALSE(v.m_fn3AxisSetup(abChoice));
+             EXPECT_EQ(abChoice, (std::array<BYTE, CHANNEL_COUNT>{1, 1, 1, 0}));
+         }},
+        {"m_fnCartSetting", "DlgTKACart",
+         [&] {
+             std::array<BYTE, 8> abFlags{0, 0, 1, 0, 0, 0, 1, 0};
+             EXPECT_FALSE(v.m_fnCartSetting(0, 1, abFlags));
+             EXPECT_EQ(abFlags, (std::array<BYTE, 8>{0, 0, 1, 0, 0, 0, 1, 0}));
+         }},
+        {"m_fnViSensorSelect", "CDlgVISensorSelect",
+         [&] {
+             int nChoice = 1;
+             EXPECT_FALSE(v.m_fnViSensorSelect(nChoice));
+             EXPECT_EQ(nChoice, 1);
          }},
         {"m_fnAskOpenFileName", "QFileDialog",
          [&] { EXPECT_EQ(v.m_fnAskOpenFileName(m_install.Path()), ""); }},

@@ -182,29 +182,3 @@ TEST(SensorSelectionUnit, CheckedChannelsStore128AndTheirSelection) {
               QStringList({"Magnetic Field Z (±1300 Gauss)", "Magnetic Field Z (±50 Gauss)"}));
 }
 
-TEST(SensorSelectionCart, CheckedQuantitiesGoToChannelsInTurn) {
-    const struct {
-        std::array<BYTE, 8> abChoice;
-        bool bSecond;
-        std::array<int, CHANNEL_COUNT> anCodes;
-    } kCases[] = {
-        {{0, 0, 0, 1, 0, 0, 0, 0}, false, {1004, 0, 0, 0}},
-        {{1, 0, 1, 0, 1, 1, 0, 0}, true, {1001, 1003, 1001, 1002}},
-        {{1, 0, 1, 0, 1, 1, 0, 0}, false, {1001, 1003, 0, 0}},
-        {{1, 1, 1, 1, 1, 1, 1, 1}, true, {1001, 1002, 1003, 1004}},
-    };
-    for (const auto& c : kCases)
-        EXPECT_EQ(CartChannelCodes(c.abChoice, c.bSecond), c.anCodes);
-
-    CCaptureState state(16);
-    CSensorChannelState sensors;
-    ApplyCartChannels(state, sensors, {1004, 1002, 0, 0});
-    EXPECT_EQ(state.m_aChannelUnit[0].nSensorCode, 1004);
-    EXPECT_EQ(state.m_aChannelUnit[0].strUnit, "m/s");
-    EXPECT_EQ(state.m_strSensorName[0], "Velocity");
-    EXPECT_EQ(sensors.m_aChannelCoef[0].nZeroable, 0);
-    EXPECT_EQ(sensors.m_aChannelCoef[1].nZeroable, 1);
-    EXPECT_EQ(state.m_abChannelOn[1], 1);
-    EXPECT_EQ(state.m_ab16BitChannel[1], 1);
-    EXPECT_EQ(state.m_abChannelOn[2], 0);
-}

@@ -10,14 +10,20 @@
 #include "platform/Paths.h"
 #include "sensors/SensorCodes.h"
 #include "view/CommandIds.h"
+#include "acquisition/Frame.h"
+#include "sensors/SpecialSensorSetup.h"
 #include "sensors/ui/AutoIDSelect.h"
+#include "sensors/ui/Dlg3Axis.h"
 #include "sensors/ui/DlgCompPGSetup.h"
 #include "sensors/ui/DlgRMSetting.h"
+#include "sensors/ui/DlgTKACart.h"
+#include "sensors/ui/DlgVISensorSelect.h"
 #include "sensors/ui/NumericKeypad.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QCoreApplication>
@@ -316,3 +322,196 @@ TEST_F(CViewSensorFixture, ComputeSpeedPhotogateSetsUpAndShowsTheSpeedView) {
 }
 
 } // namespace
+
+namespace {
+/// The interface's identity reply as the parser receives it: a (group byte,
+/// id) pair per channel, the reply count and the table version of the
+/// default set.
+std::vector<BYTE> SensorIdsReply(const std::array<BYTE, 8>& abPairs) {
+    std::vector<BYTE> frame = {0xAA, 25, REPLY_SENSOR_IDS};
+    std::vector<BYTE> payload(24, 0);
+    std::copy(abPairs.begin(), abPairs.end(), payload.begin());
+    payload[15] = 4;
+    payload[17] = UVF_FOLDER_DEFAULT;
+    payload[18] = 0x12;
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    frame.push_back(0x55);
+    return frame;
+}
+} // namespace
+
+// The 3-axis accelerometer on channels 1 to 3: the reply marks it, and the
+// identification asks in the program's own dialog which of its quantities
+// are shown before the channels are named and their defaults applied.
+TEST_F(CViewSensorFixture, TheAccelerometerIsSetUpInItsDialogWhenIdentified) {
+    CHostView& view = *m_pView;
+    std::array<bool, 4> abShown{};
+    bool bMagnitudeEnabled = false;
+    BYTE bDialogOpen = 0;
+    int nDialogs = 0;
+    QObject guard;
+    std::function<void()> answer = [&] {
+        auto* pDlg = qobject_cast<CDlg3Axis*>(QApplication::activeModalWidget());
+        if (!pDlg) {
+            QTimer::singleShot(10, &guard, answer);
+            return;
+        }
+        ++nDialogs;
+        for (int k = 0; k < 4; ++k)
+            abShown[k] = pDlg->Box(k)->isChecked();
+        bMagnitudeEnabled = pDlg->Box(AXIS_BOX_MAGNITUDE)->isEnabled();
+        bDialogOpen = view.m_bSensorDialogOpen;
+        DialogEvents::Click(pDlg->Box(AXIS_BOX_Y));         // Y not shown
+        DialogEvents::Click(pDlg->Box(AXIS_BOX_MAGNITUDE)); // the magnitude shown
+        DialogEvents::Click(pDlg->OkButton());
+    };
+    QTimer::singleShot(0, &guard, answer);
+    const std::vector<BYTE> reply = SensorIdsReply({1, 1, 1, 2, 1, 3, 0, 0});
+    view.m_parser.Feed(reply.data(), static_cast<int>(reply.size()));
+    ASSERT_TRUE(WaitFor([&] { return view.m_abChannelOn[0] && view.m_abChannelOn[2]; }));
+
+    EXPECT_EQ(nDialogs, 1);
+    // The reply's choice: the three axes, no magnitude.
+    EXPECT_EQ(abShown, (std::array<bool, 4>{true, true, true, false}));
+    EXPECT_TRUE(bMagnitudeEnabled);
+    EXPECT_EQ(bDialogOpen, 1);
+    EXPECT_EQ(view.m_bSensorDialogOpen, 0);
+    EXPECT_EQ(view.m_b3AxisSensor, 1);
+    EXPECT_EQ(view.m_b3AxisDialogPending, 0);
+    EXPECT_EQ(view.m_ab3AxisChoice, (std::array<BYTE, 4>{1, 0, 1, 1}));
+    const int kCodes[] = {SENSOR_ACCEL_X, SENSOR_ACCEL_Y, SENSOR_ACCEL_Z};
+    const char* const kszNames[] = {"3-Axis Acceleration X", "3-Axis Acceleration Y", "3-Axis Acceleration Z"};
+    for (int ch = 0; ch < 3; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(view.m_aChannelUnit[ch].nSensorCode, kCodes[ch]);
+        EXPECT_EQ(view.m_strSensorName[ch], kszNames[ch]);
+    }
+    // With the accelerometer only its own lowest rate and time apply.
+    EXPECT_GE(view.m_fSampleRate, 50.0f);
+    EXPECT_GE(view.m_nDuration, 30);
+
+    // The next reply asks no more: the choice stands.
+    const std::vector<BYTE> again = SensorIdsReply({1, 1, 1, 2, 1, 3, 0, 0});
+    view.m_parser.Feed(again.data(), static_cast<int>(again.size()));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_EQ(view.m_ab3AxisChoice, (std::array<BYTE, 4>{1, 0, 1, 1}));
+}
+
+// The cart unit's channels (the wireless group) are set up in the program's
+// cart dialog when they are identified: the channels take the chosen
+// quantities and the capture the cart's 50 samples/s in blocks of 10.
+TEST_F(CViewSensorFixture, TheCartsChannelsAreSetUpInItsDialogWhenIdentified) {
+    const struct {
+        const char* szCase;
+        std::array<std::pair<int, int>, 4> report; // (group byte, id)
+        std::vector<int> anClicks;                 // boxes clicked, from Distance alone
+        std::vector<int> anCodes;                  // channels 1.. in turn
+        int nSecond;
+    } kCases[] = {
+        {"velocity only", {{{12, 1001}, {0, 0}, {0, 0}, {0, 0}}}, {3, 2}, {1004}, -1},
+        {"force and distance, two groups", {{{12, 1001}, {12, 1002}, {0, 0}, {0, 0}}}, {0}, {1001, 1003, 1001, 1003}, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szCase);
+        m_pView.reset();
+        m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);
+        m_pView->SetSensorCatalogue(&m_catalogue);
+        CHostView& view = *m_pView;
+        view.m_bIdentifyPending = 1;
+        QStringList astrTitles;
+        int nDialogs = 0;
+        QObject guard;
+        std::function<void()> answer = [&] {
+            auto* pDlg = qobject_cast<DlgTKACart*>(QApplication::activeModalWidget());
+            if (!pDlg) {
+                QTimer::singleShot(10, &guard, answer);
+                return;
+            }
+            ++nDialogs;
+            astrTitles = QStringList{pDlg->Group(0)->title(), pDlg->Group(1)->title()};
+            for (int nBox : c.anClicks)
+                DialogEvents::Click(pDlg->Box(nBox));
+            DialogEvents::Click(pDlg->OkButton());
+        };
+        QTimer::singleShot(0, &guard, answer);
+        ReportFromReader(c.report);
+        ASSERT_TRUE(WaitFor([&] { return nDialogs == 1 && view.m_abChannelOn[0] == 1; }));
+        EXPECT_EQ(astrTitles[0], "CH 1");
+        EXPECT_EQ(astrTitles[1], c.nSecond < 0 ? QString("CH") : QString("CH %1").arg(c.nSecond + 1));
+        EXPECT_EQ(view.m_nSetupSpecial1, 0);
+        EXPECT_EQ(view.m_nSetupSpecial2, c.nSecond);
+        for (int ch = 0; ch < 4; ++ch) {
+            SCOPED_TRACE(ch);
+            const bool bOn = ch < static_cast<int>(c.anCodes.size());
+            EXPECT_EQ(view.m_abChannelOn[ch], bOn ? 1 : 0);
+            if (bOn) {
+                EXPECT_EQ(view.m_aChannelUnit[ch].nSensorCode, c.anCodes[ch]);
+                EXPECT_EQ(view.m_ab16BitChannel[ch], 1);
+            }
+        }
+        EXPECT_FLOAT_EQ(view.m_fSampleRate, 50.0f);
+        EXPECT_EQ(view.m_nSamplesPerTick, 10);
+        EXPECT_EQ(view.m_nTotalSamples, 250);
+        // Applied: the next identical report asks no more.
+        ReportFromReader(c.report);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_EQ(nDialogs, 1);
+    }
+}
+
+// The pair's voltage sensor on channel 1 and its current sensor on channel 2
+// make the voltage/current pair: the program's dialog asks which channels
+// are measured, once. Other sensors there are no pair.
+TEST_F(CViewSensorFixture, TheVoltageCurrentPairIsSetUpInItsDialogWhenIdentified) {
+    const struct {
+        const char* szCase;
+        std::array<std::pair<int, int>, 4> report;
+        bool bPair;
+    } kCases[] = {
+        {"voltage and current", {{{1, 161}, {1, 162}, {0, 0}, {0, 0}}}, true},
+        {"two voltages", {{{1, 161}, {1, 161}, {0, 0}, {0, 0}}}, false},
+        {"current and voltage", {{{1, 162}, {1, 161}, {0, 0}, {0, 0}}}, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szCase);
+        m_pView.reset();
+        m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);
+        m_pView->SetSensorCatalogue(&m_catalogue);
+        CHostView& view = *m_pView;
+        view.m_bIdentifyPending = 1;
+        int nDialogs = 0;
+        int nShown = -1;
+        QObject guard;
+        std::function<void()> answer = [&] {
+            auto* pDlg = qobject_cast<CDlgVISensorSelect*>(QApplication::activeModalWidget());
+            if (!pDlg) {
+                QTimer::singleShot(10, &guard, answer);
+                return;
+            }
+            ++nDialogs;
+            for (int k = 0; k < 3; ++k)
+                if (pDlg->Radio(k)->isChecked()) nShown = k;
+            DialogEvents::Click(pDlg->Radio(2)); // the current on channel 2 only
+            DialogEvents::Click(pDlg->OkButton());
+        };
+        QTimer::singleShot(0, &guard, answer);
+        ReportFromReader(c.report);
+        ASSERT_TRUE(WaitFor([&] { return view.m_abChannelOn[0] == 1; }));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(view.m_bViSensor, c.bPair ? 1 : 0);
+        EXPECT_EQ(nDialogs, c.bPair ? 1 : 0);
+        if (c.bPair) {
+            EXPECT_EQ(nShown, 0);
+            EXPECT_EQ(view.m_nViSelection, 2);
+            EXPECT_EQ(view.m_bViDialogPending, 0);
+            // Asked once: a further change asks no more.
+            ReportFromReader({{{1, 161}, {0, 0}, {0, 0}, {0, 0}}});
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            EXPECT_EQ(nDialogs, 1);
+            EXPECT_EQ(view.m_nViSelection, 2);
+        } else {
+            EXPECT_EQ(view.m_nViSelection, 0);
+        }
+    }
+}

@@ -140,6 +140,9 @@ public:
     // --- Sample store and positions ----------------------------------------
     CSampleStore m_aSampleStore;
     std::array<std::atomic<int>, CHANNEL_COUNT> m_anChannelStart{};
+    /// The samples begin at step 0: set when a capture starts or a file is
+    /// opened; the capture step clears it (reader thread) with the block that
+    /// fills the ring, after which capture order starts behind the newest block.
     std::atomic<BYTE> m_bStoreFromZero{0};
 
     /// Address of the sample half of a channel's first store step.

@@ -260,6 +260,7 @@ void CCaptureStep::CaptureTick(int n) {
             TimeEdges(ch, anCode[ch], n, fRate);
     }
 
+    bool bReachedEnd = false;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!m_state.m_abChannelOn[ch]) continue;
         if (abFilled[ch]) StoreBlock(ch, anPos[ch], n, nTotal);
@@ -269,7 +270,14 @@ void CCaptureStep::CaptureTick(int n) {
             m_state.m_anChannelStart[ch] = std::min(anPos[ch] + n, nTotal);
         else
             m_state.m_anChannelStart[ch] = Wrap(static_cast<long long>(anPos[ch]) + n - nTick, nTotal);
+        if (static_cast<long long>(anPos[ch]) + n >= nTotal) bReachedEnd = true;
     }
+    // A block that reaches the store's last step fills the ring: from now on
+    // the oldest sample held follows the newest block, not step 0. This is
+    // decided here, with the block, so that readers never see the ring full
+    // and still read from step 0, however many blocks they let pass between
+    // two looks. A download fills the store once from step 0 and never wraps.
+    if (bReachedEnd && !bRemote) m_state.m_bStoreFromZero = 0;
 }
 
 void CCaptureStep::FillStimulus(int nKind, int nPos, int n, int nTotal, float fRate) {

@@ -598,16 +598,9 @@ void CGraphPipeline::SetupGraphSeries() {
     if (m_cap.m_abChannelOn[sel]) addChannel(sel);
     for (std::size_t i = static_cast<std::size_t>(nSlot); i < m_gr.m_vecSeries.size(); ++i)
         m_gr.m_vecSeries[i].m_bVisible = 0;
-
-    if (m_cap.m_nDrawState == DRAW_RUNNING && m_cap.m_bStoreFromZero) {
-        const int nWrapAt = m_cap.m_nTotalSamples - m_cap.m_nSamplesPerTick;
-        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-            if (m_cap.m_abChannelOn[ch] && m_cap.m_anChannelStart[ch] >= nWrapAt) {
-                m_cap.m_bStoreFromZero = 0;
-                break;
-            }
-        }
-    }
+    // The end of m_bStoreFromZero (the store has wrapped) is decided by the
+    // capture step with the block that fills the ring, not here: the reader
+    // may store several blocks between two rebuilds.
 }
 
 // --- Ranges -----------------------------------------------------------------------------

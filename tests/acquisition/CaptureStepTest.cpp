@@ -105,7 +105,13 @@ TEST_F(CaptureStepTest, NothingIsStoredWhileNoCaptureRuns) {
 TEST_F(CaptureStepTest, ManualStopWrapsTheStore) {
     Start({0}, 50.0f, 10, 100);
     PushRamp(0, 0, 300);
-    EXPECT_EQ(RunAll(), 30);
+    // The ring fills with the tenth block: until then the samples begin at
+    // step 0, from then on they begin behind the newest block.
+    for (int nBlock = 1; nBlock <= 10; ++nBlock) {
+        ASSERT_TRUE(m_step.ProcessBlock());
+        EXPECT_EQ(m_state.m_bStoreFromZero.load(), nBlock < 10 ? 1 : 0) << "after block " << nBlock;
+    }
+    EXPECT_EQ(RunAll(), 20);
     EXPECT_EQ(m_state.m_nSampleCount.load(), 100);
     EXPECT_TRUE(m_sink.m_aStops.empty());
     // The last ten blocks (samples 200 .. 299) are held; the newest block
@@ -113,7 +119,7 @@ TEST_F(CaptureStepTest, ManualStopWrapsTheStore) {
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(Stored(0, i), 200.0 + i) << i;
     EXPECT_EQ(m_state.m_anChannelStart[0].load(), 90);
-    m_state.m_bStoreFromZero = 0;
+    EXPECT_EQ(m_state.m_bStoreFromZero.load(), 0);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(m_state.CaptureOrderSample(0, i), 200.0 + i) << i;
 }
@@ -122,7 +128,7 @@ TEST_F(CaptureStepTest, ManualStopWrapsBlocksThatDoNotDivideTheStore) {
     Start({0}, 150.0f, 30, 100);
     PushRamp(0, 0, 150);
     EXPECT_EQ(RunAll(), 5);
-    m_state.m_bStoreFromZero = 0;
+    EXPECT_EQ(m_state.m_bStoreFromZero.load(), 0);
     // The newest 100 samples in capture order, across the wrap.
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(m_state.CaptureOrderSample(0, i), 50.0 + i) << i;
@@ -371,6 +377,10 @@ TEST_F(CaptureStepTest, RemoteLogDownloadFillsTheStoreOnceAndEnds) {
         EXPECT_EQ(m_state.m_nSampleCount.load(), c.nEnd);
         for (int i = 0; i < c.nEnd; ++i)
             ASSERT_EQ(Stored(0, i), i);
+        // A download never wraps, even when it fills the store.
+        EXPECT_EQ(m_state.m_bStoreFromZero.load(), 1);
+        for (int i = 0; i < c.nEnd; ++i)
+            ASSERT_EQ(m_state.CaptureOrderSample(0, i), i);
         EXPECT_LE(m_state.m_anChannelStart[0].load(), c.nTotal);
         ASSERT_EQ(m_sink.m_aStops.size(), 1u);
         EXPECT_EQ(m_sink.m_aStops[0], ECaptureStopReason::RemoteLogComplete);
@@ -418,7 +428,7 @@ TEST_F(CaptureStepTest, CaptureShorterThanOneBlock) {
     PushRamp(0, 0, 5);
     ASSERT_TRUE(m_step.ProcessBlock());
     EXPECT_EQ(m_state.m_nSampleCount.load(), 2);
-    m_state.m_bStoreFromZero = 0;
+    EXPECT_EQ(m_state.m_bStoreFromZero.load(), 0);
     EXPECT_EQ(m_state.CaptureOrderSample(0, 0), 3.0);
     EXPECT_EQ(m_state.CaptureOrderSample(0, 1), 4.0);
     EXPECT_EQ(Stored(0, 2), 0.0) << "nothing beyond the capture's steps";

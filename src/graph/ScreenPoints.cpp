@@ -351,7 +351,7 @@ void CGraphPipeline::CalcChannelColumns(int ch, int nX, double dSpp, CGraphAxis&
 
     switch (eMethod) {
     case EMethod::Median: {
-        if (!Owner().DerivativeShown()) BuildMedianValues(ch);
+        if (!Owner().DerivativeShown()) MedianValuesFromStore(ch);
         int nDivisor = 1;
         if (m_set.m_bMedianOn)
             nDivisor = m_gr.m_nMedianStep * 20;
@@ -431,6 +431,12 @@ void CGraphPipeline::CalcChannelColumns(int ch, int nX, double dSpp, CGraphAxis&
 }
 
 void CGraphPipeline::CalcScreenPoints() {
+    // The reader stores no block while the columns are read from the store.
+    const auto lock = m_cap.LockStore();
+    ScreenPointsFromStore();
+}
+
+void CGraphPipeline::ScreenPointsFromStore() {
     UpdateEnvelopes();
     const int nX = ColumnCount();
     const int sel = SelectedChannel();
@@ -665,6 +671,11 @@ void CGraphPipeline::UpdateXRange(bool bClickInPlot, bool bSecondUsbKind) {
 }
 
 void CGraphPipeline::CalcVisibleYExtent() {
+    const auto lock = m_cap.LockStore();
+    VisibleYExtentFromStore();
+}
+
+void CGraphPipeline::VisibleYExtentFromStore() {
     const int sel = SelectedChannel();
     const int nCount = std::clamp<int>(m_cap.m_nSampleCount, 0, TotalSamples());
     long long nFirst = 0, nLast = 0;
@@ -873,6 +884,11 @@ void CGraphPipeline::UpdateChannelReadouts(int ch, double dValue) {
 // --- Median -----------------------------------------------------------------------------
 
 void CGraphPipeline::BuildMedianValues(int ch) {
+    const auto lock = m_cap.LockStore();
+    MedianValuesFromStore(ch);
+}
+
+void CGraphPipeline::MedianValuesFromStore(int ch) {
     auto& ad = m_gr.m_adDisplay[ch];
     ad.clear();
     const int nCount = std::clamp<int>(m_cap.m_nSampleCount, 0, TotalSamples());

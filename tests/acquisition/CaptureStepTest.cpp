@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -245,8 +246,8 @@ TEST_F(CaptureStepTest, EqualisingOffsetsFromTheSetMean) {
 }
 
 TEST_F(CaptureStepTest, DropCounter) {
-    Start({1}, 30.0f, 6, 60);
     m_state.m_aChannelUnit[1].nSensorCode = DROP_COUNTER;
+    Start({1}, 30.0f, 6, 60);
     Push(1, {3500, 3400, 100, 50, 3600, 200});
     ASSERT_TRUE(m_step.ProcessBlock());
     const double expected[] = {0, 0, 1, 1, 1, 2};
@@ -257,9 +258,9 @@ TEST_F(CaptureStepTest, DropCounter) {
 
 TEST_F(CaptureStepTest, EdgeVelocityAndDistance) {
     // 1000 samples/s, rising edges 50 samples apart, 0.0075 m per edge.
-    Start({0, 1}, 1000.0f, 200, 1000);
     m_state.m_aChannelUnit[0].nSensorCode = EDGE_VELOCITY;
     m_state.m_aChannelUnit[1].nSensorCode = EDGE_DISTANCE;
+    Start({0, 1}, 1000.0f, 200, 1000);
     std::vector<double> v(200);
     for (int i = 0; i < 200; ++i)
         v[i] = (i % 50) >= 10 && (i % 50) < 20 ? 3000.0 : 100.0; // edges at 10, 60, 110, 160
@@ -443,3 +444,65 @@ TEST_F(CaptureStepTest, CaptureShorterThanOneBlock) {
 }
 
 } // namespace
+
+TEST_F(CaptureStepTest, TheStepWorksWithTheSensorsTheCaptureStartedWith) {
+    // Channel 2 counts drops. The GUI edits its channel record while the
+    // capture runs (another thread, as a late sensor report would); every
+    // block is still counted as the capture started.
+    m_state.m_aChannelUnit[1].nSensorCode = DROP_COUNTER;
+    Start({1}, 30.0f, 6, 6000);
+    constexpr int BLOCKS = 400;
+    std::atomic<bool> bDone{false};
+    std::thread gui([&] {
+        for (int i = 0; !bDone; ++i) {
+            m_state.m_aChannelUnit[1].nSensorCode = i % 2 ? 1 : DROP_COUNTER;
+            std::this_thread::yield();
+        }
+    });
+    for (int nBlock = 0; nBlock < BLOCKS; ++nBlock) {
+        // Two drops a block: high, low, high, low, high, high.
+        Push(1, {3500, 100, 3600, 50, 3400, 3300});
+        while (!m_step.ProcessBlock())
+            std::this_thread::yield();
+    }
+    bDone = true;
+    gui.join();
+    EXPECT_EQ(m_stepState.m_anDropCount[1], 2 * BLOCKS);
+    EXPECT_EQ(Stored(1, 6 * BLOCKS - 1), 2.0 * BLOCKS);
+}
+
+TEST_F(CaptureStepTest, ClearingTheStoreNeverMeetsAHalfStoredBlock) {
+    // The reader stores blocks (each of one value) while the GUI clears the
+    // store again and again: every block's steps end up either all cleared
+    // or all of their block's value, never a mix.
+    constexpr int TICK = 256, TOTAL = 64 * TICK, BLOCKS = 3000;
+    Start({0, 2}, 2560.0f, TICK, TOTAL);
+    std::atomic<bool> bDone{false};
+    std::thread reader([&] {
+        std::vector<double> block(TICK);
+        for (int nBlock = 1; nBlock <= BLOCKS; ++nBlock) {
+            std::fill(block.begin(), block.end(), static_cast<double>(nBlock));
+            for (int ch : {0, 2})
+                m_context.m_aChannelFifo[ch].Push(block.data(), TICK);
+            // A block cleared out of the ring buffers is not waited for.
+            for (int nTry = 0; nTry < 1000 && !m_step.ProcessBlock(); ++nTry)
+                std::this_thread::yield();
+        }
+        bDone = true;
+    });
+    int nClears = 0;
+    while (!bDone) {
+        m_state.ClearCaptureStore(m_context);
+        ++nClears;
+        std::this_thread::yield();
+    }
+    reader.join();
+    EXPECT_GT(nClears, 0);
+    for (int ch : {0, 2}) {
+        for (int nBlock = 0; nBlock < TOTAL / TICK; ++nBlock) {
+            const double dFirst = Stored(ch, nBlock * TICK);
+            for (int i = 1; i < TICK; ++i)
+                ASSERT_EQ(Stored(ch, nBlock * TICK + i), dFirst) << "channel " << ch << " block " << nBlock;
+        }
+    }
+}

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -271,6 +273,67 @@ TEST(ScreenPoints, AWrappingCaptureIsShownInCaptureOrderHoweverManyBlocksPassBet
             }
         }
         EXPECT_EQ(d.cap.m_bStoreFromZero, 0) << "the ring has wrapped";
+    }
+}
+
+TEST(ScreenPoints, TheDisplayReadsTheStoreWhileTheReaderStoresBlocks) {
+    // The reader thread stores block after block of a wrapping capture while
+    // the GUI rebuilds the points as fast as it can; once the reader has
+    // finished, the display equals that of the same samples stored from step 0.
+    constexpr int TOTAL = 20000, TICK = 200, COLUMNS = 700, BLOCKS = 400;
+    CDisplay d(TOTAL);
+    CAcquisitionContext context;
+    CCountingStepSink sink;
+    CCaptureStep step(d.cap, d.step, context, sink, nullptr);
+    d.cap.m_fSampleRate = 1000.0f;
+    d.cap.m_nSamplesPerTick = TICK;
+    ASSERT_TRUE(d.cap.SetTotalSamples(TOTAL));
+    d.Window(0, TOTAL, COLUMNS);
+    d.cap.ClearCaptureStore(context);
+    d.pipe.OnStoreCleared();
+    step.PrepareCapture();
+    d.cap.m_nSampleCount = 0;
+    d.cap.m_bStoreFromZero = 1;
+    d.cap.m_nDrawState = DRAW_RUNNING;
+
+    // Sample k holds a value that changes with k and with the lap of the ring.
+    auto value = [](long long k) { return static_cast<double>((k * 7919) % 4001); };
+    std::atomic<bool> bDone{false};
+    std::thread reader([&] {
+        std::vector<double> block(TICK);
+        long long k = 0;
+        for (int nBlock = 0; nBlock < BLOCKS; ++nBlock) {
+            for (double& v : block) v = value(k++);
+            context.m_aChannelFifo[0].Push(block.data(), TICK);
+            while (!step.ProcessBlock())
+                std::this_thread::yield();
+        }
+        bDone = true;
+    });
+    int nLooks = 0;
+    while (!bDone) {
+        d.pipe.OnBlockStored();
+        ++nLooks;
+    }
+    reader.join();
+    d.pipe.OnBlockStored();
+    EXPECT_GT(nLooks, 0);
+
+    const long long nWritten = static_cast<long long>(BLOCKS) * TICK;
+    CDisplay ref(TOTAL);
+    ref.cap.m_fSampleRate = 1000.0f;
+    ref.cap.m_nSamplesPerTick = TICK;
+    ASSERT_TRUE(ref.cap.SetTotalSamples(TOTAL));
+    ref.cap.m_nDrawState = DRAW_RUNNING;
+    ref.Window(0, TOTAL, COLUMNS);
+    ref.Fill(0, TOTAL, [&](int i) { return value(nWritten - TOTAL + i); });
+    ref.pipe.CalcScreenPoints();
+    const auto& live = d.Columns(0);
+    const auto& want = ref.Columns(0);
+    for (int i = 0; i < COLUMNS; ++i) {
+        ASSERT_EQ(live.abHas[i], want.abHas[i]) << "column " << i;
+        ASSERT_EQ(live.adLow[i], want.adLow[i]) << "column " << i;
+        ASSERT_EQ(live.adHigh[i], want.adHigh[i]) << "column " << i;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "files/CaptureFileState.h"
 #include "platform/DeviceLink.h"
 #include "platform/Notifier.h"
+#include "platform/PostedCalls.h"
 #include "platform/UsbPort.h"
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorCodes.h"
@@ -759,6 +760,8 @@ public:
     CReaderThread m_readerThread;
 
 private:
+    /// Where PostToGui hands its calls over to the GUI thread.
+    CPostedCalls m_postedCalls;
     std::unordered_map<int, std::function<void()>> m_commandHandlers;
     std::map<int, std::unique_ptr<QTimer>> m_timers;
     IToolbarHost* m_pToolbarHost = nullptr;

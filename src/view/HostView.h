@@ -10,6 +10,7 @@
 #include "acquisition/ChannelDecoder.h"
 #include "acquisition/FrameParser.h"
 #include "acquisition/FrameSender.h"
+#include "acquisition/LinkLamp.h"
 #include "acquisition/ReaderThread.h"
 #include "acquisition/StartExchange.h"
 #include "analysis/AnalysisState.h"
@@ -755,6 +756,8 @@ public:
     std::function<void()> m_fnOpenFile;
     std::function<void()> m_fnPrintFile;
 
+    /// The link lamp as the watchdog drives it.
+    CLinkLamp m_linkLamp;
     /// The owned acquisition context (ring buffers) and the reader thread.
     CAcquisitionContext m_acq;
     CReaderThread m_readerThread;

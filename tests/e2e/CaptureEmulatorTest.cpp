@@ -288,18 +288,29 @@ TEST_P(ShortUnplug, EndsTheCaptureAndTheNextStartStartsANewOne) {
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 40; }));
 
+    // The lamp as painting would find it, looked at while waiting.
+    bool bLostLinkShown = false;
+    auto watchLamp = [&] {
+        if (m_pView->m_clrLinkIndicator == LINK_LAMP_DOWN) bLostLinkShown = true;
+    };
     m_pEmulator->Unplug();
     // The reader sees the unplug at once; the watchdog ends the capture
     // however soon the interface is back.
-    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }))
-        << "the capture still runs after the unplug";
+    ASSERT_TRUE(WaitFor([&] {
+        watchLamp();
+        return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing;
+    })) << "the capture still runs after the unplug";
     EXPECT_GE(m_pView->m_nSampleCount, 40);
     ExpectStoreHoldsTheRamp();
 
     // Back: the lamp turns green and the next Start starts a new capture,
-    // whose store holds exactly the emulated samples from the first on.
-    ASSERT_TRUE(
-        WaitFor([&] { return !m_pView->m_bDisconnected && m_pView->m_clrLinkIndicator == LINK_LAMP_UP; }));
+    // whose store holds exactly the emulated samples from the first on. On
+    // the way the lamp has shown red: the user sees why the capture stopped.
+    ASSERT_TRUE(WaitFor([&] {
+        watchLamp();
+        return !m_pView->m_bDisconnected && m_pView->m_clrLinkIndicator == LINK_LAMP_UP;
+    }));
+    EXPECT_TRUE(bLostLinkShown) << "the capture ended without any sign of the lost link";
     const size_t nStops = m_pEmulator->FrameTimes("AA 01 03").size();
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     EXPECT_EQ(m_pEmulator->FrameTimes("AA 01 03").size(), nStops) << "the Start sent no stop";

@@ -314,10 +314,10 @@ TEST_F(CDecoderFixture, CapturesAreSetUpWhileTheReaderDecodes) {
         }
     });
     const std::array<std::array<int, 4>, 4> aCodes = {{
-        {60, 1, 60, 1},   // two ordinary channels
-        {53, 25, 1, 1},   // the low-pass filter on channel 1
+        {60, 1, 60, 1},    // two ordinary channels
+        {53, 25, 1, 1},    // the low-pass filter on channel 1
         {606, 607, 60, 1}, // the pulse-rate detectors
-        {659, 1, 1, 1},   // edge velocity with its second output on channel 2
+        {659, 1, 1, 1},    // edge velocity with its second output on channel 2
     }};
     for (int nCapture = 0; nCapture < 200; ++nCapture) {
         decoder.StopPassingSamples();

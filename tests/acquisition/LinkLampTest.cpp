@@ -25,14 +25,22 @@ constexpr ELinkLamp UP = ELinkLamp::Up, RESTORED = ELinkLamp::Restored, RED = EL
                     WHITE = ELinkLamp::Blink;
 
 const CLampCase LAMP_CASES[] = {
-    {"UnpluggedAndBackWithinTheTick", 1,
+    {"UnpluggedAndBackWithinTheTick",
+     1,
      {{false, true, RED}, {false, false, WHITE}, {false, false, RESTORED}, {false, false, UP}}},
-    {"UnpluggedAndBackWithinTheTickFromTheOtherPhase", 0,
+    {"UnpluggedAndBackWithinTheTickFromTheOtherPhase",
+     0,
      {{false, true, RED}, {false, false, WHITE}, {false, false, RESTORED}}},
     {"BackOneTickAfterTheLoss", 1, {{true, true, RED}, {false, false, WHITE}, {false, false, RESTORED}}},
-    {"UnpluggedForLonger", 1,
-     {{true, true, RED}, {true, false, WHITE}, {true, false, RED}, {true, false, WHITE}, {false, false, RESTORED}}},
-    {"DisconnectedWithoutACapture", 1,
+    {"UnpluggedForLonger",
+     1,
+     {{true, true, RED},
+      {true, false, WHITE},
+      {true, false, RED},
+      {true, false, WHITE},
+      {false, false, RESTORED}}},
+    {"DisconnectedWithoutACapture",
+     1,
      {{true, false, WHITE}, {true, false, RED}, {false, false, RESTORED}, {false, false, UP}}},
     {"AHealthyLink", 1, {{false, false, UP}, {false, false, UP}}},
 };

@@ -202,16 +202,16 @@ TEST(ScreenPoints, AWrappingCaptureIsShownInCaptureOrderHoweverManyBlocksPassBet
         int nColumns;
     };
     const Case cases[] = {
-        {1000, 100, 1, 500}, // a look after every block
-        {1000, 100, 2, 500}, // the look after the block that fills the ring is missed
-        {1000, 100, 3, 500},
-        {1000, 100, 7, 500},
-        {250, 100, 3, 100},  // blocks that do not divide the store
+        {1000, 100, 1, 500},  // a look after every block
+        {1000, 100, 2, 500},  // the look after the block that fills the ring is missed
+        {1000, 100, 3, 500},  // missed with the looks a block apart
+        {1000, 100, 7, 500},  // most of a ring between two looks
+        {250, 100, 3, 100},   // blocks that do not divide the store
         {2000, 200, 12, 400}, // more than a whole ring between two looks
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(::testing::Message() << "total " << k.nTotal << " tick " << k.nTick << " per look "
-                                          << k.nBlocksPerLook);
+        SCOPED_TRACE(::testing::Message()
+                     << "total " << k.nTotal << " tick " << k.nTick << " per look " << k.nBlocksPerLook);
         CDisplay d(4000);
         CAcquisitionContext context;
         CCountingStepSink sink;
@@ -236,7 +236,8 @@ TEST(ScreenPoints, AWrappingCaptureIsShownInCaptureOrderHoweverManyBlocksPassBet
             const int nNow = nBlocks == 0 ? 1 : k.nBlocksPerLook;
             for (int b = 0; b < nNow; ++b) {
                 std::vector<double> block(static_cast<std::size_t>(k.nTick));
-                for (double& v : block) v = static_cast<double>(nWritten++);
+                for (double& v : block)
+                    v = static_cast<double>(nWritten++);
                 context.m_aChannelFifo[0].Push(block.data(), static_cast<unsigned>(block.size()));
                 ASSERT_TRUE(step.ProcessBlock());
                 ++nBlocks;
@@ -303,7 +304,8 @@ TEST(ScreenPoints, TheDisplayReadsTheStoreWhileTheReaderStoresBlocks) {
         std::vector<double> block(TICK);
         long long k = 0;
         for (int nBlock = 0; nBlock < BLOCKS; ++nBlock) {
-            for (double& v : block) v = value(k++);
+            for (double& v : block)
+                v = value(k++);
             context.m_aChannelFifo[0].Push(block.data(), TICK);
             while (!step.ProcessBlock())
                 std::this_thread::yield();

@@ -53,8 +53,8 @@ public:
     int m_nCurChannel = 0;
     int m_nChannelCombo = -1;
     std::atomic<BYTE> m_bSumChannel{0};
-    int m_nSumSourceA = 0;
-    int m_nSumSourceB = 0;
+    std::atomic<int> m_nSumSourceA{0};
+    std::atomic<int> m_nSumSourceB{0};
     std::atomic<int> m_nSumTarget{0};
 
     // --- Rate and time ------------------------------------------------------

@@ -37,8 +37,11 @@ function(nv_test_suite name)
     else()
         target_link_libraries(${name} PRIVATE nv_test_support ${ARG_LINK} GTest::gtest GTest::gmock)
     endif()
+    # Each test carries its suite's name as a label, so that a run can pick
+    # whole suites (ctest -L).
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                   TIMEOUT 300)
+                   TIMEOUT 300
+                   LABELS ${name})
 endfunction()

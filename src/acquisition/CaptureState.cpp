@@ -45,6 +45,9 @@ int CCaptureState::CaptureOrderStep(int ch, int i) const {
 }
 
 void CCaptureState::ClearCaptureStore(CAcquisitionContext& context) {
+    // Not while the capture step stores a block (it pops the same ring
+    // buffers and writes the same steps and positions).
+    const auto lock = LockStore();
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!m_abChannelOn[ch]) continue;
         context.m_aChannelFifo[ch].Reset();

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 
 class CAcquisitionContext;
 
@@ -56,8 +57,8 @@ public:
     int m_nCurChannel = 0;
     int m_nChannelCombo = -1;
     std::atomic<BYTE> m_bSumChannel{0};
-    int m_nSumSourceA = 0;
-    int m_nSumSourceB = 0;
+    std::atomic<int> m_nSumSourceA{0};
+    std::atomic<int> m_nSumSourceB{0};
     std::atomic<int> m_nSumTarget{0};
 
     // --- Rate and time ------------------------------------------------------
@@ -144,7 +145,19 @@ public:
     // --- Sample store and positions ----------------------------------------
     CSampleStore m_aSampleStore;
     std::array<std::atomic<int>, CHANNEL_COUNT> m_anChannelStart{};
+    /// The samples begin at step 0: set when a capture starts or a file is
+    /// opened; the capture step clears it (reader thread) with the block that
+    /// fills the ring, after which capture order starts behind the newest block.
     std::atomic<BYTE> m_bStoreFromZero{0};
+
+    /// The store lock: held by the capture step (reader thread) for one pass
+    /// in which it may store a block, and on the GUI thread while the store is
+    /// cleared, while the display reads the store during a capture, and while
+    /// a capture is prepared or has just stopped. So a block is never stored
+    /// into a store being cleared or read, whatever the GUI set up before a
+    /// start is seen by the reader, and whatever the reader did in a capture is
+    /// done before the GUI sees it stopped. Never held per sample.
+    [[nodiscard]] std::unique_lock<std::mutex> LockStore() const { return std::unique_lock(m_storeMutex); }
 
     /// Address of the sample half of a channel's first store step.
     double* m_pChannelStore(int ch) { return m_aSampleStore.ChannelStore(ch); }
@@ -163,6 +176,7 @@ public:
 
     /// The part of clearing the capture that needs no window: the ring buffers
     /// and stored samples of the active channels and the write positions.
+    /// Takes the store lock.
     void ClearCaptureStore(CAcquisitionContext& context);
 
     /// Restores the channel set to its empty state (all channels inactive,
@@ -171,4 +185,7 @@ public:
 
     /// The number of active channels.
     int ActiveChannelCount() const;
+
+private:
+    mutable std::mutex m_storeMutex;
 };

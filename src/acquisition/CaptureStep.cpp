@@ -47,6 +47,9 @@ double CCaptureStep::DrawRandomPulseTime() {
 }
 
 void CCaptureStep::PrepareCapture() {
+    const auto lock = m_state.LockStore();
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        m_step.m_anCaptureSensorCode[ch] = m_state.m_aChannelUnit[ch].nSensorCode;
     m_step.m_anDropCount.fill(0);
     m_step.m_anEdgeCount.fill(0);
     m_step.m_anEdgeLastRaw.fill(0);
@@ -60,6 +63,7 @@ void CCaptureStep::PrepareCapture() {
 }
 
 void CCaptureStep::OnCaptureStopped() {
+    const auto lock = m_state.LockStore();
     m_state.m_bZeroing = 0;
     m_state.m_bBleZeroing = 0;
     for (auto& b : m_state.m_abZeroPending)
@@ -73,7 +77,7 @@ bool CCaptureStep::IsDeviceFed(int ch) const {
     if (m_state.m_bSumChannel && m_state.m_nSumTarget == ch) return false;
     // The decoder gives a channel with this sensor no samples of the device
     // (it skips it in its round); waiting for them would stall the capture.
-    if (m_state.m_aChannelUnit[ch].nSensorCode == CODE_NO_DEVICE_SAMPLES) return false;
+    if (m_step.m_anCaptureSensorCode[ch] == CODE_NO_DEVICE_SAMPLES) return false;
     for (int k = 0; k < 2; ++k) {
         if (m_step.m_abStimulusSound[k] && m_step.m_anStimulusChannel[k] == ch) return false;
     }
@@ -122,6 +126,11 @@ bool CCaptureStep::ProcessBlock() {
         return false;
     }
     if (m_step.m_bStopRequested) return false;
+
+    // One lock per pass, never per sample. The GUI may have stopped the
+    // capture while this pass waited for the lock.
+    const auto lock = m_state.LockStore();
+    if (m_state.m_nDrawState != DRAW_RUNNING) return false;
 
     const int n = NextBlockLength();
     bool bStored = false;
@@ -176,7 +185,7 @@ void CCaptureStep::CaptureTick(int n) {
         if (!m_state.m_abChannelOn[ch]) continue;
         auto& block = m_aBlock[ch];
         if (block.size() < static_cast<std::size_t>(n)) block.resize(static_cast<std::size_t>(n));
-        anCode[ch] = m_state.m_aChannelUnit[ch].nSensorCode;
+        anCode[ch] = m_step.m_anCaptureSensorCode[ch];
         const long long nStart = m_state.m_anChannelStart[ch];
         anPos[ch] = bRemote ? Wrap(nStart, nTotal) : Wrap(nStart + nTick, nTotal);
 
@@ -260,6 +269,7 @@ void CCaptureStep::CaptureTick(int n) {
             TimeEdges(ch, anCode[ch], n, fRate);
     }
 
+    bool bReachedEnd = false;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!m_state.m_abChannelOn[ch]) continue;
         if (abFilled[ch]) StoreBlock(ch, anPos[ch], n, nTotal);
@@ -269,7 +279,14 @@ void CCaptureStep::CaptureTick(int n) {
             m_state.m_anChannelStart[ch] = std::min(anPos[ch] + n, nTotal);
         else
             m_state.m_anChannelStart[ch] = Wrap(static_cast<long long>(anPos[ch]) + n - nTick, nTotal);
+        if (static_cast<long long>(anPos[ch]) + n >= nTotal) bReachedEnd = true;
     }
+    // A block that reaches the store's last step fills the ring: from now on
+    // the oldest sample held follows the newest block, not step 0. This is
+    // decided here, with the block, so that readers never see the ring full
+    // and still read from step 0, however many blocks they let pass between
+    // two looks. A download fills the store once from step 0 and never wraps.
+    if (bReachedEnd && !bRemote) m_state.m_bStoreFromZero = 0;
 }
 
 void CCaptureStep::FillStimulus(int nKind, int nPos, int n, int nTotal, float fRate) {

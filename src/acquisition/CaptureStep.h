@@ -79,6 +79,9 @@ struct CCaptureStepState {
     BYTE m_bStimulusActive = 0;
     float m_fPulseTime = 0.0f;
     std::atomic<BYTE> m_bStimulusSoundPlayed{0};
+    /// The channels' sensor codes as the capture started (PrepareCapture): the
+    /// step works with these, never with the channel records the GUI edits.
+    std::array<int, CHANNEL_COUNT> m_anCaptureSensorCode{};
     /// Bytes asked of the link in the current reader pass.
     int m_nReadBlock = 4096;
     /// Blocks stored in the current capture, and in the current zeroing run.
@@ -105,12 +108,16 @@ public:
 
     /// Capture start (GUI thread, before the capture runs): zeroes the drop
     /// counts and the edge timing, draws the random pulse time when that
-    /// stimulus is on, clears the stimulus sound mark and the block counters.
+    /// stimulus is on, clears the stimulus sound mark and the block counters,
+    /// and takes the channels' sensor codes for the capture. Under the store
+    /// lock, so the reader sees all of it with the capture's first block.
     void PrepareCapture();
-    /// Capture stop (GUI thread, whoever stopped it): a zeroing run is over
-    /// whether or not it finished, so nothing waits on it for ever; channels
-    /// still waiting for their zero offset are no longer waiting. After a
-    /// finished remote-log download the download flag is cleared.
+    /// Capture stop (GUI thread, whoever stopped it, after the draw state has
+    /// left "running"): a zeroing run is over whether or not it finished, so
+    /// nothing waits on it for ever; channels still waiting for their zero
+    /// offset are no longer waiting. After a finished remote-log download the
+    /// download flag is cleared. It takes the store lock, so a block the
+    /// reader was still storing is complete when it returns.
     void OnCaptureStopped();
 
     /// The samples per channel the next block holds (0 when none is due).
@@ -119,7 +126,8 @@ public:
     bool IsBlockComplete() const;
     /// One pass of the capture decisions (reader thread): when a capture runs
     /// and a block is complete, store it, count it and decide about stopping.
-    /// Returns whether a block was stored.
+    /// While a capture runs the pass holds the store lock. Returns whether a
+    /// block was stored.
     bool ProcessBlock();
 
     /// Draws the time of the random pulse: uniform between 2 and 4 seconds.

@@ -15,6 +15,15 @@ bool IsEdgeVelocity(int nCode) {
     return nCode == DecoderCode::EDGE_VELOCITY || nCode == DecoderCode::EDGE_VELOCITY_2;
 }
 
+// The set-up as the data path reads it: no ordering of its own (the gates
+// order it), so a plain load.
+template <typename T> T Get(const std::atomic<T>& a) {
+    return a.load(std::memory_order_relaxed);
+}
+template <typename T> void Put(std::atomic<T>& a, T v) {
+    a.store(v, std::memory_order_relaxed);
+}
+
 // Device rate codes and time indexes the constraints use (the rate and time
 // tables give 1000 samples/s code 4, 10 samples/s code 1, and 60 s index 6).
 constexpr BYTE RATE_CODE_1000 = 4;
@@ -33,39 +42,41 @@ CSpecialSensorProcessor::CSpecialSensorProcessor() = default;
 
 void CSpecialSensorProcessor::SetEnables(const std::array<bool, 4>& abEnabled) {
     for (int ch = 0; ch < 4; ++ch) {
-        m_abEnabled[ch] = abEnabled[ch];
-        m_anSampleCount[ch] = 0;
-        if (!abEnabled[ch]) m_anSensorCode[ch] = DecoderCode::NONE;
+        Put(m_abEnabled[ch], abEnabled[ch]);
+        Put(m_anSampleCount[ch], 0);
+        if (!abEnabled[ch]) Put(m_anSensorCode[ch], static_cast<int>(DecoderCode::NONE));
     }
 }
 
 void CSpecialSensorProcessor::SetChannelSensor(int ch, int nCode, bool b16Bit) {
     if (!ValidChannel(ch)) return;
-    m_anSensorCode[ch] = nCode;
-    m_ab16Bit[ch] = b16Bit ? 1 : 0;
-    m_abEnabled[ch] = nCode != DecoderCode::NONE;
+    Put(m_anSensorCode[ch], nCode);
+    Put(m_ab16Bit[ch], b16Bit ? 1 : 0);
+    Put(m_abEnabled[ch], nCode != DecoderCode::NONE);
 }
 
 void CSpecialSensorProcessor::SetSampleRate(double dRate, double dSeconds) {
-    m_dSampleRate = dRate;
-    m_dSamplePeriod = dRate > 0.0 ? 1.0 / dRate : 0.0;
-    m_dDuration = dSeconds;
+    Put(m_dSampleRate, dRate);
+    Put(m_dSamplePeriod, dRate > 0.0 ? 1.0 / dRate : 0.0);
+    Put(m_dDuration, dSeconds);
 }
 
 double CSpecialSensorProcessor::ProcessSample(int ch, double dCount) {
-    if (!ValidChannel(ch) || !m_abEnabled[ch]) return 0.0;
+    if (!ValidChannel(ch) || !Get(m_abEnabled[ch])) return 0.0;
     double dResult = dCount;
-    const int nCode = m_anSensorCode[ch];
+    const int nCode = Get(m_anSensorCode[ch]);
     if (nCode == DecoderCode::EDGE_RATE || nCode == DecoderCode::BEAT_RATE)
         dResult = DetectEdges(ch, static_cast<int>(std::clamp(dCount, -1.0e9, 1.0e9)),
                               nCode == DecoderCode::BEAT_RATE);
-    ++m_anSampleCount[ch];
+    // Only the decoding thread counts, so no read-modify-write is needed.
+    Put(m_anSampleCount[ch], Get(m_anSampleCount[ch]) + 1);
     return dResult;
 }
 
 int CSpecialSensorProcessor::DetectEdges(int ch, int nCount, bool bBeat) {
     CDetector& d = bBeat ? m_aBeat[ch] : m_aEdge[ch];
-    if (m_anSampleCount[ch] == 0) d = CDetector();
+    if (Get(m_anSampleCount[ch]) == 0) d = CDetector();
+    const double dSampleRate = Get(m_dSampleRate);
 
     ++d.nElapsed;
     const int nHigh = bBeat ? BEAT_HIGH : EDGE_HIGH;
@@ -78,7 +89,7 @@ int CSpecialSensorProcessor::DetectEdges(int ch, int nCount, bool bBeat) {
         d.bLevel = d.bPrevLevel;
 
     // Elapsed time from the sample count, so that whole periods come out exact.
-    const double dElapsed = m_dSampleRate > 0.0 ? static_cast<double>(d.nElapsed) / m_dSampleRate : 0.0;
+    const double dElapsed = dSampleRate > 0.0 ? static_cast<double>(d.nElapsed) / dSampleRate : 0.0;
     if (!d.bArmed) {
         if (d.bLevel) {
             // The first high level arms the detector. After a low level it is
@@ -98,7 +109,7 @@ int CSpecialSensorProcessor::DetectEdges(int ch, int nCount, bool bBeat) {
         d.nElapsed = 0;
         d.bNewValue = true;
     }
-    if (bBeat && d.nElapsed > 0 && static_cast<double>(d.nElapsed) / std::max(m_dSampleRate, 1e-9) > 10.0) {
+    if (bBeat && d.nElapsed > 0 && static_cast<double>(d.nElapsed) / std::max(dSampleRate, 1e-9) > 10.0) {
         d.dRate = 0.0;
         d.bNewValue = true;
     }
@@ -110,7 +121,7 @@ int CSpecialSensorProcessor::DetectEdges(int ch, int nCount, bool bBeat) {
 }
 
 int CSpecialSensorProcessor::WindowFilter(int ch, CDetector& d, int nValue, bool bSorted) {
-    if (m_anSampleCount[ch] == 0) {
+    if (Get(m_anSampleCount[ch]) == 0) {
         d.nFill = 0;
         d.nWriteIndex = 0;
         d.nSum = 0;
@@ -147,8 +158,8 @@ int CSpecialSensorProcessor::WindowFilter(int ch, CDetector& d, int nValue, bool
 
 int CSpecialSensorProcessor::ApplyRateTimeConstraints(int ch, float& fRate, BYTE& nRateCode, int& nSeconds,
                                                       BYTE& nTimeIndex) {
-    if (!ValidChannel(ch) || !m_abEnabled[ch]) return 0;
-    const int nCode = m_anSensorCode[ch];
+    if (!ValidChannel(ch) || !Get(m_abEnabled[ch])) return 0;
+    const int nCode = Get(m_anSensorCode[ch]);
     if (nCode == DecoderCode::EDGE_RATE || nCode == DecoderCode::BEAT_RATE) {
         if (fRate < 1000.0f) {
             fRate = 1000.0f;
@@ -175,9 +186,10 @@ int CSpecialSensorProcessor::ApplyRateTimeConstraints(int ch, float& fRate, BYTE
 }
 
 double CSpecialSensorProcessor::ScaleValue(int ch, double dVolts) const {
-    if (!ValidChannel(ch) || !m_abEnabled[ch]) return 0.0;
-    if (m_anSensorCode[ch] == DecoderCode::EDGE_RATE) return dVolts / 6.103515625;
-    if (m_anSensorCode[ch] == DecoderCode::BEAT_RATE) return dVolts / 0.01220703125;
+    if (!ValidChannel(ch) || !Get(m_abEnabled[ch])) return 0.0;
+    const int nCode = Get(m_anSensorCode[ch]);
+    if (nCode == DecoderCode::EDGE_RATE) return dVolts / 6.103515625;
+    if (nCode == DecoderCode::BEAT_RATE) return dVolts / 0.01220703125;
     return dVolts;
 }
 
@@ -237,35 +249,38 @@ void CChannelDecoder::SetActiveChannels(bool b1, bool b2, bool b3, bool b4) {
 }
 
 void CChannelDecoder::SetActiveChannels(const std::array<bool, 4>& abActive) {
-    m_abEnabled = abActive;
+    for (int ch = 0; ch < 4; ++ch)
+        Put(m_abEnabled[ch], abActive[ch]);
     m_processor.SetEnables(abActive);
     for (int ch = 0; ch < 4; ++ch)
-        if (IsEdgeVelocity(m_anSensorCode[ch])) m_nSecondOutputChannel = 1;
-    m_bFilterReset = 1;
+        if (IsEdgeVelocity(Get(m_anSensorCode[ch]))) Put(m_nSecondOutputChannel, 1);
+    Put(m_bFilterReset, 1);
 }
 
 bool CChannelDecoder::SetChannelSensor(int ch, int nCode, bool b16Bit) {
     if (!ValidChannel(ch)) return false;
-    m_anSensorCode[ch] = nCode;
-    m_ab16Bit[ch] = b16Bit ? 1 : 0;
-    m_abEnabled[ch] = nCode != DecoderCode::NONE;
+    const bool bEnabled = nCode != DecoderCode::NONE;
+    Put(m_anSensorCode[ch], nCode);
+    Put(m_ab16Bit[ch], b16Bit ? 1 : 0);
+    Put(m_abEnabled[ch], bEnabled);
     m_processor.SetChannelSensor(ch, nCode, b16Bit);
-    return m_abEnabled[ch];
+    return bEnabled;
 }
 
 void CChannelDecoder::SetChannelFifos(const std::array<CChannelFifo*, 4>& apFifo) {
-    m_apFifo = apFifo;
+    for (int ch = 0; ch < 4; ++ch)
+        Put(m_apFifo[ch], apFifo[ch]);
 }
 
 void CChannelDecoder::SetSampleRate(double dRate, double dSeconds) {
-    m_dSamplePeriod = dRate > 0.0 ? 1.0 / dRate : 0.0;
-    m_dDuration = dSeconds;
+    Put(m_dSamplePeriod, dRate > 0.0 ? 1.0 / dRate : 0.0);
+    Put(m_dDuration, dSeconds);
     m_processor.SetSampleRate(dRate, dSeconds);
 }
 
 int CChannelDecoder::ApplySensorConstraints(int ch, float& fRate, BYTE& nRateCode, int& nSeconds,
                                             BYTE& nTimeIndex) {
-    if (!ValidChannel(ch) || !m_abEnabled[ch]) return 0;
+    if (!ValidChannel(ch) || !Get(m_abEnabled[ch])) return 0;
     return m_processor.ApplyRateTimeConstraints(ch, fRate, nRateCode, nSeconds, nTimeIndex);
 }
 
@@ -287,8 +302,9 @@ void CChannelDecoder::PrepareCapture(int nFirstChannel, const std::array<bool, 4
     m_nRxChannel.store(ValidChannel(nFirstChannel) ? nFirstChannel : 0);
     SetActiveChannels(abActive);
     SetChannelFifos(apFifo);
-    m_bDecoderFlag = 0;
-    m_bDigitalSamplesOff = 0;
+    // Opening the gates hands the whole set-up to the decoding thread.
+    m_bDecoderFlag.store(0, std::memory_order_release);
+    m_bDigitalSamplesOff.store(0, std::memory_order_release);
 }
 
 void CChannelDecoder::StopPassingSamples() {
@@ -297,32 +313,34 @@ void CChannelDecoder::StopPassingSamples() {
 }
 
 void CChannelDecoder::PushToFifo(int ch, double dValue) {
-    if (!ValidChannel(ch) || !m_apFifo[ch]) return;
+    if (!ValidChannel(ch)) return;
+    CChannelFifo* pFifo = Get(m_apFifo[ch]);
+    if (!pFifo) return;
     if (m_bBatch)
-        m_apFifo[ch]->Stage(dValue);
+        pFifo->Stage(dValue);
     else
-        m_apFifo[ch]->Push(dValue);
+        pFifo->Push(dValue);
 }
 
 void CChannelDecoder::PublishSamples() {
-    for (CChannelFifo* pFifo : m_apFifo)
-        if (pFifo) pFifo->Publish();
+    for (const auto& fifo : m_apFifo)
+        if (CChannelFifo* pFifo = Get(fifo)) pFifo->Publish();
 }
 
 bool CChannelDecoder::Qualifies(int ch) const {
-    return m_abEnabled[ch] && m_anSensorCode[ch] != DecoderCode::NO_DEVICE_SAMPLES &&
-           !(m_bSumChannel && ch == m_nSumTarget);
+    return Get(m_abEnabled[ch]) && Get(m_anSensorCode[ch]) != DecoderCode::NO_DEVICE_SAMPLES &&
+           !(Get(m_bSumChannel) && ch == Get(m_nSumTarget));
 }
 
 bool CChannelDecoder::PushSample(int& ch, double dCount) {
     if (!ValidChannel(ch)) ch = 0;
-    const bool bEnabled = m_abEnabled[ch];
+    const bool bEnabled = Get(m_abEnabled[ch]);
     if (bEnabled) {
         PushToFifo(ch, m_processor.ProcessSample(ch, dCount));
         // Edge-velocity sensors have a second output; it goes to its channel
         // only when that channel does not carry samples of its own.
-        const int nSecond = m_nSecondOutputChannel;
-        if (IsEdgeVelocity(m_anSensorCode[ch]) && ValidChannel(nSecond) && !m_abEnabled[nSecond])
+        const int nSecond = Get(m_nSecondOutputChannel);
+        if (IsEdgeVelocity(Get(m_anSensorCode[ch])) && ValidChannel(nSecond) && !Get(m_abEnabled[nSecond]))
             PushToFifo(nSecond, 0.0);
     }
     // Next channel that takes device samples; one pass at most.
@@ -338,20 +356,20 @@ bool CChannelDecoder::PushSample(int& ch, double dCount) {
 
 int CChannelDecoder::PushSpecialSample(int ch, double dCount) {
     if (!ValidChannel(ch)) return 0;
-    const int nCode = m_anSensorCode[ch];
+    const int nCode = Get(m_anSensorCode[ch]);
     if (nCode != DecoderCode::EDGE_RATE && nCode != DecoderCode::BEAT_RATE) return 0;
     PushSample(ch, dCount);
     return 1;
 }
 
 int CChannelDecoder::FilterSample(int ch, int nCount) {
-    if (m_bFilterReset) {
+    if (Get(m_bFilterReset)) {
         for (auto& a : m_anFilterX)
             a = {0, 0};
         for (auto& a : m_anFilterY)
             a = {0, 0};
         m_anFilterPhase = {};
-        m_bFilterReset = 0;
+        Put(m_bFilterReset, 0);
     }
     if (!ValidChannel(ch)) return nCount;
     // 64-bit arithmetic: a 16-bit count times the coefficients does not fit 32 bits.
@@ -379,13 +397,13 @@ int CChannelDecoder::DecodeAnalogByte(CRxBuffer& rx, BYTE b) {
     rx.m_abPair[rx.m_nPairIndex++] = b;
     if (rx.m_nPairIndex < 2) return 0;
     rx.m_nPairIndex = 0;
-    if (!m_bDecoderFlag.load(std::memory_order_relaxed)) {
+    if (!m_bDecoderFlag.load(std::memory_order_acquire)) {
         int ch = m_nRxChannel.load(std::memory_order_relaxed);
         if (!ValidChannel(ch)) ch = 0;
         const BYTE nFirst = rx.m_abPair[0], nSecond = rx.m_abPair[1];
-        const int nCount = ((m_ab16Bit[ch] ? nFirst : (nFirst & 0x0F)) << 8) + nSecond;
+        const int nCount = ((Get(m_ab16Bit[ch]) ? nFirst : (nFirst & 0x0F)) << 8) + nSecond;
         // Channel 1's sensor decides how every pair is treated.
-        const int nCode1 = m_anSensorCode[0];
+        const int nCode1 = Get(m_anSensorCode[0]);
         if (nCode1 == DecoderCode::LOWPASS)
             PushSample(ch, FilterSample(ch, nCount));
         else if (IsEdgeVelocity(nCode1)) {
@@ -401,8 +419,8 @@ void CChannelDecoder::DecodeTwoByteSample(const BYTE* pPair) {
     const int ch = ((pPair[0] >> 4) & 7) - 1;
     if (!ValidChannel(ch)) return;
     m_nRxChannel.store(ch, std::memory_order_relaxed);
-    const int nCount = ((m_ab16Bit[ch] ? pPair[0] : (pPair[0] & 0x0F)) << 8) + pPair[1];
-    const int nCode = m_anSensorCode[ch];
+    const int nCount = ((Get(m_ab16Bit[ch]) ? pPair[0] : (pPair[0] & 0x0F)) << 8) + pPair[1];
+    const int nCode = Get(m_anSensorCode[ch]);
     if (nCode == DecoderCode::PHOTOGATE || nCode == DecoderCode::EDGE_DISTANCE ||
         nCode == DecoderCode::EDGE_VELOCITY_2) {
         PushToFifo(ch, nCount);
@@ -413,7 +431,7 @@ void CChannelDecoder::DecodeTwoByteSample(const BYTE* pPair) {
 
 void CChannelDecoder::EmitBit(int nDigital, bool bSet) {
     // nDigital: a channel number 1 to 4; anything else has no channel.
-    if (nDigital < 1 || nDigital > 4 || m_bDigitalSamplesOff.load(std::memory_order_relaxed)) return;
+    if (nDigital < 1 || nDigital > 4 || m_bDigitalSamplesOff.load(std::memory_order_acquire)) return;
     const BYTE abPair[2] = {static_cast<BYTE>((nDigital << 4) | (bSet ? 0x0F : 0x00)),
                             static_cast<BYTE>(bSet ? 0xFF : 0x00)};
     DecodeTwoByteSample(abPair);
@@ -463,7 +481,7 @@ int CChannelDecoder::DecodeChannelData(CRxBuffer& rx, BYTE b) {
         if (rx.m_nPairIndex < 2) return 0;
         rx.m_nPairIndex = 0;
         const BYTE b0 = rx.m_abPair[0], b1 = rx.m_abPair[1];
-        if (!m_bDigitalSamplesOff.load(std::memory_order_relaxed)) {
+        if (!m_bDigitalSamplesOff.load(std::memory_order_acquire)) {
             if (m_nDigitalInputs >= 1 && m_nDigitalInputs <= 4) {
                 const BYTE abPair[2] = {static_cast<BYTE>((m_nDigitalInputs << 4) | (b0 & 0x0F)), b1};
                 DecodeTwoByteSample(abPair);

@@ -7,8 +7,12 @@
 // modes.
 //
 // Decoding runs on whichever thread runs the frame parser; the set-up calls
-// run on the GUI thread between captures. The two gates that capture stop
-// closes while bytes may still arrive are atomics.
+// run on the GUI thread between captures. Everything the data path reads of
+// the set-up is held in atomics, read without ordering on the per-sample path
+// (plain loads on the machines this runs on), so a set-up call never races
+// with a byte being decoded. The set-up as a whole is handed over by the two
+// gates: capture start opens them with release after setting everything up,
+// and the data path looks at them with acquire before it uses the set-up.
 #include "acquisition/CBuffer.h"
 #include "acquisition/RxBuffer.h"
 #include "platform/BasicTypes.h"
@@ -50,7 +54,7 @@ public:
     int ApplyRateTimeConstraints(int ch, float& fRate, BYTE& nRateCode, int& nSeconds, BYTE& nTimeIndex);
     double ScaleValue(int ch, double dVolts) const;
 
-    int SensorCode(int ch) const { return m_anSensorCode[ch]; }
+    int SensorCode(int ch) const { return m_anSensorCode[ch].load(std::memory_order_relaxed); }
 
     // Results of the last fixed-rate constraint.
     float m_fConstraintRate = 0.0f;
@@ -75,13 +79,16 @@ private:
     int DetectEdges(int ch, int nCount, bool bBeat);
     int WindowFilter(int ch, CDetector& d, int nValue, bool bSorted);
 
-    std::array<int, 4> m_anSensorCode{1, 1, 1, 1};
-    std::array<int, 4> m_ab16Bit{};
-    std::array<bool, 4> m_abEnabled{};
-    std::array<int, 4> m_anSampleCount{};
-    double m_dSamplePeriod = 0.001;
-    double m_dSampleRate = 1000.0;
-    double m_dDuration = 0.0;
+    // Set up on the GUI thread, read by the decoding thread.
+    std::array<std::atomic<int>, 4> m_anSensorCode{1, 1, 1, 1};
+    std::array<std::atomic<int>, 4> m_ab16Bit{};
+    std::array<std::atomic<bool>, 4> m_abEnabled{};
+    /// Counted up by the decoding thread, set back to 0 by SetEnables.
+    std::array<std::atomic<int>, 4> m_anSampleCount{};
+    std::atomic<double> m_dSamplePeriod{0.001};
+    std::atomic<double> m_dSampleRate{1000.0};
+    std::atomic<double> m_dDuration{0.0};
+    // The decoding thread's own.
     std::array<CDetector, 4> m_aEdge;
     std::array<CDetector, 4> m_aBeat;
 };
@@ -150,8 +157,8 @@ public:
     int FilterSample(int ch, int nCount);
 
     CSpecialSensorProcessor& Processor() { return m_processor; }
-    int SensorCode(int ch) const { return m_anSensorCode[ch]; }
-    bool Enabled(int ch) const { return m_abEnabled[ch]; }
+    int SensorCode(int ch) const { return m_anSensorCode[ch].load(std::memory_order_relaxed); }
+    bool Enabled(int ch) const { return m_abEnabled[ch].load(std::memory_order_relaxed); }
 
     // State shared with the view and the parser, under the names it knows.
     std::atomic<int> m_nRxChannel{0};
@@ -164,31 +171,36 @@ public:
         for (int i = 0; i < 4; ++i)
             m_anDigitalChannelId[i] = anChannelId[i];
     }
+    /// The gates: closed (1) while no capture runs.
     std::atomic<BYTE> m_bDecoderFlag{1};
     std::atomic<BYTE> m_bDigitalSamplesOff{0};
-    BYTE m_bSumChannel = 0;
-    int m_nSumSourceA = 0, m_nSumSourceB = 0;
-    int m_nSumTarget = 0;
-    BYTE m_bWireless = 0;
+    // Written by the Tools settings on the GUI thread, read per sample.
+    std::atomic<BYTE> m_bSumChannel{0};
+    std::atomic<int> m_nSumSourceA{0}, m_nSumSourceB{0};
+    std::atomic<int> m_nSumTarget{0};
+    std::atomic<BYTE> m_bWireless{0};
     std::atomic<BYTE> m_bSingleSensor{0};
-    int m_nSecondOutputChannel = -1;
+    std::atomic<int> m_nSecondOutputChannel{-1};
 
 private:
     bool Qualifies(int ch) const;
     void PushToFifo(int ch, double dValue);
     void EmitBit(int nDigital, bool bSet);
 
+    // The decoding thread's own.
     bool m_bBatch = false;
-    int m_bFilterReset = 1;
-    std::array<int, 4> m_anSensorCode{1, 1, 1, 1};
-    std::array<int, 4> m_ab16Bit{};
-    std::array<bool, 4> m_abEnabled{};
-    std::array<CChannelFifo*, 4> m_apFifo{};
-    double m_dSamplePeriod = 0.001;
-    double m_dDuration = 0.0;
+    // Set up on the GUI thread, read by the decoding thread.
+    std::atomic<int> m_bFilterReset{1};
+    std::array<std::atomic<int>, 4> m_anSensorCode{1, 1, 1, 1};
+    std::array<std::atomic<int>, 4> m_ab16Bit{};
+    std::array<std::atomic<bool>, 4> m_abEnabled{};
+    std::array<std::atomic<CChannelFifo*>, 4> m_apFifo{};
+    std::atomic<double> m_dSamplePeriod{0.001};
+    std::atomic<double> m_dDuration{0.0};
     CSpecialSensorProcessor m_processor;
-    // Low-pass history: two inputs and two outputs per channel, and the phase
-    // bit that tells which slot holds the older pair.
+    // Low-pass history (the decoding thread's own): two inputs and two
+    // outputs per channel, and the phase bit that tells which slot holds the
+    // older pair.
     std::array<std::array<std::int64_t, 2>, 4> m_anFilterX{};
     std::array<std::array<std::int64_t, 2>, 4> m_anFilterY{};
     std::array<int, 4> m_anFilterPhase{};

@@ -356,7 +356,7 @@ void CGraphPipeline::CalcChannelColumns(int ch, int nX, double dSpp, CGraphAxis&
 
     switch (eMethod) {
     case EMethod::Median: {
-        if (!Owner().DerivativeShown()) BuildMedianValues(ch);
+        if (!Owner().DerivativeShown()) MedianValuesFromStore(ch);
         const int nDivisor = MedianDivisor();
         const auto& ad = m_gr.m_adDisplay[ch];
         ColumnsFromValues(ad, static_cast<int>(ad.size()), nFirst / nDivisor, dSpp / nDivisor, 0, nX, cache);
@@ -431,6 +431,12 @@ void CGraphPipeline::CalcChannelColumns(int ch, int nX, double dSpp, CGraphAxis&
 }
 
 void CGraphPipeline::CalcScreenPoints() {
+    // The reader stores no block while the columns are read from the store.
+    const auto lock = m_cap.LockStore();
+    ScreenPointsFromStore();
+}
+
+void CGraphPipeline::ScreenPointsFromStore() {
     UpdateEnvelopes();
     const int nX = ColumnCount();
     const int sel = SelectedChannel();
@@ -598,16 +604,9 @@ void CGraphPipeline::SetupGraphSeries() {
     if (m_cap.m_abChannelOn[sel]) addChannel(sel);
     for (std::size_t i = static_cast<std::size_t>(nSlot); i < m_gr.m_vecSeries.size(); ++i)
         m_gr.m_vecSeries[i].m_bVisible = 0;
-
-    if (m_cap.m_nDrawState == DRAW_RUNNING && m_cap.m_bStoreFromZero) {
-        const int nWrapAt = m_cap.m_nTotalSamples - m_cap.m_nSamplesPerTick;
-        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-            if (m_cap.m_abChannelOn[ch] && m_cap.m_anChannelStart[ch] >= nWrapAt) {
-                m_cap.m_bStoreFromZero = 0;
-                break;
-            }
-        }
-    }
+    // The end of m_bStoreFromZero (the store has wrapped) is decided by the
+    // capture step with the block that fills the ring, not here: the reader
+    // may store several blocks between two rebuilds.
 }
 
 // --- Ranges -----------------------------------------------------------------------------
@@ -672,6 +671,11 @@ void CGraphPipeline::UpdateXRange(bool bClickInPlot, bool bSecondUsbKind) {
 }
 
 void CGraphPipeline::CalcVisibleYExtent() {
+    const auto lock = m_cap.LockStore();
+    VisibleYExtentFromStore();
+}
+
+void CGraphPipeline::VisibleYExtentFromStore() {
     const int sel = SelectedChannel();
     const int nCount = std::clamp<int>(m_cap.m_nSampleCount, 0, TotalSamples());
     long long nFirst = 0, nLast = 0;
@@ -888,6 +892,11 @@ void CGraphPipeline::UpdateChannelReadouts(int ch, double dValue) {
 // --- Median -----------------------------------------------------------------------------
 
 void CGraphPipeline::BuildMedianValues(int ch) {
+    const auto lock = m_cap.LockStore();
+    MedianValuesFromStore(ch);
+}
+
+void CGraphPipeline::MedianValuesFromStore(int ch) {
     auto& ad = m_gr.m_adDisplay[ch];
     ad.clear();
     const int nCount = std::clamp<int>(m_cap.m_nSampleCount, 0, TotalSamples());

@@ -8,7 +8,9 @@
 // BuildTimeArrays, SetupGraphSeries, UpdateXRange / UpdateYRange,
 // UpdateChannelTitles and LayoutChannelLegends, then a repaint. Everything
 // runs on the GUI thread; the reader thread only publishes how many blocks
-// it has stored (m_nCaptureBlocks) after writing them.
+// it has stored (m_nCaptureBlocks) after writing them. The public steps that
+// read the store (CalcScreenPoints, BuildMedianValues, CalcVisibleYExtent)
+// hold the store lock while they do, so no block is stored meanwhile.
 #include "acquisition/CaptureState.h"
 #include "acquisition/CaptureStep.h"
 #include "graph/GraphState.h"
@@ -87,6 +89,11 @@ public:
 
 private:
     enum class EMethod { Plain, Median, Trace, Magnitude };
+    // The work of CalcScreenPoints, BuildMedianValues and CalcVisibleYExtent,
+    // which hold the store lock around it.
+    void ScreenPointsFromStore();
+    void MedianValuesFromStore(int ch);
+    void VisibleYExtentFromStore();
     double Convert(int ch, double dRaw) const;
     int SelectedChannel() const;
     int TotalSamples() const;

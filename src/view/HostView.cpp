@@ -9,7 +9,6 @@
 #include "view/ToolbarHost.h"
 
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
@@ -360,5 +359,5 @@ void CHostView::HideToolbarButton(int nCommandId, bool bHide) {
 }
 
 void CHostView::PostToGui(std::function<void()> fn) {
-    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+    m_postedCalls.Post(std::move(fn));
 }

@@ -10,6 +10,7 @@
 #include "acquisition/ChannelDecoder.h"
 #include "acquisition/FrameParser.h"
 #include "acquisition/FrameSender.h"
+#include "acquisition/LinkLamp.h"
 #include "acquisition/ReaderThread.h"
 #include "acquisition/StartExchange.h"
 #include "analysis/AnalysisState.h"
@@ -24,6 +25,7 @@
 #include "files/CaptureFileState.h"
 #include "platform/DeviceLink.h"
 #include "platform/Notifier.h"
+#include "platform/PostedCalls.h"
 #include "platform/UsbPort.h"
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorCodes.h"
@@ -790,11 +792,15 @@ public:
     std::function<void()> m_fnOpenFile;
     std::function<void()> m_fnPrintFile;
 
+    /// The link lamp as the watchdog drives it.
+    CLinkLamp m_linkLamp;
     /// The owned acquisition context (ring buffers) and the reader thread.
     CAcquisitionContext m_acq;
     CReaderThread m_readerThread;
 
 private:
+    /// Where PostToGui hands its calls over to the GUI thread.
+    CPostedCalls m_postedCalls;
     std::unordered_map<int, std::function<void()>> m_commandHandlers;
     /// Commands whose handler is still the do-nothing default.
     std::set<int> m_setUnbuiltCommands;

@@ -188,8 +188,13 @@ void CHostView::OnStartAcknowledged() {
         str.clear();
     SetCaptureCaption(true);
 
-    // This capture reads a live link: a loss seen before it belongs to the old one.
+    // This capture reads a live link: a loss seen before it belongs to the old
+    // one, and so does the lamp's sign of it.
     m_bLinkLost = 0;
+    if (m_linkLamp.OnCaptureStarted()) {
+        m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_BLUETOOTH : LINK_LAMP_UP;
+        m_bLinkBlink = 1;
+    }
     // A fresh capture: the logged graph goes, the store fills from step 0.
     // The reader stores nothing while the draw state is not running and the
     // decoder passes nothing on until it is prepared below.
@@ -291,21 +296,29 @@ void CHostView::OnLinkWatchdog() {
     }
     const bool bBack = !m_bDisconnected;
 
-    if (!bBack || bLinkLost) {
-        if (m_bCapturing) ToggleCapture();
+    bool bEndedCapture = false;
+    if ((!bBack || bLinkLost) && m_bCapturing) {
+        ToggleCapture();
+        bEndedCapture = true;
+    }
+    // The lamp: blinking while the link is down, and for a whole blink cycle
+    // after a lost link ended a capture, however soon the interface is back.
+    const ELinkLamp eLamp = m_linkLamp.Tick(!bBack, bEndedCapture, m_bLinkBlink);
+    if (eLamp == ELinkLamp::Down || eLamp == ELinkLamp::Blink) {
         m_bBatteryLabelsVisible = 1;
         m_clrBatteryLabel = BATTERY_LABEL_LINK_DOWN;
         m_strBatteryLabel = {};
-        m_clrLinkIndicator = m_bLinkBlink ? LINK_LAMP_BLINK : LINK_LAMP_DOWN;
-        m_bLinkBlink = m_bLinkBlink ? 0 : 1;
+        m_clrLinkIndicator = eLamp == ELinkLamp::Blink ? LINK_LAMP_BLINK : LINK_LAMP_DOWN;
         UpdateBatteryLevel();
+        update();
+    } else if (eLamp == ELinkLamp::Restored) {
+        m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_BLUETOOTH : LINK_LAMP_UP;
+        if (m_clrBatteryLabel == BATTERY_LABEL_LINK_DOWN) m_bBatteryLabelsVisible = 0;
         update();
     }
     if (bBack && (bLinkLost || bWasDisconnected)) {
         m_readerThread.Resume();
         m_bReaderSuspended = 0;
-        m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_BLUETOOTH : LINK_LAMP_UP;
-        m_bBatteryLabelsVisible = 0;
         m_parser.RequestReset();
         update();
         CheckUvfVersion(m_nDeviceType, 0, m_nDeviceUvfVersion, &m_bIdentifyPending, &m_nUvfUploadState);
@@ -334,7 +347,8 @@ void CHostView::OnLinkWatchdog() {
             }
         }
     }
-    m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_BLUETOOTH : LINK_LAMP_UP;
+    if (eLamp == ELinkLamp::Up || eLamp == ELinkLamp::Restored)
+        m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_BLUETOOTH : LINK_LAMP_UP;
     UpdateBatteryLevel();
     update();
 }

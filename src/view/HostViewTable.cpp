@@ -58,6 +58,8 @@ CValueTable CHostView::BuildValueTable() {
     in.bOwnDataPlotted = m_bOwnDataPlotted != 0;
     in.b3AxisSensor = m_b3AxisSensor.load() != 0;
     const int nLast = m_aSampleStore.Capacity() - 1;
+    // The rows are read from the store, which a running capture writes.
+    const auto lock = LockStore();
     return TableView::BuildValueTable(in, m_nTableFirstRow, [this, nLast](int ch, int nIndex) {
         const double dRaw = m_aSampleStore.Sample(ch, std::clamp(nIndex, 0, nLast));
         return ConvertVoltsToValue(ch, dRaw * 5.0 / 4096.0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -105,7 +106,13 @@ TEST_F(CaptureStepTest, NothingIsStoredWhileNoCaptureRuns) {
 TEST_F(CaptureStepTest, ManualStopWrapsTheStore) {
     Start({0}, 50.0f, 10, 100);
     PushRamp(0, 0, 300);
-    EXPECT_EQ(RunAll(), 30);
+    // The ring fills with the tenth block: until then the samples begin at
+    // step 0, from then on they begin behind the newest block.
+    for (int nBlock = 1; nBlock <= 10; ++nBlock) {
+        ASSERT_TRUE(m_step.ProcessBlock());
+        EXPECT_EQ(m_state.m_bStoreFromZero.load(), nBlock < 10 ? 1 : 0) << "after block " << nBlock;
+    }
+    EXPECT_EQ(RunAll(), 20);
     EXPECT_EQ(m_state.m_nSampleCount.load(), 100);
     EXPECT_TRUE(m_sink.m_aStops.empty());
     // The last ten blocks (samples 200 .. 299) are held; the newest block
@@ -113,7 +120,7 @@ TEST_F(CaptureStepTest, ManualStopWrapsTheStore) {
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(Stored(0, i), 200.0 + i) << i;
     EXPECT_EQ(m_state.m_anChannelStart[0].load(), 90);
-    m_state.m_bStoreFromZero = 0;
+    EXPECT_EQ(m_state.m_bStoreFromZero.load(), 0);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(m_state.CaptureOrderSample(0, i), 200.0 + i) << i;
 }
@@ -122,7 +129,7 @@ TEST_F(CaptureStepTest, ManualStopWrapsBlocksThatDoNotDivideTheStore) {
     Start({0}, 150.0f, 30, 100);
     PushRamp(0, 0, 150);
     EXPECT_EQ(RunAll(), 5);
-    m_state.m_bStoreFromZero = 0;
+    EXPECT_EQ(m_state.m_bStoreFromZero.load(), 0);
     // The newest 100 samples in capture order, across the wrap.
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(m_state.CaptureOrderSample(0, i), 50.0 + i) << i;
@@ -239,8 +246,8 @@ TEST_F(CaptureStepTest, EqualisingOffsetsFromTheSetMean) {
 }
 
 TEST_F(CaptureStepTest, DropCounter) {
-    Start({1}, 30.0f, 6, 60);
     m_state.m_aChannelUnit[1].nSensorCode = DROP_COUNTER;
+    Start({1}, 30.0f, 6, 60);
     Push(1, {3500, 3400, 100, 50, 3600, 200});
     ASSERT_TRUE(m_step.ProcessBlock());
     const double expected[] = {0, 0, 1, 1, 1, 2};
@@ -251,9 +258,9 @@ TEST_F(CaptureStepTest, DropCounter) {
 
 TEST_F(CaptureStepTest, EdgeVelocityAndDistance) {
     // 1000 samples/s, rising edges 50 samples apart, 0.0075 m per edge.
-    Start({0, 1}, 1000.0f, 200, 1000);
     m_state.m_aChannelUnit[0].nSensorCode = EDGE_VELOCITY;
     m_state.m_aChannelUnit[1].nSensorCode = EDGE_DISTANCE;
+    Start({0, 1}, 1000.0f, 200, 1000);
     std::vector<double> v(200);
     for (int i = 0; i < 200; ++i)
         v[i] = (i % 50) >= 10 && (i % 50) < 20 ? 3000.0 : 100.0; // edges at 10, 60, 110, 160
@@ -371,6 +378,10 @@ TEST_F(CaptureStepTest, RemoteLogDownloadFillsTheStoreOnceAndEnds) {
         EXPECT_EQ(m_state.m_nSampleCount.load(), c.nEnd);
         for (int i = 0; i < c.nEnd; ++i)
             ASSERT_EQ(Stored(0, i), i);
+        // A download never wraps, even when it fills the store.
+        EXPECT_EQ(m_state.m_bStoreFromZero.load(), 1);
+        for (int i = 0; i < c.nEnd; ++i)
+            ASSERT_EQ(m_state.CaptureOrderSample(0, i), i);
         EXPECT_LE(m_state.m_anChannelStart[0].load(), c.nTotal);
         ASSERT_EQ(m_sink.m_aStops.size(), 1u);
         EXPECT_EQ(m_sink.m_aStops[0], ECaptureStopReason::RemoteLogComplete);
@@ -418,7 +429,7 @@ TEST_F(CaptureStepTest, CaptureShorterThanOneBlock) {
     PushRamp(0, 0, 5);
     ASSERT_TRUE(m_step.ProcessBlock());
     EXPECT_EQ(m_state.m_nSampleCount.load(), 2);
-    m_state.m_bStoreFromZero = 0;
+    EXPECT_EQ(m_state.m_bStoreFromZero.load(), 0);
     EXPECT_EQ(m_state.CaptureOrderSample(0, 0), 3.0);
     EXPECT_EQ(m_state.CaptureOrderSample(0, 1), 4.0);
     EXPECT_EQ(Stored(0, 2), 0.0) << "nothing beyond the capture's steps";
@@ -433,3 +444,65 @@ TEST_F(CaptureStepTest, CaptureShorterThanOneBlock) {
 }
 
 } // namespace
+
+TEST_F(CaptureStepTest, TheStepWorksWithTheSensorsTheCaptureStartedWith) {
+    // Channel 2 counts drops. The GUI edits its channel record while the
+    // capture runs (another thread, as a late sensor report would); every
+    // block is still counted as the capture started.
+    m_state.m_aChannelUnit[1].nSensorCode = DROP_COUNTER;
+    Start({1}, 30.0f, 6, 6000);
+    constexpr int BLOCKS = 400;
+    std::atomic<bool> bDone{false};
+    std::thread gui([&] {
+        for (int i = 0; !bDone; ++i) {
+            m_state.m_aChannelUnit[1].nSensorCode = i % 2 ? 1 : DROP_COUNTER;
+            std::this_thread::yield();
+        }
+    });
+    for (int nBlock = 0; nBlock < BLOCKS; ++nBlock) {
+        // Two drops a block: high, low, high, low, high, high.
+        Push(1, {3500, 100, 3600, 50, 3400, 3300});
+        while (!m_step.ProcessBlock())
+            std::this_thread::yield();
+    }
+    bDone = true;
+    gui.join();
+    EXPECT_EQ(m_stepState.m_anDropCount[1], 2 * BLOCKS);
+    EXPECT_EQ(Stored(1, 6 * BLOCKS - 1), 2.0 * BLOCKS);
+}
+
+TEST_F(CaptureStepTest, ClearingTheStoreNeverMeetsAHalfStoredBlock) {
+    // The reader stores blocks (each of one value) while the GUI clears the
+    // store again and again: every block's steps end up either all cleared
+    // or all of their block's value, never a mix.
+    constexpr int TICK = 256, TOTAL = 64 * TICK, BLOCKS = 3000;
+    Start({0, 2}, 2560.0f, TICK, TOTAL);
+    std::atomic<bool> bDone{false};
+    std::thread reader([&] {
+        std::vector<double> block(TICK);
+        for (int nBlock = 1; nBlock <= BLOCKS; ++nBlock) {
+            std::fill(block.begin(), block.end(), static_cast<double>(nBlock));
+            for (int ch : {0, 2})
+                m_context.m_aChannelFifo[ch].Push(block.data(), TICK);
+            // A block cleared out of the ring buffers is not waited for.
+            for (int nTry = 0; nTry < 1000 && !m_step.ProcessBlock(); ++nTry)
+                std::this_thread::yield();
+        }
+        bDone = true;
+    });
+    int nClears = 0;
+    while (!bDone) {
+        m_state.ClearCaptureStore(m_context);
+        ++nClears;
+        std::this_thread::yield();
+    }
+    reader.join();
+    EXPECT_GT(nClears, 0);
+    for (int ch : {0, 2}) {
+        for (int nBlock = 0; nBlock < TOTAL / TICK; ++nBlock) {
+            const double dFirst = Stored(ch, nBlock * TICK);
+            for (int i = 1; i < TICK; ++i)
+                ASSERT_EQ(Stored(ch, nBlock * TICK + i), dFirst) << "channel " << ch << " block " << nBlock;
+        }
+    }
+}

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -293,5 +295,48 @@ TEST_F(CDecoderFixture, SixteenBitSensorsAndScaling) {
     EXPECT_DOUBLE_EQ(decoder.ScaleSpecialValue(1, 0.0244140625), 2.0);
     EXPECT_DOUBLE_EQ(decoder.ScaleSpecialValue(2, 1.5), 1.5);
     EXPECT_DOUBLE_EQ(decoder.ScaleSpecialValue(3, 1.5), 0.0);
+}
+TEST_F(CDecoderFixture, CapturesAreSetUpWhileTheReaderDecodes) {
+    // The reader decodes without pause (data frames keep arriving between
+    // captures and are consumed) while the GUI stops, sets up and starts
+    // capture after capture with other sensors. Channel 4 is never enabled,
+    // so nothing may ever reach its ring buffer.
+    std::atomic<bool> bDone{false};
+    std::thread reader([&] {
+        CRxBuffer rxReader;
+        while (!bDone) {
+            decoder.BeginBatch();
+            for (int i = 0; i < 64; ++i) {
+                decoder.DecodeAnalogByte(rxReader, 0x01);
+                decoder.DecodeAnalogByte(rxReader, 0x23);
+            }
+            decoder.EndBatch();
+        }
+    });
+    const std::array<std::array<int, 4>, 4> aCodes = {{
+        {60, 1, 60, 1},    // two ordinary channels
+        {53, 25, 1, 1},    // the low-pass filter on channel 1
+        {606, 607, 60, 1}, // the pulse-rate detectors
+        {659, 1, 1, 1},    // edge velocity with its second output on channel 2
+    }};
+    for (int nCapture = 0; nCapture < 200; ++nCapture) {
+        decoder.StopPassingSamples();
+        Setup(aCodes[nCapture % aCodes.size()], {nCapture % 3 == 0, false, nCapture % 5 == 0, false},
+              nCapture % 2 ? 1000.0 : 100.0);
+        for (int i = 0; i < 50; ++i)
+            std::this_thread::yield();
+    }
+    bDone = true;
+    reader.join();
+    EXPECT_GT(context.m_aChannelFifo[0].Count() + context.m_aChannelFifo[0].Dropped(), 0u);
+    EXPECT_EQ(context.m_aChannelFifo[3].Count(), 0u);
+    EXPECT_EQ(context.m_aChannelFifo[3].Dropped(), 0u);
+
+    // The last set-up holds as it was made.
+    context.ResetChannelFifos();
+    Setup({60, 1, 60, 1});
+    Analogue({0x01, 0x23, 0x04, 0x56, 0x07, 0x89, 0x0A, 0xBC});
+    EXPECT_EQ(Drain(0), (std::vector<double>{0x123, 0x789}));
+    EXPECT_EQ(Drain(2), (std::vector<double>{0x456, 0xABC}));
 }
 } // namespace

@@ -211,6 +211,35 @@ TEST_F(CaptureEmulator, AnUnpluggedInterfaceStopsTheCaptureAndTheWatchdogReconne
     ExpectStoreHoldsTheRamp();
 }
 
+TEST_F(CaptureEmulator, AStoreThatWrapsWhileTheGuiIsBusyIsStillReadInCaptureOrder) {
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 97));
+    // "Manually stop" at 1000 samples/s for 2 s: the store wraps every ten blocks of 200.
+    ASSERT_NO_FATAL_FAILURE(SetRate(1000, 2, false));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(v.SetTotalSamples(SamplesForRateAndTime(v.m_fSampleRate, 2)));
+    const int nTick = v.m_nSamplesPerTick;
+    const int nRingBlocks = v.m_nTotalSamples / nTick;
+    ASSERT_EQ(nRingBlocks, 10);
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+
+    // The GUI thread is busy (no event runs) while the reader stores the
+    // blocks that fill the ring and two more.
+    QElapsedTimer busy;
+    busy.start();
+    while (v.m_nCaptureBlocks < nRingBlocks + 2 && busy.elapsed() < WAIT_MS)
+        QThread::msleep(5);
+    ASSERT_GE(v.m_nCaptureBlocks, nRingBlocks + 2);
+    ASSERT_NO_FATAL_FAILURE(StopCapture());
+
+    EXPECT_EQ(static_cast<int>(v.m_bStoreFromZero), 0) << "the store has wrapped";
+    const long long nWritten = static_cast<long long>(v.m_nCaptureBlocks) * nTick;
+    const int nHeld = v.m_nSampleCount;
+    ASSERT_EQ(nHeld, v.m_nTotalSamples);
+    for (int i = 0; i < nHeld; ++i)
+        ASSERT_EQ(v.CaptureOrderSample(0, i), Ramp(nWritten - nHeld + i, m_nPeriod)) << "sample " << i;
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
 TEST_F(CaptureEmulator, AnInterfaceThatNeverAcknowledgesGetsFiveSetupFramesThenTheMessage) {
     ASSERT_NO_FATAL_FAILURE(Start({1}, 50, {"--no-ack"}));
     ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
@@ -259,18 +288,29 @@ TEST_P(ShortUnplug, EndsTheCaptureAndTheNextStartStartsANewOne) {
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 40; }));
 
+    // The lamp as painting would find it, looked at while waiting.
+    bool bLostLinkShown = false;
+    auto watchLamp = [&] {
+        if (m_pView->m_clrLinkIndicator == LINK_LAMP_DOWN) bLostLinkShown = true;
+    };
     m_pEmulator->Unplug();
     // The reader sees the unplug at once; the watchdog ends the capture
     // however soon the interface is back.
-    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }))
-        << "the capture still runs after the unplug";
+    ASSERT_TRUE(WaitFor([&] {
+        watchLamp();
+        return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing;
+    })) << "the capture still runs after the unplug";
     EXPECT_GE(m_pView->m_nSampleCount, 40);
     ExpectStoreHoldsTheRamp();
 
     // Back: the lamp turns green and the next Start starts a new capture,
-    // whose store holds exactly the emulated samples from the first on.
-    ASSERT_TRUE(
-        WaitFor([&] { return !m_pView->m_bDisconnected && m_pView->m_clrLinkIndicator == LINK_LAMP_UP; }));
+    // whose store holds exactly the emulated samples from the first on. On
+    // the way the lamp has shown red: the user sees why the capture stopped.
+    ASSERT_TRUE(WaitFor([&] {
+        watchLamp();
+        return !m_pView->m_bDisconnected && m_pView->m_clrLinkIndicator == LINK_LAMP_UP;
+    }));
+    EXPECT_TRUE(bLostLinkShown) << "the capture ended without any sign of the lost link";
     const size_t nStops = m_pEmulator->FrameTimes("AA 01 03").size();
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     EXPECT_EQ(m_pEmulator->FrameTimes("AA 01 03").size(), nStops) << "the Start sent no stop";

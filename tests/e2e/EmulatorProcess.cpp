@@ -11,6 +11,12 @@
 #include "platform/SerialPort.h"
 
 #include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 constexpr int PROCESS_WAIT_MS = 5000;
@@ -20,15 +26,42 @@ CEmulatorProcess::CEmulatorProcess(const QStringList& args, const QString& strLi
     QStringList all = args;
     all << "--port-file" << m_dir.File("port") << "--log" << m_dir.File("emulator.log");
     if (!strLink.isEmpty()) all << "--link" << strLink;
-    m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.start(NOVERASCOPE_EMULATOR, all);
-    m_process.waitForStarted(PROCESS_WAIT_MS);
+
+    // Started with posix_spawn rather than QProcess: QProcess's child runs in
+    // this process's memory until it execs and calls functions that
+    // ThreadSanitizer intercepts there, which leaves the sanitizer's record of
+    // the parent's locks broken (it then reports races that are none and
+    // misses real ones). The C library's spawn does nothing of the kind.
+    std::vector<QByteArray> aArgs;
+    aArgs.emplace_back(NOVERASCOPE_EMULATOR);
+    for (const QString& str : all)
+        aArgs.push_back(str.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : aArgs)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, NOVERASCOPE_EMULATOR, &actions, nullptr, argv.data(), environ) == 0) m_pid = pid;
+    posix_spawn_file_actions_destroy(&actions);
 }
 
 CEmulatorProcess::~CEmulatorProcess() {
-    m_process.terminate();
-    if (!m_process.waitForFinished(PROCESS_WAIT_MS)) m_process.kill();
-    m_process.waitForFinished(PROCESS_WAIT_MS);
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    QElapsedTimer timer;
+    timer.start();
+    int nStatus = 0;
+    while (::waitpid(m_pid, &nStatus, WNOHANG) == 0) {
+        if (timer.elapsed() > PROCESS_WAIT_MS) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &nStatus, 0);
+            break;
+        }
+        QThread::msleep(5);
+    }
 }
 
 QString CEmulatorProcess::WaitForPort(int nMs) {
@@ -44,7 +77,7 @@ QString CEmulatorProcess::WaitForPort(int nMs) {
 }
 
 void CEmulatorProcess::Unplug() {
-    ::kill(static_cast<pid_t>(m_process.processId()), SIGUSR1);
+    if (m_pid > 0) ::kill(m_pid, SIGUSR1);
 }
 
 QString CEmulatorProcess::Log() const {

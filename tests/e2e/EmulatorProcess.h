@@ -3,12 +3,14 @@
 // surroundings of a view that talks to it.
 #include "TestSupport.h"
 
-#include <QProcess>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <vector>
+
+#include <sys/types.h>
 
 /// Points NOVERASCOPE_SERIAL_PORT at a port for the lifetime of the object.
 class CPortOverride {
@@ -62,5 +64,5 @@ public:
 
 private:
     CTestDir m_dir;
-    QProcess m_process;
+    pid_t m_pid = -1;
 };

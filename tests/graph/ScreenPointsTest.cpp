@@ -3,12 +3,17 @@
 // brute-force scan.
 #include "graph/ScreenPoints.h"
 
+#include "acquisition/AcquisitionContext.h"
+#include "acquisition/CaptureStep.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -170,6 +175,167 @@ TEST(ScreenPoints, LiveRebuildAfterABlockEqualsAFullRebuild) {
         d.pipe.InvalidateStore();
         d.pipe.CalcScreenPoints();
         EXPECT_EQ(live, d.gr->m_aPlotPoints[0]) << k.fRate;
+    }
+}
+
+namespace {
+class CCountingStepSink : public ICaptureStepSink {
+public:
+    void BlockStored() override { ++m_nNotices; }
+    void RequestStopCapture(ECaptureStopReason) override {}
+    void Beep() override {}
+    void PlayStimulusSound() override {}
+    int m_nNotices = 0;
+};
+} // namespace
+
+// A manual capture whose store wraps while the GUI looks only every few
+// blocks: the capture step stores blocks on its own and the GUI rebuilds the
+// points when it gets round to it. Whatever the spacing of the looks, the
+// display shows the samples still held in capture order (oldest first), just
+// as a display of a store filled with those samples from step 0 shows them.
+TEST(ScreenPoints, AWrappingCaptureIsShownInCaptureOrderHoweverManyBlocksPassBetweenLooks) {
+    struct Case {
+        int nTotal;
+        int nTick;
+        int nBlocksPerLook; ///< blocks stored between two GUI rebuilds (after a first look after one block)
+        int nColumns;
+    };
+    const Case cases[] = {
+        {1000, 100, 1, 500},  // a look after every block
+        {1000, 100, 2, 500},  // the look after the block that fills the ring is missed
+        {1000, 100, 3, 500},  // missed with the looks a block apart
+        {1000, 100, 7, 500},  // most of a ring between two looks
+        {250, 100, 3, 100},   // blocks that do not divide the store
+        {2000, 200, 12, 400}, // more than a whole ring between two looks
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "total " << k.nTotal << " tick " << k.nTick << " per look " << k.nBlocksPerLook);
+        CDisplay d(4000);
+        CAcquisitionContext context;
+        CCountingStepSink sink;
+        CCaptureStep step(d.cap, d.step, context, sink, nullptr);
+        d.cap.m_fSampleRate = 1000.0f;
+        d.cap.m_nSamplesPerTick = k.nTick;
+        ASSERT_TRUE(d.cap.SetTotalSamples(k.nTotal));
+        d.cap.m_bAutoStop = 0;
+        d.Window(0, k.nTotal, k.nColumns); // the whole ring at 1000 samples/s
+        // The start of a capture as the view makes it.
+        d.cap.ClearCaptureStore(context);
+        d.pipe.OnStoreCleared();
+        step.PrepareCapture();
+        d.cap.m_nSampleCount = 0;
+        d.cap.m_bStoreFromZero = 1;
+        d.cap.m_nDrawState = DRAW_RUNNING;
+
+        long long nWritten = 0; // samples the device has delivered so far: sample k is k
+        int nBlocks = 0;
+        const int nLastBlock = 3 * k.nTotal / k.nTick + 2;
+        while (nBlocks < nLastBlock) {
+            const int nNow = nBlocks == 0 ? 1 : k.nBlocksPerLook;
+            for (int b = 0; b < nNow; ++b) {
+                std::vector<double> block(static_cast<std::size_t>(k.nTick));
+                for (double& v : block)
+                    v = static_cast<double>(nWritten++);
+                context.m_aChannelFifo[0].Push(block.data(), static_cast<unsigned>(block.size()));
+                ASSERT_TRUE(step.ProcessBlock());
+                ++nBlocks;
+            }
+            // The GUI's look: the points after the stored blocks.
+            d.pipe.OnBlockStored();
+
+            const int nHeld = d.cap.m_nSampleCount;
+            ASSERT_EQ(nHeld, std::min<long long>(nWritten, k.nTotal));
+            const long long nOldest = nWritten - nHeld;
+            for (int i = 0; i < nHeld; ++i) {
+                ASSERT_EQ(d.cap.CaptureOrderSample(0, i), static_cast<double>(nOldest + i))
+                    << "sample " << i << " after block " << nBlocks;
+                ASSERT_EQ(d.pipe.RawSample(0, i), static_cast<double>(nOldest + i))
+                    << "sample " << i << " after block " << nBlocks;
+            }
+
+            // The same samples, stored from step 0, shown by a fresh display.
+            CDisplay ref(4000);
+            ref.cap.m_fSampleRate = 1000.0f;
+            ref.cap.m_nSamplesPerTick = k.nTick;
+            ASSERT_TRUE(ref.cap.SetTotalSamples(k.nTotal));
+            ref.cap.m_nDrawState = DRAW_RUNNING;
+            ref.Window(0, k.nTotal, k.nColumns);
+            ref.Fill(0, nHeld, [&](int i) { return static_cast<double>(nOldest + i); });
+            ref.pipe.CalcScreenPoints();
+            const auto& live = d.Columns(0);
+            const auto& want = ref.Columns(0);
+            for (int i = 0; i < k.nColumns; ++i) {
+                ASSERT_EQ(live.abHas[i], want.abHas[i]) << "column " << i << " after block " << nBlocks;
+                if (!want.abHas[i]) continue;
+                ASSERT_EQ(live.adLow[i], want.adLow[i]) << "column " << i << " after block " << nBlocks;
+                ASSERT_EQ(live.adHigh[i], want.adHigh[i]) << "column " << i << " after block " << nBlocks;
+            }
+        }
+        EXPECT_EQ(d.cap.m_bStoreFromZero, 0) << "the ring has wrapped";
+    }
+}
+
+TEST(ScreenPoints, TheDisplayReadsTheStoreWhileTheReaderStoresBlocks) {
+    // The reader thread stores block after block of a wrapping capture while
+    // the GUI rebuilds the points as fast as it can; once the reader has
+    // finished, the display equals that of the same samples stored from step 0.
+    constexpr int TOTAL = 20000, TICK = 200, COLUMNS = 700, BLOCKS = 400;
+    CDisplay d(TOTAL);
+    CAcquisitionContext context;
+    CCountingStepSink sink;
+    CCaptureStep step(d.cap, d.step, context, sink, nullptr);
+    d.cap.m_fSampleRate = 1000.0f;
+    d.cap.m_nSamplesPerTick = TICK;
+    ASSERT_TRUE(d.cap.SetTotalSamples(TOTAL));
+    d.Window(0, TOTAL, COLUMNS);
+    d.cap.ClearCaptureStore(context);
+    d.pipe.OnStoreCleared();
+    step.PrepareCapture();
+    d.cap.m_nSampleCount = 0;
+    d.cap.m_bStoreFromZero = 1;
+    d.cap.m_nDrawState = DRAW_RUNNING;
+
+    // Sample k holds a value that changes with k and with the lap of the ring.
+    auto value = [](long long k) { return static_cast<double>((k * 7919) % 4001); };
+    std::atomic<bool> bDone{false};
+    std::thread reader([&] {
+        std::vector<double> block(TICK);
+        long long k = 0;
+        for (int nBlock = 0; nBlock < BLOCKS; ++nBlock) {
+            for (double& v : block)
+                v = value(k++);
+            context.m_aChannelFifo[0].Push(block.data(), TICK);
+            while (!step.ProcessBlock())
+                std::this_thread::yield();
+        }
+        bDone = true;
+    });
+    int nLooks = 0;
+    while (!bDone) {
+        d.pipe.OnBlockStored();
+        ++nLooks;
+    }
+    reader.join();
+    d.pipe.OnBlockStored();
+    EXPECT_GT(nLooks, 0);
+
+    const long long nWritten = static_cast<long long>(BLOCKS) * TICK;
+    CDisplay ref(TOTAL);
+    ref.cap.m_fSampleRate = 1000.0f;
+    ref.cap.m_nSamplesPerTick = TICK;
+    ASSERT_TRUE(ref.cap.SetTotalSamples(TOTAL));
+    ref.cap.m_nDrawState = DRAW_RUNNING;
+    ref.Window(0, TOTAL, COLUMNS);
+    ref.Fill(0, TOTAL, [&](int i) { return value(nWritten - TOTAL + i); });
+    ref.pipe.CalcScreenPoints();
+    const auto& live = d.Columns(0);
+    const auto& want = ref.Columns(0);
+    for (int i = 0; i < COLUMNS; ++i) {
+        ASSERT_EQ(live.abHas[i], want.abHas[i]) << "column " << i;
+        ASSERT_EQ(live.adLow[i], want.adLow[i]) << "column " << i;
+        ASSERT_EQ(live.adHigh[i], want.adHigh[i]) << "column " << i;
     }
 }
 

@@ -22,6 +22,7 @@
 namespace {
 constexpr int SMALL_STORE = 4096;
 constexpr int WAIT_MS = 8000;
+constexpr COLORREF LINK_LAMP_WHITE = RGB(255, 255, 255);
 const std::vector<BYTE> SETUP_FRAME_START = {0x00, 0xAA, 0x11, 0x01};
 const std::vector<BYTE> STOP_COMMAND = {0x00, 0xAA, 0x01, 0x03, 0x55};
 
@@ -69,6 +70,20 @@ struct CLinkLossFixture : ::testing::Test {
         }
         return false;
     }
+    // After the watchdog tick in which a lost link ended the capture: the
+    // lamp is red until the next tick, white until the one after, then green,
+    // with the link-down labels shown until it is green again.
+    static void ExpectLostLinkSign(CHostView& v) {
+        EXPECT_EQ(v.m_clrLinkIndicator, LINK_LAMP_DOWN);
+        EXPECT_EQ(v.m_bBatteryLabelsVisible, 1);
+        v.OnTimer(TIMER_LINK_WATCHDOG);
+        EXPECT_EQ(v.m_clrLinkIndicator, LINK_LAMP_WHITE);
+        EXPECT_EQ(v.m_bBatteryLabelsVisible, 1);
+        v.OnTimer(TIMER_LINK_WATCHDOG);
+        EXPECT_EQ(v.m_clrLinkIndicator, LINK_LAMP_UP);
+        EXPECT_EQ(v.m_bBatteryLabelsVisible, 0);
+        EXPECT_EQ(v.m_bDisconnected, 0);
+    }
     size_t WrittenCount() {
         std::lock_guard lock(m_hid.state.mutex);
         return m_hid.state.written.size();
@@ -107,8 +122,10 @@ TEST_F(CLinkLossFixture, AHidLinkThatDiesEndsTheCaptureEvenWhenTheInterfaceIsBac
     EXPECT_EQ(v.m_bLinkLost, 0);
     ASSERT_TRUE(WaitFor([&] { return Stopped(v); }, WAIT_MS));
     EXPECT_TRUE(WrittenStartsWith(nBefore, STOP_COMMAND)) << "the stop goes to the interface found back";
-    EXPECT_EQ(v.m_clrLinkIndicator, LINK_LAMP_UP);
     EXPECT_EQ(v.m_strModeCaption, "GRAPHICAL MODE");
+    // Why the capture ended shows for a whole blink cycle: red, then white,
+    // then the lamp is green again.
+    ExpectLostLinkSign(v);
 
     // The next Start starts a new capture rather than stopping a dead one.
     const size_t nBeforeStart = WrittenCount();
@@ -133,7 +150,7 @@ TEST_F(CLinkLossFixture, AVendorUsbTransferThatFindsTheDeviceGoneEndsTheCapture)
     EXPECT_EQ(v.m_bDisconnected, 0);
     EXPECT_TRUE(v.m_pUsbPort->PipesOpen());
     ASSERT_TRUE(WaitFor([&] { return Stopped(v); }, WAIT_MS));
-    EXPECT_EQ(v.m_clrLinkIndicator, LINK_LAMP_UP);
+    ExpectLostLinkSign(v);
 }
 
 TEST_F(CLinkLossFixture, ALossSeenBeforeANewCaptureIsAcknowledgedDoesNotEndIt) {

@@ -18,12 +18,8 @@ bool WriteFileAtomically(const QString& strPath, const QByteArray& data) {
     if (!QDir().mkpath(QFileInfo(strPath).absolutePath())) return false;
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(data) != data.size()) {
-        DiscardSaveFile(file);
-        return false;
-    }
     QString strError;
-    return CommitSaveFile(file, strError);
+    return FinishSaveFile(file, file.write(data) == data.size(), strError);
 }
 
 QString XmlEscaped(const QString& s) {

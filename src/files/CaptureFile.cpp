@@ -910,12 +910,7 @@ bool WriteCaptureFileData(const QString& strPath, const CCaptureFileData& data, 
         bOk = fnWrite(sections.constData(), sections.size());
     }
     QString strWhy;
-    if (!bOk) {
-        strWhy = file.errorString();
-        DiscardSaveFile(file);
-    } else if (CommitSaveFile(file, strWhy)) {
-        return true;
-    }
+    if (FinishSaveFile(file, bOk, strWhy)) return true;
     strError = FileMsg::WriteFailed.arg(strPath, strWhy);
     return false;
 }

@@ -105,12 +105,7 @@ bool WriteTextExportFile(const QString& strPath, const CTextExportInput& input, 
     const bool bOk =
         Produce(input, [&file](const QByteArray& chunk) { return file.write(chunk) == chunk.size(); });
     QString strWhy;
-    if (!bOk) {
-        strWhy = file.errorString();
-        DiscardSaveFile(file);
-    } else if (CommitSaveFile(file, strWhy)) {
-        return true;
-    }
+    if (FinishSaveFile(file, bOk, strWhy)) return true;
     strError = FileMsg::ExportFailed.arg(strPath, strWhy);
     return false;
 }

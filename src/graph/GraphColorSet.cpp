@@ -124,12 +124,8 @@ bool WriteColorSetting(const QString& strPath, const CGraphColorSet& set) {
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = FormatColorSetting(set).toLatin1();
-    if (file.write(bytes) != bytes.size()) {
-        DiscardSaveFile(file);
-        return false;
-    }
     QString strError;
-    return CommitSaveFile(file, strError);
+    return FinishSaveFile(file, file.write(bytes) == bytes.size(), strError);
 }
 
 void LoadColorSettings(CGraphColorSet& set, QString& strDataFolder) {

@@ -22,3 +22,10 @@ void DiscardSaveFile(QSaveFile& file) {
     // A cancelled file is removed by the commit, which then reports failure.
     file.commit();
 }
+
+bool FinishSaveFile(QSaveFile& file, bool bWritten, QString& strError) {
+    if (bWritten) return CommitSaveFile(file, strError);
+    strError = file.errorString();
+    DiscardSaveFile(file);
+    return false;
+}

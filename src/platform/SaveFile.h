@@ -15,3 +15,8 @@ bool CommitSaveFile(QSaveFile& file, QString& strError);
 /// Drops a QSaveFile that is being written: the temporary file is removed
 /// now and the target stays as it was.
 void DiscardSaveFile(QSaveFile& file);
+
+/// The end of every save: when all was written (bWritten), CommitSaveFile;
+/// otherwise the file's own error goes to strError and the file is dropped.
+/// True only when the target now holds the new file.
+bool FinishSaveFile(QSaveFile& file, bool bWritten, QString& strError);

@@ -24,22 +24,10 @@ CDlgRMSetting::CDlgRMSetting(float fDiameter, QWidget* pParent) : QDialog(pParen
     pGroupLayout->addWidget(m_pEdit);
     pLayout->addWidget(pGroup);
 
-    m_pKeypad = new CNumericKeypad(m_pEdit, this);
-    pLayout->addWidget(m_pKeypad);
-
-    auto* pButtons = new QHBoxLayout;
-    m_pDone = new QPushButton(QStringLiteral("Done"), this);
-    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_pDone->setDefault(true);
-    pButtons->addWidget(m_pDone);
-    pButtons->addWidget(m_pCancel);
-    pLayout->addLayout(pButtons);
-    connect(m_pDone, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    // The caret at the end of the diameter, ready for the keypad.
-    m_pEdit->setFocus();
-    m_pEdit->setCursorPosition(static_cast<int>(m_pEdit->text().size()));
+    const CKeypadDialogFoot foot = AddKeypadDialogFoot(this, pLayout, m_pEdit);
+    m_pKeypad = foot.pKeypad;
+    m_pDone = foot.pDone;
+    m_pCancel = foot.pCancel;
 }
 
 void CDlgRMSetting::accept() {

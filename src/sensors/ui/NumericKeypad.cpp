@@ -2,7 +2,9 @@
 
 #include "sensors/KeypadEdit.h"
 
+#include <QDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -38,4 +40,24 @@ void CNumericKeypad::Press(QChar key) {
     m_pEdit->setText(edit.strText);
     m_pEdit->setCursorPosition(edit.nCursor);
     m_pEdit->setFocus();
+}
+
+CKeypadDialogFoot AddKeypadDialogFoot(QDialog* pDialog, QBoxLayout* pLayout, QLineEdit* pEdit) {
+    CKeypadDialogFoot foot;
+    foot.pKeypad = new CNumericKeypad(pEdit, pDialog);
+    pLayout->addWidget(foot.pKeypad);
+
+    auto* pButtons = new QHBoxLayout;
+    foot.pDone = new QPushButton(QStringLiteral("Done"), pDialog);
+    foot.pCancel = new QPushButton(QStringLiteral("Cancel"), pDialog);
+    foot.pDone->setDefault(true);
+    pButtons->addWidget(foot.pDone);
+    pButtons->addWidget(foot.pCancel);
+    pLayout->addLayout(pButtons);
+    QObject::connect(foot.pDone, &QPushButton::clicked, pDialog, &QDialog::accept);
+    QObject::connect(foot.pCancel, &QPushButton::clicked, pDialog, &QDialog::reject);
+
+    pEdit->setFocus();
+    pEdit->setCursorPosition(static_cast<int>(pEdit->text().size()));
+    return foot;
 }

@@ -5,6 +5,8 @@
 // applied by CKeypadEdit.
 #include <QWidget>
 
+class QBoxLayout;
+class QDialog;
 class QLineEdit;
 class QPushButton;
 
@@ -22,3 +24,13 @@ public:
 private:
     QLineEdit* m_pEdit = nullptr;
 };
+
+/// The foot of a keypad dialog: a keypad for pEdit, then "Done" (the
+/// default button, accept) and "Cancel" (reject) in a row; the caret goes to
+/// the end of pEdit, ready for the keypad.
+struct CKeypadDialogFoot {
+    CNumericKeypad* pKeypad = nullptr;
+    QPushButton* pDone = nullptr;
+    QPushButton* pCancel = nullptr;
+};
+CKeypadDialogFoot AddKeypadDialogFoot(QDialog* pDialog, QBoxLayout* pLayout, QLineEdit* pEdit);

@@ -312,6 +312,24 @@ void ApplySensorDefaults(const CSensorCatalogue& catalogue, CCaptureState& st, C
     st.m_nSampleCount = 0;
     view.RebuildDisplayForDefaults();
 
+    // 17. The weather unit: its wiring once, then its channels, shown on the
+    // meters; identification stays suspended until the next sensor selection.
+    bool bWeather = false;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        if (abOn[ch] && st.m_aChannelUnit[ch].nSensorCode == SENSOR_WEATHER) bWeather = true;
+    if (bWeather && !st.m_bWeatherSetUp) {
+        setup.m_bWeatherMode = 1;
+        st.m_bSensorDialogOpen = 1;
+        const bool bDone = view.RunWeatherSetup();
+        st.m_bSensorDialogOpen = 0;
+        if (bDone) {
+            st.m_bWeatherSetUp = 1;
+            view.ShowMeterDisplay();
+            AssignWeatherChannels(catalogue, st);
+            view.PostSensorIdentified();
+        }
+    }
+
     // 19. Rotary motion: the disc diameter sets the range of the first
     // distance channel.
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
@@ -331,6 +349,26 @@ void ApplySensorDefaults(const CSensorCatalogue& catalogue, CCaptureState& st, C
         }
         break;
     }
+}
+
+void AssignWeatherChannels(const CSensorCatalogue& catalogue, CCaptureState& st) {
+    constexpr struct {
+        int nCode;
+        WORD nSerial;
+    } kChannels[] = {{SENSOR_WEATHER_TEMPERATURE, 18}, {SENSOR_WEATHER_HUMIDITY, 6}, {SENSOR_WEATHER, 99}};
+    for (int ch = 0; ch < 3; ++ch) {
+        QString strName;
+        int nGroup0 = 0, nId = 0, nPosition = 0;
+        if (catalogue.FindSensorByCode(kChannels[ch].nCode, strName, nGroup0, nId, nPosition)) {
+            st.m_anSensorGroup[ch] = nGroup0;
+            st.m_abChannelRange[ch] = static_cast<BYTE>(nId);
+            st.m_anSensorIndex[ch] = static_cast<WORD>(nPosition);
+            st.m_strSensorName[ch] = strName;
+        }
+        st.m_anChannelOption[ch] = 1;
+        st.m_anUvfSerial[ch] = kChannels[ch].nSerial;
+    }
+    st.m_nSetupOption = 1;
 }
 
 void ApplyChannelSensors(const CSensorCatalogue& catalogue, CCaptureState& st, CSensorChannelState& ss,

@@ -90,6 +90,13 @@ public:
     virtual bool RunRotarySetting(float& fDiameter) = 0;
     /// Axes, points and series again after a channel's range changed.
     virtual void RebuildGraph() = 0;
+    /// The weather unit's wiring (DlgWeatherSetup): true once "DONE" closed it.
+    virtual bool RunWeatherSetup() = 0;
+    /// The meter display, with the dials set up for the channels.
+    virtual void ShowMeterDisplay() = 0;
+    /// Posts the sensors-identified message, so that the defaults are applied
+    /// again once the current message is done.
+    virtual void PostSensorIdentified() = 0;
 };
 
 /// The lowest rate and capture time a sensor code needs.
@@ -124,6 +131,11 @@ float RotaryDistanceLimit(float fDiscDiameter);
 
 /// The name, unit and range of the device's internal temperature on channel 4.
 inline const QString INTERNAL_TEMPERATURE_NAME = QStringLiteral("Internal Temperature (-40 to 125°C)");
+
+/// The weather unit's channels once its wiring is confirmed: temperature on
+/// channel 1, humidity on channel 2, the unit itself on channel 3 (chosen by
+/// hand, with their serials) and the internal temperature on channel 4.
+void AssignWeatherChannels(const CSensorCatalogue& catalogue, CCaptureState& state);
 
 /// Applies the catalogue sensors' defaults to the channels, the capture
 /// settings, the decoder and the display.

@@ -312,6 +312,9 @@ public:
     /// diameter then the new one. The modal CDlgRMSetting (installed at
     /// construction).
     std::function<bool(float& fDiameter)> m_fnRotarySetting;
+    /// The weather unit's wiring: true once "DONE" closed it. The modal
+    /// DlgWeatherSetup (installed at construction).
+    std::function<bool()> m_fnWeatherSetup;
     /// The 3-axis accelerometer's choices (X, Y, Z, Magnitude shown): true on
     /// "OK", the choices then the new ones. The modal CDlg3Axis (installed at
     /// construction).

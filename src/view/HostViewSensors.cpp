@@ -15,6 +15,7 @@
 #include "sensors/ui/DlgRMSetting.h"
 #include "sensors/ui/DlgTKACart.h"
 #include "sensors/ui/DlgVISensorSelect.h"
+#include "sensors/ui/DlgWeatherSetup.h"
 
 namespace {
 
@@ -74,6 +75,11 @@ public:
         return m_view.m_fnRotarySetting ? m_view.m_fnRotarySetting(fDiameter) : false;
     }
     void RebuildGraph() override { m_view.RebuildGraph(); }
+    bool RunWeatherSetup() override { return m_view.m_fnWeatherSetup ? m_view.m_fnWeatherSetup() : false; }
+    void ShowMeterDisplay() override { m_view.OnMeterMode(); }
+    void PostSensorIdentified() override {
+        m_view.PostToGui([pView = &m_view] { pView->OnSensorIdentified(); });
+    }
 
 private:
     CHostView& m_view;
@@ -148,6 +154,8 @@ void CHostView::InitSensorState() {
     };
     // The rotary-motion sensor's disc diameter.
     m_fnRotarySetting = [this](float& fDiameter) { return CDlgRMSetting::Run(this, fDiameter); };
+    // The weather unit's wiring.
+    m_fnWeatherSetup = [this] { return DlgWeatherSetup::Run(this); };
     // Which of the 3-axis accelerometer's quantities are shown.
     m_fn3AxisSetup = [this](std::array<BYTE, CHANNEL_COUNT>& abChoice) { return CDlg3Axis::Run(this, abChoice); };
     // The channels of the voltage/current pair.

@@ -38,6 +38,7 @@ const CHook kInstalled[] = {
     // Sensors.
     VIEW_HOOK(m_fnChooseSensor),
     VIEW_HOOK(m_fnRotarySetting),
+    VIEW_HOOK(m_fnWeatherSetup),
     VIEW_HOOK(m_fn3AxisSetup),
     VIEW_HOOK(m_fnCartSetting),
     VIEW_HOOK(m_fnViSensorSelect),
@@ -292,6 +293,7 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              EXPECT_FALSE(v.m_fnRotarySetting(fDiameter));
              EXPECT_FLOAT_EQ(fDiameter, 54.73f);
          }},
+        {"m_fnWeatherSetup", "DlgWeatherSetup", [&] { EXPECT_FALSE(v.m_fnWeatherSetup()); }},
         {"m_fnSensorSelectionDialog", "CSenSelProp",
          [&] {
              CSensorSelection sel;

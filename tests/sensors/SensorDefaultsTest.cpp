@@ -47,10 +47,19 @@ struct CFakeDefaultsView : ISensorDefaultsView {
         return true;
     }
     void RebuildGraph() override { ++m_nGraphRebuilds; }
+    bool RunWeatherSetup() override {
+        ++m_nWeatherDialogs;
+        m_bWeatherDialogOpenFlag = m_pState && m_pState->m_bSensorDialogOpen;
+        return true;
+    }
+    void ShowMeterDisplay() override { ++m_nMeterDisplays; }
+    void PostSensorIdentified() override { ++m_nPosts; }
 
     const CCaptureState* m_pState = nullptr;
     std::optional<float> m_rotaryAnswer; ///< the diameter "Done" gives; none: Cancel
     int m_nRotaryDialogs = 0, m_nGraphRebuilds = 0;
+    int m_nWeatherDialogs = 0, m_nMeterDisplays = 0, m_nPosts = 0;
+    bool m_bWeatherDialogOpenFlag = false;
     float m_fRotaryShown = 0.0f;
     bool m_bDialogOpenFlag = false;
     std::array<double, CHANNEL_COUNT> m_adYMin{}, m_adYMax{};
@@ -120,6 +129,8 @@ TEST_F(SensorDefaultsTest, LowestRateAndTimePerCode) {
         // The internal temperature raises like any sensor and never lowers.
         {660, 1000, 5, 1000, 60, false},
     };
+    // The weather unit's channel assignment has its own test.
+    m_st.m_bWeatherSetUp = 1;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.nCode);
         m_st.m_abChannelRange = {};
@@ -340,4 +351,52 @@ TEST_F(SensorDefaultsTest, OtherSensorsOpenNoRotaryDialog) {
     Plug(1, 11);
     Apply();
     EXPECT_EQ(m_view.m_nRotaryDialogs, 0);
+}
+
+// The weather unit asks for its wiring once; its channels then carry the
+// unit's temperature, humidity and the unit itself, channel 4 the internal
+// temperature, and the defaults are applied again for them.
+TEST_F(SensorDefaultsTest, TheWeatherUnitIsSetUpOnceOnItsChannels) {
+    Plug(1, SENSOR_WEATHER);
+    Apply();
+    EXPECT_EQ(m_view.m_nWeatherDialogs, 1);
+    EXPECT_TRUE(m_view.m_bWeatherDialogOpenFlag);
+    EXPECT_EQ(m_st.m_bSensorDialogOpen, 0);
+    EXPECT_EQ(m_st.m_bWeatherSetUp.load(), 1);
+    EXPECT_EQ(m_st.m_bWeatherMode, 1);
+    EXPECT_EQ(m_view.m_nMeterDisplays, 1);
+    EXPECT_EQ(m_view.m_nPosts, 1);
+    EXPECT_EQ(m_st.m_nSetupOption, 1);
+    const struct {
+        int nCode;
+        int nSerial;
+    } kChannels[] = {{577, 18}, {587, 6}, {592, 99}};
+    for (int ch = 0; ch < 3; ++ch) {
+        SCOPED_TRACE(ch);
+        const CSensorStruct* pRecord = m_cat.SensorAt(m_st.m_anSensorIndex[ch]);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(pRecord->nCode, kChannels[ch].nCode);
+        EXPECT_EQ(m_st.m_abChannelRange[ch], pRecord->nId);
+        EXPECT_EQ(m_st.m_anSensorGroup[ch].load(), pRecord->nGroup - 1);
+        EXPECT_EQ(m_st.m_anChannelOption[ch], 1);
+        EXPECT_EQ(m_st.m_anUvfSerial[ch], kChannels[ch].nSerial);
+    }
+
+    // The posted message applies the defaults again: no second dialog.
+    Apply();
+    EXPECT_EQ(m_view.m_nWeatherDialogs, 1);
+    const int kCodes[] = {577, 587, 592, 660};
+    for (int ch = 0; ch < 4; ++ch) {
+        EXPECT_EQ(m_st.m_aChannelUnit[ch].nSensorCode, kCodes[ch]) << ch;
+        EXPECT_EQ(m_st.m_abChannelOn[ch], 1) << ch;
+    }
+}
+
+TEST_F(SensorDefaultsTest, AWeatherUnitOnAChannelSwitchedOffAsksNothing) {
+    Plug(0, SENSOR_WEATHER, 0);
+    Plug(1, 11);
+    Apply();
+    EXPECT_EQ(m_view.m_nWeatherDialogs, 0);
+    EXPECT_EQ(m_st.m_bWeatherSetUp.load(), 0);
+    EXPECT_EQ(m_st.m_bWeatherMode, 0);
 }

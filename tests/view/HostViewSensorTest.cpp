@@ -18,6 +18,7 @@
 #include "sensors/ui/DlgRMSetting.h"
 #include "sensors/ui/DlgTKACart.h"
 #include "sensors/ui/DlgVISensorSelect.h"
+#include "sensors/ui/DlgWeatherSetup.h"
 #include "sensors/ui/NumericKeypad.h"
 
 #include <QApplication>
@@ -255,6 +256,46 @@ TEST_F(CViewSensorFixture, TheRotarySensorsDefaultsAskForTheDiscDiameter) {
             EXPECT_FLOAT_EQ(view.m_aChannelUnit[0].fMax, m_catalogue.SensorAt(nPosition)->fMax);
         }
     }
+}
+
+// The weather unit reported on channel 1 (group 2, id 7) asks for its wiring
+// in the program's own dialog; "DONE" gives the weather channels, shown on
+// the meters, and reports on later never ask again.
+TEST_F(CViewSensorFixture, TheWeatherUnitsDefaultsAskForItsWiringOnce) {
+    CHostView& view = *m_pView;
+    ASSERT_EQ(m_catalogue.SensorCodeFromGroupId(2, 7), SENSOR_WEATHER);
+    int nDialogs = 0;
+    bool bEscClosed = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* pDlg = qobject_cast<DlgWeatherSetup*>(QApplication::activeModalWidget());
+        if (!pDlg) return;
+        ++nDialogs;
+        DialogEvents::Key(pDlg, Qt::Key_Escape);
+        bEscClosed = !pDlg->isVisible();
+        DialogEvents::Click(pDlg->DoneButton());
+    });
+    answer.start(5);
+    view.m_bIdentifyPending = 1;
+    ReportFromReader({{{2, 7}, {0, 0}, {0, 0}, {0, 0}}});
+    ASSERT_TRUE(WaitFor([&] { return view.m_aChannelUnit[3].nSensorCode == SENSOR_INTERNAL_TEMPERATURE; }));
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_FALSE(bEscClosed);
+    EXPECT_EQ(view.m_bWeatherSetUp.load(), 1);
+    EXPECT_EQ(view.m_bWeatherMode, 1);
+    EXPECT_EQ(view.m_bMeterMode, 1);
+    const int kCodes[] = {577, 587, 592, 660};
+    for (int ch = 0; ch < 4; ++ch) {
+        EXPECT_EQ(view.m_aChannelUnit[ch].nSensorCode, kCodes[ch]) << ch;
+        EXPECT_EQ(view.m_abChannelOn[ch], 1) << ch;
+    }
+    // Identification is suspended: another report changes nothing.
+    view.m_bIdentifyPending = 1;
+    ReportFromReader({{{2, 7}, {0, 0}, {0, 0}, {0, 0}}});
+    QCoreApplication::processEvents();
+    view.OnSensorIdentified();
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_EQ(view.m_aChannelUnit[0].nSensorCode, 577);
 }
 
 // Tools entry 1 as the program installed it: the photogate speed set-up,

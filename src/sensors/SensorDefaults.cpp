@@ -2,6 +2,7 @@
 
 #include "platform/Notifier.h"
 #include "resources/StringTable.h"
+#include "sensors/DropCalibration.h"
 #include "sensors/SensorChannels.h"
 #include "sensors/SensorCodes.h"
 
@@ -330,6 +331,13 @@ void ApplySensorDefaults(const CSensorCatalogue& catalogue, CCaptureState& st, C
         }
     }
 
+    // 18. The drop counter: its maximum volume and volume per drop.
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (!abOn[ch] || st.m_aChannelUnit[ch].nSensorCode != SENSOR_DROP_COUNTER) continue;
+        SetUpDropCounter(st, ss, view, ch);
+        break;
+    }
+
     // 19. Rotary motion: the disc diameter sets the range of the first
     // distance channel.
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
@@ -349,6 +357,23 @@ void ApplySensorDefaults(const CSensorCatalogue& catalogue, CCaptureState& st, C
         }
         break;
     }
+}
+
+void SetUpDropCounter(CCaptureState& st, CSensorChannelState& ss, ISensorDefaultsView& view, int ch) {
+    int nSetting = ClampDropSetting(ss.m_nDropSetting);
+    float fVolume = st.m_afDropVolume[ch];
+    st.m_bSensorDialogOpen = 1;
+    if (view.RunDropSetting(nSetting, fVolume)) {
+        float fCalibrated = fVolume;
+        if (view.RunDropCalibration(fCalibrated)) fVolume = fCalibrated;
+    }
+    st.m_bSensorDialogOpen = 0;
+    st.m_afDropVolume[ch] = fVolume;
+    ss.m_nDropSetting = ClampDropSetting(nSetting);
+    CChannelUnitInfo& unit = st.m_aChannelUnit[ch];
+    unit.fMax = static_cast<float>(DropMaxVolume(ss.m_nDropSetting));
+    view.SetChannelYRange(ch, unit.fMin, unit.fMax);
+    view.RebuildGraph();
 }
 
 void AssignWeatherChannels(const CSensorCatalogue& catalogue, CCaptureState& st) {

@@ -97,6 +97,13 @@ public:
     /// Posts the sensors-identified message, so that the defaults are applied
     /// again once the current message is done.
     virtual void PostSensorIdentified() = 0;
+    /// The drop counter's setting (CDropSetting, shown with the setting index
+    /// and the volume per drop): nSetting and fVolumePerDrop get the dialog's
+    /// values; true when the user chose to calibrate ("Yes").
+    virtual bool RunDropSetting(int& nSetting, float& fVolumePerDrop) = 0;
+    /// The drop counter's calibration (CDropCalib): true on "Done",
+    /// fVolumePerDrop then the calibrated volume.
+    virtual bool RunDropCalibration(float& fVolumePerDrop) = 0;
 };
 
 /// The lowest rate and capture time a sensor code needs.
@@ -136,6 +143,11 @@ inline const QString INTERNAL_TEMPERATURE_NAME = QStringLiteral("Internal Temper
 /// channel 1, humidity on channel 2, the unit itself on channel 3 (chosen by
 /// hand, with their serials) and the internal temperature on channel 4.
 void AssignWeatherChannels(const CSensorCatalogue& catalogue, CCaptureState& state);
+
+/// The drop counter's set-up for a channel: the setting and, when asked
+/// for, the calibration; the channel's volume per drop, the setting index
+/// and the channel's maximum volume are taken from them.
+void SetUpDropCounter(CCaptureState& state, CSensorChannelState& sensors, ISensorDefaultsView& view, int nChannel);
 
 /// Applies the catalogue sensors' defaults to the channels, the capture
 /// settings, the decoder and the display.

@@ -34,6 +34,12 @@ std::optional<int> LatestDropCount(const CSampleStore& store, const std::array<i
     return nDrops;
 }
 
+int FirstDropCounterChannel(const std::array<bool, 4>& abOn, const std::array<int, 4>& anCode) {
+    for (int ch = 0; ch < 4; ++ch)
+        if (abOn[ch] && anCode[ch] == SENSOR_DROP_COUNTER) return ch;
+    return -1;
+}
+
 QString CDropCalibration::OnStartStop() {
     switch (m_eState) {
     case EDropCalState::Idle:

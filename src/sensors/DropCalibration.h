@@ -29,6 +29,9 @@ std::optional<float> DropVolumePerDrop(float fTotalVolume, int nDrops);
 std::optional<int> LatestDropCount(const CSampleStore& store, const std::array<int, 4>& anCode,
                                    int nSampleCount, int nTotalSamples);
 
+/// The first channel that is on and carries a drop counter (code 100); -1 when none does.
+int FirstDropCounterChannel(const std::array<bool, 4>& abOn, const std::array<int, 4>& anCode);
+
 /// The view's capture as the calibration drives it.
 class IDropCalibrationCapture {
 public:

@@ -173,3 +173,18 @@ TEST(DropCalibration, TheNewestStoredCountOfTheDropChannel) {
     EXPECT_EQ(LatestDropCount(store, anCodes, 7, 5), 2);
     EXPECT_EQ(LatestDropCount(store, {3, 0, 0, 0}, 3, 8), std::nullopt);
 }
+
+TEST(DropCalibration, TheFirstDropCounterThatIsOn) {
+    const struct {
+        std::array<bool, 4> abOn;
+        std::array<int, 4> anCode;
+        int nChannel;
+    } kCases[] = {
+        {{true, true, true, true}, {3, 100, 100, 0}, 1},
+        {{true, false, true, true}, {3, 100, 100, 0}, 2},
+        {{false, false, false, false}, {100, 100, 100, 100}, -1},
+        {{true, true, true, true}, {3, 4, 5, 6}, -1},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(FirstDropCounterChannel(c.abOn, c.anCode), c.nChannel);
+}

@@ -382,6 +382,35 @@ TEST_F(CViewSensorFixture, StartAfterADropCalibrationWaitsForItsStop) {
         EXPECT_NE(str, Msg::CaptureStillChanging);
 }
 
+// A drop counter among the LE units' chosen measurements gets the same
+// set-up as a plugged-in one, in the program's own setting dialog.
+TEST_F(CViewSensorFixture, AnLeUnitsDropCounterIsSetUpWhenChosen) {
+    CHostView& view = *m_pView;
+    CBleSensorSlot& slot = view.m_aBleSlot[0];
+    slot.m_aanTable[BLE_TABLE_GROUP][0][0] = 1;
+    slot.m_aanTable[BLE_TABLE_ID][0][0] = 99;
+    slot.m_astrName[0][0] = QStringLiteral("Drop Counter");
+    view.m_bt4Select.m_aAssign[1] = CBleAssignment{0, 0, 0};
+    view.m_nDropSetting = 3;
+    int nSettings = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* pSetting = qobject_cast<CDropSetting*>(QApplication::activeModalWidget());
+        if (!pSetting) return;
+        ++nSettings;
+        pSetting->VolumeEdit()->setText(QStringLiteral("0.045"));
+        DialogEvents::Click(pSetting->NoButton());
+    });
+    answer.start(5);
+    view.ApplyBleSelection();
+    answer.stop();
+    EXPECT_EQ(nSettings, 1);
+    EXPECT_EQ(view.m_anIdentifiedCode[1], SENSOR_DROP_COUNTER);
+    EXPECT_FLOAT_EQ(view.m_afDropVolume[1], 0.045f);
+    EXPECT_EQ(view.m_nDropSetting, 3);
+    EXPECT_FLOAT_EQ(view.m_aChannelUnit[1].fMax, 50.0f);
+}
+
 // Tools entry 1 as the program installed it: the photogate speed set-up,
 // then the photogate speed view when the captured data has its edges.
 TEST_F(CViewSensorFixture, ComputeSpeedPhotogateSetsUpAndShowsTheSpeedView) {

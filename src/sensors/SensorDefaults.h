@@ -147,7 +147,8 @@ void AssignWeatherChannels(const CSensorCatalogue& catalogue, CCaptureState& sta
 /// The drop counter's set-up for a channel: the setting and, when asked
 /// for, the calibration; the channel's volume per drop, the setting index
 /// and the channel's maximum volume are taken from them.
-void SetUpDropCounter(CCaptureState& state, CSensorChannelState& sensors, ISensorDefaultsView& view, int nChannel);
+void SetUpDropCounter(CCaptureState& state, CSensorChannelState& sensors, ISensorDefaultsView& view,
+                      int nChannel);
 
 /// Applies the catalogue sensors' defaults to the channels, the capture
 /// settings, the decoder and the display.

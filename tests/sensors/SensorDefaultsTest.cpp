@@ -78,10 +78,10 @@ struct CFakeDefaultsView : ISensorDefaultsView {
     int m_nDropSettings = 0, m_nDropCalibrations = 0, m_nDropSettingShown = -1;
     float m_fDropVolumeShown = 0.0f;
     bool m_bDropDialogOpenFlag = false;
-    int m_nDropSettingAnswer = 0;       ///< the setting the dialog gives
-    float m_fDropVolumeAnswer = 0.0f;   ///< the volume per drop the dialog gives
-    bool m_bCalibrate = false;          ///< "Yes" (calibrate) or "No"
-    std::optional<float> m_calibrated;  ///< the calibration's volume; none: Cancel
+    int m_nDropSettingAnswer = 0;      ///< the setting the dialog gives
+    float m_fDropVolumeAnswer = 0.0f;  ///< the volume per drop the dialog gives
+    bool m_bCalibrate = false;         ///< "Yes" (calibrate) or "No"
+    std::optional<float> m_calibrated; ///< the calibration's volume; none: Cancel
     float m_fRotaryShown = 0.0f;
     bool m_bDialogOpenFlag = false;
     std::array<double, CHANNEL_COUNT> m_adYMin{}, m_adYMax{};

@@ -384,7 +384,9 @@ bool ApplyCaptureFile(const CCaptureFileData& d, TView& v, ICaptureFileApplySink
             }
     if (d.strVersion) v.m_strFileVersion = *d.strVersion;
     if (d.drop) {
-        v.m_nDropSetting = d.drop->nSetting;
+        // The setting indexes the drop counter's seven maximum volumes; a
+        // file's byte beyond them takes the nearest.
+        v.m_nDropSetting = std::clamp(static_cast<int>(d.drop->nSetting), 0, 6);
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             if (active(ch)) v.m_afDropVolume[ch] = d.drop->afVolume[ch];
     }

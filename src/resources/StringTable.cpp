@@ -17,6 +17,14 @@ const std::unordered_map<int, QString>& Table() {
         {20097, QStringLiteral("No Sensor")},
         {20125, QStringLiteral("V")},
         {20350, QStringLiteral("Sine Output")},
+        // The drop counter's maximum volumes (ml), by setting index (20300 + index).
+        {20300, QStringLiteral("5")},
+        {20301, QStringLiteral("10")},
+        {20302, QStringLiteral("25")},
+        {20303, QStringLiteral("50")},
+        {20304, QStringLiteral("100")},
+        {20305, QStringLiteral("150")},
+        {20306, QStringLiteral("200")},
         // Sampling rates by device rate code (20156 + code).
         {20156, QStringLiteral("1 Samples/s")},
         {20157, QStringLiteral("10 Samples/s")},

@@ -111,6 +111,15 @@ inline const QString AutoIdLoadBadRow =
 /// %1 the number of samples the ring buffers could not take during a capture.
 inline const QString SamplesDropped =
     QStringLiteral("%1 samples arrived faster than they could be stored and are missing from this capture.");
+// The drop counter's set-up and calibration.
+inline const QString DropsZero = QStringLiteral("No. of drops equal to zero!!");
+inline const QString DropTotalVolumeZero = QStringLiteral("Total volume equal to zero!!");
+inline const QString DropStopCalibrationFirst = QStringLiteral("Stop calibration first!!");
+inline const QString DropCaptureNotStopped =
+    QStringLiteral("The calibration capture could not be stopped; the interface does not answer.");
+// A start that waited in vain for the interface to finish the previous exchange.
+inline const QString CaptureStillChanging =
+    QStringLiteral("The interface is still busy with the previous capture.\nData capture not started.");
 } // namespace Msg
 
 // Numbered strings used by name.

@@ -2,6 +2,7 @@
 
 #include "platform/Notifier.h"
 #include "resources/StringTable.h"
+#include "sensors/DropCalibration.h"
 #include "sensors/SensorChannels.h"
 #include "sensors/SensorCodes.h"
 
@@ -312,6 +313,31 @@ void ApplySensorDefaults(const CSensorCatalogue& catalogue, CCaptureState& st, C
     st.m_nSampleCount = 0;
     view.RebuildDisplayForDefaults();
 
+    // 17. The weather unit: its wiring once, then its channels, shown on the
+    // meters; identification stays suspended until the next sensor selection.
+    bool bWeather = false;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        if (abOn[ch] && st.m_aChannelUnit[ch].nSensorCode == SENSOR_WEATHER) bWeather = true;
+    if (bWeather && !st.m_bWeatherSetUp) {
+        setup.m_bWeatherMode = 1;
+        st.m_bSensorDialogOpen = 1;
+        const bool bDone = view.RunWeatherSetup();
+        st.m_bSensorDialogOpen = 0;
+        if (bDone) {
+            st.m_bWeatherSetUp = 1;
+            view.ShowMeterDisplay();
+            AssignWeatherChannels(catalogue, st);
+            view.PostSensorIdentified();
+        }
+    }
+
+    // 18. The drop counter: its maximum volume and volume per drop.
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (!abOn[ch] || st.m_aChannelUnit[ch].nSensorCode != SENSOR_DROP_COUNTER) continue;
+        SetUpDropCounter(st, ss, view, ch);
+        break;
+    }
+
     // 19. Rotary motion: the disc diameter sets the range of the first
     // distance channel.
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
@@ -331,6 +357,43 @@ void ApplySensorDefaults(const CSensorCatalogue& catalogue, CCaptureState& st, C
         }
         break;
     }
+}
+
+void SetUpDropCounter(CCaptureState& st, CSensorChannelState& ss, ISensorDefaultsView& view, int ch) {
+    int nSetting = ClampDropSetting(ss.m_nDropSetting);
+    float fVolume = st.m_afDropVolume[ch];
+    st.m_bSensorDialogOpen = 1;
+    if (view.RunDropSetting(nSetting, fVolume)) {
+        float fCalibrated = fVolume;
+        if (view.RunDropCalibration(fCalibrated)) fVolume = fCalibrated;
+    }
+    st.m_bSensorDialogOpen = 0;
+    st.m_afDropVolume[ch] = fVolume;
+    ss.m_nDropSetting = ClampDropSetting(nSetting);
+    CChannelUnitInfo& unit = st.m_aChannelUnit[ch];
+    unit.fMax = static_cast<float>(DropMaxVolume(ss.m_nDropSetting));
+    view.SetChannelYRange(ch, unit.fMin, unit.fMax);
+    view.RebuildGraph();
+}
+
+void AssignWeatherChannels(const CSensorCatalogue& catalogue, CCaptureState& st) {
+    constexpr struct {
+        int nCode;
+        WORD nSerial;
+    } kChannels[] = {{SENSOR_WEATHER_TEMPERATURE, 18}, {SENSOR_WEATHER_HUMIDITY, 6}, {SENSOR_WEATHER, 99}};
+    for (int ch = 0; ch < 3; ++ch) {
+        QString strName;
+        int nGroup0 = 0, nId = 0, nPosition = 0;
+        if (catalogue.FindSensorByCode(kChannels[ch].nCode, strName, nGroup0, nId, nPosition)) {
+            st.m_anSensorGroup[ch] = nGroup0;
+            st.m_abChannelRange[ch] = static_cast<BYTE>(nId);
+            st.m_anSensorIndex[ch] = static_cast<WORD>(nPosition);
+            st.m_strSensorName[ch] = strName;
+        }
+        st.m_anChannelOption[ch] = 1;
+        st.m_anUvfSerial[ch] = kChannels[ch].nSerial;
+    }
+    st.m_nSetupOption = 1;
 }
 
 void ApplyChannelSensors(const CSensorCatalogue& catalogue, CCaptureState& st, CSensorChannelState& ss,

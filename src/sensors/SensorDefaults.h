@@ -90,6 +90,20 @@ public:
     virtual bool RunRotarySetting(float& fDiameter) = 0;
     /// Axes, points and series again after a channel's range changed.
     virtual void RebuildGraph() = 0;
+    /// The weather unit's wiring (DlgWeatherSetup): true once "DONE" closed it.
+    virtual bool RunWeatherSetup() = 0;
+    /// The meter display, with the dials set up for the channels.
+    virtual void ShowMeterDisplay() = 0;
+    /// Posts the sensors-identified message, so that the defaults are applied
+    /// again once the current message is done.
+    virtual void PostSensorIdentified() = 0;
+    /// The drop counter's setting (CDropSetting, shown with the setting index
+    /// and the volume per drop): nSetting and fVolumePerDrop get the dialog's
+    /// values; true when the user chose to calibrate ("Yes").
+    virtual bool RunDropSetting(int& nSetting, float& fVolumePerDrop) = 0;
+    /// The drop counter's calibration (CDropCalib): true on "Done",
+    /// fVolumePerDrop then the calibrated volume.
+    virtual bool RunDropCalibration(float& fVolumePerDrop) = 0;
 };
 
 /// The lowest rate and capture time a sensor code needs.
@@ -124,6 +138,17 @@ float RotaryDistanceLimit(float fDiscDiameter);
 
 /// The name, unit and range of the device's internal temperature on channel 4.
 inline const QString INTERNAL_TEMPERATURE_NAME = QStringLiteral("Internal Temperature (-40 to 125°C)");
+
+/// The weather unit's channels once its wiring is confirmed: temperature on
+/// channel 1, humidity on channel 2, the unit itself on channel 3 (chosen by
+/// hand, with their serials) and the internal temperature on channel 4.
+void AssignWeatherChannels(const CSensorCatalogue& catalogue, CCaptureState& state);
+
+/// The drop counter's set-up for a channel: the setting and, when asked
+/// for, the calibration; the channel's volume per drop, the setting index
+/// and the channel's maximum volume are taken from them.
+void SetUpDropCounter(CCaptureState& state, CSensorChannelState& sensors, ISensorDefaultsView& view,
+                      int nChannel);
 
 /// Applies the catalogue sensors' defaults to the channels, the capture
 /// settings, the decoder and the display.

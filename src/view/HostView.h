@@ -46,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -314,6 +315,28 @@ public:
     /// diameter then the new one. The modal CDlgRMSetting (installed at
     /// construction).
     std::function<bool(float& fDiameter)> m_fnRotarySetting;
+    /// The weather unit's wiring: true once "DONE" closed it. The modal
+    /// DlgWeatherSetup (installed at construction).
+    std::function<bool()> m_fnWeatherSetup;
+    /// The drop counter's setting: the setting index (0-6) and the volume per
+    /// drop (ml) in and out; true when the user chose to calibrate. The modal
+    /// CDropSetting (installed at construction).
+    std::function<bool(int& nSetting, float& fVolumePerDrop)> m_fnDropSetting;
+    /// The drop counter's calibration: true on "Done", the volume per drop
+    /// then the calibrated one. The modal CDropCalib over the view's capture
+    /// (installed at construction).
+    std::function<bool(float& fVolumePerDrop)> m_fnDropCalibration;
+    /// The drop counter's set-up (setting, calibration) for a channel.
+    void SetUpDropCounter(int nChannel);
+    /// The calibration's capture: started as Start starts one; stopped (and
+    /// waited for) only when one runs; false when one still runs or changes.
+    void StartCalibrationCapture();
+    bool StopCalibrationCapture();
+    /// The drop count stored last on a drop-counter channel, if any.
+    std::optional<int> LatestDropCount() const;
+    /// The calibration's end: its capture counts as saved and is cleared,
+    /// the channels are switched as they were before it.
+    void EndDropCalibration(const std::array<BYTE, CHANNEL_COUNT>& abChannelOn);
     /// The 3-axis accelerometer's choices (X, Y, Z, Magnitude shown): true on
     /// "OK", the choices then the new ones. The modal CDlg3Axis (installed at
     /// construction).

@@ -5,6 +5,8 @@
 // src/bluetooth, these only forward and update the view.
 #include "view/HostView.h"
 
+#include "sensors/DropCalibration.h"
+
 #include "acquisition/RateTables.h"
 #include "bluetooth/ui/BluetoothDialogs.h"
 #include "platform/Notifier.h"
@@ -217,6 +219,14 @@ void CHostView::ApplyBleSelection() {
     ApplyChannelSensors();
     SendBleConfigWords();
     update();
+    // A unit's drop counter is set up as a plugged-in one is.
+    std::array<bool, CHANNEL_COUNT> abOn{};
+    std::array<int, CHANNEL_COUNT> anCode{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        abOn[ch] = m_abChannelOn[ch] != 0;
+        anCode[ch] = m_anIdentifiedCode[ch];
+    }
+    if (const int ch = FirstDropCounterChannel(abOn, anCode); ch >= 0) SetUpDropCounter(ch);
 }
 
 void CHostView::OnBleRateTime() {

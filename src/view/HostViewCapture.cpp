@@ -126,6 +126,13 @@ void CHostView::OnStartStopCapture() {
             // A new capture replaces the data the analyses were made of.
             ResetAnalysesForCapture();
             HandleSensorChange(1);
+            // A sensor's set-up (the drop counter's calibration) may have run
+            // a capture of its own: its stop is finished before this start.
+            if ((m_bCapturing || IsCaptureChanging()) && !StopCaptureForFiles()) {
+                Notifier().ShowMessage(Msg::CaptureStillChanging, ENotifyIcon::Error);
+                update();
+                return;
+            }
         }
         ToggleCapture();
     }

@@ -5,6 +5,7 @@
 #include "view/HostView.h"
 
 #include "sensors/CartRules.h"
+#include "sensors/DropCalibration.h"
 #include "sensors/SensorChannels.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorConversion.h"
@@ -15,6 +16,9 @@
 #include "sensors/ui/DlgRMSetting.h"
 #include "sensors/ui/DlgTKACart.h"
 #include "sensors/ui/DlgVISensorSelect.h"
+#include "sensors/ui/DlgWeatherSetup.h"
+#include "sensors/ui/DropCalib.h"
+#include "sensors/ui/DropSetting.h"
 
 namespace {
 
@@ -74,9 +78,41 @@ public:
         return m_view.m_fnRotarySetting ? m_view.m_fnRotarySetting(fDiameter) : false;
     }
     void RebuildGraph() override { m_view.RebuildGraph(); }
+    bool RunWeatherSetup() override { return m_view.m_fnWeatherSetup ? m_view.m_fnWeatherSetup() : false; }
+    void ShowMeterDisplay() override { m_view.OnMeterMode(); }
+    void PostSensorIdentified() override {
+        m_view.PostToGui([pView = &m_view] { pView->OnSensorIdentified(); });
+    }
+    bool RunDropSetting(int& nSetting, float& fVolumePerDrop) override {
+        return m_view.m_fnDropSetting ? m_view.m_fnDropSetting(nSetting, fVolumePerDrop) : false;
+    }
+    bool RunDropCalibration(float& fVolumePerDrop) override {
+        return m_view.m_fnDropCalibration ? m_view.m_fnDropCalibration(fVolumePerDrop) : false;
+    }
 
 private:
     CHostView& m_view;
+};
+
+/// The view's capture as the drop counter's calibration drives it; the
+/// channels as they were when it began come back at its end.
+class CViewDropCalibration : public IDropCalibrationCapture {
+public:
+    explicit CViewDropCalibration(CHostView& view) : m_view(view) {
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            m_abChannelOn[ch] = static_cast<BYTE>(view.m_abChannelOn[ch]);
+    }
+
+    void StartCapture() override { m_view.StartCalibrationCapture(); }
+    bool StopCapture() override { return m_view.StopCalibrationCapture(); }
+    bool IsCapturing() const override { return m_view.m_bCapturing != 0; }
+    bool IsCaptureChanging() const override { return m_view.IsCaptureChanging(); }
+    std::optional<int> LatestDropCount() const override { return m_view.LatestDropCount(); }
+    void EndCalibration() override { m_view.EndDropCalibration(m_abChannelOn); }
+
+private:
+    CHostView& m_view;
+    std::array<BYTE, CHANNEL_COUNT> m_abChannelOn{};
 };
 
 class CViewSensorIdentify : public ISensorIdentifyView {
@@ -148,6 +184,16 @@ void CHostView::InitSensorState() {
     };
     // The rotary-motion sensor's disc diameter.
     m_fnRotarySetting = [this](float& fDiameter) { return CDlgRMSetting::Run(this, fDiameter); };
+    // The weather unit's wiring.
+    m_fnWeatherSetup = [this] { return DlgWeatherSetup::Run(this); };
+    // The drop counter's maximum volume and volume per drop, and its calibration.
+    m_fnDropSetting = [this](int& nSetting, float& fVolumePerDrop) {
+        return CDropSetting::Run(this, nSetting, fVolumePerDrop);
+    };
+    m_fnDropCalibration = [this](float& fVolumePerDrop) {
+        CViewDropCalibration capture(*this);
+        return CDropCalib::Run(this, capture, fVolumePerDrop);
+    };
     // Which of the 3-axis accelerometer's quantities are shown.
     m_fn3AxisSetup = [this](std::array<BYTE, CHANNEL_COUNT>& abChoice) { return CDlg3Axis::Run(this, abChoice); };
     // The channels of the voltage/current pair.
@@ -174,6 +220,36 @@ void CHostView::OnComputeSpeedPhotogate() {
     } else {
         m_bPhotogateSpeed = 0;
     }
+}
+
+void CHostView::SetUpDropCounter(int ch) {
+    ::SetUpDropCounter(*this, *this, *m_pSensorDefaultsView, ch);
+    update();
+}
+
+void CHostView::StartCalibrationCapture() {
+    if (m_bCapturing || IsCaptureChanging()) return;
+    m_readerThread.Resume();
+    m_bReaderSuspended = 0;
+    ToggleCapture();
+}
+
+bool CHostView::StopCalibrationCapture() {
+    return StopCaptureForFiles();
+}
+
+std::optional<int> CHostView::LatestDropCount() const {
+    std::array<int, CHANNEL_COUNT> anCode{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        anCode[ch] = m_aChannelUnit[ch].nSensorCode;
+    return ::LatestDropCount(m_aSampleStore, anCode, m_nSampleCount, m_nTotalSamples);
+}
+
+void CHostView::EndDropCalibration(const std::array<BYTE, CHANNEL_COUNT>& abChannelOn) {
+    m_bDataSaved = 1;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        m_abChannelOn[ch] = abChannelOn[ch];
+    OnClearLoggedGraph();
 }
 
 void CHostView::ShowCartSetting() {

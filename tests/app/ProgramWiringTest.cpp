@@ -38,6 +38,9 @@ const CHook kInstalled[] = {
     // Sensors.
     VIEW_HOOK(m_fnChooseSensor),
     VIEW_HOOK(m_fnRotarySetting),
+    VIEW_HOOK(m_fnWeatherSetup),
+    VIEW_HOOK(m_fnDropSetting),
+    VIEW_HOOK(m_fnDropCalibration),
     VIEW_HOOK(m_fn3AxisSetup),
     VIEW_HOOK(m_fnCartSetting),
     VIEW_HOOK(m_fnViSensorSelect),
@@ -291,6 +294,21 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              float fDiameter = 54.73f;
              EXPECT_FALSE(v.m_fnRotarySetting(fDiameter));
              EXPECT_FLOAT_EQ(fDiameter, 54.73f);
+         }},
+        {"m_fnWeatherSetup", "DlgWeatherSetup", [&] { EXPECT_FALSE(v.m_fnWeatherSetup()); }},
+        {"m_fnDropSetting", "CDropSetting",
+         [&] {
+             int nSetting = 2;
+             float fVolume = 0.05f;
+             EXPECT_FALSE(v.m_fnDropSetting(nSetting, fVolume));
+             EXPECT_EQ(nSetting, 2);
+             EXPECT_FLOAT_EQ(fVolume, 0.05f);
+         }},
+        {"m_fnDropCalibration", "CDropCalib",
+         [&] {
+             float fVolume = 0.05f;
+             EXPECT_FALSE(v.m_fnDropCalibration(fVolume));
+             EXPECT_FLOAT_EQ(fVolume, 0.05f);
          }},
         {"m_fnSensorSelectionDialog", "CSenSelProp",
          [&] {

@@ -12,14 +12,20 @@
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/SensorCodes.h"
+#include "sensors/ui/DlgWeatherSetup.h"
+
+#include "DialogEvents.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -133,3 +139,41 @@ TEST_F(SensorIdentifyEmulator, UnsupportedTableVersionIsReportedAndNothingIdenti
 }
 
 } // namespace
+
+// The weather unit reported on channel 1 (device group 1, id 7): its wiring
+// is confirmed in the program's own dialog, then its channels are assigned
+// and shown on the meters; the watchdog's later reports change nothing.
+TEST_F(SensorIdentifyEmulator, TheWeatherUnitIsSetUpInItsDialog) {
+    m_pEmulator = std::make_unique<CEmulatorProcess>(QStringList{"--sensor", "1:1:7"}, m_strLink);
+    ASSERT_FALSE(m_pEmulator->WaitForPort(WAIT_MS).isEmpty());
+    m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);
+    CHostView& view = *m_pView;
+    view.SetSensorCatalogue(&m_catalogue);
+    m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+    int nDialogs = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* pDlg = qobject_cast<DlgWeatherSetup*>(QApplication::activeModalWidget());
+        if (!pDlg) return;
+        ++nDialogs;
+        DialogEvents::Click(pDlg->DoneButton());
+    });
+    answer.start(5);
+    view.OnInitialUpdate();
+    ASSERT_EQ(view.m_bDisconnected, 0);
+    ASSERT_TRUE(
+        WaitFor([&] { return view.m_aChannelUnit[3].nSensorCode == SENSOR_INTERNAL_TEMPERATURE; }, WAIT_MS));
+    const int kCodes[] = {SENSOR_WEATHER_TEMPERATURE, SENSOR_WEATHER_HUMIDITY, SENSOR_WEATHER,
+                          SENSOR_INTERNAL_TEMPERATURE};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        EXPECT_EQ(view.m_aChannelUnit[ch].nSensorCode, kCodes[ch]) << ch;
+        EXPECT_EQ(view.m_abChannelOn[ch], 1) << ch;
+    }
+    EXPECT_EQ(view.m_bMeterMode, 1);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 2500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50); // two more watchdog seconds
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_EQ(view.m_aChannelUnit[0].nSensorCode, SENSOR_WEATHER_TEMPERATURE);
+}

@@ -737,3 +737,21 @@ TEST(CaptureFileFormat, AFileReadFromDiskKeepsItsSamplesThereUntilApplied) {
         EXPECT_EQ(pRead->m_nCurChannel, pView->m_nCurChannel);
     }
 }
+
+// The drop counter's setting byte of a file indexes seven maximum volumes;
+// any other value is taken as the nearest of them.
+TEST(CaptureFileApply, TheDropSettingIsKeptInsideTheList) {
+    const struct {
+        int nByte;
+        int nSetting;
+    } kCases[] = {{0, 0}, {4, 4}, {6, 6}, {7, 6}, {255, 6}};
+    for (const auto& c : kCases) {
+        CCaptureFileData d;
+        d.drop = CCaptureFileData::CDrop{};
+        d.drop->nSetting = static_cast<BYTE>(c.nByte);
+        CFileTestView view(CAPACITY);
+        CRecordingApplySink sink;
+        ApplyCaptureFile(d, view, sink);
+        EXPECT_EQ(view.m_nDropSetting, c.nSetting) << c.nByte;
+    }
+}

@@ -47,10 +47,41 @@ struct CFakeDefaultsView : ISensorDefaultsView {
         return true;
     }
     void RebuildGraph() override { ++m_nGraphRebuilds; }
+    bool RunWeatherSetup() override {
+        ++m_nWeatherDialogs;
+        m_bWeatherDialogOpenFlag = m_pState && m_pState->m_bSensorDialogOpen;
+        return true;
+    }
+    void ShowMeterDisplay() override { ++m_nMeterDisplays; }
+    void PostSensorIdentified() override { ++m_nPosts; }
+    bool RunDropSetting(int& nSetting, float& fVolume) override {
+        ++m_nDropSettings;
+        m_nDropSettingShown = nSetting;
+        m_fDropVolumeShown = fVolume;
+        m_bDropDialogOpenFlag = m_pState && m_pState->m_bSensorDialogOpen;
+        nSetting = m_nDropSettingAnswer;
+        fVolume = m_fDropVolumeAnswer;
+        return m_bCalibrate;
+    }
+    bool RunDropCalibration(float& fVolume) override {
+        ++m_nDropCalibrations;
+        if (!m_calibrated) return false;
+        fVolume = *m_calibrated;
+        return true;
+    }
 
     const CCaptureState* m_pState = nullptr;
     std::optional<float> m_rotaryAnswer; ///< the diameter "Done" gives; none: Cancel
     int m_nRotaryDialogs = 0, m_nGraphRebuilds = 0;
+    int m_nWeatherDialogs = 0, m_nMeterDisplays = 0, m_nPosts = 0;
+    bool m_bWeatherDialogOpenFlag = false;
+    int m_nDropSettings = 0, m_nDropCalibrations = 0, m_nDropSettingShown = -1;
+    float m_fDropVolumeShown = 0.0f;
+    bool m_bDropDialogOpenFlag = false;
+    int m_nDropSettingAnswer = 0;      ///< the setting the dialog gives
+    float m_fDropVolumeAnswer = 0.0f;  ///< the volume per drop the dialog gives
+    bool m_bCalibrate = false;         ///< "Yes" (calibrate) or "No"
+    std::optional<float> m_calibrated; ///< the calibration's volume; none: Cancel
     float m_fRotaryShown = 0.0f;
     bool m_bDialogOpenFlag = false;
     std::array<double, CHANNEL_COUNT> m_adYMin{}, m_adYMax{};
@@ -120,6 +151,8 @@ TEST_F(SensorDefaultsTest, LowestRateAndTimePerCode) {
         // The internal temperature raises like any sensor and never lowers.
         {660, 1000, 5, 1000, 60, false},
     };
+    // The weather unit's channel assignment has its own test.
+    m_st.m_bWeatherSetUp = 1;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.nCode);
         m_st.m_abChannelRange = {};
@@ -340,4 +373,105 @@ TEST_F(SensorDefaultsTest, OtherSensorsOpenNoRotaryDialog) {
     Plug(1, 11);
     Apply();
     EXPECT_EQ(m_view.m_nRotaryDialogs, 0);
+}
+
+// The weather unit asks for its wiring once; its channels then carry the
+// unit's temperature, humidity and the unit itself, channel 4 the internal
+// temperature, and the defaults are applied again for them.
+TEST_F(SensorDefaultsTest, TheWeatherUnitIsSetUpOnceOnItsChannels) {
+    Plug(1, SENSOR_WEATHER);
+    Apply();
+    EXPECT_EQ(m_view.m_nWeatherDialogs, 1);
+    EXPECT_TRUE(m_view.m_bWeatherDialogOpenFlag);
+    EXPECT_EQ(m_st.m_bSensorDialogOpen, 0);
+    EXPECT_EQ(m_st.m_bWeatherSetUp.load(), 1);
+    EXPECT_EQ(m_st.m_bWeatherMode, 1);
+    EXPECT_EQ(m_view.m_nMeterDisplays, 1);
+    EXPECT_EQ(m_view.m_nPosts, 1);
+    EXPECT_EQ(m_st.m_nSetupOption, 1);
+    const struct {
+        int nCode;
+        int nSerial;
+    } kChannels[] = {{577, 18}, {587, 6}, {592, 99}};
+    for (int ch = 0; ch < 3; ++ch) {
+        SCOPED_TRACE(ch);
+        const CSensorStruct* pRecord = m_cat.SensorAt(m_st.m_anSensorIndex[ch]);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(pRecord->nCode, kChannels[ch].nCode);
+        EXPECT_EQ(m_st.m_abChannelRange[ch], pRecord->nId);
+        EXPECT_EQ(m_st.m_anSensorGroup[ch].load(), pRecord->nGroup - 1);
+        EXPECT_EQ(m_st.m_anChannelOption[ch], 1);
+        EXPECT_EQ(m_st.m_anUvfSerial[ch], kChannels[ch].nSerial);
+    }
+
+    // The posted message applies the defaults again: no second dialog.
+    Apply();
+    EXPECT_EQ(m_view.m_nWeatherDialogs, 1);
+    const int kCodes[] = {577, 587, 592, 660};
+    for (int ch = 0; ch < 4; ++ch) {
+        EXPECT_EQ(m_st.m_aChannelUnit[ch].nSensorCode, kCodes[ch]) << ch;
+        EXPECT_EQ(m_st.m_abChannelOn[ch], 1) << ch;
+    }
+}
+
+TEST_F(SensorDefaultsTest, AWeatherUnitOnAChannelSwitchedOffAsksNothing) {
+    Plug(0, SENSOR_WEATHER, 0);
+    Plug(1, 11);
+    Apply();
+    EXPECT_EQ(m_view.m_nWeatherDialogs, 0);
+    EXPECT_EQ(m_st.m_bWeatherSetUp.load(), 0);
+    EXPECT_EQ(m_st.m_bWeatherMode, 0);
+}
+
+// The drop counter's set-up: "No" takes the setting's volume per drop,
+// "Yes" the calibrated one (the setting's when the calibration is
+// cancelled); the maximum volume of the chosen setting becomes the range.
+TEST_F(SensorDefaultsTest, TheDropCounterTakesItsSettingAndCalibration) {
+    const struct {
+        bool bCalibrate;
+        std::optional<float> calibrated;
+        int nSetting;
+        float fTyped;
+        float fVolume;
+        float fMax;
+        int nCalibrations;
+    } kCases[] = {
+        {false, std::nullopt, 2, 0.045f, 0.045f, 25.0f, 0},
+        {true, 0.05f, 6, 0.045f, 0.05f, 200.0f, 1},
+        {true, std::nullopt, 0, 0.03f, 0.03f, 5.0f, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nSetting);
+        m_view = CFakeDefaultsView{};
+        m_view.m_pState = &m_st;
+        m_view.m_bCalibrate = c.bCalibrate;
+        m_view.m_calibrated = c.calibrated;
+        m_view.m_nDropSettingAnswer = c.nSetting;
+        m_view.m_fDropVolumeAnswer = c.fTyped;
+        m_st.m_nDropSetting = 3;
+        m_st.m_afDropVolume[2] = 0.04f;
+        Plug(2, SENSOR_DROP_COUNTER);
+        Apply();
+        EXPECT_EQ(m_view.m_nDropSettings, 1);
+        EXPECT_EQ(m_view.m_nDropSettingShown, 3);
+        EXPECT_FLOAT_EQ(m_view.m_fDropVolumeShown, 0.04f);
+        EXPECT_TRUE(m_view.m_bDropDialogOpenFlag);
+        EXPECT_EQ(m_st.m_bSensorDialogOpen, 0);
+        EXPECT_EQ(m_view.m_nDropCalibrations, c.nCalibrations);
+        EXPECT_FLOAT_EQ(m_st.m_afDropVolume[2], c.fVolume);
+        EXPECT_EQ(m_st.m_nDropSetting, c.nSetting);
+        EXPECT_FLOAT_EQ(m_st.m_aChannelUnit[2].fMax, c.fMax);
+        EXPECT_DOUBLE_EQ(m_view.m_adYMax[2], c.fMax);
+    }
+}
+
+// A setting index out of range (from an old or damaged file) is shown as the
+// nearest one the list has.
+TEST_F(SensorDefaultsTest, TheDropSettingShownIsAlwaysInTheList) {
+    m_st.m_nDropSetting = 200;
+    m_view.m_nDropSettingAnswer = 4;
+    Plug(0, SENSOR_DROP_COUNTER);
+    Apply();
+    EXPECT_EQ(m_view.m_nDropSettingShown, 6);
+    EXPECT_FLOAT_EQ(m_st.m_aChannelUnit[0].fMax, 100.0f);
 }

@@ -18,6 +18,10 @@
 #include "sensors/ui/DlgRMSetting.h"
 #include "sensors/ui/DlgTKACart.h"
 #include "sensors/ui/DlgVISensorSelect.h"
+#include "sensors/ui/DlgWeatherSetup.h"
+#include "sensors/ui/DropCalib.h"
+#include "sensors/ui/DropSetting.h"
+#include "resources/StringTable.h"
 #include "sensors/ui/NumericKeypad.h"
 
 #include <QApplication>
@@ -255,6 +259,156 @@ TEST_F(CViewSensorFixture, TheRotarySensorsDefaultsAskForTheDiscDiameter) {
             EXPECT_FLOAT_EQ(view.m_aChannelUnit[0].fMax, m_catalogue.SensorAt(nPosition)->fMax);
         }
     }
+}
+
+// The weather unit reported on channel 1 (group 2, id 7) asks for its wiring
+// in the program's own dialog; "DONE" gives the weather channels, shown on
+// the meters, and reports on later never ask again.
+TEST_F(CViewSensorFixture, TheWeatherUnitsDefaultsAskForItsWiringOnce) {
+    CHostView& view = *m_pView;
+    ASSERT_EQ(m_catalogue.SensorCodeFromGroupId(2, 7), SENSOR_WEATHER);
+    int nDialogs = 0;
+    bool bEscClosed = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* pDlg = qobject_cast<DlgWeatherSetup*>(QApplication::activeModalWidget());
+        if (!pDlg) return;
+        ++nDialogs;
+        DialogEvents::Key(pDlg, Qt::Key_Escape);
+        bEscClosed = !pDlg->isVisible();
+        DialogEvents::Click(pDlg->DoneButton());
+    });
+    answer.start(5);
+    view.m_bIdentifyPending = 1;
+    ReportFromReader({{{2, 7}, {0, 0}, {0, 0}, {0, 0}}});
+    ASSERT_TRUE(WaitFor([&] { return view.m_aChannelUnit[3].nSensorCode == SENSOR_INTERNAL_TEMPERATURE; }));
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_FALSE(bEscClosed);
+    EXPECT_EQ(view.m_bWeatherSetUp.load(), 1);
+    EXPECT_EQ(view.m_bWeatherMode, 1);
+    EXPECT_EQ(view.m_bMeterMode, 1);
+    const int kCodes[] = {577, 587, 592, 660};
+    for (int ch = 0; ch < 4; ++ch) {
+        EXPECT_EQ(view.m_aChannelUnit[ch].nSensorCode, kCodes[ch]) << ch;
+        EXPECT_EQ(view.m_abChannelOn[ch], 1) << ch;
+    }
+    // Identification is suspended: another report changes nothing.
+    view.m_bIdentifyPending = 1;
+    ReportFromReader({{{2, 7}, {0, 0}, {0, 0}, {0, 0}}});
+    QCoreApplication::processEvents();
+    view.OnSensorIdentified();
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_EQ(view.m_aChannelUnit[0].nSensorCode, 577);
+}
+
+// The drop counter reported on channel 1 asks for its setting in the
+// program's own dialog; "Yes" goes on to the calibration over the view's own
+// capture. A start the interface does not acknowledge gives START back (with
+// its message), and Cancel keeps the setting's volume per drop.
+TEST_F(CViewSensorFixture, TheDropCountersDefaultsAskForItsSettingAndCalibration) {
+    CHostView& view = *m_pView;
+    ASSERT_EQ(m_catalogue.SensorCodeFromGroupId(1, 99), SENSOR_DROP_COUNTER);
+    view.m_nDropSetting = 3;
+    view.m_afDropVolume[0] = 0.04f;
+    int nSettings = 0, nCalibrations = 0;
+    bool bOpenFlag = false, bStartBack = false, bCancelBack = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (auto* pSetting = qobject_cast<CDropSetting*>(pModal)) {
+            ++nSettings;
+            bOpenFlag = view.m_bSensorDialogOpen != 0;
+            pSetting->MaxVolumeList()->setFocus();
+            DialogEvents::Key(pSetting->MaxVolumeList(), Qt::Key_Down); // 100 ml
+            DialogEvents::Click(pSetting->YesButton());
+        } else if (auto* pCalib = qobject_cast<CDropCalib*>(pModal)) {
+            ++nCalibrations;
+            DialogEvents::Click(pCalib->StartButton());
+            EXPECT_TRUE(view.IsCaptureChanging());
+            // The interface never answers the set-up frames.
+            for (int k = 0; k < 10 && view.IsCaptureChanging(); ++k)
+                view.m_startExchange.OnTimer();
+            pCalib->Poll();
+            bStartBack = pCalib->StartButton()->text() == "START" && pCalib->StartButton()->isEnabled();
+            bCancelBack = pCalib->CancelButton()->isEnabled();
+            DialogEvents::Click(pCalib->CancelButton());
+        }
+    });
+    answer.start(5);
+    view.m_bIdentifyPending = 1;
+    ReportFromReader({{{1, 99}, {0, 0}, {0, 0}, {0, 0}}});
+    ASSERT_TRUE(WaitFor([&] { return nCalibrations == 1 && view.m_bSensorDialogOpen == 0; }));
+    answer.stop();
+    EXPECT_EQ(nSettings, 1);
+    EXPECT_TRUE(bOpenFlag);
+    EXPECT_TRUE(bStartBack);
+    EXPECT_TRUE(bCancelBack);
+    bool bStartMessage = false;
+    for (const QString& str : notifier.Texts())
+        if (str.startsWith(Msg::StartNotAcknowledged)) bStartMessage = true;
+    EXPECT_TRUE(bStartMessage);
+    EXPECT_EQ(view.m_bCapturing, 0);
+    EXPECT_FALSE(view.IsCaptureChanging());
+    EXPECT_EQ(view.m_nDropSetting, 4);
+    EXPECT_FLOAT_EQ(view.m_afDropVolume[0], 0.04f);
+    EXPECT_EQ(view.m_aChannelUnit[0].nSensorCode, SENSOR_DROP_COUNTER);
+    EXPECT_FLOAT_EQ(view.m_aChannelUnit[0].fMax, 100.0f);
+    EXPECT_DOUBLE_EQ(view.m_adYMax[0], 100.0);
+    EXPECT_EQ(view.m_abChannelOn[0], 1);
+}
+
+// Start identifies the sensors and applies their defaults first; a drop
+// counter's calibration there may leave its capture's stop under way. Start
+// then waits for it and starts, rather than doing nothing.
+TEST_F(CViewSensorFixture, StartAfterADropCalibrationWaitsForItsStop) {
+    CHostView& view = *m_pView;
+    view.m_bDisconnected = 0;
+    view.m_anSensorGroup[0] = 0;
+    view.m_anDeviceSensorId[0] = 99;
+    view.m_bIdentifyPending = 1;
+    int nCalibrations = 0;
+    view.m_fnDropSetting = [](int&, float&) { return true; };
+    view.m_fnDropCalibration = [&](float&) {
+        ++nCalibrations;
+        // The calibration's capture is being stopped as the dialog closes.
+        view.m_startExchange.BeginStop(true);
+        return false;
+    };
+    view.OnCommand(ID_START_CAPTURE);
+    EXPECT_EQ(nCalibrations, 1);
+    EXPECT_EQ(view.m_aChannelUnit[0].nSensorCode, SENSOR_DROP_COUNTER);
+    EXPECT_EQ(view.m_startExchange.Phase(), CStartExchange::WAIT_SETUP_ACK);
+    for (const QString& str : notifier.Texts())
+        EXPECT_NE(str, Msg::CaptureStillChanging);
+}
+
+// A drop counter among the LE units' chosen measurements gets the same
+// set-up as a plugged-in one, in the program's own setting dialog.
+TEST_F(CViewSensorFixture, AnLeUnitsDropCounterIsSetUpWhenChosen) {
+    CHostView& view = *m_pView;
+    CBleSensorSlot& slot = view.m_aBleSlot[0];
+    slot.m_aanTable[BLE_TABLE_GROUP][0][0] = 1;
+    slot.m_aanTable[BLE_TABLE_ID][0][0] = 99;
+    slot.m_astrName[0][0] = QStringLiteral("Drop Counter");
+    view.m_bt4Select.m_aAssign[1] = CBleAssignment{0, 0, 0};
+    view.m_nDropSetting = 3;
+    int nSettings = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* pSetting = qobject_cast<CDropSetting*>(QApplication::activeModalWidget());
+        if (!pSetting) return;
+        ++nSettings;
+        pSetting->VolumeEdit()->setText(QStringLiteral("0.045"));
+        DialogEvents::Click(pSetting->NoButton());
+    });
+    answer.start(5);
+    view.ApplyBleSelection();
+    answer.stop();
+    EXPECT_EQ(nSettings, 1);
+    EXPECT_EQ(view.m_anIdentifiedCode[1], SENSOR_DROP_COUNTER);
+    EXPECT_FLOAT_EQ(view.m_afDropVolume[1], 0.045f);
+    EXPECT_EQ(view.m_nDropSetting, 3);
+    EXPECT_FLOAT_EQ(view.m_aChannelUnit[1].fMax, 50.0f);
 }
 
 // Tools entry 1 as the program installed it: the photogate speed set-up,

@@ -31,4 +31,21 @@ inline void Key(QWidget* pWidget, int nKey, const QString& strText = {}) {
     QCoreApplication::sendEvent(pWidget, &release);
 }
 
+/// The key pressed and released nTimes on the widget.
+inline void Key(QWidget* pWidget, int nKey, int nTimes) {
+    for (int i = 0; i < nTimes; ++i)
+        Key(pWidget, nKey);
+}
+
+/// A left click in the middle of the widget.
+inline void ClickCentre(QWidget* pWidget) {
+    const QPointF pt = QRectF(pWidget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, pt, pWidget->mapToGlobal(pt), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(pWidget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pt, pWidget->mapToGlobal(pt), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pWidget, &release);
+}
+
 } // namespace DialogEvents

@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "DialogEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,22 +30,11 @@
 namespace {
 
 void Key(QWidget* pWidget, int nKey, int nTimes = 1) {
-    for (int i = 0; i < nTimes; ++i) {
-        QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier);
-        QCoreApplication::sendEvent(pWidget, &press);
-        QKeyEvent release(QEvent::KeyRelease, nKey, Qt::NoModifier);
-        QCoreApplication::sendEvent(pWidget, &release);
-    }
+    DialogEvents::Key(pWidget, nKey, nTimes);
 }
 
 void Click(QWidget* pWidget) {
-    const QPointF pt = QRectF(pWidget->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, pt, pWidget->mapToGlobal(pt), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(pWidget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pt, pWidget->mapToGlobal(pt), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(pWidget, &release);
+    DialogEvents::ClickCentre(pWidget);
 }
 
 struct CRateTimeFixture : ::testing::Test {

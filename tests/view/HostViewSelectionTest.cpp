@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "DialogEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,22 +29,11 @@
 namespace {
 
 void Key(QWidget* pWidget, int nKey, int nTimes = 1) {
-    for (int i = 0; i < nTimes; ++i) {
-        QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier);
-        QCoreApplication::sendEvent(pWidget, &press);
-        QKeyEvent release(QEvent::KeyRelease, nKey, Qt::NoModifier);
-        QCoreApplication::sendEvent(pWidget, &release);
-    }
+    DialogEvents::Key(pWidget, nKey, nTimes);
 }
 
 void Click(QWidget* pWidget) {
-    const QPointF pt = QRectF(pWidget->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, pt, pWidget->mapToGlobal(pt), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(pWidget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pt, pWidget->mapToGlobal(pt), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(pWidget, &release);
+    DialogEvents::ClickCentre(pWidget);
 }
 
 const QString kTemperature = QStringLiteral("Temperature (-20 to 110°C)");

@@ -1,5 +1,7 @@
 #include "sensors/ui/ChnSelProp.h"
 
+#include "DialogEvents.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -10,12 +12,7 @@
 
 namespace {
 
-void Key(QWidget* pWidget, int nKey) {
-    QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier);
-    QCoreApplication::sendEvent(pWidget, &press);
-    QKeyEvent release(QEvent::KeyRelease, nKey, Qt::NoModifier);
-    QCoreApplication::sendEvent(pWidget, &release);
-}
+using DialogEvents::Key;
 
 CRateTimeSettings HundredForTenSeconds() {
     CRateTimeSettings s;

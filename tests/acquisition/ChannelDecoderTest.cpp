@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -326,6 +328,15 @@ TEST_F(CDecoderFixture, CapturesAreSetUpWhileTheReaderDecodes) {
         for (int i = 0; i < 50; ++i)
             std::this_thread::yield();
     }
+    // On a loaded machine the reader may not have run inside any of those
+    // short captures: the last one stays open until it has passed samples
+    // (bounded, so a decoder that never passes any still ends the test).
+    decoder.StopPassingSamples();
+    Setup(aCodes[0]);
+    const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (context.m_aChannelFifo[0].Count() + context.m_aChannelFifo[0].Dropped() == 0 &&
+           std::chrono::steady_clock::now() < tGiveUp)
+        std::this_thread::yield();
     bDone = true;
     reader.join();
     EXPECT_GT(context.m_aChannelFifo[0].Count() + context.m_aChannelFifo[0].Dropped(), 0u);

@@ -15,16 +15,19 @@ INotifier& Notifier() {
     return p ? *p : SilentNotifier();
 }
 
-void SetNotifier(INotifier* pNotifier) { g_pNotifier.store(pNotifier, std::memory_order_release); }
-
-void CRecordingNotifier::ShowMessage(const QString& strText, ENotifyIcon eIcon) {
-    std::lock_guard lock(m_mutex);
-    m_entries.push_back({strText, eIcon, false});
+void SetNotifier(INotifier* pNotifier) {
+    g_pNotifier.store(pNotifier, std::memory_order_release);
 }
 
-ENotifyAnswer CRecordingNotifier::Ask(const QString& strText, ENotifyButtons, ENotifyIcon eIcon) {
+void CRecordingNotifier::ShowMessage(const QString& strText, ENotifyIcon eIcon, const QString& strCaption) {
     std::lock_guard lock(m_mutex);
-    m_entries.push_back({strText, eIcon, true});
+    m_entries.push_back({strText, eIcon, false, strCaption});
+}
+
+ENotifyAnswer CRecordingNotifier::Ask(const QString& strText, ENotifyButtons, ENotifyIcon eIcon,
+                                      const QString& strCaption) {
+    std::lock_guard lock(m_mutex);
+    m_entries.push_back({strText, eIcon, true, strCaption});
     if (m_answers.empty()) return m_eDefault;
     ENotifyAnswer e = m_answers.front();
     m_answers.pop_front();
@@ -54,7 +57,8 @@ std::vector<CRecordingNotifier::CEntry> CRecordingNotifier::Entries() const {
 std::vector<QString> CRecordingNotifier::Texts() const {
     std::lock_guard lock(m_mutex);
     std::vector<QString> v;
-    for (const auto& e : m_entries) v.push_back(e.strText);
+    for (const auto& e : m_entries)
+        v.push_back(e.strText);
     return v;
 }
 
@@ -70,5 +74,9 @@ void CRecordingNotifier::Clear() {
     m_nBeeps = 0;
 }
 
-CScopedNotifier::CScopedNotifier(INotifier* pNotifier) : m_pPrevious(g_pNotifier.load()) { SetNotifier(pNotifier); }
-CScopedNotifier::~CScopedNotifier() { SetNotifier(m_pPrevious); }
+CScopedNotifier::CScopedNotifier(INotifier* pNotifier) : m_pPrevious(g_pNotifier.load()) {
+    SetNotifier(pNotifier);
+}
+CScopedNotifier::~CScopedNotifier() {
+    SetNotifier(m_pPrevious);
+}

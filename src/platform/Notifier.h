@@ -15,11 +15,13 @@ enum class ENotifyAnswer { Ok, Cancel, Yes, No };
 class INotifier {
 public:
     virtual ~INotifier() = default;
-    /// A message box with an OK button.
-    virtual void ShowMessage(const QString& strText, ENotifyIcon eIcon = ENotifyIcon::Warning) = 0;
-    /// A question; returns the button the user pressed.
+    /// A message box with an OK button. An empty caption gives the program's
+    /// own title; a caption such as "Too much data" replaces it.
+    virtual void ShowMessage(const QString& strText, ENotifyIcon eIcon = ENotifyIcon::Warning,
+                             const QString& strCaption = {}) = 0;
+    /// A question; returns the button the user pressed. The caption as above.
     virtual ENotifyAnswer Ask(const QString& strText, ENotifyButtons eButtons,
-                              ENotifyIcon eIcon = ENotifyIcon::Question) = 0;
+                              ENotifyIcon eIcon = ENotifyIcon::Question, const QString& strCaption = {}) = 0;
     /// The default system beep.
     virtual void Beep() = 0;
 };
@@ -38,10 +40,14 @@ public:
         QString strText;
         ENotifyIcon eIcon;
         bool bQuestion;
+        /// The caption asked for; empty for the program's own title.
+        QString strCaption = {};
     };
 
-    void ShowMessage(const QString& strText, ENotifyIcon eIcon = ENotifyIcon::Warning) override;
-    ENotifyAnswer Ask(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon) override;
+    void ShowMessage(const QString& strText, ENotifyIcon eIcon = ENotifyIcon::Warning,
+                     const QString& strCaption = {}) override;
+    ENotifyAnswer Ask(const QString& strText, ENotifyButtons eButtons,
+                      ENotifyIcon eIcon = ENotifyIcon::Question, const QString& strCaption = {}) override;
     void Beep() override;
 
     void QueueAnswer(ENotifyAnswer eAnswer);

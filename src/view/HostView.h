@@ -31,6 +31,7 @@
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorIdentification.h"
 #include "sensors/SensorSelection.h"
+#include "sensors/Zeroing.h"
 #include "sensors/RateTimeSelection.h"
 #include "graph/GraphColorSet.h"
 #include "graph/GraphState.h"
@@ -241,6 +242,16 @@ private:
     void OnStartAcknowledged();
     void OnStartFailed();
     void OnStopFinished();
+    void InitZeroing();
+    std::array<CZeroChannel, CHANNEL_COUNT> ZeroChannels() const;
+    void StartZeroRun();
+    /// The end of a running zero run, taken where a capture ends and before
+    /// the capture step forgets which channels it measured.
+    std::optional<CZeroResult> TakeZeroRunEnd(EZeroEnd eEnd);
+    void ShowZeroRunEnd(const CZeroResult& result);
+    std::array<CZeroChannel, CHANNEL_COUNT> m_aZeroBefore{};
+    std::array<bool, CHANNEL_COUNT> m_abZeroRunPending{};
+    EZeroEnd m_eZeroEnd = EZeroEnd::Stopped;
     void OnCaptureStopRequested(ECaptureStopReason eReason);
     void OnAfterStopTimer();
     void SetCaptureCaption(bool bCapturing);
@@ -326,6 +337,26 @@ public:
     /// then the calibrated one. The modal CDropCalib over the view's capture
     /// (installed at construction).
     std::function<bool(float& fVolumePerDrop)> m_fnDropCalibration;
+    /// The channels to zero: the boxes in and out, the boxes that may be
+    /// checked; true on "Done". The modal CZeroChn (installed at construction).
+    std::function<bool(std::array<bool, CHANNEL_COUNT>& abChecked, const std::array<bool, CHANNEL_COUNT>& abEnabled)>
+        m_fnZeroChannels;
+    /// The channels to equalise: the boxes in and out, the boxes that may be
+    /// checked, the channels' sensor ids; true on "Done". The modal
+    /// CEqualizeChn (installed at construction).
+    std::function<bool(std::array<bool, CHANNEL_COUNT>& abChecked, const std::array<bool, CHANNEL_COUNT>& abEnabled,
+                       const std::array<int, CHANNEL_COUNT>& anSensorId)>
+        m_fnEqualizeChannels;
+    /// Zero Sensors: the channels chosen are measured by a short capture of
+    /// their own; the command returns at once and the capture's end says
+    /// whether the sensors were zeroed.
+    void OnZeroSensors();
+    /// Equalise Sensors: arms the measurement for the next capture.
+    void OnSensorEqualization();
+    /// Where a zero run stands: none, waiting for a running capture to stop,
+    /// or its own capture running.
+    enum class EZeroRunState { Idle, WaitingForStop, Running };
+    EZeroRunState m_eZeroRun = EZeroRunState::Idle;
     /// The drop counter's set-up (setting, calibration) for a channel.
     void SetUpDropCounter(int nChannel);
     /// The calibration's capture: started as Start starts one; stopped (and

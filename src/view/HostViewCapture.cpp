@@ -236,7 +236,9 @@ void CHostView::OnStartFailed() {
     update();
     m_bCapturing = 0;
     // A zeroing run that never started is over too, so nothing waits on it.
+    const std::optional<CZeroResult> zero = TakeZeroRunEnd(EZeroEnd::StartRefused);
     m_captureStep.OnCaptureStopped();
+    if (zero) ShowZeroRunEnd(*zero);
 }
 
 void CHostView::OnStopFinished() {
@@ -247,10 +249,17 @@ void CHostView::OnStopFinished() {
         str.clear();
     SetCaptureCaption(false);
     m_abToolEnabled = {1, 1, 1};
+    const std::optional<CZeroResult> zero = TakeZeroRunEnd(m_eZeroEnd);
     m_captureStep.OnCaptureStopped();
     SetTimer(TIMER_AFTER_STOP, AFTER_STOP_MS);
     RebuildGraph();
     ReportDroppedSamples();
+    if (zero) ShowZeroRunEnd(*zero);
+    // A zero run waited for the capture that ran to stop.
+    if (m_eZeroRun == EZeroRunState::WaitingForStop)
+        PostToGui([this] {
+            if (m_eZeroRun == EZeroRunState::WaitingForStop) StartZeroRun();
+        });
 }
 
 void CHostView::OnAfterStopTimer() {
@@ -260,6 +269,9 @@ void CHostView::OnAfterStopTimer() {
 
 void CHostView::OnCaptureStopRequested(ECaptureStopReason eReason) {
     if (!m_bCapturing) return;
+    // A zero run that measured its blocks ends as zeroed once its capture has stopped.
+    if (eReason == ECaptureStopReason::ZeroingComplete && m_eZeroRun == EZeroRunState::Running)
+        m_eZeroEnd = EZeroEnd::Complete;
     ToggleCapture();
     if (eReason != ECaptureStopReason::BleZeroingComplete) return;
 
@@ -305,6 +317,7 @@ void CHostView::OnLinkWatchdog() {
 
     bool bEndedCapture = false;
     if ((!bBack || bLinkLost) && m_bCapturing) {
+        if (m_eZeroRun == EZeroRunState::Running) m_eZeroEnd = EZeroEnd::LinkLost;
         ToggleCapture();
         bEndedCapture = true;
     }

@@ -206,6 +206,7 @@ void CHostView::InitSensorState() {
     // then the photogate speed view when the captured data has its edges.
     m_afnTool[TOOL_COMPUTE_SPEED_PHOTOGATE] = [this] { OnComputeSpeedPhotogate(); };
     InitSensorSelection();
+    InitZeroing();
 }
 
 void CHostView::OnComputeSpeedPhotogate() {

@@ -44,6 +44,8 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fn3AxisSetup),
     VIEW_HOOK(m_fnCartSetting),
     VIEW_HOOK(m_fnViSensorSelect),
+    VIEW_HOOK(m_fnZeroChannels),     // Zero Sensors
+    VIEW_HOOK(m_fnEqualizeChannels), // Equalise Sensors
     VIEW_HOOK(m_fnSaveData),
     VIEW_HOOK(m_fnScaleSpecialValue),
     VIEW_HOOK(m_fnReleaseSpecialChannel),
@@ -112,8 +114,6 @@ const CHook kNotYetInstalled[] = {
 // Commands that still run only the do-nothing default because their feature
 // is not built yet; a feature that gets built removes its line.
 const std::vector<int> kUnbuiltCommands[] = {
-    // Zeroing and equalising.
-    {ID_ZERO_SENSORS, ID_ZERO_SENSOR, ID_EQUALIZE_SENSOR, ID_SENSOR_EQUALIZATION},
     // Open Special.
     {ID_OPEN_SPECIAL},
     // Pocket Excel export.
@@ -309,6 +309,18 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              float fVolume = 0.05f;
              EXPECT_FALSE(v.m_fnDropCalibration(fVolume));
              EXPECT_FLOAT_EQ(fVolume, 0.05f);
+         }},
+        {"m_fnZeroChannels", "CZeroChn",
+         [&] {
+             std::array<bool, CHANNEL_COUNT> abChecked{true, false, true, false};
+             EXPECT_FALSE(v.m_fnZeroChannels(abChecked, {true, true, true, true}));
+             EXPECT_EQ(abChecked, (std::array<bool, CHANNEL_COUNT>{true, false, true, false}));
+         }},
+        {"m_fnEqualizeChannels", "CEqualizeChn",
+         [&] {
+             std::array<bool, CHANNEL_COUNT> abChecked{true, true, false, false};
+             EXPECT_FALSE(v.m_fnEqualizeChannels(abChecked, {true, true, true, true}, {3, 3, 0, 0}));
+             EXPECT_EQ(abChecked, (std::array<bool, CHANNEL_COUNT>{true, true, false, false}));
          }},
         {"m_fnSensorSelectionDialog", "CSenSelProp",
          [&] {

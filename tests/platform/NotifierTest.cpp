@@ -33,3 +33,19 @@ TEST(Notifier, ScopeRestoresThePreviousNotifier) {
     ASSERT_EQ(outer.Texts().size(), 1u);
     EXPECT_EQ(outer.Texts()[0], "outer");
 }
+
+TEST(Notifier, RecordsTheCaptionOfEveryBox) {
+    CRecordingNotifier rec;
+    CScopedNotifier scope(&rec);
+    Notifier().ShowMessage("Only the first 16380 data are stored!", ENotifyIcon::Information, "Too much data");
+    Notifier().Ask("Confirm Clear", ENotifyButtons::YesNo, ENotifyIcon::Question, "CLEAR DATA!!");
+    Notifier().ShowMessage("no caption asked for");
+    const auto entries = rec.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].strCaption, "Too much data");
+    EXPECT_EQ(entries[0].eIcon, ENotifyIcon::Information);
+    EXPECT_FALSE(entries[0].bQuestion);
+    EXPECT_EQ(entries[1].strCaption, "CLEAR DATA!!");
+    EXPECT_TRUE(entries[1].bQuestion);
+    EXPECT_TRUE(entries[2].strCaption.isEmpty());
+}

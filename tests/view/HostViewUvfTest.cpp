@@ -97,8 +97,8 @@ struct CUvfViewFixture : ::testing::Test {
 /// the checks of the replies that arrive meanwhile.
 class CNestingNotifier : public CRecordingNotifier {
 public:
-    void ShowMessage(const QString& strText, ENotifyIcon eIcon) override {
-        CRecordingNotifier::ShowMessage(strText, eIcon);
+    void ShowMessage(const QString& strText, ENotifyIcon eIcon, const QString& strCaption = {}) override {
+        CRecordingNotifier::ShowMessage(strText, eIcon, strCaption);
         m_nMaxOpen = std::max(m_nMaxOpen, ++m_nOpen);
         if (m_fnWhileOpen) m_fnWhileOpen();
         --m_nOpen;

@@ -19,22 +19,24 @@ bool CQtNotifier::OnGuiThread() const {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-void CQtNotifier::ShowMessage(const QString& strText, ENotifyIcon eIcon) {
+void CQtNotifier::ShowMessage(const QString& strText, ENotifyIcon eIcon, const QString& strCaption) {
     if (OnGuiThread()) {
-        Present(strText, ENotifyButtons::Ok, eIcon);
+        Present(strText, ENotifyButtons::Ok, eIcon, strCaption);
         return;
     }
     if (!QCoreApplication::instance()) return;
     QMetaObject::invokeMethod(
-        this, [this, strText, eIcon] { Present(strText, ENotifyButtons::Ok, eIcon); }, Qt::QueuedConnection);
+        this, [this, strText, eIcon, strCaption] { Present(strText, ENotifyButtons::Ok, eIcon, strCaption); },
+        Qt::QueuedConnection);
 }
 
-ENotifyAnswer CQtNotifier::Ask(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon) {
-    if (OnGuiThread()) return Present(strText, eButtons, eIcon);
+ENotifyAnswer CQtNotifier::Ask(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon,
+                               const QString& strCaption) {
+    if (OnGuiThread()) return Present(strText, eButtons, eIcon, strCaption);
     if (!QCoreApplication::instance()) return ENotifyAnswer::Cancel;
     ENotifyAnswer eAnswer = ENotifyAnswer::Cancel;
     QMetaObject::invokeMethod(
-        this, [&] { eAnswer = Present(strText, eButtons, eIcon); }, Qt::BlockingQueuedConnection);
+        this, [&] { eAnswer = Present(strText, eButtons, eIcon, strCaption); }, Qt::BlockingQueuedConnection);
     return eAnswer;
 }
 
@@ -50,7 +52,8 @@ void CQtNotifier::SoundBeep() {
     QApplication::beep();
 }
 
-ENotifyAnswer CQtNotifier::Present(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon) {
+ENotifyAnswer CQtNotifier::Present(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon,
+                                   const QString& strCaption) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (eIcon) {
     case ENotifyIcon::None:
@@ -85,7 +88,8 @@ ENotifyAnswer CQtNotifier::Present(const QString& strText, ENotifyButtons eButto
         eDefault = QMessageBox::Yes;
         break;
     }
-    QMessageBox box(icon, Title(), strText, buttons, QApplication::activeWindow());
+    QMessageBox box(icon, strCaption.isEmpty() ? Title() : strCaption, strText, buttons,
+                    QApplication::activeWindow());
     box.setDefaultButton(eDefault);
     switch (box.exec()) {
     case QMessageBox::Yes:

@@ -12,17 +12,20 @@ class CQtNotifier : public QObject, public INotifier {
 public:
     explicit CQtNotifier(QObject* pParent = nullptr);
 
-    void ShowMessage(const QString& strText, ENotifyIcon eIcon = ENotifyIcon::Warning) override;
+    void ShowMessage(const QString& strText, ENotifyIcon eIcon = ENotifyIcon::Warning,
+                     const QString& strCaption = {}) override;
     ENotifyAnswer Ask(const QString& strText, ENotifyButtons eButtons,
-                      ENotifyIcon eIcon = ENotifyIcon::Question) override;
+                      ENotifyIcon eIcon = ENotifyIcon::Question, const QString& strCaption = {}) override;
     void Beep() override;
 
-    /// The title of every box.
+    /// The title of every box that asks for no caption of its own.
     static QString Title();
 
 protected:
-    /// Shows one box modally on the GUI thread and returns the answer.
-    virtual ENotifyAnswer Present(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon);
+    /// Shows one box modally on the GUI thread and returns the answer; an
+    /// empty caption gives Title().
+    virtual ENotifyAnswer Present(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon,
+                                  const QString& strCaption);
     /// Sounds the beep on the GUI thread.
     virtual void SoundBeep();
 

@@ -25,6 +25,7 @@ public:
         ENotifyButtons eButtons;
         ENotifyIcon eIcon;
         bool bOnGuiThread;
+        QString strCaption;
     };
     std::vector<CShown> Shown() {
         std::lock_guard lock(m_mutex);
@@ -34,9 +35,10 @@ public:
     std::atomic<bool> m_bBeepOnGuiThread{false};
 
 protected:
-    ENotifyAnswer Present(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon) override {
+    ENotifyAnswer Present(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon,
+                          const QString& strCaption) override {
         std::lock_guard lock(m_mutex);
-        m_shown.push_back({strText, eButtons, eIcon, QThread::currentThread() == qApp->thread()});
+        m_shown.push_back({strText, eButtons, eIcon, QThread::currentThread() == qApp->thread(), strCaption});
         return ENotifyAnswer::Yes;
     }
     void SoundBeep() override {
@@ -109,4 +111,49 @@ TEST(QtNotifierTest, ShowsAMessageBoxWithTheExactTextAndIcon) {
     EXPECT_EQ(notifier.Ask("Data Not Saved,\nSave?", ENotifyButtons::YesNo), ENotifyAnswer::No);
     EXPECT_EQ(strSeen, "Data Not Saved,\nSave?");
     EXPECT_EQ(eSeen, QMessageBox::Question);
+}
+
+TEST(QtNotifierTest, ABoxWithACaptionShowsItAsItsWindowTitle) {
+    const struct {
+        QString strText;
+        QString strCaption;
+        bool bQuestion;
+        QString strTitle;
+    } kCases[] = {
+        {"Only the first 16380 data are stored!", "Too much data", false, "Too much data"},
+        {"Confirm Clear", "CLEAR DATA!!", true, "CLEAR DATA!!"},
+        {"Save Data", "DATA NOT SAVED!!", true, "DATA NOT SAVED!!"},
+        {"The wave input could not be opened.", "System Error", false, "System Error"},
+        {"no caption", {}, false, "Noverascope_v50"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.strText.toStdString());
+        CQtNotifier notifier;
+        QString strTitle, strSeen;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                strTitle = pBox->windowTitle();
+                strSeen = pBox->text();
+                pBox->button(QMessageBox::No) ? pBox->button(QMessageBox::No)->click() : pBox->accept();
+            }
+        });
+        closer.start();
+        if (c.bQuestion)
+            EXPECT_EQ(notifier.Ask(c.strText, ENotifyButtons::YesNo, ENotifyIcon::Question, c.strCaption),
+                      ENotifyAnswer::No);
+        else
+            notifier.ShowMessage(c.strText, ENotifyIcon::Information, c.strCaption);
+        EXPECT_EQ(strSeen, c.strText);
+        EXPECT_EQ(strTitle, c.strTitle);
+    }
+}
+
+TEST(QtNotifierTest, TheCaptionTravelsWithAMessageFromAnotherThread) {
+    CProbeNotifier notifier;
+    std::thread worker([&] { notifier.ShowMessage("from the reader", ENotifyIcon::Error, "System Error"); });
+    worker.join();
+    ASSERT_TRUE(WaitFor([&] { return !notifier.Shown().empty(); }));
+    EXPECT_EQ(notifier.Shown()[0].strCaption, "System Error");
 }

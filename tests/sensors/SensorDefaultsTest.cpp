@@ -173,15 +173,15 @@ TEST_F(SensorDefaultsTest, LowestRateAndTimePerCode) {
 }
 
 TEST_F(SensorDefaultsTest, RangeUnitAndCalibrationFollowTheRecord) {
-    Plug(1, 11); // Current (±5A)
+    Plug(1, 109); // Current (±5A)
     Apply();
     EXPECT_EQ(m_st.m_abChannelOn[1], 1);
     EXPECT_EQ(m_st.m_abChannelOn[0], 0);
-    EXPECT_EQ(m_st.m_aChannelUnit[1].nSensorCode, 11);
+    EXPECT_EQ(m_st.m_aChannelUnit[1].nSensorCode, 109);
     EXPECT_EQ(m_st.m_aChannelUnit[1].strUnit, "A");
     EXPECT_DOUBLE_EQ(m_view.m_adYMin[1], -5.0);
     EXPECT_DOUBLE_EQ(m_view.m_adYMax[1], 5.0);
-    EXPECT_EQ(m_st.m_aChannelCoef[1].nSerial, m_cat.CalibrationForCode(11)->nSerial);
+    EXPECT_EQ(m_st.m_aChannelCoef[1].nSerial, m_cat.CalibrationForCode(109)->nSerial);
     EXPECT_EQ(m_st.m_nCurChannel, 1);
     EXPECT_EQ(m_view.m_nSetupFrames, 1);
     EXPECT_EQ(m_view.m_nRebuilds, 1);
@@ -370,7 +370,7 @@ TEST_F(SensorDefaultsTest, TwoRotarySensorsOpenTheDialogOnceForTheFirst) {
 TEST_F(SensorDefaultsTest, OtherSensorsOpenNoRotaryDialog) {
     m_view.m_rotaryAnswer = 109.46f;
     Plug(0, 80); // rotary angle
-    Plug(1, 11);
+    Plug(1, 109);
     Apply();
     EXPECT_EQ(m_view.m_nRotaryDialogs, 0);
 }
@@ -416,7 +416,7 @@ TEST_F(SensorDefaultsTest, TheWeatherUnitIsSetUpOnceOnItsChannels) {
 
 TEST_F(SensorDefaultsTest, AWeatherUnitOnAChannelSwitchedOffAsksNothing) {
     Plug(0, SENSOR_WEATHER, 0);
-    Plug(1, 11);
+    Plug(1, 109);
     Apply();
     EXPECT_EQ(m_view.m_nWeatherDialogs, 0);
     EXPECT_EQ(m_st.m_bWeatherSetUp.load(), 0);

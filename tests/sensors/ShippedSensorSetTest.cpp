@@ -84,6 +84,15 @@ TEST_F(ShippedSensorSetTest, EverySpecialCodeIsANamedSensorWithUnitAndCalibratio
     }
 }
 
+TEST_F(ShippedSensorSetTest, NoSensorTheDeviceReportsHasTheCodeItNeverFeeds) {
+    // The device sends no samples for a channel whose sensor has code 11: a
+    // plugged sensor with that code would capture nothing.
+    for (const CSensorStruct& rec : m_cat.m_SensorList) {
+        SCOPED_TRACE(rec.strName.toStdString());
+        EXPECT_NE(rec.nCode, 11);
+    }
+}
+
 TEST_F(ShippedSensorSetTest, CalibrationsGiveValuesInsideTheSensorRange) {
     // The 16-bit sensors of the channel decoder.
     const std::set<int> sixteenBit = {80,  81,  87,  88,  409, 410, 411, 574, 595, 600, 601, 602, 603,

@@ -115,11 +115,6 @@ inline const QString SamplesDropped =
 inline const QString DropsZero = QStringLiteral("No. of drops equal to zero!!");
 inline const QString DropTotalVolumeZero = QStringLiteral("Total volume equal to zero!!");
 inline const QString DropStopCalibrationFirst = QStringLiteral("Stop calibration first!!");
-inline const QString DropCaptureNotStopped =
-    QStringLiteral("The calibration capture could not be stopped; the interface does not answer.");
-// A start that waited in vain for the interface to finish the previous exchange.
-inline const QString CaptureStillChanging =
-    QStringLiteral("The interface is still busy with the previous capture.\nData capture not started.");
 } // namespace Msg
 
 // Numbered strings used by name.

@@ -56,8 +56,11 @@ QString CDropCalibration::OnStartStop() {
     case EDropCalState::Counting:
         OnTimer();
         if (m_nDrops == 0) return Msg::DropsZero;
-        if (!m_capture.StopCapture()) return Msg::DropCaptureNotStopped;
-        m_eState = EDropCalState::Stopped;
+        m_capture.StopCapture();
+        m_eState = EDropCalState::Stopping;
+        OnTimer();
+        return {};
+    case EDropCalState::Stopping:
         return {};
     }
     return {};
@@ -70,14 +73,16 @@ void CDropCalibration::OnTimer() {
         else if (!m_capture.IsCapturing() && !m_capture.IsCaptureChanging())
             m_eState = EDropCalState::Idle; // the start failed
     }
-    if (m_eState != EDropCalState::Counting) return;
+    if (m_eState != EDropCalState::Counting && m_eState != EDropCalState::Stopping) return;
     if (const std::optional<int> nDrops = m_capture.LatestDropCount()) m_nDrops = *nDrops;
-    // The capture ended without STOP (the link went, the time ran out).
+    // The stop has ended, or the capture ended without STOP (the link went,
+    // the time ran out).
     if (!m_capture.IsCapturing() && !m_capture.IsCaptureChanging()) m_eState = EDropCalState::Stopped;
 }
 
 QString CDropCalibration::OnUpdate(const QString& strTotalVolume) {
-    if (m_eState == EDropCalState::Starting || m_eState == EDropCalState::Counting)
+    if (m_eState == EDropCalState::Starting || m_eState == EDropCalState::Counting ||
+        m_eState == EDropCalState::Stopping)
         return Msg::DropStopCalibrationFirst;
     const std::optional<double> dTotal = ParseKeypadValue(strTotalVolume);
     if (!dTotal || !(*dTotal > 0.0)) return Msg::DropTotalVolumeZero;
@@ -90,6 +95,7 @@ QString CDropCalibration::OnUpdate(const QString& strTotalVolume) {
 
 void CDropCalibration::Finish() {
     if (m_capture.IsCapturing() || m_capture.IsCaptureChanging()) m_capture.StopCapture();
-    if (m_eState == EDropCalState::Starting || m_eState == EDropCalState::Counting)
+    if (m_eState == EDropCalState::Starting || m_eState == EDropCalState::Counting ||
+        m_eState == EDropCalState::Stopping)
         m_eState = EDropCalState::Stopped;
 }

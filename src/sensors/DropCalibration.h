@@ -38,9 +38,9 @@ public:
     virtual ~IDropCalibrationCapture() = default;
     /// Starts a capture (the start completes later, or fails).
     virtual void StartCapture() = 0;
-    /// Stops a running capture and waits for the stop; never starts one.
-    /// Returns false when a capture still runs or changes afterwards.
-    virtual bool StopCapture() = 0;
+    /// Begins the stop of a running or starting capture; never starts one.
+    /// The capture is at rest once neither IsCapturing nor IsCaptureChanging.
+    virtual void StopCapture() = 0;
     /// A capture runs (its start was acknowledged).
     virtual bool IsCapturing() const = 0;
     /// A start or a stop is under way with the interface.
@@ -57,6 +57,7 @@ enum class EDropCalState {
     Idle,     ///< START offered
     Starting, ///< the capture's start is under way
     Counting, ///< STOP offered, the capture counts
+    Stopping, ///< STOP pressed, the capture's stop is under way
     Stopped,  ///< the total volume and UPDATE offered
     Updated,  ///< a volume per drop was found: Done offered
 };

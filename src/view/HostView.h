@@ -12,6 +12,7 @@
 #include "acquisition/FrameSender.h"
 #include "acquisition/LinkLamp.h"
 #include "acquisition/ReaderThread.h"
+#include "acquisition/CaptureWaiters.h"
 #include "acquisition/StartExchange.h"
 #include "analysis/AnalysisState.h"
 #include "graph/GraphToolState.h"
@@ -147,6 +148,13 @@ public:
     void ToggleCapture();
     /// A start or stop is in its waiting steps.
     bool IsCaptureChanging() const { return m_startExchange.Phase() != CStartExchange::IDLE; }
+    /// Runs fn once no capture runs or changes: at once when none does, else
+    /// after the running capture's stop (begun here) or the pending start's
+    /// answer and then its stop. The store's after-stop step has run by then.
+    void WhenCaptureIdle(std::function<void()> fn);
+    /// Starts a capture once the capture is idle and tells fn whether the
+    /// interface acknowledged it (false: refused or not answered).
+    void StartCaptureThen(std::function<void(bool bAcknowledged)> fn);
     /// The link watchdog's tick (timer 7).
     void OnLinkWatchdog();
     /// Pushes the capture settings and the channel sensors into the decoder
@@ -218,6 +226,8 @@ public:
     CFrameParser m_parser{*this, m_decoder, this};
     CFrameSender m_sender{*this, this};
     CStartExchange m_startExchange{*this, m_sender, m_parser, m_decoder};
+    /// Callers waiting for the capture to stop or for a start's answer.
+    CCaptureWaiters m_captureWaiters;
     CCaptureStep m_captureStep;
     /// Elapsed-time clock of the capture (seconds, and its start in time() seconds).
     int m_nCaptureSeconds = 0;
@@ -244,6 +254,8 @@ private:
     void OnStopFinished();
     void InitZeroing();
     std::array<CZeroChannel, CHANNEL_COUNT> ZeroChannels() const;
+    /// Takes the zero plan's offsets and switches, keeping the channels as they were.
+    void ApplyZeroPlan(const CZeroPlan& plan, const std::array<CZeroChannel, CHANNEL_COUNT>& aBefore);
     void StartZeroRun();
     /// The end of a running zero run, taken where a capture ends and before
     /// the capture step forgets which channels it measured.
@@ -359,10 +371,10 @@ public:
     EZeroRunState m_eZeroRun = EZeroRunState::Idle;
     /// The drop counter's set-up (setting, calibration) for a channel.
     void SetUpDropCounter(int nChannel);
-    /// The calibration's capture: started as Start starts one; stopped (and
-    /// waited for) only when one runs; false when one still runs or changes.
+    /// The calibration's capture: started as Start starts one; its stop is
+    /// begun only when one runs or starts.
     void StartCalibrationCapture();
-    bool StopCalibrationCapture();
+    void StopCalibrationCapture();
     /// The drop count stored last on a drop-counter channel, if any.
     std::optional<int> LatestDropCount() const;
     /// The calibration's end: its capture counts as saved and is cleared,
@@ -751,9 +763,12 @@ private:
     /// Open itself: asks about unsaved data, asks for the file (unless it
     /// came from the command line) and loads it.
     void OpenCaptureFile();
-    /// Stops a running capture (and finishes its after-stop step) before a
-    /// file command reads or replaces the store. False when it does not stop.
-    bool StopCaptureForFiles();
+    /// Save As once the capture is idle.
+    void SaveCaptureAs();
+    /// The capture came to rest: the callers waiting for it run.
+    void RunCaptureIdleWaiters();
+    /// The elapsed-time clock of a capture that is starting.
+    void StartElapsedClock();
     void ResetForOpen();
     /// Clears the graph for a load: the Clear command without its questions
     /// (Open has asked about unsaved data already).

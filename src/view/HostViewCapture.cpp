@@ -127,10 +127,13 @@ void CHostView::OnStartStopCapture() {
             ResetAnalysesForCapture();
             HandleSensorChange(1);
             // A sensor's set-up (the drop counter's calibration) may have run
-            // a capture of its own: its stop is finished before this start.
-            if ((m_bCapturing || IsCaptureChanging()) && !StopCaptureForFiles()) {
-                Notifier().ShowMessage(Msg::CaptureStillChanging, ENotifyIcon::Error);
-                update();
+            // a capture of its own: this start follows once it has stopped.
+            if (m_bCapturing || IsCaptureChanging()) {
+                WhenCaptureIdle([this] {
+                    ToggleCapture();
+                    m_nCaptureSeconds = 0;
+                    StartElapsedClock();
+                });
                 return;
             }
         }
@@ -140,10 +143,47 @@ void CHostView::OnStartStopCapture() {
     // The elapsed-time clock restarts with a start (acknowledged or still
     // waiting for the interface).
     m_nCaptureSeconds = 0;
-    if (!bWasRunning && (m_bCapturing || IsCaptureChanging())) {
-        m_nCaptureStartTime = static_cast<long long>(std::time(nullptr));
-        SetTimer(TIMER_ELAPSED_CLOCK, ELAPSED_CLOCK_MS);
+    if (!bWasRunning) StartElapsedClock();
+}
+
+void CHostView::StartElapsedClock() {
+    if (!m_bCapturing && !IsCaptureChanging()) return;
+    m_nCaptureStartTime = static_cast<long long>(std::time(nullptr));
+    SetTimer(TIMER_ELAPSED_CLOCK, ELAPSED_CLOCK_MS);
+}
+
+void CHostView::WhenCaptureIdle(std::function<void()> fn) {
+    if (!m_bCapturing && !IsCaptureChanging() && !m_captureWaiters.HasIdleWaiters()) {
+        // The store's after-stop step runs before anyone reads or replaces it.
+        if (IsTimerActive(TIMER_AFTER_STOP)) OnAfterStopTimer();
+        fn();
+        return;
     }
+    m_captureWaiters.WaitForIdle(std::move(fn));
+    // A running capture stops now; a start still waiting for the interface
+    // stops once it is answered, and a stop under way ends by itself.
+    if (m_bCapturing && !IsCaptureChanging()) ToggleCapture();
+    else if (!m_bCapturing && !IsCaptureChanging()) PostToGui([this] { RunCaptureIdleWaiters(); });
+}
+
+void CHostView::RunCaptureIdleWaiters() {
+    if (m_bCapturing || IsCaptureChanging()) return;
+    if (!m_captureWaiters.HasIdleWaiters()) return;
+    if (IsTimerActive(TIMER_AFTER_STOP)) OnAfterStopTimer();
+    m_captureWaiters.RunIdle([this] { return !m_bCapturing && !IsCaptureChanging(); });
+}
+
+void CHostView::StartCaptureThen(std::function<void(bool bAcknowledged)> fn) {
+    WhenCaptureIdle([this, fn = std::move(fn)]() mutable {
+        ToggleCapture();
+        if (m_bCapturing) {
+            fn(true); // acknowledged at once (Bluetooth LE)
+        } else if (IsCaptureChanging()) {
+            m_captureWaiters.WaitForStart(std::move(fn));
+        } else {
+            fn(false); // refused before the interface was asked
+        }
+    });
 }
 
 void CHostView::ToggleCapture() {
@@ -226,6 +266,12 @@ void CHostView::OnStartAcknowledged() {
         fifo.TakeDropped();
     m_bDropReported = false;
     RebuildGraph();
+    m_captureWaiters.RunStarted(true);
+    // Someone waits for the capture to be idle: it stops once CMD_START is out.
+    if (m_captureWaiters.HasIdleWaiters())
+        PostToGui([this] {
+            if (m_bCapturing && !IsCaptureChanging() && m_captureWaiters.HasIdleWaiters()) ToggleCapture();
+        });
 }
 
 void CHostView::OnStartFailed() {
@@ -239,6 +285,8 @@ void CHostView::OnStartFailed() {
     const std::optional<CZeroResult> zero = TakeZeroRunEnd(EZeroEnd::StartRefused);
     m_captureStep.OnCaptureStopped();
     if (zero) ShowZeroRunEnd(*zero);
+    m_captureWaiters.RunStarted(false);
+    PostToGui([this] { RunCaptureIdleWaiters(); });
 }
 
 void CHostView::OnStopFinished() {
@@ -255,11 +303,7 @@ void CHostView::OnStopFinished() {
     RebuildGraph();
     ReportDroppedSamples();
     if (zero) ShowZeroRunEnd(*zero);
-    // A zero run waited for the capture that ran to stop.
-    if (m_eZeroRun == EZeroRunState::WaitingForStop)
-        PostToGui([this] {
-            if (m_eZeroRun == EZeroRunState::WaitingForStop) StartZeroRun();
-        });
+    PostToGui([this] { RunCaptureIdleWaiters(); });
 }
 
 void CHostView::OnAfterStopTimer() {

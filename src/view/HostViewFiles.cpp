@@ -18,15 +18,12 @@
 #include "view/CommandIds.h"
 
 #include <QDate>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
 namespace {
 
 constexpr int CLEAR_STATUS_MS = 3000;
-constexpr int STOP_WAIT_MS = 5000;
 
 // The view's side of applying and rebuilding a loaded file.
 class CViewFileLoadSink : public ICaptureFileLoadSink {
@@ -121,21 +118,6 @@ void CHostView::InitFileCommands() {
     };
 }
 
-bool CHostView::StopCaptureForFiles() {
-    if (m_bCapturing && !IsCaptureChanging()) ToggleCapture();
-    if (m_bCapturing || IsCaptureChanging()) {
-        // The stop takes a few timer steps with the interface.
-        QElapsedTimer clock;
-        clock.start();
-        QEventLoop loop;
-        while ((m_bCapturing || IsCaptureChanging()) && clock.elapsed() < STOP_WAIT_MS)
-            loop.processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    // The after-stop processing of the store runs now, before the store is read or replaced.
-    if (IsTimerActive(TIMER_AFTER_STOP)) OnAfterStopTimer();
-    return !m_bCapturing && !IsCaptureChanging();
-}
-
 // --- Open ---------------------------------------------------------------------------
 
 void CHostView::OnFileOpen() {
@@ -144,7 +126,11 @@ void CHostView::OnFileOpen() {
 
 void CHostView::OpenCaptureFile() {
     m_bLastOpenFailed = 1;
-    if (!StopCaptureForFiles()) return;
+    // The store must not change under a running capture: Open goes on once it has stopped.
+    if (m_bCapturing || IsCaptureChanging()) {
+        WhenCaptureIdle([this] { OpenCaptureFile(); });
+        return;
+    }
 
     const BYTE bWasSaved = m_bDataSaved;
     if (!m_bDataSaved) {
@@ -244,7 +230,8 @@ bool CHostView::LoadCaptureFile() {
         Notifier().ShowMessage(strSensors, ENotifyIcon::Error);
         return false;
     }
-    if (!StopCaptureForFiles()) return false;
+    // Open waits for the capture to be idle; nothing may start in between.
+    if (m_bCapturing || IsCaptureChanging()) return false;
 
     // Reset: analysis mode is left, the channels reset and the graph cleared.
     if (m_bDataAnalysis && m_fnExitAnalysis) m_fnExitAnalysis();
@@ -466,7 +453,16 @@ void CHostView::OnFileSaveAs() {
         Notifier().ShowMessage(FileMsg::NoSensorSelected, ENotifyIcon::Error);
         return;
     }
-    if (!StopCaptureForFiles()) return;
+    // A running capture stops first; the save follows its end.
+    const BYTE bForPrinting = m_bSaveForPrinting;
+    WhenCaptureIdle([this, bForPrinting] {
+        m_bSaveForPrinting = bForPrinting;
+        SaveCaptureAs();
+        m_bSaveForPrinting = 0;
+    });
+}
+
+void CHostView::SaveCaptureAs() {
 
     m_strCurrentFile = m_strCurrentFile.isEmpty() ? JoinPath(m_strDataFolder, QStringLiteral("filename"))
                                                   : WithoutExtension(m_strCurrentFile);

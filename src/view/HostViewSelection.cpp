@@ -31,8 +31,12 @@ void CHostView::OnSensorsSelection() {
         return;
     }
 
-    // The store must not change under a running capture.
-    if (!StopCaptureForFiles()) return;
+    // The store must not change under a running capture: the selection
+    // opens once it has stopped.
+    if (m_bCapturing || IsCaptureChanging()) {
+        WhenCaptureIdle([this] { OnSensorsSelection(); });
+        return;
+    }
     if (m_bDataAnalysis) {
         if (!Confirm(ViewModes::IDD_DATA_ANAL_EXIT)) return;
         if (m_fnExitAnalysis) m_fnExitAnalysis();

@@ -104,7 +104,7 @@ public:
     }
 
     void StartCapture() override { m_view.StartCalibrationCapture(); }
-    bool StopCapture() override { return m_view.StopCalibrationCapture(); }
+    void StopCapture() override { m_view.StopCalibrationCapture(); }
     bool IsCapturing() const override { return m_view.m_bCapturing != 0; }
     bool IsCaptureChanging() const override { return m_view.IsCaptureChanging(); }
     std::optional<int> LatestDropCount() const override { return m_view.LatestDropCount(); }
@@ -235,8 +235,8 @@ void CHostView::StartCalibrationCapture() {
     ToggleCapture();
 }
 
-bool CHostView::StopCalibrationCapture() {
-    return StopCaptureForFiles();
+void CHostView::StopCalibrationCapture() {
+    if (m_bCapturing || IsCaptureChanging()) WhenCaptureIdle([] {});
 }
 
 std::optional<int> CHostView::LatestDropCount() const {
@@ -250,7 +250,11 @@ void CHostView::EndDropCalibration(const std::array<BYTE, CHANNEL_COUNT>& abChan
     m_bDataSaved = 1;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         m_abChannelOn[ch] = abChannelOn[ch];
-    OnClearLoggedGraph();
+    // The calibration's capture may still be stopping: its data go once it has.
+    WhenCaptureIdle([this] {
+        m_bDataSaved = 1;
+        OnClearLoggedGraph();
+    });
 }
 
 void CHostView::ShowCartSetting() {

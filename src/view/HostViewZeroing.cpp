@@ -48,26 +48,32 @@ void CHostView::OnZeroSensors() {
     update();
     for (const QString& str : plan.astrMessages)
         Notifier().ShowMessage(str, ENotifyIcon::Error);
-    // The zero run's capture replaces the data on the screen.
-    if (plan.bRunCapture && !m_bDataSaved &&
-        Notifier().Ask(Msg::DataNotSavedSave, ENotifyButtons::YesNo, ENotifyIcon::Question) ==
-            ENotifyAnswer::Yes &&
-        m_fnSaveData && m_fnSaveData())
-        m_bDataSaved = 1;
-    m_aZeroBefore = aChannel;
+    if (!plan.bRunCapture) {
+        ApplyZeroPlan(plan, aChannel);
+        return;
+    }
+    // A running capture stops first; the zero run follows its end.
+    m_eZeroRun = EZeroRunState::WaitingForStop;
+    WhenCaptureIdle([this, plan, aChannel] {
+        m_eZeroRun = EZeroRunState::Idle;
+        // The zero run's capture replaces the data on the screen.
+        if (!m_bDataSaved &&
+            Notifier().Ask(Msg::DataNotSavedSave, ENotifyButtons::YesNo, ENotifyIcon::Question) ==
+                ENotifyAnswer::Yes &&
+            m_fnSaveData && m_fnSaveData())
+            m_bDataSaved = 1;
+        ApplyZeroPlan(plan, aChannel);
+        m_abZeroRunPending = plan.abPending;
+        StartZeroRun();
+    });
+}
+
+void CHostView::ApplyZeroPlan(const CZeroPlan& plan, const std::array<CZeroChannel, CHANNEL_COUNT>& aBefore) {
+    m_aZeroBefore = aBefore;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         m_abZeroOn[ch] = plan.abZeroOn[ch] ? 1 : 0;
         m_afZeroOffset[ch] = plan.afOffset[ch];
     }
-    if (!plan.bRunCapture) return;
-    m_abZeroRunPending = plan.abPending;
-    if (m_bCapturing || IsCaptureChanging()) {
-        // The running capture stops first; its end starts the zero run.
-        m_eZeroRun = EZeroRunState::WaitingForStop;
-        if (m_bCapturing && !IsCaptureChanging()) ToggleCapture();
-        return;
-    }
-    StartZeroRun();
 }
 
 void CHostView::StartZeroRun() {
@@ -83,12 +89,16 @@ void CHostView::StartZeroRun() {
     } else {
         m_eZeroRun = EZeroRunState::Running;
     }
-    StartCalibrationCapture();
-    if (m_eZeroRun == EZeroRunState::Running && !m_bCapturing && !IsCaptureChanging()) {
+    m_readerThread.Resume();
+    m_bReaderSuspended = 0;
+    StartCaptureThen([this](bool bAcknowledged) {
+        // A start the interface did not answer has ended the run already;
+        // one refused before it was asked ends it here.
+        if (bAcknowledged || m_eZeroRun != EZeroRunState::Running) return;
         const std::optional<CZeroResult> result = TakeZeroRunEnd(EZeroEnd::StartRefused);
         m_captureStep.OnCaptureStopped();
         if (result) ShowZeroRunEnd(*result);
-    }
+    });
 }
 
 std::optional<CZeroResult> CHostView::TakeZeroRunEnd(EZeroEnd eEnd) {

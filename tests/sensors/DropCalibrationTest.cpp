@@ -47,12 +47,11 @@ struct CFakeCapture : IDropCalibrationCapture {
         ++m_nStarts;
         m_bChanging = true;
     }
-    bool StopCapture() override {
+    // The stop takes the interface's time: it ends when the test says so.
+    void StopCapture() override {
         ++m_nStops;
-        if (m_bStopHangs) return false;
         m_bCapturing = false;
-        m_bChanging = false;
-        return true;
+        m_bChanging = true;
     }
     bool IsCapturing() const override { return m_bCapturing; }
     bool IsCaptureChanging() const override { return m_bChanging; }
@@ -63,8 +62,9 @@ struct CFakeCapture : IDropCalibrationCapture {
         m_bCapturing = true;
     }
     void Fail() { m_bChanging = false; }
+    void FinishStop() { m_bChanging = false; }
 
-    bool m_bCapturing = false, m_bChanging = false, m_bStopHangs = false;
+    bool m_bCapturing = false, m_bChanging = false;
     std::optional<int> m_nDrops;
     int m_nStarts = 0, m_nStops = 0;
 };
@@ -89,8 +89,11 @@ TEST(DropCalibration, CountsStopsAndUpdates) {
     EXPECT_EQ(cal.Drops(), 400);
     EXPECT_EQ(cal.OnUpdate("20"), Msg::DropStopCalibrationFirst);
     EXPECT_EQ(cal.OnStartStop(), "");
-    EXPECT_EQ(cal.State(), EDropCalState::Stopped);
+    EXPECT_EQ(cal.State(), EDropCalState::Stopping);
     EXPECT_EQ(capture.m_nStops, 1);
+    capture.FinishStop();
+    cal.OnTimer();
+    EXPECT_EQ(cal.State(), EDropCalState::Stopped);
     EXPECT_FALSE(capture.IsCapturing());
     // The total volume must be a number above 0.
     for (const char* szBad : {"", "0", "-5", "abc", "2,5"})
@@ -148,16 +151,30 @@ TEST(DropCalibration, ClosingWhileCountingStopsTheCaptureFirst) {
     EXPECT_EQ(idle.m_nStops, 0);
 }
 
-TEST(DropCalibration, AStopTheInterfaceDoesNotAnswerKeepsCounting) {
+// Until the interface has ended the stop, the button neither stops again nor
+// starts, UPDATE waits, and drops stored meanwhile still count.
+TEST(DropCalibration, AStopUnderWayWaitsForItsEnd) {
     CFakeCapture capture;
     CDropCalibration cal(capture);
     cal.OnStartStop();
     capture.Acknowledge();
     capture.m_nDrops = 5;
     cal.OnTimer();
-    capture.m_bStopHangs = true;
-    EXPECT_EQ(cal.OnStartStop(), Msg::DropCaptureNotStopped);
-    EXPECT_EQ(cal.State(), EDropCalState::Counting);
+    EXPECT_EQ(cal.OnStartStop(), "");
+    EXPECT_EQ(cal.State(), EDropCalState::Stopping);
+    EXPECT_EQ(cal.OnStartStop(), "");
+    EXPECT_EQ(capture.m_nStops, 1);
+    EXPECT_EQ(capture.m_nStarts, 1);
+    EXPECT_EQ(cal.OnUpdate("20"), Msg::DropStopCalibrationFirst);
+    capture.m_nDrops = 6;
+    cal.OnTimer();
+    EXPECT_EQ(cal.State(), EDropCalState::Stopping);
+    capture.FinishStop();
+    cal.OnTimer();
+    EXPECT_EQ(cal.State(), EDropCalState::Stopped);
+    EXPECT_EQ(cal.Drops(), 6);
+    EXPECT_EQ(cal.OnUpdate("0.6"), "");
+    EXPECT_FLOAT_EQ(cal.VolumePerDrop(), 0.1f);
 }
 
 TEST(DropCalibration, TheNewestStoredCountOfTheDropChannel) {

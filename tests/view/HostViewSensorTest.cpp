@@ -377,9 +377,11 @@ TEST_F(CViewSensorFixture, StartAfterADropCalibrationWaitsForItsStop) {
     view.OnCommand(ID_START_CAPTURE);
     EXPECT_EQ(nCalibrations, 1);
     EXPECT_EQ(view.m_aChannelUnit[0].nSensorCode, SENSOR_DROP_COUNTER);
-    EXPECT_EQ(view.m_startExchange.Phase(), CStartExchange::WAIT_SETUP_ACK);
-    for (const QString& str : notifier.Texts())
-        EXPECT_NE(str, Msg::CaptureStillChanging);
+    // No nested wait: the start follows the stop's end on the event loop.
+    EXPECT_EQ(view.m_startExchange.Phase(), CStartExchange::WAIT_STOP);
+    ASSERT_TRUE(WaitFor([&] { return view.m_startExchange.Phase() == CStartExchange::WAIT_SETUP_ACK; }));
+    EXPECT_TRUE(view.IsTimerActive(TIMER_ELAPSED_CLOCK));
+    EXPECT_TRUE(notifier.Texts().empty());
 }
 
 // A drop counter among the LE units' chosen measurements gets the same

@@ -62,10 +62,11 @@ CDropCalib::CDropCalib(IDropCalibrationCapture& capture, QWidget* pParent)
 
 void CDropCalib::ShowState() {
     const EDropCalState eState = m_cal.State();
-    const bool bRunning = eState == EDropCalState::Starting || eState == EDropCalState::Counting;
+    const bool bRunning = eState == EDropCalState::Starting || eState == EDropCalState::Counting ||
+                          eState == EDropCalState::Stopping;
     m_pStart->setText(bRunning ? QStringLiteral("STOP") : QStringLiteral("START"));
-    // While the interface answers the start, the button waits for it.
-    m_pStart->setEnabled(eState != EDropCalState::Starting);
+    // While the interface answers the start or the stop, the button waits for it.
+    m_pStart->setEnabled(eState != EDropCalState::Starting && eState != EDropCalState::Stopping);
     m_pCancel->setEnabled(!bRunning);
     m_pUpdate->setEnabled(eState == EDropCalState::Stopped || eState == EDropCalState::Updated);
     m_pTotal->setEnabled(eState == EDropCalState::Stopped);

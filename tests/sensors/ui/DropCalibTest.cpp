@@ -20,11 +20,10 @@ struct CFakeCapture : IDropCalibrationCapture {
         ++m_nStarts;
         m_bChanging = true;
     }
-    bool StopCapture() override {
+    void StopCapture() override {
         ++m_nStops;
         m_bCapturing = false;
         m_bChanging = false;
-        return true;
     }
     bool IsCapturing() const override { return m_bCapturing; }
     bool IsCaptureChanging() const override { return m_bChanging; }

@@ -2,7 +2,9 @@
 
 #include "sensors/KeypadEdit.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -24,6 +26,24 @@ CNumericKeypad::CNumericKeypad(QLineEdit* pEdit, QWidget* pParent) : QWidget(pPa
         connect(pButton, &QPushButton::clicked, this, [this, key] { Press(key); });
         ++nIndex;
     }
+    if (m_pEdit) m_pEdit->installEventFilter(this);
+}
+
+bool CNumericKeypad::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    // A dialog gives its first focus as if by Tab, which selects the whole
+    // text: the first key would then go in front of it. The edit is shown
+    // with the caret at the end instead, ready for the keypad.
+    if (pWatched == m_pEdit && pEvent->type() == QEvent::FocusIn && !m_bFirstFocusSeen) {
+        m_bFirstFocusSeen = true;
+        if (static_cast<QFocusEvent*>(pEvent)->reason() == Qt::TabFocusReason) {
+            QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(m_pEdit, &plain);
+            m_pEdit->deselect();
+            m_pEdit->setCursorPosition(static_cast<int>(m_pEdit->text().size()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(pWatched, pEvent);
 }
 
 QPushButton* CNumericKeypad::KeyButton(QChar key) const {

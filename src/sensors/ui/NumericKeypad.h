@@ -21,8 +21,12 @@ public:
     /// Applies a key to the edit box as its button does.
     void Press(QChar key);
 
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
     QLineEdit* m_pEdit = nullptr;
+    bool m_bFirstFocusSeen = false;
 };
 
 /// The foot of a keypad dialog: a keypad for pEdit, then "Done" (the

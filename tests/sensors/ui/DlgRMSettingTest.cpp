@@ -35,6 +35,25 @@ TEST(DlgRMSettingTest, ShowsTheDiameterWithTwoDecimalsCaretAtTheEnd) {
     EXPECT_EQ(other.DiameterEdit()->text(), "20.00");
 }
 
+// Shown as a student sees it (opened modal): the diameter is not selected,
+// so a key goes after it, not in front.
+TEST(DlgRMSettingTest, TheShownDiameterIsNotSelectedAndAKeyGoesAtItsEnd) {
+    float fDiameter = 54.73f;
+    QString strText;
+    bool bSelected = true;
+    QTimer::singleShot(0, [&] {
+        auto* pDlg = qobject_cast<CDlgRMSetting*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDlg, nullptr);
+        bSelected = pDlg->DiameterEdit()->hasSelectedText();
+        Keys(pDlg, "1");
+        strText = pDlg->DiameterEdit()->text();
+        DialogEvents::Click(pDlg->CancelButton());
+    });
+    CDlgRMSetting::Run(nullptr, fDiameter);
+    EXPECT_FALSE(bSelected);
+    EXPECT_EQ(strText, "54.731");
+}
+
 TEST(DlgRMSettingTest, KeypadEntryIsTakenByDone) {
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);

@@ -99,6 +99,9 @@ void CHostView::StartZeroRun() {
         m_captureStep.OnCaptureStopped();
         if (result) ShowZeroRunEnd(*result);
     });
+    // The clock shows the run going on (it takes five blocks, hours at the slowest rates).
+    m_nCaptureSeconds = 0;
+    StartElapsedClock();
 }
 
 std::optional<CZeroResult> CHostView::TakeZeroRunEnd(EZeroEnd eEnd) {

@@ -140,6 +140,8 @@ TEST_F(CZeroViewFixture, ARunEndedByTheCaptureStepZeroesTheSensors) {
     EXPECT_EQ(v.m_bZeroing, 1);
     EXPECT_EQ(v.m_abZeroPending[0], 1);
     EXPECT_EQ(v.m_abZeroPending[1], 0);
+    // The elapsed-time clock runs with the zero run's capture.
+    EXPECT_TRUE(v.IsTimerActive(TIMER_ELAPSED_CLOCK));
     Acknowledge();
     // The capture step measures channel 1 and asks for the stop.
     v.m_afZeroOffset[0] = 0.25f;

@@ -76,10 +76,7 @@ bool CBleUnits::SubscribeGattSensor(int nSlot) {
     }
     if (!slot.m_bSubscribed) {
         // Nothing would ever arrive from this unit: say so rather than sit idle.
-        Notifier().ShowMessage(NoNotificationsText(slot.m_strUnitName.isEmpty()
-                                                       ? BtAddressText(slot.m_nAddress)
-                                                       : slot.m_strUnitName),
-                               ENotifyIcon::Warning);
+        Notifier().ShowMessage(NoNotificationsText(slot.ShownName()), ENotifyIcon::Warning);
         return false;
     }
     return true;
@@ -273,10 +270,13 @@ void CBleUnits::AddBleSample(int nValue, int ch) {
     if (ch < 0 || ch >= CHANNEL_COUNT) return;
     auto& queue = m_bt.m_anBleQueue[static_cast<std::size_t>(ch)];
     const int nLimit = std::clamp(m_bt.m_nBleQueueLimit, 1, CBluetoothState::BLE_QUEUE_CAPACITY);
-    // Room is made before the value goes in, so the queue never holds more than its limit.
-    while (static_cast<int>(queue.size()) >= nLimit)
-        queue.pop_front();
+    // When the count reaches the limit the oldest value goes: the queue keeps
+    // the last limit - 1 values. The value just taken always stays, so a
+    // limit of 1 (1 sample/s) still hands every sample on.
+    const int nKeep = std::max(1, nLimit - 1);
     queue.push_back(nValue);
+    while (static_cast<int>(queue.size()) > nKeep)
+        queue.pop_front();
     m_bt.m_abBleQueueNew[static_cast<std::size_t>(ch)] = 1;
 
     bool bAny = false;

@@ -340,12 +340,13 @@ public:
     int StartLeDiscovery(int nSeconds) override {
         if (!m_pAgent) {
             m_pAgent = std::make_unique<QBluetoothDeviceDiscoveryAgent>(m_address);
+            // A unit's name often comes in its scan response, after it was
+            // first seen: BlueZ then reports the unit again or updates it.
             QObject::connect(m_pAgent.get(), &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, &m_ctx,
-                             [this](const QBluetoothDeviceInfo& info) {
-                                 const BtAddress n = info.address().toUInt64();
-                                 m_names[n] = info.name();
-                                 if (m_fnOnDeviceFound) m_fnOnDeviceFound(n);
-                             });
+                             [this](const QBluetoothDeviceInfo& info) { TakeDevice(info); });
+            QObject::connect(
+                m_pAgent.get(), &QBluetoothDeviceDiscoveryAgent::deviceUpdated, &m_ctx,
+                [this](const QBluetoothDeviceInfo& info, QBluetoothDeviceInfo::Fields) { TakeDevice(info); });
             QObject::connect(m_pAgent.get(), &QBluetoothDeviceDiscoveryAgent::finished, &m_ctx, [this] {
                 if (m_fnOnDiscoveringCompleted) m_fnOnDiscoveringCompleted(0);
             });
@@ -376,6 +377,13 @@ public:
     }
 
 private:
+    void TakeDevice(const QBluetoothDeviceInfo& info) {
+        const BtAddress n = info.address().toUInt64();
+        // A report without a name keeps the name already known.
+        if (!info.name().isEmpty()) m_names[n] = info.name();
+        if (m_fnOnDeviceFound) m_fnOnDeviceFound(n);
+    }
+
     QObject m_ctx;
     QBluetoothAddress m_address;
     std::unique_ptr<QBluetoothDeviceDiscoveryAgent> m_pAgent;

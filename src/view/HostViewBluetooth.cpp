@@ -61,6 +61,7 @@ void CHostView::InitBluetooth() {
         dlg.exec();
     };
     m_fnRunRemLogLoad = [this](CRemLogLoadModel& model) {
+        // The dialog lists the connected units; it asks the one chosen there.
         CRemLogLoadDlg dlg(model, this);
         return dlg.exec() == QDialog::Accepted;
     };
@@ -373,7 +374,7 @@ void CHostView::IdentifyBleUnitSensors(int nSlot) {
     report.nUnitCode = bUnitCode ? values[0] : 0;
     if (!bUnitCode) report.anVoltage = values;
     report.nUnitKind = slot.m_nUnitKind;
-    report.strUnitName = slot.m_strUnitName;
+    report.strUnitName = slot.ShownName();
     std::array<std::vector<CBleCandidate>, BLE_CANDIDATE_ROWS> candidates;
     const bool bAsk = BleUnitCandidates(Catalogue(), *this, report, candidates);
     for (int r = 0; r < BLE_CANDIDATE_ROWS; ++r) {
@@ -394,7 +395,9 @@ void CHostView::IdentifyBleUnitSensors(int nSlot) {
         m_bt4Select.m_bNamesChanged = true;
         if (slot.m_nUnitKind == BLE_KIND_PLAIN) m_bt4Select.PreAssignFromUnit(nSlot);
         if (m_bt4Select.m_fnChanged) m_bt4Select.m_fnChanged();
-    } else if (bAsk) {
+    } else if (bAsk && slot.TakeSelectionRequest()) {
+        // A unit may reopen the selection (and its scan) once per connection,
+        // not at every report it sends.
         PostToGui([this] {
             if (!m_bBtSelectOpen) OnSelectBluetoothDevice();
         });
@@ -433,9 +436,12 @@ void CHostView::OnRemoteLogData() {
     if (ActiveChannelCount() == 0) return;
     CRemLogLoadModel model(*this);
     m_pRemLogLoadDlg = &model;
-    model.Open([this](int s, const QByteArray& d) { return m_bleUnits.WriteBlePacket(s, d, false); });
-    // The expectation ends with the reply or after a while without one.
-    if (m_bRemLogReplyExpected) m_pRemLogReplyTimer->start(m_nRemLogIdleMs);
+    // Each request (at the start and when another unit is chosen) expects its
+    // reply for a while; the expectation ends with the reply or after that.
+    model.Open([this](int s, const QByteArray& d) {
+        m_pRemLogReplyTimer->start(m_nRemLogIdleMs);
+        return m_bleUnits.WriteBlePacket(s, d, false);
+    });
     const bool bOk = m_fnRunRemLogLoad && m_fnRunRemLogLoad(model);
     m_pRemLogLoadDlg = nullptr;
     m_bRemLogReplyExpected = 0;

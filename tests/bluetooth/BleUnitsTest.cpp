@@ -241,13 +241,15 @@ TEST_F(BleUnits, AlignmentPairsTwoUnitsAtOneHundred) {
     }
 }
 
-TEST_F(BleUnits, AlignmentQueuesKeepTheirLimitAtSeveralRates) {
+TEST_F(BleUnits, AlignmentQueuesKeepOneLessThanTheirLimitAtSeveralRates) {
     Connect(0, UNIT_A);
     Connect(1, UNIT_B);
     bt.m_aBleSlot[0].m_nUnitKind = bt.m_aBleSlot[1].m_nUnitKind = BLE_KIND_PLAIN;
     Assign(0, 0, 0, 0);
     Assign(1, 1, 0, 0);
-    const struct { int nRate, nKept; } cases[] = {{1, 1}, {10, 2}, {100, 20}, {1000, 200}, {16000, 200}};
+    // A queue keeps the last limit - 1 values (the last 19 at 100 samples/s),
+    // and never fewer than the one just received.
+    const struct { int nRate, nKept; } cases[] = {{1, 1}, {10, 1}, {50, 9}, {100, 19}, {1000, 199}, {16000, 199}};
     for (const auto& c : cases) {
         cap.m_nRateCode = c.nRate;
         units.BeginCapture();

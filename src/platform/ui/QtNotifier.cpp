@@ -86,6 +86,9 @@ ENotifyAnswer CQtNotifier::Present(const QString& strText, ENotifyButtons eButto
         break;
     }
     QMessageBox box(icon, Title(), strText, buttons, QApplication::activeWindow());
+    // Texts may carry a unit's name or other text from outside: shown as
+    // they are, never read as rich text.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(eDefault);
     switch (box.exec()) {
     case QMessageBox::Yes:

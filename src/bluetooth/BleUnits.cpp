@@ -168,9 +168,13 @@ void CBleUnits::EndCapture() {
     SendBleConfigWords();
 }
 
-void CBleUnits::OnGattCharacteristicChanged(int nSlot, const QByteArray& data) {
+void CBleUnits::OnGattCharacteristicChanged(int nSlot, const QBluetoothUuid& characteristic,
+                                            const QByteArray& data) {
     if (!m_cap.m_bBleMode || !ValidSlot(nSlot) || data.isEmpty()) return;
-    if (!m_bt.m_aBleSlot[static_cast<std::size_t>(nSlot)].m_bConnected) return;
+    const CBleSensorSlot& from = m_bt.m_aBleSlot[static_cast<std::size_t>(nSlot)];
+    if (!from.m_bConnected) return;
+    // Other characteristics (of this service or another) may notify too; they carry no samples.
+    if (from.m_dataChar.isNull() || characteristic != from.m_dataChar) return;
     const int n = static_cast<int>(data.size());
     if (m_cap.m_bCapturing) {
         // While capturing every packet carries samples, whatever its length.
@@ -270,13 +274,14 @@ void CBleUnits::AddBleSample(int nValue, int ch) {
     if (ch < 0 || ch >= CHANNEL_COUNT) return;
     auto& queue = m_bt.m_anBleQueue[static_cast<std::size_t>(ch)];
     const int nLimit = std::clamp(m_bt.m_nBleQueueLimit, 1, CBluetoothState::BLE_QUEUE_CAPACITY);
-    // When the count reaches the limit the oldest value goes: the queue keeps
-    // the last limit - 1 values. The value just taken always stays, so a
-    // limit of 1 (1 sample/s) still hands every sample on.
-    const int nKeep = std::max(1, nLimit - 1);
-    queue.push_back(nValue);
-    while (static_cast<int>(queue.size()) > nKeep)
+    // Room is made before the value goes in, so the queue holds up to its
+    // limit: a unit's packet of a fifth of a second (the limit's length) then
+    // waits whole for the other units' packets. Keeping one value less would
+    // drop the first sample of every such packet, and at 1 sample/s (limit 1)
+    // keep nothing at all.
+    while (static_cast<int>(queue.size()) >= nLimit)
         queue.pop_front();
+    queue.push_back(nValue);
     m_bt.m_abBleQueueNew[static_cast<std::size_t>(ch)] = 1;
 
     bool bAny = false;

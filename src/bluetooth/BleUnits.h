@@ -50,7 +50,9 @@ public:
     void BeginCapture();
     void EndCapture();
 
-    void OnGattCharacteristicChanged(int nSlot, const QByteArray& data);
+    /// A notification of a slot's unit: only its data characteristic feeds
+    /// reports, samples and logger replies.
+    void OnGattCharacteristicChanged(int nSlot, const QBluetoothUuid& characteristic, const QByteArray& data);
     void AddBleSample(int nValue, int ch);
 
     /// The slot whose client this is (-1 none).

@@ -78,7 +78,9 @@ public:
 
     std::function<void(int nError)> m_fnOnConnect;
     std::function<void()> m_fnOnDisconnect;
-    std::function<void(const QByteArray& data)> m_fnOnCharacteristicChanged;
+    /// A notification, with the characteristic it came from.
+    std::function<void(const QBluetoothUuid& characteristic, const QByteArray& data)>
+        m_fnOnCharacteristicChanged;
 };
 
 /// One radio (adapter).

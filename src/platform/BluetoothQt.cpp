@@ -244,9 +244,9 @@ private:
                                      Succeed();
                              });
             QObject::connect(p, &QLowEnergyService::characteristicChanged, &m_ctx,
-                             [this](const QLowEnergyCharacteristic&, const QByteArray& v) {
+                             [this](const QLowEnergyCharacteristic& c, const QByteArray& v) {
                                  if (m_bConnected && m_fnOnCharacteristicChanged)
-                                     m_fnOnCharacteristicChanged(v);
+                                     m_fnOnCharacteristicChanged(c.uuid(), v);
                              });
             p->discoverDetails();
         }

@@ -621,7 +621,7 @@ public:
     bool OnBtPinRequest(BtAddress nAddress, QString& strPin);
     void OnGattConnect(int nSlot, int nError);
     void OnGattDisconnect(int nSlot);
-    void OnGattCharacteristicChanged(int nSlot, const QByteArray& data);
+    void OnGattCharacteristicChanged(int nSlot, const QBluetoothUuid& characteristic, const QByteArray& data);
     bool SubscribeGattSensor(int nSlot);
     int WriteBleCommand(int nSlot, WORD nWord);
     void SendBleConfigWords();

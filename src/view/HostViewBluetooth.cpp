@@ -37,9 +37,8 @@ void CHostView::InitBluetooth() {
         slot.m_pGattClient = m_pBtRadio->CreateGattClient();
         slot.m_pGattClient->m_fnOnConnect = [this, s](int e) { OnGattConnect(s, e); };
         slot.m_pGattClient->m_fnOnDisconnect = [this, s] { OnGattDisconnect(s); };
-        slot.m_pGattClient->m_fnOnCharacteristicChanged = [this, s](const QByteArray& d) {
-            OnGattCharacteristicChanged(s, d);
-        };
+        slot.m_pGattClient->m_fnOnCharacteristicChanged =
+            [this, s](const QBluetoothUuid& c, const QByteArray& d) { OnGattCharacteristicChanged(s, c, d); };
     };
     m_bt4Select.m_fnSubscribe = [this](int s) { SubscribeGattSensor(s); };
     m_fnRunBt4Select = [this] {
@@ -315,8 +314,9 @@ void CHostView::OnGattDisconnect(int nSlot) {
     update();
 }
 
-void CHostView::OnGattCharacteristicChanged(int nSlot, const QByteArray& data) {
-    m_bleUnits.OnGattCharacteristicChanged(nSlot, data);
+void CHostView::OnGattCharacteristicChanged(int nSlot, const QBluetoothUuid& characteristic,
+                                            const QByteArray& data) {
+    m_bleUnits.OnGattCharacteristicChanged(nSlot, characteristic, data);
     // As for the serial link: the sleeping reader stores the new samples.
     m_readerThread.Wake();
 }

@@ -139,9 +139,17 @@ public:
         if (Unit()->fnPeer) Unit()->fnPeer(d);
         return 0;
     }
-    /// A notification from the unit.
+    /// A notification from the characteristic the program subscribed to last.
     void Notify(const QByteArray& d) {
-        if (m_bConnected && m_fnOnCharacteristicChanged) m_fnOnCharacteristicChanged(d);
+        auto it = m_units.find(m_nAddress);
+        const QBluetoothUuid ch = it == m_units.end() || it->second.subscribed.empty()
+                                      ? QBluetoothUuid()
+                                      : it->second.subscribed.back();
+        NotifyFrom(ch, d);
+    }
+    /// A notification from any characteristic of the unit.
+    void NotifyFrom(const QBluetoothUuid& characteristic, const QByteArray& d) {
+        if (m_bConnected && m_fnOnCharacteristicChanged) m_fnOnCharacteristicChanged(characteristic, d);
     }
     int m_nConnectCalls = 0;
 

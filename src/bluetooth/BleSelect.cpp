@@ -137,6 +137,8 @@ void CBt4SelectModel::OnConnectButton(int nLine) {
     }
     slot.m_nAddress = n;
     slot.m_pGattClient->SetAddress(n);
+    // The connect waits for the unit's own service only.
+    slot.m_pGattClient->SetService(BleServiceUuid());
     m_bt.m_nBtPinAddress = n;
     m_strStatus = QStringLiteral("Connecting..");
     m_bConnectEnabled = false;

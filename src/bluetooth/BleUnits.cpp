@@ -200,6 +200,14 @@ void CBleUnits::OnGattCharacteristicChanged(int nSlot, const QBluetoothUuid& cha
     }
 }
 
+void CBleUnits::OnGattError(int nSlot, int nError) {
+    if (!ValidSlot(nSlot) || nError == 0) return;
+    CBleSensorSlot& slot = m_bt.m_aBleSlot[static_cast<std::size_t>(nSlot)];
+    if (!slot.m_bConnected) return;
+    if (nError == BtError::GATT_DESCRIPTOR_WRITE) slot.m_bSubscribed = 0;
+    ShowError(nError);
+}
+
 void CBleUnits::DecodeReport(int nSlot, const QByteArray& data) {
     CBleSensorSlot& slot = m_bt.m_aBleSlot[static_cast<std::size_t>(nSlot)];
     const int n = static_cast<int>(data.size());

@@ -5,6 +5,8 @@
 // No PIN agent is registered here: pairing is left to the system's agent.
 #include "platform/Bluetooth.h"
 
+#include "platform/BluetoothGatt.h"
+
 #include <QBluetoothAddress>
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothDeviceInfo>
@@ -145,6 +147,7 @@ public:
 
     void SetAddress(BtAddress n) override { m_nAddress = n; }
     BtAddress Address() const override { return m_nAddress; }
+    void SetService(const QBluetoothUuid& service) override { m_wanted = service; }
 
     int Connect() override {
         Drop();
@@ -207,20 +210,31 @@ public:
     int Subscribe(const QBluetoothUuid& service, const QBluetoothUuid& ch) override {
         QLowEnergyService* p = Service(service);
         if (!p) return BtError::SERVICE_NOT_FOUND;
+        if (p->state() != QLowEnergyService::RemoteServiceDiscovered) return BtError::NOT_CONNECTED;
         const QLowEnergyCharacteristic c = p->characteristic(ch);
+        if (!c.isValid()) return BtError::SERVICE_NOT_FOUND;
+        const std::optional<QByteArray> value = GattSubscribeValue(c.properties());
+        if (!value) return BtError::GATT_NOT_NOTIFYING;
         const QLowEnergyDescriptor d =
             c.descriptor(QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration);
         if (!d.isValid()) return BtError::SERVICE_NOT_FOUND;
-        p->writeDescriptor(d, QLowEnergyCharacteristic::CCCDEnableNotification);
+        // The unit's answer to the descriptor write comes later: a refusal
+        // through the service's error (m_fnOnError), else descriptorWritten.
+        p->writeDescriptor(d, *value);
         return 0;
     }
     int WriteCharacteristic(const QBluetoothUuid& service, const QBluetoothUuid& ch,
                             const QByteArray& data) override {
         QLowEnergyService* p = Service(service);
         if (!p) return BtError::SERVICE_NOT_FOUND;
+        if (p->state() != QLowEnergyService::RemoteServiceDiscovered) return BtError::NOT_CONNECTED;
         const QLowEnergyCharacteristic c = p->characteristic(ch);
         if (!c.isValid()) return BtError::WRITE_FAILED;
-        p->writeCharacteristic(c, data);
+        const std::optional<QLowEnergyService::WriteMode> mode = GattWriteMode(c.properties());
+        if (!mode) return BtError::GATT_NOT_WRITABLE;
+        // With response the unit confirms (characteristicWritten) or refuses
+        // (the service's error, through m_fnOnError).
+        p->writeCharacteristic(c, data, *mode);
         return 0;
     }
 
@@ -234,6 +248,10 @@ private:
         const QList<QBluetoothUuid> list = m_pController->services();
         m_nPending = 0;
         for (const QBluetoothUuid& uuid : list) {
+            // Only the unit's own service is looked into: another service
+            // that cannot be resolved (one needing authentication, say) must
+            // not hold up or fail the connect.
+            if (!m_wanted.isNull() && uuid != m_wanted) continue;
             QLowEnergyService* p = m_pController->createServiceObject(uuid, m_pController);
             if (!p) continue;
             m_services[uuid] = p;
@@ -243,12 +261,23 @@ private:
                                  if (s == QLowEnergyService::RemoteServiceDiscovered && --m_nPending == 0)
                                      Succeed();
                              });
+            QObject::connect(p, &QLowEnergyService::errorOccurred, &m_ctx,
+                             [this](QLowEnergyService::ServiceError e) {
+                                 if (e == QLowEnergyService::NoError) return;
+                                 if (m_bConnecting) {
+                                     Fail(GattErrorCode(e));
+                                     return;
+                                 }
+                                 if (m_bConnected && m_fnOnError) m_fnOnError(GattErrorCode(e));
+                             });
             QObject::connect(p, &QLowEnergyService::characteristicChanged, &m_ctx,
                              [this](const QLowEnergyCharacteristic& c, const QByteArray& v) {
                                  if (m_bConnected && m_fnOnCharacteristicChanged)
                                      m_fnOnCharacteristicChanged(c.uuid(), v);
                              });
-            p->discoverDetails();
+            // The values are not read: a characteristic that needs more
+            // security to read would otherwise fail the discovery.
+            p->discoverDetails(QLowEnergyService::SkipValueDiscovery);
         }
         if (m_nPending == 0) Succeed();
     }
@@ -280,6 +309,7 @@ private:
     QTimer m_timer;
     QBluetoothAddress m_local;
     BtAddress m_nAddress = 0;
+    QBluetoothUuid m_wanted;
     QLowEnergyController* m_pController = nullptr;
     std::map<QBluetoothUuid, QLowEnergyService*> m_services;
     int m_nPending = 0;

@@ -37,6 +37,7 @@ void CHostView::InitBluetooth() {
         slot.m_pGattClient = m_pBtRadio->CreateGattClient();
         slot.m_pGattClient->m_fnOnConnect = [this, s](int e) { OnGattConnect(s, e); };
         slot.m_pGattClient->m_fnOnDisconnect = [this, s] { OnGattDisconnect(s); };
+        slot.m_pGattClient->m_fnOnError = [this, s](int e) { m_bleUnits.OnGattError(s, e); };
         slot.m_pGattClient->m_fnOnCharacteristicChanged =
             [this, s](const QBluetoothUuid& c, const QByteArray& d) { OnGattCharacteristicChanged(s, c, d); };
     };

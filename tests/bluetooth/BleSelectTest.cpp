@@ -2,6 +2,8 @@
 // LE rate and time lists.
 #include "bluetooth/BleSelect.h"
 
+#include "bluetooth/BleProtocol.h"
+
 #include "platform/Notifier.h"
 #include "platform/testing/FakeBluetooth.h"
 
@@ -131,6 +133,13 @@ TEST_F(Bt4Select, ConnectsIntoFourSlotsByAddress) {
     model.OnConnectButton(4);
     EXPECT_EQ(notifier.Texts().back(), "Max Connect Device Count is 4");
     EXPECT_EQ(model.m_strStatus, "Connect success");
+}
+
+TEST_F(Bt4Select, AConnectResolvesOnlyTheUnitsOwnService) {
+    model.Open(&radio);
+    radio.Find(LE(1));
+    model.OnConnectButton(0);
+    EXPECT_EQ(radio.units[LE(1)].askedService, BleServiceUuid());
 }
 
 TEST_F(Bt4Select, AFailedConnectFreesTheSlotAndShowsTheCode) {

@@ -115,6 +115,22 @@ TEST_F(BleUnits, WriteErrorsShowTheCode) {
     EXPECT_EQ(notifier.Texts().back(), "Error: 0x80070005");
 }
 
+TEST_F(BleUnits, RefusalsTheUnitSendsLaterShowTheirCode) {
+    Connect(0, UNIT_A);
+    ASSERT_EQ(bt.m_aBleSlot[0].m_bSubscribed, 1);
+    units.OnGattError(0, BtError::GATT_CHARACTERISTIC_WRITE);
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Error: 0x00051002"});
+    EXPECT_EQ(bt.m_aBleSlot[0].m_bSubscribed, 1);
+    // The subscription refused: the unit sends nothing.
+    units.OnGattError(0, BtError::GATT_DESCRIPTOR_WRITE);
+    EXPECT_EQ(notifier.Texts().back(), "Error: 0x00051003");
+    EXPECT_EQ(bt.m_aBleSlot[0].m_bSubscribed, 0);
+    // A free slot or no error: nothing.
+    units.OnGattError(2, BtError::GATT_OPERATION);
+    units.OnGattError(0, 0);
+    EXPECT_EQ(notifier.Texts().size(), 2u);
+}
+
 TEST_F(BleUnits, StartWordsConfigWordsAndStop) {
     Connect(0, UNIT_A);
     Connect(1, UNIT_B);

@@ -190,6 +190,16 @@ TEST_F(HostViewBluetooth, PinOnlyForTheUnitBeingConnectedFromTheDialog) {
     EXPECT_EQ(m_pManager->RequestPin(nUnit), ""); // the connect is over
 }
 
+TEST_F(HostViewBluetooth, AUnitsLaterRefusalOfAWriteIsShown) {
+    auto& unit = ConnectLogger(7);
+    EXPECT_EQ(unit.askedService, BleServiceUuid());
+    notifier.Clear();
+    View().WriteBleCommand(0, BLE_CMD_STOP);
+    EXPECT_TRUE(notifier.Texts().empty()); // the call itself went out
+    Client()->FailLater(BtError::GATT_CHARACTERISTIC_WRITE);
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Error: 0x00051002"});
+}
+
 TEST_F(HostViewBluetooth, AnAmbiguousUnitReopensTheSelectionOncePerConnection) {
     // The unit's id voltages from 100 to 200 name group 1, id 4, which has several candidates.
     const QString strOldInstall = g_strInstallDir;

@@ -613,6 +613,10 @@ public:
     bool IsBluetoothLinkShown() const { return m_clrLinkIndicator == LINK_LAMP_BLUETOOTH; }
 
     void OnRfCommData(const BYTE* pData, std::size_t nLength);
+    /// The serial link becomes the parser's source (the reader parked meanwhile).
+    void TakeParserForRfcomm();
+    /// The watchdog gives the serial link up: no more parsing of it, and closed.
+    void DropRfcommLink();
     void OnRfCommDisconnect();
     void OnRfCommConnectEvent(int nError);
     void OnBtDeviceFound(BtAddress nAddress);

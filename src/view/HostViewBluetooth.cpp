@@ -174,8 +174,7 @@ void CHostView::OnSelectBluetoothDevice() {
             m_bIdentifyPending = 0;
             ForgetDeviceTable();
             if (m_nUvfUploadState != 0 || m_bUvfUploading) AbandonUvfUpload();
-            m_parser.Reset();
-            m_bRfcommLink = 1;
+            TakeParserForRfcomm();
             m_clrLinkIndicator = LINK_LAMP_BLUETOOTH;
             update();
         } else {
@@ -258,7 +257,31 @@ void CHostView::OnRfcommWriteError(int nError) {
     IFrameLinks::OnRfcommWriteError(nError);
 }
 
+void CHostView::TakeParserForRfcomm() {
+    // The parser changes hands: the reader ends its pass and parks, so its
+    // last parse is over before this thread's first one; from then on its
+    // passes see the serial link and leave the parser alone.
+    const bool bPause = m_readerThread.IsRunning() && !m_readerThread.IsPaused();
+    if (bPause) m_readerThread.Pause();
+    m_parser.Reset();
+    m_bRfcommLink = 1;
+    if (bPause) m_readerThread.Resume();
+}
+
+void CHostView::DropRfcommLink() {
+    // The flag goes first: from here on the link's bytes are not parsed, and
+    // the reader may take the parser for a wired link. The socket is closed,
+    // so the interface is not left talking to nobody.
+    m_bRfcommLink = 0;
+    m_abRfcommQueue.clear();
+    if (m_rfcomm && m_rfcomm->IsConnected()) m_rfcomm->Disconnect();
+}
+
 void CHostView::OnRfCommData(const BYTE* pData, std::size_t nLength) {
+    // Only while the serial link is the program's: data events that were
+    // already on their way when it was dropped would otherwise parse here
+    // while the reader parses a wired link.
+    if (!m_bRfcommLink) return;
     QueueAndParseRfcommBytes(*this, m_parser, pData, nLength);
     // The reader moves the decoded samples into the store; it sleeps while no
     // wired link is open, so it is woken for them.

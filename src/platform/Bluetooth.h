@@ -35,6 +35,8 @@ constexpr int BUSY = 0x00050009;
 /// The characteristic takes no writes, or offers no notifications.
 constexpr int GATT_NOT_WRITABLE = 0x0005000A;
 constexpr int GATT_NOT_NOTIFYING = 0x0005000B;
+/// The serial link came up without the authentication and encryption asked for.
+constexpr int LINK_NOT_SECURE = 0x0005000C;
 /// The unit refused an operation (Qt's service errors, reported later).
 constexpr int GATT_OPERATION = 0x00051001;
 constexpr int GATT_CHARACTERISTIC_WRITE = 0x00051002;

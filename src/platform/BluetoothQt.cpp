@@ -1,18 +1,19 @@
-// The Bluetooth interfaces on Qt Bluetooth (BlueZ). Discovery, the Serial Port
-// Profile socket and the GATT client are Qt's; the list of paired devices is
-// read from BlueZ's object manager over the system D-Bus, with a bounded wait.
+// The Bluetooth interfaces on Qt Bluetooth (BlueZ). Discovery and the GATT
+// client are Qt's; the Serial Port Profile link is a kernel RFCOMM socket
+// (RfcommSocket.cpp); the list of paired devices is read from BlueZ's object
+// manager over the system D-Bus, with a bounded wait.
 //
 // No PIN agent is registered here: pairing is left to the system's agent.
 #include "platform/Bluetooth.h"
 
 #include "platform/BluetoothGatt.h"
+#include "platform/RfcommSocket.h"
 
 #include <QBluetoothAddress>
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothDeviceInfo>
 #include <QBluetoothHostInfo>
 #include <QBluetoothLocalDevice>
-#include <QBluetoothSocket>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -48,94 +49,6 @@ namespace {
 
 constexpr int DBUS_WAIT_MS = 3000;
 constexpr int GATT_CONNECT_TIMEOUT_MS = 15000;
-
-class CQtRfcommClient : public IRfcommClient {
-public:
-    explicit CQtRfcommClient(QBluetoothAddress local) : m_local(local) {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_ctx, [this] { Fail(BtError::TIMEOUT); });
-    }
-    ~CQtRfcommClient() override { Drop(); }
-
-    void SetRemoteAddress(BtAddress n) override { m_remote = QBluetoothAddress(n); }
-    void SetSecurity(bool bAuth, bool bEncrypt) override {
-        m_security = {};
-        if (bAuth) m_security |= QBluetooth::Security::Authentication;
-        if (bEncrypt) m_security |= QBluetooth::Security::Encryption;
-    }
-    void SetTimeout(int nMs) override { m_nTimeoutMs = nMs; }
-
-    int Connect() override {
-        Drop();
-        m_pSocket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol);
-        m_pSocket->setPreferredSecurityFlags(m_security);
-        QObject::connect(m_pSocket, &QBluetoothSocket::connected, &m_ctx, [this] {
-            m_timer.stop();
-            m_bConnecting = false;
-            m_bConnected = true;
-            if (m_fnOnConnect) m_fnOnConnect(0);
-        });
-        QObject::connect(m_pSocket, &QBluetoothSocket::errorOccurred, &m_ctx,
-                         [this](QBluetoothSocket::SocketError e) {
-                             if (m_bConnecting) Fail(BtError::CONNECT_FAILED + static_cast<int>(e) * 0x100);
-                         });
-        QObject::connect(m_pSocket, &QBluetoothSocket::disconnected, &m_ctx, [this] {
-            const bool bWas = m_bConnected;
-            m_bConnected = false;
-            if (bWas && m_fnOnDisconnect) m_fnOnDisconnect();
-        });
-        QObject::connect(m_pSocket, &QIODevice::readyRead, &m_ctx, [this] {
-            if (!m_pSocket) return;
-            const QByteArray data = m_pSocket->readAll();
-            if (!data.isEmpty() && m_fnOnData)
-                m_fnOnData(reinterpret_cast<const BYTE*>(data.constData()),
-                           static_cast<std::size_t>(data.size()));
-        });
-        m_bConnecting = true;
-        m_timer.start(m_nTimeoutMs);
-        m_pSocket->connectToService(m_remote, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
-        return 0;
-    }
-    void Disconnect() override {
-        if (m_pSocket) m_pSocket->disconnectFromService();
-    }
-    bool IsConnected() const override { return m_bConnected; }
-    int Write(const BYTE* pData, std::size_t nLength) override {
-        if (!m_pSocket || !m_bConnected) return BtError::NOT_CONNECTED;
-        const qint64 n = m_pSocket->write(reinterpret_cast<const char*>(pData), static_cast<qint64>(nLength));
-        return n == static_cast<qint64>(nLength) ? 0 : BtError::WRITE_FAILED;
-    }
-
-private:
-    void Fail(int nError) {
-        m_timer.stop();
-        if (!m_bConnecting) return;
-        m_bConnecting = false;
-        if (m_pSocket) m_pSocket->abort();
-        if (m_fnOnConnect) m_fnOnConnect(nError);
-    }
-    void Drop() {
-        m_timer.stop();
-        m_bConnecting = m_bConnected = false;
-        if (m_pSocket) {
-            QObject::disconnect(m_pSocket, nullptr, &m_ctx, nullptr);
-            m_pSocket->abort();
-            m_pSocket->deleteLater();
-            m_pSocket = nullptr;
-        }
-    }
-
-    QObject m_ctx;
-    QTimer m_timer;
-    QBluetoothAddress m_local;
-    QBluetoothAddress m_remote;
-    QBluetooth::SecurityFlags m_security =
-        QBluetooth::Security::Authentication | QBluetooth::Security::Encryption;
-    int m_nTimeoutMs = 10000;
-    QBluetoothSocket* m_pSocket = nullptr;
-    bool m_bConnecting = false;
-    bool m_bConnected = false;
-};
 
 class CQtGattClient : public IGattClient {
 public:
@@ -400,7 +313,9 @@ public:
     }
 
     std::unique_ptr<IRfcommClient> CreateRfcommClient() override {
-        return std::make_unique<CQtRfcommClient>(m_address);
+        // The serial link is a kernel socket: Qt's own socket on BlueZ's
+        // D-Bus profile cannot set the link's security level.
+        return CreateKernelRfcommClient(m_address.toUInt64());
     }
     std::unique_ptr<IGattClient> CreateGattClient() override {
         return std::make_unique<CQtGattClient>(m_address);

@@ -48,6 +48,37 @@ BtAddress BtAddressFromText(const QString& strText) {
 namespace {
 
 constexpr int DBUS_WAIT_MS = 3000;
+/// A name looked up while a scan reports devices: a short wait.
+constexpr int DBUS_NAME_WAIT_MS = 1000;
+
+/// BlueZ's objects with their interfaces and properties (empty on failure).
+BtManagedObjects BlueZObjects(int nWaitMs, bool* pOk = nullptr) {
+    if (pOk) *pOk = false;
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) return {};
+    qDBusRegisterMetaType<BtInterfaceMap>();
+    qDBusRegisterMetaType<BtManagedObjects>();
+    const QDBusMessage msg = QDBusMessage::createMethodCall(
+        QStringLiteral("org.bluez"), QStringLiteral("/"),
+        QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
+    const QDBusReply<BtManagedObjects> reply = bus.call(msg, QDBus::Block, nWaitMs);
+    if (!reply.isValid()) return {};
+    if (pOk) *pOk = true;
+    return reply.value();
+}
+
+/// The name BlueZ holds for a device (empty when it has none or is not reached).
+QString BlueZDeviceName(BtAddress nAddress) {
+    const BtManagedObjects objects = BlueZObjects(DBUS_NAME_WAIT_MS);
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const auto dev = it.value().find(QStringLiteral("org.bluez.Device1"));
+        if (dev == it.value().cend()) continue;
+        if (QBluetoothAddress(dev.value().value(QStringLiteral("Address")).toString()).toUInt64() != nAddress)
+            continue;
+        return dev.value().value(QStringLiteral("Name")).toString();
+    }
+    return QString();
+}
 constexpr int GATT_CONNECT_TIMEOUT_MS = 15000;
 
 class CQtGattClient : public IGattClient {
@@ -241,16 +272,9 @@ public:
 
     int PairedDevices(std::vector<BtAddress>& a) override {
         a.clear();
-        QDBusConnection bus = QDBusConnection::systemBus();
-        if (!bus.isConnected()) return BtError::PAIRED_LIST_FAILED;
-        qDBusRegisterMetaType<BtInterfaceMap>();
-        qDBusRegisterMetaType<BtManagedObjects>();
-        const QDBusMessage msg = QDBusMessage::createMethodCall(
-            QStringLiteral("org.bluez"), QStringLiteral("/"),
-            QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
-        const QDBusReply<BtManagedObjects> reply = bus.call(msg, QDBus::Block, DBUS_WAIT_MS);
-        if (!reply.isValid()) return BtError::PAIRED_LIST_FAILED;
-        const BtManagedObjects objects = reply.value();
+        bool bOk = false;
+        const BtManagedObjects objects = BlueZObjects(DBUS_WAIT_MS, &bOk);
+        if (!bOk) return BtError::PAIRED_LIST_FAILED;
         // The object path of this radio's adapter.
         QString strAdapter;
         for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
@@ -259,13 +283,14 @@ public:
                 QBluetoothAddress(ad.value().value(QStringLiteral("Address")).toString()) == m_address)
                 strAdapter = it.key().path();
         }
+        // The adapter went away: its devices are no longer this radio's.
+        if (strAdapter.isEmpty()) return BtError::NO_RADIO;
         for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
             const auto dev = it.value().find(QStringLiteral("org.bluez.Device1"));
             if (dev == it.value().cend()) continue;
             const QVariantMap& props = dev.value();
             if (!props.value(QStringLiteral("Paired")).toBool()) continue;
-            if (!strAdapter.isEmpty() &&
-                props.value(QStringLiteral("Adapter")).value<QDBusObjectPath>().path() != strAdapter)
+            if (props.value(QStringLiteral("Adapter")).value<QDBusObjectPath>().path() != strAdapter)
                 continue;
             const QBluetoothAddress addr(props.value(QStringLiteral("Address")).toString());
             if (addr.isNull()) continue;
@@ -277,7 +302,13 @@ public:
 
     QString RemoteName(BtAddress n) override {
         auto it = m_names.find(n);
-        return it == m_names.end() ? QString() : it->second;
+        if (it != m_names.end() && !it->second.isEmpty()) return it->second;
+        // A name the unit gave after it was first seen (its scan response)
+        // reaches BlueZ's device record, but not Qt's report of the device:
+        // it is read from BlueZ.
+        const QString strName = BlueZDeviceName(n);
+        if (!strName.isEmpty()) m_names[n] = strName;
+        return strName;
     }
 
     int StartLeDiscovery(int nSeconds) override {

@@ -79,6 +79,7 @@ QString BlueZDeviceName(BtAddress nAddress) {
     }
     return QString();
 }
+
 constexpr int GATT_CONNECT_TIMEOUT_MS = 15000;
 
 class CQtGattClient : public IGattClient {

@@ -55,11 +55,21 @@ void CBt4SelectModel::OnRefresh() {
 }
 
 void CBt4SelectModel::OnDeviceFound(BtAddress n) {
-    if (!IsLeUnitAddress(n) || static_cast<int>(m_aFound.size()) >= BLE_MAX_FOUND) return;
-    // A unit seen twice in one scan is listed once.
-    for (const CFound& f : m_aFound)
-        if (f.nAddress == n) return;
-    m_aFound.push_back({n, m_pRadio ? m_pRadio->RemoteName(n) : QString()});
+    if (!IsLeUnitAddress(n)) return;
+    const QString strName = m_pRadio ? m_pRadio->RemoteName(n) : QString();
+    // A unit seen again is listed once; a name it gives later (its scan
+    // response) is taken, also by the slot that holds it.
+    for (CFound& f : m_aFound)
+        if (f.nAddress == n) {
+            if (strName.isEmpty() || strName == f.strName) return;
+            f.strName = strName;
+            if (const int s = SlotOfAddress(n); s >= 0)
+                m_bt.m_aBleSlot[static_cast<std::size_t>(s)].m_strUnitName = strName;
+            Changed();
+            return;
+        }
+    if (static_cast<int>(m_aFound.size()) >= BLE_MAX_FOUND) return;
+    m_aFound.push_back({n, strName});
     Changed();
 }
 
@@ -127,6 +137,8 @@ void CBt4SelectModel::OnConnectButton(int nLine) {
     }
     slot.m_nAddress = n;
     slot.m_pGattClient->SetAddress(n);
+    // The connect waits for the unit's own service only.
+    slot.m_pGattClient->SetService(BleServiceUuid());
     m_bt.m_nBtPinAddress = n;
     m_strStatus = QStringLiteral("Connecting..");
     m_bConnectEnabled = false;
@@ -149,6 +161,7 @@ void CBt4SelectModel::OnGattConnect(int nSlot, int nError) {
     }
     m_strStatus = QStringLiteral("Connect success");
     slot.m_bConnected = 1;
+    slot.m_bSelectionAsked = 0;
     slot.m_strUnitName = FoundName(slot.m_nAddress);
     if (m_fnSubscribe) m_fnSubscribe(nSlot);
     Changed();

@@ -76,10 +76,7 @@ bool CBleUnits::SubscribeGattSensor(int nSlot) {
     }
     if (!slot.m_bSubscribed) {
         // Nothing would ever arrive from this unit: say so rather than sit idle.
-        Notifier().ShowMessage(NoNotificationsText(slot.m_strUnitName.isEmpty()
-                                                       ? BtAddressText(slot.m_nAddress)
-                                                       : slot.m_strUnitName),
-                               ENotifyIcon::Warning);
+        Notifier().ShowMessage(NoNotificationsText(slot.ShownName()), ENotifyIcon::Warning);
         return false;
     }
     return true;
@@ -171,9 +168,13 @@ void CBleUnits::EndCapture() {
     SendBleConfigWords();
 }
 
-void CBleUnits::OnGattCharacteristicChanged(int nSlot, const QByteArray& data) {
+void CBleUnits::OnGattCharacteristicChanged(int nSlot, const QBluetoothUuid& characteristic,
+                                            const QByteArray& data) {
     if (!m_cap.m_bBleMode || !ValidSlot(nSlot) || data.isEmpty()) return;
-    if (!m_bt.m_aBleSlot[static_cast<std::size_t>(nSlot)].m_bConnected) return;
+    const CBleSensorSlot& from = m_bt.m_aBleSlot[static_cast<std::size_t>(nSlot)];
+    if (!from.m_bConnected) return;
+    // Other characteristics (of this service or another) may notify too; they carry no samples.
+    if (from.m_dataChar.isNull() || characteristic != from.m_dataChar) return;
     const int n = static_cast<int>(data.size());
     if (m_cap.m_bCapturing) {
         // While capturing every packet carries samples, whatever its length.
@@ -197,6 +198,14 @@ void CBleUnits::OnGattCharacteristicChanged(int nSlot, const QByteArray& data) {
         m_bt.m_bRemLogReplyExpected = 0;
         m_sink.OnRemLogReply(nSlot, data);
     }
+}
+
+void CBleUnits::OnGattError(int nSlot, int nError) {
+    if (!ValidSlot(nSlot) || nError == 0) return;
+    CBleSensorSlot& slot = m_bt.m_aBleSlot[static_cast<std::size_t>(nSlot)];
+    if (!slot.m_bConnected) return;
+    if (nError == BtError::GATT_DESCRIPTOR_WRITE) slot.m_bSubscribed = 0;
+    ShowError(nError);
 }
 
 void CBleUnits::DecodeReport(int nSlot, const QByteArray& data) {
@@ -273,7 +282,11 @@ void CBleUnits::AddBleSample(int nValue, int ch) {
     if (ch < 0 || ch >= CHANNEL_COUNT) return;
     auto& queue = m_bt.m_anBleQueue[static_cast<std::size_t>(ch)];
     const int nLimit = std::clamp(m_bt.m_nBleQueueLimit, 1, CBluetoothState::BLE_QUEUE_CAPACITY);
-    // Room is made before the value goes in, so the queue never holds more than its limit.
+    // Room is made before the value goes in, so the queue holds up to its
+    // limit: a unit's packet of a fifth of a second (the limit's length) then
+    // waits whole for the other units' packets. Keeping one value less would
+    // drop the first sample of every such packet, and at 1 sample/s (limit 1)
+    // keep nothing at all.
     while (static_cast<int>(queue.size()) >= nLimit)
         queue.pop_front();
     queue.push_back(nValue);

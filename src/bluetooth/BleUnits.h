@@ -50,7 +50,12 @@ public:
     void BeginCapture();
     void EndCapture();
 
-    void OnGattCharacteristicChanged(int nSlot, const QByteArray& data);
+    /// A notification of a slot's unit: only its data characteristic feeds
+    /// reports, samples and logger replies.
+    void OnGattCharacteristicChanged(int nSlot, const QBluetoothUuid& characteristic, const QByteArray& data);
+    /// A unit refused a write or the subscription after the call returned:
+    /// the code is shown; a refused subscription leaves the unit unsubscribed.
+    void OnGattError(int nSlot, int nError);
     void AddBleSample(int nValue, int ch);
 
     /// The slot whose client this is (-1 none).

@@ -22,6 +22,17 @@ void CBleSensorSlot::Reset() {
     m_anLastValues = {};
     m_anReportValues = {};
     m_bReportIsUnitCode = 0;
+    m_bSelectionAsked = 0;
+}
+
+QString CBleSensorSlot::ShownName() const {
+    return m_strUnitName.isEmpty() ? BtAddressText(m_nAddress) : m_strUnitName;
+}
+
+bool CBleSensorSlot::TakeSelectionRequest() {
+    if (!m_bConnected || m_bSelectionAsked) return false;
+    m_bSelectionAsked = 1;
+    return true;
 }
 
 int CBleSensorSlot::NameCount(int nRow) const {

@@ -76,6 +76,13 @@ struct CBleSensorSlot {
     std::array<int, 4> m_anReportValues{};
     /// The last report named the unit by its unit code (not by id voltages).
     BYTE m_bReportIsUnitCode = 0;
+    /// The selection has been reopened for this unit since it connected.
+    BYTE m_bSelectionAsked = 0;
+
+    /// The unit's name as lists and messages show it: its address when it has none.
+    QString ShownName() const;
+    /// Whether a report of this unit may reopen the selection: once per connection.
+    bool TakeSelectionRequest();
 
     /// Back to a free slot (the client object is kept for the next unit).
     void Reset();

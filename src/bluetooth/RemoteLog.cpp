@@ -9,7 +9,7 @@ constexpr int NAME_PREFIX = 14;
 std::vector<QString> UnitNames(const CBluetoothState& bt, const std::vector<int>& anSlots) {
     std::vector<QString> a;
     for (int s : anSlots)
-        a.push_back(bt.m_aBleSlot[static_cast<std::size_t>(s)].m_strUnitName);
+        a.push_back(bt.m_aBleSlot[static_cast<std::size_t>(s)].ShownName());
     return a;
 }
 
@@ -126,19 +126,34 @@ int CRemLogLoadModel::Slot() const {
 }
 
 void CRemLogLoadModel::Open(const FnBleWrite& fnWrite, int nListPosition) {
+    m_fnWrite = fnWrite;
     m_anUnits = ConnectedSlots(m_bt);
     m_astrUnitNames = UnitNames(m_bt, m_anUnits);
     m_nUnit = nListPosition;
+    Ask();
+}
+
+void CRemLogLoadModel::SelectUnit(int nListPosition) {
+    if (nListPosition < 0 || nListPosition >= static_cast<int>(m_anUnits.size()) || nListPosition == m_nUnit)
+        return;
+    m_nUnit = nListPosition;
+    Ask();
+    if (m_fnChanged) m_fnChanged();
+}
+
+void CRemLogLoadModel::Ask() {
+    // What was shown belongs to the unit asked before.
     m_info.reset();
     m_astrChannel = {};
     m_strRate.clear();
     m_strTime.clear();
     m_bLoadEnabled = false;
+    m_bt.m_bRemLogReplyExpected = 0;
     const int s = Slot();
     if (s < 0) return;
     m_bt.m_nRemLogSlot = s;
     m_bt.m_bRemLogReplyExpected = 1;
-    if (fnWrite) fnWrite(s, RemLogInfoRequest());
+    if (m_fnWrite) m_fnWrite(s, RemLogInfoRequest());
 }
 
 void CRemLogLoadModel::OnLogInfo(const QByteArray& data) {

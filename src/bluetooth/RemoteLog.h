@@ -52,6 +52,8 @@ public:
     explicit CRemLogLoadModel(CBluetoothState& bt) : m_bt(bt) {}
     /// Lists the connected units and asks the chosen one what it logged.
     void Open(const FnBleWrite& fnWrite, int nListPosition = 0);
+    /// The device list's selection changed: that unit is asked instead.
+    void SelectUnit(int nListPosition);
     /// The unit's information reply.
     void OnLogInfo(const QByteArray& data);
 
@@ -67,5 +69,7 @@ public:
     std::function<void()> m_fnChanged;
 
 private:
+    void Ask();
     CBluetoothState& m_bt;
+    FnBleWrite m_fnWrite;
 };

@@ -32,6 +32,12 @@ std::size_t QueueAndParseRfcommBytes(CBluetoothState& bt, CFrameParser& parser, 
     return nLength - nTake;
 }
 
+QString CBt2SelectModel::NotSecureText(const QString& strName) {
+    return QStringLiteral("The link to %1 is not authenticated and encrypted, so it was refused.\n"
+                          "Pair the device with this computer, then connect again.")
+        .arg(strName);
+}
+
 void CBt2SelectModel::Open(IBluetoothRadio* pRadio, IRfcommClient* pClient, bool bConnected) {
     m_pRadio = pRadio;
     m_pClient = pClient;
@@ -96,6 +102,17 @@ void CBt2SelectModel::OnRfCommConnect(int nError) {
         m_strStatus = QStringLiteral("Connected to Device:%1").arg(m_strSelectedName);
         Changed();
         if (m_fnClose) m_fnClose(true);
+        return;
+    }
+    if (nError == BtError::LINK_NOT_SECURE) {
+        // The device answered but the link is not authenticated and
+        // encrypted: trying again gives the same link. Refused, with why.
+        m_nConnecting = 0;
+        Notifier().ShowMessage(NotSecureText(m_strSelectedName), ENotifyIcon::Warning);
+        m_strStatus = QStringLiteral("Connect Failed");
+        m_bButtonsEnabled = true;
+        m_nRetry = 0;
+        Changed();
         return;
     }
     ++m_nRetry;

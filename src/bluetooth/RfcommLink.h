@@ -33,6 +33,8 @@ public:
     void OnCloseButton();
     void OnRfCommConnect(int nError);
     void OnRfCommDisconnect();
+    /// Shown when a link comes up without the authentication and encryption asked for.
+    static QString NotSecureText(const QString& strName);
 
     const std::vector<QString>& Names() const { return m_astrName; }
     const std::vector<BtAddress>& Addresses() const { return m_anAddress; }

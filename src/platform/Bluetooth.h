@@ -32,6 +32,18 @@ constexpr int CONNECT_FAILED = 0x00050006;
 constexpr int DISCOVERY_FAILED = 0x00050007;
 constexpr int PAIRED_LIST_FAILED = 0x00050008;
 constexpr int BUSY = 0x00050009;
+/// The characteristic takes no writes, or offers no notifications.
+constexpr int GATT_NOT_WRITABLE = 0x0005000A;
+constexpr int GATT_NOT_NOTIFYING = 0x0005000B;
+/// The serial link came up without the authentication and encryption asked for.
+constexpr int LINK_NOT_SECURE = 0x0005000C;
+/// The unit refused an operation (Qt's service errors, reported later).
+constexpr int GATT_OPERATION = 0x00051001;
+constexpr int GATT_CHARACTERISTIC_WRITE = 0x00051002;
+constexpr int GATT_DESCRIPTOR_WRITE = 0x00051003;
+constexpr int GATT_UNKNOWN = 0x00051004;
+constexpr int GATT_CHARACTERISTIC_READ = 0x00051005;
+constexpr int GATT_DESCRIPTOR_READ = 0x00051006;
 } // namespace BtError
 
 /// The Serial Port Profile client.
@@ -56,12 +68,15 @@ public:
 };
 
 /// The GATT client of one LE unit. Connect reports success only once the
-/// unit's services are known, so the reads below answer from them at once.
+/// service asked for is known, so the reads below answer from it at once.
 class IGattClient {
 public:
     virtual ~IGattClient() = default;
     virtual void SetAddress(BtAddress nAddress) = 0;
     virtual BtAddress Address() const = 0;
+    /// The one service a connect resolves, with its characteristics; the
+    /// unit's other services are not looked into (a null UUID: every one).
+    virtual void SetService(const QBluetoothUuid& service) = 0;
     /// Starts a connect (authentication and encryption asked for); the
     /// outcome comes through m_fnOnConnect.
     virtual int Connect() = 0;
@@ -71,14 +86,21 @@ public:
     virtual int ReadCharacteristics(const QBluetoothUuid& service, std::vector<QBluetoothUuid>& aChars) = 0;
     virtual int ReadDescriptorCount(const QBluetoothUuid& service, const QBluetoothUuid& characteristic,
                                     int& nCount) = 0;
-    /// Turns the characteristic's notifications on.
+    /// Turns the characteristic's notifications on. A refusal the unit
+    /// sends later comes through m_fnOnError.
     virtual int Subscribe(const QBluetoothUuid& service, const QBluetoothUuid& characteristic) = 0;
+    /// Writes with or without response, as the characteristic's properties
+    /// say. A refusal the unit sends later comes through m_fnOnError.
     virtual int WriteCharacteristic(const QBluetoothUuid& service, const QBluetoothUuid& characteristic,
                                     const QByteArray& data) = 0;
 
     std::function<void(int nError)> m_fnOnConnect;
     std::function<void()> m_fnOnDisconnect;
-    std::function<void(const QByteArray& data)> m_fnOnCharacteristicChanged;
+    /// A write or a subscription failed after its call had returned (error code).
+    std::function<void(int nError)> m_fnOnError;
+    /// A notification, with the characteristic it came from.
+    std::function<void(const QBluetoothUuid& characteristic, const QByteArray& data)>
+        m_fnOnCharacteristicChanged;
 };
 
 /// One radio (adapter).

@@ -1,16 +1,19 @@
-// The Bluetooth interfaces on Qt Bluetooth (BlueZ). Discovery, the Serial Port
-// Profile socket and the GATT client are Qt's; the list of paired devices is
-// read from BlueZ's object manager over the system D-Bus, with a bounded wait.
+// The Bluetooth interfaces on Qt Bluetooth (BlueZ). Discovery and the GATT
+// client are Qt's; the Serial Port Profile link is a kernel RFCOMM socket
+// (RfcommSocket.cpp); the list of paired devices is read from BlueZ's object
+// manager over the system D-Bus, with a bounded wait.
 //
 // No PIN agent is registered here: pairing is left to the system's agent.
 #include "platform/Bluetooth.h"
+
+#include "platform/BluetoothGatt.h"
+#include "platform/RfcommSocket.h"
 
 #include <QBluetoothAddress>
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothDeviceInfo>
 #include <QBluetoothHostInfo>
 #include <QBluetoothLocalDevice>
-#include <QBluetoothSocket>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -45,95 +48,39 @@ BtAddress BtAddressFromText(const QString& strText) {
 namespace {
 
 constexpr int DBUS_WAIT_MS = 3000;
+/// A name looked up while a scan reports devices: a short wait.
+constexpr int DBUS_NAME_WAIT_MS = 1000;
+
+/// BlueZ's objects with their interfaces and properties (empty on failure).
+BtManagedObjects BlueZObjects(int nWaitMs, bool* pOk = nullptr) {
+    if (pOk) *pOk = false;
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) return {};
+    qDBusRegisterMetaType<BtInterfaceMap>();
+    qDBusRegisterMetaType<BtManagedObjects>();
+    const QDBusMessage msg = QDBusMessage::createMethodCall(
+        QStringLiteral("org.bluez"), QStringLiteral("/"),
+        QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
+    const QDBusReply<BtManagedObjects> reply = bus.call(msg, QDBus::Block, nWaitMs);
+    if (!reply.isValid()) return {};
+    if (pOk) *pOk = true;
+    return reply.value();
+}
+
+/// The name BlueZ holds for a device (empty when it has none or is not reached).
+QString BlueZDeviceName(BtAddress nAddress) {
+    const BtManagedObjects objects = BlueZObjects(DBUS_NAME_WAIT_MS);
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const auto dev = it.value().find(QStringLiteral("org.bluez.Device1"));
+        if (dev == it.value().cend()) continue;
+        if (QBluetoothAddress(dev.value().value(QStringLiteral("Address")).toString()).toUInt64() != nAddress)
+            continue;
+        return dev.value().value(QStringLiteral("Name")).toString();
+    }
+    return QString();
+}
+
 constexpr int GATT_CONNECT_TIMEOUT_MS = 15000;
-
-class CQtRfcommClient : public IRfcommClient {
-public:
-    explicit CQtRfcommClient(QBluetoothAddress local) : m_local(local) {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_ctx, [this] { Fail(BtError::TIMEOUT); });
-    }
-    ~CQtRfcommClient() override { Drop(); }
-
-    void SetRemoteAddress(BtAddress n) override { m_remote = QBluetoothAddress(n); }
-    void SetSecurity(bool bAuth, bool bEncrypt) override {
-        m_security = {};
-        if (bAuth) m_security |= QBluetooth::Security::Authentication;
-        if (bEncrypt) m_security |= QBluetooth::Security::Encryption;
-    }
-    void SetTimeout(int nMs) override { m_nTimeoutMs = nMs; }
-
-    int Connect() override {
-        Drop();
-        m_pSocket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol);
-        m_pSocket->setPreferredSecurityFlags(m_security);
-        QObject::connect(m_pSocket, &QBluetoothSocket::connected, &m_ctx, [this] {
-            m_timer.stop();
-            m_bConnecting = false;
-            m_bConnected = true;
-            if (m_fnOnConnect) m_fnOnConnect(0);
-        });
-        QObject::connect(m_pSocket, &QBluetoothSocket::errorOccurred, &m_ctx,
-                         [this](QBluetoothSocket::SocketError e) {
-                             if (m_bConnecting) Fail(BtError::CONNECT_FAILED + static_cast<int>(e) * 0x100);
-                         });
-        QObject::connect(m_pSocket, &QBluetoothSocket::disconnected, &m_ctx, [this] {
-            const bool bWas = m_bConnected;
-            m_bConnected = false;
-            if (bWas && m_fnOnDisconnect) m_fnOnDisconnect();
-        });
-        QObject::connect(m_pSocket, &QIODevice::readyRead, &m_ctx, [this] {
-            if (!m_pSocket) return;
-            const QByteArray data = m_pSocket->readAll();
-            if (!data.isEmpty() && m_fnOnData)
-                m_fnOnData(reinterpret_cast<const BYTE*>(data.constData()),
-                           static_cast<std::size_t>(data.size()));
-        });
-        m_bConnecting = true;
-        m_timer.start(m_nTimeoutMs);
-        m_pSocket->connectToService(m_remote, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
-        return 0;
-    }
-    void Disconnect() override {
-        if (m_pSocket) m_pSocket->disconnectFromService();
-    }
-    bool IsConnected() const override { return m_bConnected; }
-    int Write(const BYTE* pData, std::size_t nLength) override {
-        if (!m_pSocket || !m_bConnected) return BtError::NOT_CONNECTED;
-        const qint64 n = m_pSocket->write(reinterpret_cast<const char*>(pData), static_cast<qint64>(nLength));
-        return n == static_cast<qint64>(nLength) ? 0 : BtError::WRITE_FAILED;
-    }
-
-private:
-    void Fail(int nError) {
-        m_timer.stop();
-        if (!m_bConnecting) return;
-        m_bConnecting = false;
-        if (m_pSocket) m_pSocket->abort();
-        if (m_fnOnConnect) m_fnOnConnect(nError);
-    }
-    void Drop() {
-        m_timer.stop();
-        m_bConnecting = m_bConnected = false;
-        if (m_pSocket) {
-            QObject::disconnect(m_pSocket, nullptr, &m_ctx, nullptr);
-            m_pSocket->abort();
-            m_pSocket->deleteLater();
-            m_pSocket = nullptr;
-        }
-    }
-
-    QObject m_ctx;
-    QTimer m_timer;
-    QBluetoothAddress m_local;
-    QBluetoothAddress m_remote;
-    QBluetooth::SecurityFlags m_security =
-        QBluetooth::Security::Authentication | QBluetooth::Security::Encryption;
-    int m_nTimeoutMs = 10000;
-    QBluetoothSocket* m_pSocket = nullptr;
-    bool m_bConnecting = false;
-    bool m_bConnected = false;
-};
 
 class CQtGattClient : public IGattClient {
 public:
@@ -145,6 +92,7 @@ public:
 
     void SetAddress(BtAddress n) override { m_nAddress = n; }
     BtAddress Address() const override { return m_nAddress; }
+    void SetService(const QBluetoothUuid& service) override { m_wanted = service; }
 
     int Connect() override {
         Drop();
@@ -207,20 +155,31 @@ public:
     int Subscribe(const QBluetoothUuid& service, const QBluetoothUuid& ch) override {
         QLowEnergyService* p = Service(service);
         if (!p) return BtError::SERVICE_NOT_FOUND;
+        if (p->state() != QLowEnergyService::RemoteServiceDiscovered) return BtError::NOT_CONNECTED;
         const QLowEnergyCharacteristic c = p->characteristic(ch);
+        if (!c.isValid()) return BtError::SERVICE_NOT_FOUND;
+        const std::optional<QByteArray> value = GattSubscribeValue(c.properties());
+        if (!value) return BtError::GATT_NOT_NOTIFYING;
         const QLowEnergyDescriptor d =
             c.descriptor(QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration);
         if (!d.isValid()) return BtError::SERVICE_NOT_FOUND;
-        p->writeDescriptor(d, QLowEnergyCharacteristic::CCCDEnableNotification);
+        // The unit's answer to the descriptor write comes later: a refusal
+        // through the service's error (m_fnOnError), else descriptorWritten.
+        p->writeDescriptor(d, *value);
         return 0;
     }
     int WriteCharacteristic(const QBluetoothUuid& service, const QBluetoothUuid& ch,
                             const QByteArray& data) override {
         QLowEnergyService* p = Service(service);
         if (!p) return BtError::SERVICE_NOT_FOUND;
+        if (p->state() != QLowEnergyService::RemoteServiceDiscovered) return BtError::NOT_CONNECTED;
         const QLowEnergyCharacteristic c = p->characteristic(ch);
         if (!c.isValid()) return BtError::WRITE_FAILED;
-        p->writeCharacteristic(c, data);
+        const std::optional<QLowEnergyService::WriteMode> mode = GattWriteMode(c.properties());
+        if (!mode) return BtError::GATT_NOT_WRITABLE;
+        // With response the unit confirms (characteristicWritten) or refuses
+        // (the service's error, through m_fnOnError).
+        p->writeCharacteristic(c, data, *mode);
         return 0;
     }
 
@@ -234,6 +193,10 @@ private:
         const QList<QBluetoothUuid> list = m_pController->services();
         m_nPending = 0;
         for (const QBluetoothUuid& uuid : list) {
+            // Only the unit's own service is looked into: another service
+            // that cannot be resolved (one needing authentication, say) must
+            // not hold up or fail the connect.
+            if (!m_wanted.isNull() && uuid != m_wanted) continue;
             QLowEnergyService* p = m_pController->createServiceObject(uuid, m_pController);
             if (!p) continue;
             m_services[uuid] = p;
@@ -243,12 +206,23 @@ private:
                                  if (s == QLowEnergyService::RemoteServiceDiscovered && --m_nPending == 0)
                                      Succeed();
                              });
-            QObject::connect(p, &QLowEnergyService::characteristicChanged, &m_ctx,
-                             [this](const QLowEnergyCharacteristic&, const QByteArray& v) {
-                                 if (m_bConnected && m_fnOnCharacteristicChanged)
-                                     m_fnOnCharacteristicChanged(v);
+            QObject::connect(p, &QLowEnergyService::errorOccurred, &m_ctx,
+                             [this](QLowEnergyService::ServiceError e) {
+                                 if (e == QLowEnergyService::NoError) return;
+                                 if (m_bConnecting) {
+                                     Fail(GattErrorCode(e));
+                                     return;
+                                 }
+                                 if (m_bConnected && m_fnOnError) m_fnOnError(GattErrorCode(e));
                              });
-            p->discoverDetails();
+            QObject::connect(p, &QLowEnergyService::characteristicChanged, &m_ctx,
+                             [this](const QLowEnergyCharacteristic& c, const QByteArray& v) {
+                                 if (m_bConnected && m_fnOnCharacteristicChanged)
+                                     m_fnOnCharacteristicChanged(c.uuid(), v);
+                             });
+            // The values are not read: a characteristic that needs more
+            // security to read would otherwise fail the discovery.
+            p->discoverDetails(QLowEnergyService::SkipValueDiscovery);
         }
         if (m_nPending == 0) Succeed();
     }
@@ -280,6 +254,7 @@ private:
     QTimer m_timer;
     QBluetoothAddress m_local;
     BtAddress m_nAddress = 0;
+    QBluetoothUuid m_wanted;
     QLowEnergyController* m_pController = nullptr;
     std::map<QBluetoothUuid, QLowEnergyService*> m_services;
     int m_nPending = 0;
@@ -298,16 +273,9 @@ public:
 
     int PairedDevices(std::vector<BtAddress>& a) override {
         a.clear();
-        QDBusConnection bus = QDBusConnection::systemBus();
-        if (!bus.isConnected()) return BtError::PAIRED_LIST_FAILED;
-        qDBusRegisterMetaType<BtInterfaceMap>();
-        qDBusRegisterMetaType<BtManagedObjects>();
-        const QDBusMessage msg = QDBusMessage::createMethodCall(
-            QStringLiteral("org.bluez"), QStringLiteral("/"),
-            QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
-        const QDBusReply<BtManagedObjects> reply = bus.call(msg, QDBus::Block, DBUS_WAIT_MS);
-        if (!reply.isValid()) return BtError::PAIRED_LIST_FAILED;
-        const BtManagedObjects objects = reply.value();
+        bool bOk = false;
+        const BtManagedObjects objects = BlueZObjects(DBUS_WAIT_MS, &bOk);
+        if (!bOk) return BtError::PAIRED_LIST_FAILED;
         // The object path of this radio's adapter.
         QString strAdapter;
         for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
@@ -316,13 +284,14 @@ public:
                 QBluetoothAddress(ad.value().value(QStringLiteral("Address")).toString()) == m_address)
                 strAdapter = it.key().path();
         }
+        // The adapter went away: its devices are no longer this radio's.
+        if (strAdapter.isEmpty()) return BtError::NO_RADIO;
         for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
             const auto dev = it.value().find(QStringLiteral("org.bluez.Device1"));
             if (dev == it.value().cend()) continue;
             const QVariantMap& props = dev.value();
             if (!props.value(QStringLiteral("Paired")).toBool()) continue;
-            if (!strAdapter.isEmpty() &&
-                props.value(QStringLiteral("Adapter")).value<QDBusObjectPath>().path() != strAdapter)
+            if (props.value(QStringLiteral("Adapter")).value<QDBusObjectPath>().path() != strAdapter)
                 continue;
             const QBluetoothAddress addr(props.value(QStringLiteral("Address")).toString());
             if (addr.isNull()) continue;
@@ -334,18 +303,25 @@ public:
 
     QString RemoteName(BtAddress n) override {
         auto it = m_names.find(n);
-        return it == m_names.end() ? QString() : it->second;
+        if (it != m_names.end() && !it->second.isEmpty()) return it->second;
+        // A name the unit gave after it was first seen (its scan response)
+        // reaches BlueZ's device record, but not Qt's report of the device:
+        // it is read from BlueZ.
+        const QString strName = BlueZDeviceName(n);
+        if (!strName.isEmpty()) m_names[n] = strName;
+        return strName;
     }
 
     int StartLeDiscovery(int nSeconds) override {
         if (!m_pAgent) {
             m_pAgent = std::make_unique<QBluetoothDeviceDiscoveryAgent>(m_address);
+            // A unit's name often comes in its scan response, after it was
+            // first seen: BlueZ then reports the unit again or updates it.
             QObject::connect(m_pAgent.get(), &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, &m_ctx,
-                             [this](const QBluetoothDeviceInfo& info) {
-                                 const BtAddress n = info.address().toUInt64();
-                                 m_names[n] = info.name();
-                                 if (m_fnOnDeviceFound) m_fnOnDeviceFound(n);
-                             });
+                             [this](const QBluetoothDeviceInfo& info) { TakeDevice(info); });
+            QObject::connect(
+                m_pAgent.get(), &QBluetoothDeviceDiscoveryAgent::deviceUpdated, &m_ctx,
+                [this](const QBluetoothDeviceInfo& info, QBluetoothDeviceInfo::Fields) { TakeDevice(info); });
             QObject::connect(m_pAgent.get(), &QBluetoothDeviceDiscoveryAgent::finished, &m_ctx, [this] {
                 if (m_fnOnDiscoveringCompleted) m_fnOnDiscoveringCompleted(0);
             });
@@ -369,13 +345,22 @@ public:
     }
 
     std::unique_ptr<IRfcommClient> CreateRfcommClient() override {
-        return std::make_unique<CQtRfcommClient>(m_address);
+        // The serial link is a kernel socket: Qt's own socket on BlueZ's
+        // D-Bus profile cannot set the link's security level.
+        return CreateKernelRfcommClient(m_address.toUInt64());
     }
     std::unique_ptr<IGattClient> CreateGattClient() override {
         return std::make_unique<CQtGattClient>(m_address);
     }
 
 private:
+    void TakeDevice(const QBluetoothDeviceInfo& info) {
+        const BtAddress n = info.address().toUInt64();
+        // A report without a name keeps the name already known.
+        if (!info.name().isEmpty()) m_names[n] = info.name();
+        if (m_fnOnDeviceFound) m_fnOnDeviceFound(n);
+    }
+
     QObject m_ctx;
     QBluetoothAddress m_address;
     std::unique_ptr<QBluetoothDeviceDiscoveryAgent> m_pAgent;

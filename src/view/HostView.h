@@ -656,6 +656,10 @@ public:
     bool IsBluetoothLinkShown() const { return m_clrLinkIndicator == LINK_LAMP_BLUETOOTH; }
 
     void OnRfCommData(const BYTE* pData, std::size_t nLength);
+    /// The serial link becomes the parser's source (the reader parked meanwhile).
+    void TakeParserForRfcomm();
+    /// The watchdog gives the serial link up: no more parsing of it, and closed.
+    void DropRfcommLink();
     void OnRfCommDisconnect();
     void OnRfCommConnectEvent(int nError);
     void OnBtDeviceFound(BtAddress nAddress);
@@ -664,7 +668,7 @@ public:
     bool OnBtPinRequest(BtAddress nAddress, QString& strPin);
     void OnGattConnect(int nSlot, int nError);
     void OnGattDisconnect(int nSlot);
-    void OnGattCharacteristicChanged(int nSlot, const QByteArray& data);
+    void OnGattCharacteristicChanged(int nSlot, const QBluetoothUuid& characteristic, const QByteArray& data);
     bool SubscribeGattSensor(int nSlot);
     int WriteBleCommand(int nSlot, WORD nWord);
     void SendBleConfigWords();

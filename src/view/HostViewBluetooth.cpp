@@ -37,9 +37,9 @@ void CHostView::InitBluetooth() {
         slot.m_pGattClient = m_pBtRadio->CreateGattClient();
         slot.m_pGattClient->m_fnOnConnect = [this, s](int e) { OnGattConnect(s, e); };
         slot.m_pGattClient->m_fnOnDisconnect = [this, s] { OnGattDisconnect(s); };
-        slot.m_pGattClient->m_fnOnCharacteristicChanged = [this, s](const QByteArray& d) {
-            OnGattCharacteristicChanged(s, d);
-        };
+        slot.m_pGattClient->m_fnOnError = [this, s](int e) { m_bleUnits.OnGattError(s, e); };
+        slot.m_pGattClient->m_fnOnCharacteristicChanged =
+            [this, s](const QBluetoothUuid& c, const QByteArray& d) { OnGattCharacteristicChanged(s, c, d); };
     };
     m_bt4Select.m_fnSubscribe = [this](int s) { SubscribeGattSensor(s); };
     m_fnRunBt4Select = [this] {
@@ -61,6 +61,7 @@ void CHostView::InitBluetooth() {
         dlg.exec();
     };
     m_fnRunRemLogLoad = [this](CRemLogLoadModel& model) {
+        // The dialog lists the connected units; it asks the one chosen there.
         CRemLogLoadDlg dlg(model, this);
         return dlg.exec() == QDialog::Accepted;
     };
@@ -173,8 +174,7 @@ void CHostView::OnSelectBluetoothDevice() {
             m_bIdentifyPending = 0;
             ForgetDeviceTable();
             if (m_nUvfUploadState != 0 || m_bUvfUploading) AbandonUvfUpload();
-            m_parser.Reset();
-            m_bRfcommLink = 1;
+            TakeParserForRfcomm();
             m_clrLinkIndicator = LINK_LAMP_BLUETOOTH;
             update();
         } else {
@@ -257,7 +257,31 @@ void CHostView::OnRfcommWriteError(int nError) {
     IFrameLinks::OnRfcommWriteError(nError);
 }
 
+void CHostView::TakeParserForRfcomm() {
+    // The parser changes hands: the reader ends its pass and parks, so its
+    // last parse is over before this thread's first one; from then on its
+    // passes see the serial link and leave the parser alone.
+    const bool bPause = m_readerThread.IsRunning() && !m_readerThread.IsPaused();
+    if (bPause) m_readerThread.Pause();
+    m_parser.Reset();
+    m_bRfcommLink = 1;
+    if (bPause) m_readerThread.Resume();
+}
+
+void CHostView::DropRfcommLink() {
+    // The flag goes first: from here on the link's bytes are not parsed, and
+    // the reader may take the parser for a wired link. The socket is closed,
+    // so the interface is not left talking to nobody.
+    m_bRfcommLink = 0;
+    m_abRfcommQueue.clear();
+    if (m_rfcomm && m_rfcomm->IsConnected()) m_rfcomm->Disconnect();
+}
+
 void CHostView::OnRfCommData(const BYTE* pData, std::size_t nLength) {
+    // Only while the serial link is the program's: data events that were
+    // already on their way when it was dropped would otherwise parse here
+    // while the reader parses a wired link.
+    if (!m_bRfcommLink) return;
     QueueAndParseRfcommBytes(*this, m_parser, pData, nLength);
     // The reader moves the decoded samples into the store; it sleeps while no
     // wired link is open, so it is woken for them.
@@ -314,8 +338,9 @@ void CHostView::OnGattDisconnect(int nSlot) {
     update();
 }
 
-void CHostView::OnGattCharacteristicChanged(int nSlot, const QByteArray& data) {
-    m_bleUnits.OnGattCharacteristicChanged(nSlot, data);
+void CHostView::OnGattCharacteristicChanged(int nSlot, const QBluetoothUuid& characteristic,
+                                            const QByteArray& data) {
+    m_bleUnits.OnGattCharacteristicChanged(nSlot, characteristic, data);
     // As for the serial link: the sleeping reader stores the new samples.
     m_readerThread.Wake();
 }
@@ -373,7 +398,7 @@ void CHostView::IdentifyBleUnitSensors(int nSlot) {
     report.nUnitCode = bUnitCode ? values[0] : 0;
     if (!bUnitCode) report.anVoltage = values;
     report.nUnitKind = slot.m_nUnitKind;
-    report.strUnitName = slot.m_strUnitName;
+    report.strUnitName = slot.ShownName();
     std::array<std::vector<CBleCandidate>, BLE_CANDIDATE_ROWS> candidates;
     const bool bAsk = BleUnitCandidates(Catalogue(), *this, report, candidates);
     for (int r = 0; r < BLE_CANDIDATE_ROWS; ++r) {
@@ -394,7 +419,9 @@ void CHostView::IdentifyBleUnitSensors(int nSlot) {
         m_bt4Select.m_bNamesChanged = true;
         if (slot.m_nUnitKind == BLE_KIND_PLAIN) m_bt4Select.PreAssignFromUnit(nSlot);
         if (m_bt4Select.m_fnChanged) m_bt4Select.m_fnChanged();
-    } else if (bAsk) {
+    } else if (bAsk && slot.TakeSelectionRequest()) {
+        // A unit may reopen the selection (and its scan) once per connection,
+        // not at every report it sends.
         PostToGui([this] {
             if (!m_bBtSelectOpen) OnSelectBluetoothDevice();
         });
@@ -433,9 +460,12 @@ void CHostView::OnRemoteLogData() {
     if (ActiveChannelCount() == 0) return;
     CRemLogLoadModel model(*this);
     m_pRemLogLoadDlg = &model;
-    model.Open([this](int s, const QByteArray& d) { return m_bleUnits.WriteBlePacket(s, d, false); });
-    // The expectation ends with the reply or after a while without one.
-    if (m_bRemLogReplyExpected) m_pRemLogReplyTimer->start(m_nRemLogIdleMs);
+    // Each request (at the start and when another unit is chosen) expects its
+    // reply for a while; the expectation ends with the reply or after that.
+    model.Open([this](int s, const QByteArray& d) {
+        m_pRemLogReplyTimer->start(m_nRemLogIdleMs);
+        return m_bleUnits.WriteBlePacket(s, d, false);
+    });
     const bool bOk = m_fnRunRemLogLoad && m_fnRunRemLogLoad(model);
     m_pRemLogLoadDlg = nullptr;
     m_bRemLogReplyExpected = 0;

@@ -405,7 +405,7 @@ void CHostView::OnLinkWatchdog() {
                 m_bQueryStatusDue = 1;
                 if (m_bRfcommLink && m_nDeviceType != DEVICE_TYPE_SINGLE_SENSOR) {
                     m_bDisconnected = 1;
-                    m_bRfcommLink = 0;
+                    DropRfcommLink();
                     m_nDeviceType = 0;
                 }
             }

@@ -2,6 +2,8 @@
 // LE rate and time lists.
 #include "bluetooth/BleSelect.h"
 
+#include "bluetooth/BleProtocol.h"
+
 #include "platform/Notifier.h"
 #include "platform/testing/FakeBluetooth.h"
 
@@ -67,6 +69,46 @@ TEST_F(Bt4Select, ScanListsPrefixedAddressesOnceAndAtMostOneHundred) {
     EXPECT_TRUE(model.m_bRefreshEnabled);
 }
 
+TEST_F(Bt4Select, ANameThatArrivesLaterIsTakenAndANamelessUnitShowsItsAddress) {
+    radio.names[LE(1)].clear();
+    radio.names[LE(2)].clear();
+    model.Open(&radio);
+    radio.Find(LE(1));
+    radio.Find(LE(2));
+    ASSERT_EQ(model.m_aFound.size(), 2u);
+    EXPECT_TRUE(model.m_aFound[0].strName.isEmpty());
+    // Unit 2 is connected before its name is known: it is shown by its address.
+    model.OnConnectButton(1);
+    ASSERT_EQ(bt.m_aBleSlot[0].m_nAddress, LE(2));
+    EXPECT_EQ(bt.m_aBleSlot[0].ShownName(), "0E7C00000002");
+    // The scan responses bring the names.
+    radio.names[LE(1)] = "Unit One";
+    radio.names[LE(2)] = "Unit Two";
+    radio.Find(LE(1));
+    radio.Find(LE(2));
+    EXPECT_EQ(model.m_aFound.size(), 2u);
+    EXPECT_EQ(model.m_aFound[0].strName, "Unit One");
+    EXPECT_EQ(bt.m_aBleSlot[0].m_strUnitName, "Unit Two");
+    EXPECT_EQ(bt.m_aBleSlot[0].ShownName(), "Unit Two");
+    // A later report without a name keeps the one known.
+    radio.names[LE(1)].clear();
+    radio.Find(LE(1));
+    EXPECT_EQ(model.m_aFound[0].strName, "Unit One");
+}
+
+TEST(BleSensorSlot, ASelectionRequestOncePerConnection) {
+    CBleSensorSlot slot;
+    EXPECT_FALSE(slot.TakeSelectionRequest()); // not connected
+    slot.m_bConnected = 1;
+    EXPECT_TRUE(slot.TakeSelectionRequest());
+    EXPECT_FALSE(slot.TakeSelectionRequest());
+    EXPECT_FALSE(slot.TakeSelectionRequest());
+    // A new connection may ask again.
+    slot.Reset();
+    slot.m_bConnected = 1;
+    EXPECT_TRUE(slot.TakeSelectionRequest());
+}
+
 TEST_F(Bt4Select, DiscoveryErrorIsShown) {
     radio.nDiscoveryError = 0x1F;
     model.Open(&radio);
@@ -91,6 +133,13 @@ TEST_F(Bt4Select, ConnectsIntoFourSlotsByAddress) {
     model.OnConnectButton(4);
     EXPECT_EQ(notifier.Texts().back(), "Max Connect Device Count is 4");
     EXPECT_EQ(model.m_strStatus, "Connect success");
+}
+
+TEST_F(Bt4Select, AConnectResolvesOnlyTheUnitsOwnService) {
+    model.Open(&radio);
+    radio.Find(LE(1));
+    model.OnConnectButton(0);
+    EXPECT_EQ(radio.units[LE(1)].askedService, BleServiceUuid());
 }
 
 TEST_F(Bt4Select, AFailedConnectFreesTheSlotAndShowsTheCode) {

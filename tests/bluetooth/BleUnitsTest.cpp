@@ -115,6 +115,22 @@ TEST_F(BleUnits, WriteErrorsShowTheCode) {
     EXPECT_EQ(notifier.Texts().back(), "Error: 0x80070005");
 }
 
+TEST_F(BleUnits, RefusalsTheUnitSendsLaterShowTheirCode) {
+    Connect(0, UNIT_A);
+    ASSERT_EQ(bt.m_aBleSlot[0].m_bSubscribed, 1);
+    units.OnGattError(0, BtError::GATT_CHARACTERISTIC_WRITE);
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Error: 0x00051002"});
+    EXPECT_EQ(bt.m_aBleSlot[0].m_bSubscribed, 1);
+    // The subscription refused: the unit sends nothing.
+    units.OnGattError(0, BtError::GATT_DESCRIPTOR_WRITE);
+    EXPECT_EQ(notifier.Texts().back(), "Error: 0x00051003");
+    EXPECT_EQ(bt.m_aBleSlot[0].m_bSubscribed, 0);
+    // A free slot or no error: nothing.
+    units.OnGattError(2, BtError::GATT_OPERATION);
+    units.OnGattError(0, 0);
+    EXPECT_EQ(notifier.Texts().size(), 2u);
+}
+
 TEST_F(BleUnits, StartWordsConfigWordsAndStop) {
     Connect(0, UNIT_A);
     Connect(1, UNIT_B);
@@ -155,7 +171,7 @@ TEST_F(BleUnits, ReportsDecodeByLengthAndCode) {
          static_cast<int>(3000 * 0.152 - 412.915)},
     };
     for (const auto& c : cases) {
-        units.OnGattCharacteristicChanged(0, c.data);
+        units.OnGattCharacteristicChanged(0, BleDataCharUuid(), c.data);
         EXPECT_EQ(bt.m_aBleSlot[0].m_nUnitKind, c.nKind);
         EXPECT_EQ(bt.m_aBleSlot[0].m_nTemperature, c.nTemperature);
     }
@@ -170,7 +186,7 @@ TEST_F(BleUnits, RawZeroReferencesAndRowsWithinTheReport) {
     Assign(2, 0, 7, 0); // a row the report has no value for: nothing read
     cap.m_anIdentifiedCode = {54, 999, 25, 0};
     bt.m_afBleRawZero[2] = 123;
-    units.OnGattCharacteristicChanged(0, Words({4000, 40000, 0, 0, 3000, 7}));
+    units.OnGattCharacteristicChanged(0, BleDataCharUuid(), Words({4000, 40000, 0, 0, 3000, 7}));
     EXPECT_EQ(bt.m_afBleRawZero[0], 4000 - 3686);
     EXPECT_EQ(bt.m_afBleRawZero[1], 40000 - 32768);
     EXPECT_EQ(bt.m_afBleRawZero[2], 123);
@@ -188,7 +204,7 @@ TEST_F(BleUnits, PacketsOfReportLengthWhileCapturingAreSamples) {
         QByteArray d;
         for (int x : w)
             d += Words({x});
-        units.OnGattCharacteristicChanged(0, d);
+        units.OnGattCharacteristicChanged(0, BleDataCharUuid(), d);
     }
     EXPECT_EQ(sink.pushed.size(), 32u);
     EXPECT_TRUE(sink.identified.empty());
@@ -196,11 +212,39 @@ TEST_F(BleUnits, PacketsOfReportLengthWhileCapturingAreSamples) {
 
 TEST_F(BleUnits, NotificationsOnlyFromConnectedSlotsInBleMode) {
     Connect(0, UNIT_A);
-    units.OnGattCharacteristicChanged(1, Words({0, 0, 0, 0, 3000, 7})); // free slot
-    units.OnGattCharacteristicChanged(7, Words({0, 0, 0, 0, 3000, 7}));
+    units.OnGattCharacteristicChanged(1, BleDataCharUuid(), Words({0, 0, 0, 0, 3000, 7})); // free slot
+    units.OnGattCharacteristicChanged(7, BleDataCharUuid(), Words({0, 0, 0, 0, 3000, 7}));
     cap.m_bBleMode = 0;
-    units.OnGattCharacteristicChanged(0, Words({0, 0, 0, 0, 3000, 7}));
+    units.OnGattCharacteristicChanged(0, BleDataCharUuid(), Words({0, 0, 0, 0, 3000, 7}));
     EXPECT_TRUE(sink.identified.empty());
+}
+
+TEST_F(BleUnits, OnlyTheDataCharacteristicFeedsReportsAndSamples) {
+    Connect(0, UNIT_A);
+    const QBluetoothUuid battery(QStringLiteral("{00002A19-0000-1000-8000-00805F9B34FB}"));
+    const QByteArray report = Words({0, 0, 0, 0, 3000, 5001});
+    for (const QBluetoothUuid& other : {BleCommandCharUuid(), battery, QBluetoothUuid()})
+        units.OnGattCharacteristicChanged(0, other, report);
+    EXPECT_TRUE(sink.identified.empty());
+    units.OnGattCharacteristicChanged(0, BleDataCharUuid(), report);
+    EXPECT_EQ(sink.identified, std::vector<int>{0});
+
+    cap.m_nRateCode = 1;
+    Assign(0, 0, 0, 0);
+    units.BeginCapture();
+    cap.m_bCapturing = 1;
+    bt.m_aBleSlot[0].m_nUnitKind = BLE_KIND_PLAIN;
+    units.OnGattCharacteristicChanged(0, battery, Words({55}));
+    units.OnGattCharacteristicChanged(0, BleCommandCharUuid(), Words({66}));
+    EXPECT_TRUE(sink.pushed.empty());
+    // Through the unit's client, as the program binds it.
+    bt.m_aBleSlot[0].m_pGattClient->m_fnOnCharacteristicChanged =
+        [this](const QBluetoothUuid& c, const QByteArray& d) { units.OnGattCharacteristicChanged(0, c, d); };
+    auto* pClient = static_cast<CFakeGattClient*>(bt.m_aBleSlot[0].m_pGattClient.get());
+    pClient->NotifyFrom(battery, Words({77}));
+    EXPECT_TRUE(sink.pushed.empty());
+    pClient->Notify(Words({88}));
+    EXPECT_EQ(sink.pushed, (std::vector<std::pair<int, int>>{{0, 88}}));
 }
 
 TEST_F(BleUnits, PhotogatePackets) {
@@ -211,7 +255,7 @@ TEST_F(BleUnits, PhotogatePackets) {
     units.BeginCapture();
     bt.m_aBleSlot[0].m_nUnitKind = BLE_KIND_PHOTOGATES;
     cap.m_bCapturing = 1;
-    units.OnGattCharacteristicChanged(0, Words({0xAAAA}));
+    units.OnGattCharacteristicChanged(0, BleDataCharUuid(), Words({0xAAAA}));
     ASSERT_EQ(sink.pushed.size(), 16u);
     for (std::size_t i = 0; i < 16; ++i)
         EXPECT_EQ(sink.pushed[i], std::make_pair(0, i % 2 == 0 ? 4095 : 0));
@@ -231,13 +275,40 @@ TEST_F(BleUnits, AlignmentPairsTwoUnitsAtOneHundred) {
         a += Words({100 + i});
         b += Words({200 + i});
     }
-    units.OnGattCharacteristicChanged(0, a);
+    units.OnGattCharacteristicChanged(0, BleDataCharUuid(), a);
     EXPECT_TRUE(sink.pushed.empty());
-    units.OnGattCharacteristicChanged(1, b);
+    units.OnGattCharacteristicChanged(1, BleDataCharUuid(), b);
     ASSERT_EQ(sink.pushed.size(), 20u);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(sink.pushed[static_cast<std::size_t>(2 * i)], std::make_pair(0, 100 + i));
         EXPECT_EQ(sink.pushed[static_cast<std::size_t>(2 * i + 1)], std::make_pair(1, 200 + i));
+    }
+}
+
+TEST_F(BleUnits, PacketsOfAFifthOfASecondFromTwoUnitsLoseNothing) {
+    // Units send about five packets a second: at 100 samples/s 20 words, the
+    // queue's limit. The first unit's whole packet waits for the second's.
+    Connect(0, UNIT_A);
+    Connect(1, UNIT_B);
+    bt.m_aBleSlot[0].m_nUnitKind = bt.m_aBleSlot[1].m_nUnitKind = BLE_KIND_PLAIN;
+    cap.m_nRateCode = 100;
+    Assign(0, 0, 0, 0);
+    Assign(1, 1, 0, 0);
+    units.BeginCapture();
+    cap.m_bCapturing = 1;
+    for (int nPacket = 0; nPacket < 3; ++nPacket) {
+        QByteArray a, b;
+        for (int i = 0; i < 20; ++i) {
+            a += Words({1000 + 20 * nPacket + i});
+            b += Words({2000 + 20 * nPacket + i});
+        }
+        units.OnGattCharacteristicChanged(0, BleDataCharUuid(), a);
+        units.OnGattCharacteristicChanged(1, BleDataCharUuid(), b);
+    }
+    ASSERT_EQ(sink.pushed.size(), 120u);
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_EQ(sink.pushed[static_cast<std::size_t>(2 * i)], std::make_pair(0, 1000 + i));
+        EXPECT_EQ(sink.pushed[static_cast<std::size_t>(2 * i + 1)], std::make_pair(1, 2000 + i));
     }
 }
 
@@ -247,7 +318,9 @@ TEST_F(BleUnits, AlignmentQueuesKeepTheirLimitAtSeveralRates) {
     bt.m_aBleSlot[0].m_nUnitKind = bt.m_aBleSlot[1].m_nUnitKind = BLE_KIND_PLAIN;
     Assign(0, 0, 0, 0);
     Assign(1, 1, 0, 0);
-    const struct { int nRate, nKept; } cases[] = {{1, 1}, {10, 2}, {100, 20}, {1000, 200}, {16000, 200}};
+    const struct {
+        int nRate, nKept;
+    } cases[] = {{1, 1}, {10, 2}, {100, 20}, {1000, 200}, {16000, 200}};
     for (const auto& c : cases) {
         cap.m_nRateCode = c.nRate;
         units.BeginCapture();
@@ -256,11 +329,11 @@ TEST_F(BleUnits, AlignmentQueuesKeepTheirLimitAtSeveralRates) {
         QByteArray a;
         for (int i = 0; i < 250; ++i)
             a += Words({i});
-        units.OnGattCharacteristicChanged(0, a);
+        units.OnGattCharacteristicChanged(0, BleDataCharUuid(), a);
         EXPECT_EQ(bt.BleQueueCount(0), c.nKept) << c.nRate;
         // The newest values are the ones kept.
         EXPECT_EQ(bt.m_anBleQueue[0].back(), 249);
-        units.OnGattCharacteristicChanged(1, Words({7}));
+        units.OnGattCharacteristicChanged(1, BleDataCharUuid(), Words({7}));
         ASSERT_EQ(sink.pushed.size(), 2u) << c.nRate;
         EXPECT_EQ(sink.pushed[0].second, 250 - c.nKept);
     }
@@ -270,15 +343,15 @@ TEST_F(BleUnits, LoggerReplyOnlyWhenExpectedFromItsSlotAndFlagSurvivesOthers) {
     Connect(0, UNIT_A);
     Connect(1, UNIT_B);
     const QByteArray reply = QByteArray::fromHex("a3a302003c00b80b000005000000");
-    units.OnGattCharacteristicChanged(0, reply); // not asked for
+    units.OnGattCharacteristicChanged(0, BleDataCharUuid(), reply); // not asked for
     EXPECT_TRUE(sink.replies.empty());
     bt.m_bRemLogReplyExpected = 1;
     bt.m_nRemLogSlot = 0;
-    units.OnGattCharacteristicChanged(1, reply);                        // another unit
-    units.OnGattCharacteristicChanged(0, Words({1, 2, 3, 4, 5, 6, 7})); // unrelated
+    units.OnGattCharacteristicChanged(1, BleDataCharUuid(), reply);                        // another unit
+    units.OnGattCharacteristicChanged(0, BleDataCharUuid(), Words({1, 2, 3, 4, 5, 6, 7})); // unrelated
     EXPECT_TRUE(sink.replies.empty());
     EXPECT_EQ(bt.m_bRemLogReplyExpected, 1);
-    units.OnGattCharacteristicChanged(0, reply);
+    units.OnGattCharacteristicChanged(0, BleDataCharUuid(), reply);
     ASSERT_EQ(sink.replies.size(), 1u);
     EXPECT_EQ(bt.m_bRemLogReplyExpected, 0);
 }
@@ -291,9 +364,9 @@ TEST_F(BleUnits, DownloadPacketsSetAtLeastOneSamplePerTick) {
     units.BeginCapture();
     EXPECT_TRUE(WrittenWords(UNIT_A).empty()); // no start word during a download
     cap.m_bCapturing = 1;
-    units.OnGattCharacteristicChanged(0, Words({5}));
+    units.OnGattCharacteristicChanged(0, BleDataCharUuid(), Words({5}));
     EXPECT_EQ(cap.m_nSamplesPerTick, 1);
-    units.OnGattCharacteristicChanged(0, Words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    units.OnGattCharacteristicChanged(0, BleDataCharUuid(), Words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(cap.m_nSamplesPerTick, 10);
     units.EndCapture();
     EXPECT_TRUE(WrittenWords(UNIT_A).empty());

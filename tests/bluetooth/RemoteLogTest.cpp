@@ -110,6 +110,36 @@ TEST_F(RemoteLog, LoadAsksAndShowsTheReply) {
     EXPECT_EQ(m.m_info->nSamples, 3000);
 }
 
+TEST_F(RemoteLog, LoadAsksTheUnitChosenInTheDeviceList) {
+    auto& other = bt.m_aBleSlot[3];
+    other.m_bConnected = 1;
+    other.m_nAddress = 0x0E7C00000003ull; // no name: listed by its address
+    other.m_nUnitCode = 7;
+    other.m_astrName[0][0] = "Light 00003 - Light";
+    CRemLogLoadModel m(bt);
+    m.Open(Writer());
+    EXPECT_EQ(m.m_astrUnitNames, (std::vector<QString>{"Logger", "0E7C00000003"}));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].first, 1);
+    m.OnLogInfo(QByteArray::fromHex("a3a302003c00b80b000001000000"));
+    EXPECT_TRUE(m.m_bLoadEnabled);
+    // The second unit is chosen: it is asked, and the first one's reply is gone.
+    m.SelectUnit(1);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[1], std::make_pair(3, RemLogInfoRequest()));
+    EXPECT_EQ(bt.m_nRemLogSlot, 3);
+    EXPECT_EQ(bt.m_bRemLogReplyExpected, 1);
+    EXPECT_FALSE(m.m_bLoadEnabled);
+    EXPECT_TRUE(m.m_astrChannel[0].isEmpty());
+    EXPECT_EQ(m.Slot(), 3);
+    m.OnLogInfo(QByteArray::fromHex("a3a302003c00b80b000000000000"));
+    EXPECT_EQ(m.m_astrChannel[0], "Light");
+    // Choosing the same unit again asks nothing more; a position past the list is ignored.
+    m.SelectUnit(1);
+    m.SelectUnit(5);
+    EXPECT_EQ(written.size(), 2u);
+}
+
 TEST_F(RemoteLog, LoadRefusesEmptyUnnamedAndShortReplies) {
     CRemLogLoadModel m(bt);
     m.Open(Writer());

@@ -137,6 +137,20 @@ TEST_F(Bt2Select, FourFailuresShowTheErrorOnce) {
     EXPECT_TRUE(closed.empty());
 }
 
+TEST_F(Bt2Select, ALinkWithoutItsSecurityIsRefusedOnceWithWhy) {
+    radio.rfcomm.connectResults = {BtError::LINK_NOT_SECURE, 0};
+    model.Open(&radio, client.get(), false);
+    model.OnConnectButton(0);
+    EXPECT_TRUE(radio.rfcomm.bAuthenticate);
+    EXPECT_TRUE(radio.rfcomm.bEncrypt);
+    EXPECT_EQ(radio.rfcomm.nConnectCalls, 1);
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{CBt2SelectModel::NotSecureText("AB12")});
+    EXPECT_EQ(model.m_strStatus, "Connect Failed");
+    EXPECT_TRUE(model.m_bButtonsEnabled);
+    EXPECT_FALSE(model.m_bConnected);
+    EXPECT_TRUE(closed.empty());
+}
+
 TEST_F(Bt2Select, DisconnectAndSwitch) {
     model.Open(&radio, client.get(), false);
     model.OnConnectButton(0);

@@ -8,6 +8,8 @@
 #include "app/HostApp.h"
 #include "bluetooth/ui/BluetoothDialogs.h"
 #include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "sensors/SensorCodes.h"
 #include "platform/testing/FakeBluetooth.h"
 #include "view/CommandIds.h"
 
@@ -186,6 +188,65 @@ TEST_F(HostViewBluetooth, PinOnlyForTheUnitBeingConnectedFromTheDialog) {
     EXPECT_EQ(strDuring, "8062");
     EXPECT_EQ(strOther, "");
     EXPECT_EQ(m_pManager->RequestPin(nUnit), ""); // the connect is over
+}
+
+TEST_F(HostViewBluetooth, AUnitsLaterRefusalOfAWriteIsShown) {
+    auto& unit = ConnectLogger(7);
+    EXPECT_EQ(unit.askedService, BleServiceUuid());
+    notifier.Clear();
+    View().WriteBleCommand(0, BLE_CMD_STOP);
+    EXPECT_TRUE(notifier.Texts().empty()); // the call itself went out
+    Client()->FailLater(BtError::GATT_CHARACTERISTIC_WRITE);
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Error: 0x00051002"});
+}
+
+TEST_F(HostViewBluetooth, AnAmbiguousUnitReopensTheSelectionOncePerConnection) {
+    // The unit's id voltages from 100 to 200 name group 1, id 4, which has several candidates.
+    const QString strOldInstall = g_strInstallDir;
+    SetInstallDir(StagedInstallDir());
+    CSensorCatalogue catalogue;
+    {
+        CRecordingNotifier quiet;
+        CScopedNotifier guard(&quiet);
+        catalogue.LoadAutoIdFile(UVF_FOLDER_DEFAULT);
+        catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+    }
+    catalogue.m_pIdVoltageTable.fill(CIdVoltageRange{});
+    catalogue.m_pIdVoltageTable[0] = {(1 << 8) | 4, 100, 200};
+    View().SetSensorCatalogue(&catalogue);
+    ConnectLogger(7);
+    int nDialogs = 0;
+    View().m_fnRunBt4Select = [&] { return ++nDialogs, false; };
+    // Plain-unit reports (18 bytes, no unit code) whose voltages keep changing.
+    auto report = [](int nVolts) {
+        QByteArray d(18, '\0');
+        d[0] = static_cast<char>(nVolts & 0xFF);
+        d[1] = static_cast<char>(nVolts >> 8);
+        return d;
+    };
+    for (int nVolts : {120, 150, 180, 130, 190}) {
+        Client()->Notify(report(nVolts));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(View().m_aBleSlot[0].m_astrName[0][1].size(), 0); // it was ambiguous
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_EQ(m_pRadio->nDiscoveries, 2); // the connect's scan and the one reopening
+
+    // Once the unit has reconnected it may ask again.
+    View().m_bt4Select.OnUnitGone(0);
+    View().m_bBtSelectOpen = 1;
+    View().m_bt4Select.Open(m_pRadio);
+    m_pRadio->Find(LOGGER);
+    View().m_bt4Select.OnConnectButton(0);
+    View().m_bBtSelectOpen = 0;
+    ASSERT_EQ(View().m_aBleSlot[0].m_bConnected, 1);
+    for (int nVolts : {120, 180, 120}) {
+        Client()->Notify(report(nVolts));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(nDialogs, 2);
+    m_pView.reset(); // before the catalogue it uses
+    SetInstallDir(strOldInstall);
 }
 
 TEST_F(HostViewBluetooth, SerialLinkThroughTheDialogsAndItsFaults) {

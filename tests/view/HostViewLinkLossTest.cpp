@@ -8,6 +8,7 @@
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "platform/SerialPort.h"
+#include "platform/testing/FakeBluetooth.h"
 #include "platform/testing/FakeLinkBackends.h"
 #include "view/CommandIds.h"
 
@@ -198,4 +199,55 @@ TEST_F(CLinkLossFixture, TheDeviceSearchRunsOncePerWatchdogTick) {
     EXPECT_EQ(v.m_bBatteryLabelsVisible, 0);
     m_hid.QueueReport({0xAA, 0x02, 0x0D, 0x00, 0x55}); // battery low
     EXPECT_TRUE(WaitFor([&] { return v.m_bBatteryLow != 0; }, WAIT_MS));
+}
+
+TEST_F(CLinkLossFixture, ASerialLinkTheWatchdogGivesUpIsClosedAndOnlyTheReaderParsesAfterwards) {
+    CHostView& v = MakeView(); // no wired interface yet
+    ASSERT_EQ(v.m_bDisconnected, 1);
+    auto manager = std::make_unique<CFakeBluetoothManager>();
+    CFakeBluetoothRadio* pRadio = manager->AddRadio();
+    v.SetBluetoothManager(std::move(manager));
+    pRadio->paired = {0x001122334455ull};
+    pRadio->names[0x001122334455ull] = "AB12";
+    v.m_fnRunBt4Select = [&] {
+        v.m_bt4Select.m_bSwitch = true;
+        return true;
+    };
+    v.m_fnRunBt2Select = [&] {
+        v.m_bt2Select.OnConnectButton(0);
+        return v.m_bt2Select.m_bConnected;
+    };
+    v.OnSelectBluetoothDevice();
+    ASSERT_EQ(v.m_bRfcommLink, 1);
+    CFakeRfcommClient* pLink = pRadio->rfcomm.pLive;
+    ASSERT_TRUE(pLink && pLink->IsConnected());
+
+    // The interface never answers: the watchdog gives the link up, and closes it.
+    for (int i = 0; i < 10 && v.m_bRfcommLink; ++i)
+        v.OnTimer(TIMER_LINK_WATCHDOG);
+    ASSERT_EQ(v.m_bRfcommLink, 0);
+    EXPECT_FALSE(pLink->IsConnected());
+
+    // A wired interface is found; its reader parses while data events of the
+    // closed link, already on their way, still arrive on this thread.
+    m_hid.devices = {{"/dev/hidraw-fake", HID_VENDOR_ID, HID_PRODUCT_ID}};
+    v.OnTimer(TIMER_LINK_WATCHDOG);
+    ASSERT_EQ(v.m_bLinkOpen, 1);
+    for (int i = 0; i < 200; ++i) {
+        m_hid.QueueReport({0xAA, 0x02, 0x05, 0x00, 0x55});
+        pLink->Deliver({0xAA, 0x02, 0x05, 0x00, 0x55, 0xAA, 0x05});
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::lock_guard lock(m_hid.state.mutex);
+            return m_hid.state.readQueue.empty();
+        },
+        WAIT_MS));
+    // With the reader parked, a late event's half frame leaves the parser
+    // where the reader's whole frames left it.
+    v.m_readerThread.Pause();
+    pLink->Deliver({0xAA, 0x05});
+    EXPECT_EQ(v.m_parser.RxState(), CFrameParser::RX_SYNC);
+    EXPECT_TRUE(v.m_abRfcommQueue.empty());
+    v.m_readerThread.Resume();
 }

@@ -68,6 +68,7 @@ DlgBt4Select::DlgBt4Select(CBt4SelectModel& model, QWidget* pParent) : QDialog(p
     m_pConnect = new QPushButton(QStringLiteral("Connect"), pDeviceBox);
     m_pRefresh = new QPushButton(QStringLiteral("Refresh"), pDeviceBox);
     m_pStatus = new QLabel(pDeviceBox);
+    m_pStatus->setTextFormat(Qt::PlainText);
     auto* pRow = new QHBoxLayout;
     pRow->addWidget(m_pConnect);
     pRow->addWidget(m_pRefresh);
@@ -264,22 +265,28 @@ void CRemLogSetupDlg::Refresh() {
 CRemLogLoadDlg::CRemLogLoadDlg(CRemLogLoadModel& model, QWidget* pParent) : QDialog(pParent), m_model(model) {
     setWindowTitle(QStringLiteral("REMOTE LOG LOAD"));
     auto* pLayout = new QGridLayout(this);
+    m_pDevice = new QComboBox(this);
+    pLayout->addWidget(m_pDevice, 0, 0, 1, 2);
     for (int k = 0; k < 4; ++k) {
         m_apChannel[static_cast<std::size_t>(k)] = new QLineEdit(this);
         m_apChannel[static_cast<std::size_t>(k)]->setReadOnly(true);
-        pLayout->addWidget(new QLabel(QStringLiteral("CH%1").arg(k + 1), this), k, 0);
-        pLayout->addWidget(m_apChannel[static_cast<std::size_t>(k)], k, 1);
+        pLayout->addWidget(new QLabel(QStringLiteral("CH%1").arg(k + 1), this), k + 1, 0);
+        pLayout->addWidget(m_apChannel[static_cast<std::size_t>(k)], k + 1, 1);
     }
     m_pRate = new QLineEdit(this);
     m_pTime = new QLineEdit(this);
     m_pRate->setReadOnly(true);
     m_pTime->setReadOnly(true);
-    pLayout->addWidget(m_pRate, 4, 0);
-    pLayout->addWidget(m_pTime, 4, 1);
+    pLayout->addWidget(m_pRate, 5, 0);
+    pLayout->addWidget(m_pTime, 5, 1);
     m_pLoad = new QPushButton(QStringLiteral("Load Data"), this);
     auto* pCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    pLayout->addWidget(m_pLoad, 5, 0);
-    pLayout->addWidget(pCancel, 5, 1);
+    pLayout->addWidget(m_pLoad, 6, 0);
+    pLayout->addWidget(pCancel, 6, 1);
+    for (const QString& str : m_model.m_astrUnitNames)
+        m_pDevice->addItem(str);
+    m_pDevice->setCurrentIndex(m_model.m_nUnit);
+    connect(m_pDevice, &QComboBox::currentIndexChanged, this, [this](int n) { m_model.SelectUnit(n); });
     connect(m_pLoad, &QPushButton::clicked, this, &QDialog::accept);
     connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_model.m_fnChanged = [this] { Refresh(); };

@@ -89,6 +89,7 @@ public:
     CRemLogLoadDlg(CRemLogLoadModel& model, QWidget* pParent = nullptr);
     ~CRemLogLoadDlg() override;
     void Refresh();
+    QComboBox* m_pDevice = nullptr;
     std::array<QLineEdit*, 4> m_apChannel{};
     QLineEdit* m_pRate = nullptr;
     QLineEdit* m_pTime = nullptr;

@@ -86,6 +86,8 @@ public:
         std::map<QBluetoothUuid, int> descriptors; // per characteristic (default 1)
         int nConnectResult = 0;
         int nWriteError = 0;
+        /// The service the program asked the connect to resolve (null: every one).
+        QBluetoothUuid askedService;
         std::vector<QByteArray> written;
         std::vector<QBluetoothUuid> subscribed;
         /// Receives every write: the emulated unit answers through Notify.
@@ -95,9 +97,11 @@ public:
 
     void SetAddress(BtAddress n) override { m_nAddress = n; }
     BtAddress Address() const override { return m_nAddress; }
+    void SetService(const QBluetoothUuid& service) override { m_service = service; }
     int Connect() override {
         ++m_nConnectCalls;
         auto it = m_units.find(m_nAddress);
+        if (it != m_units.end()) it->second.askedService = m_service;
         const int nResult = it == m_units.end() ? BtError::CONNECT_FAILED : it->second.nConnectResult;
         m_bConnected = nResult == 0;
         if (m_fnOnConnect) m_fnOnConnect(nResult);
@@ -112,7 +116,9 @@ public:
     int ReadServices(std::vector<QBluetoothUuid>& a) override {
         a.clear();
         if (!Unit()) return BtError::NOT_CONNECTED;
-        a = Unit()->services;
+        // As the real client: only the service asked for is resolved.
+        for (const QBluetoothUuid& s : Unit()->services)
+            if (m_service.isNull() || s == m_service) a.push_back(s);
         return 0;
     }
     int ReadCharacteristics(const QBluetoothUuid& s, std::vector<QBluetoothUuid>& a) override {
@@ -139,9 +145,21 @@ public:
         if (Unit()->fnPeer) Unit()->fnPeer(d);
         return 0;
     }
-    /// A notification from the unit.
+    /// The unit refuses a write or a subscription after its call returned.
+    void FailLater(int nError) {
+        if (m_bConnected && m_fnOnError) m_fnOnError(nError);
+    }
+    /// A notification from the characteristic the program subscribed to last.
     void Notify(const QByteArray& d) {
-        if (m_bConnected && m_fnOnCharacteristicChanged) m_fnOnCharacteristicChanged(d);
+        auto it = m_units.find(m_nAddress);
+        const QBluetoothUuid ch = it == m_units.end() || it->second.subscribed.empty()
+                                      ? QBluetoothUuid()
+                                      : it->second.subscribed.back();
+        NotifyFrom(ch, d);
+    }
+    /// A notification from any characteristic of the unit.
+    void NotifyFrom(const QBluetoothUuid& characteristic, const QByteArray& d) {
+        if (m_bConnected && m_fnOnCharacteristicChanged) m_fnOnCharacteristicChanged(characteristic, d);
     }
     int m_nConnectCalls = 0;
 
@@ -153,6 +171,7 @@ private:
     }
     std::map<BtAddress, CUnit>& m_units;
     BtAddress m_nAddress = 0;
+    QBluetoothUuid m_service;
     bool m_bConnected = false;
 };
 

@@ -90,6 +90,9 @@ ENotifyAnswer CQtNotifier::Present(const QString& strText, ENotifyButtons eButto
     }
     QMessageBox box(icon, strCaption.isEmpty() ? Title() : strCaption, strText, buttons,
                     QApplication::activeWindow());
+    // Texts may carry a unit's name or other text from outside: shown as
+    // they are, never read as rich text.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(eDefault);
     switch (box.exec()) {
     case QMessageBox::Yes:

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -80,6 +81,42 @@ TEST(BluetoothDialogs, RemoteLogSetupSendsOnce) {
     EXPECT_EQ(written[0], BuildRemLogSetupPacket(0, 900, 0));
     EXPECT_EQ(dlg.m_pSet->text(), "Settings Sent");
     EXPECT_FALSE(dlg.m_pSet->isEnabled());
+}
+
+TEST(BluetoothDialogs, RemoteLogLoadListsTheConnectedUnitsAndAsksTheOneChosen) {
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    CBluetoothState bt;
+    bt.m_aBleSlot[0].m_bConnected = 1;
+    bt.m_aBleSlot[0].m_strUnitName = "<b>Logger</b>";
+    bt.m_aBleSlot[0].m_astrName[0][0] = "Logger 0123 - Temperature";
+    bt.m_aBleSlot[2].m_bConnected = 1;
+    bt.m_aBleSlot[2].m_strUnitName = "Second";
+    bt.m_aBleSlot[2].m_astrName[0][0] = "Second 0123 - Light";
+    CRemLogLoadModel model(bt);
+    std::vector<int> asked;
+    model.Open([&](int s, const QByteArray&) {
+        asked.push_back(s);
+        return 0;
+    });
+    CRemLogLoadDlg dlg(model);
+    ASSERT_EQ(dlg.m_pDevice->count(), 2);
+    // A unit's name is shown as it stands.
+    EXPECT_EQ(dlg.m_pDevice->itemText(0), "<b>Logger</b>");
+    EXPECT_EQ(dlg.m_pDevice->itemText(1), "Second");
+    EXPECT_EQ(dlg.m_pDevice->currentIndex(), 0);
+    dlg.m_pDevice->setCurrentIndex(1);
+    EXPECT_EQ(asked, (std::vector<int>{0, 2}));
+    model.OnLogInfo(QByteArray::fromHex("a3a302003c00b80b000000000000"));
+    EXPECT_EQ(dlg.m_apChannel[0]->text(), "Light");
+    EXPECT_TRUE(dlg.m_pLoad->isEnabled());
+}
+
+TEST(BluetoothDialogs, UnitSelectShowsItsStatusAsPlainText) {
+    CBluetoothState bt;
+    CBt4SelectModel model(bt);
+    DlgBt4Select dlg(model);
+    EXPECT_EQ(dlg.m_pStatus->textFormat(), Qt::PlainText);
 }
 
 } // namespace

@@ -157,3 +157,24 @@ TEST(QtNotifierTest, TheCaptionTravelsWithAMessageFromAnotherThread) {
     ASSERT_TRUE(WaitFor([&] { return !notifier.Shown().empty(); }));
     EXPECT_EQ(notifier.Shown()[0].strCaption, "System Error");
 }
+
+TEST(QtNotifierTest, TextFromOutsideIsShownAsPlainText) {
+    // A unit may be named anything; its name reaches the box as it stands.
+    CQtNotifier notifier;
+    QString strSeen;
+    Qt::TextFormat eFormat = Qt::AutoText;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            strSeen = pBox->text();
+            eFormat = pBox->textFormat();
+            pBox->accept();
+        }
+    });
+    closer.start();
+    const QString strText = QStringLiteral("<b>AB12</b> <a href=\"x\">link</a> does not answer");
+    notifier.ShowMessage(strText, ENotifyIcon::Warning);
+    EXPECT_EQ(strSeen, strText);
+    EXPECT_EQ(eFormat, Qt::PlainText);
+}

@@ -30,6 +30,13 @@ const QString MOCK_BUS_NAME = QStringLiteral("bluez-stand-in");
 class BlueZStandIn : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Qt connects to the system bus once per process and keeps that
+        // connection: a second stand-in bus in the same process is never seen.
+        // CTest runs each test in a process of its own.
+        static bool s_bBusUsed = false;
+        if (s_bBusUsed)
+            GTEST_SKIP() << "Qt keeps the first system bus of the process; run this test in a process of its own";
+        s_bBusUsed = true;
         // The bus: a private daemon with the session policy (anyone may own any name).
         const QString strDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (strDaemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed (package dbus)";

@@ -244,6 +244,10 @@ CPrintPage::CPrintPage(CCaptureState& cap, const CViewSettingsState& settings, c
 CPrintPage::~CPrintPage() = default;
 
 int CPrintPage::X(int x) const {
+    return m_nLeft + Offset(x);
+}
+
+int CPrintPage::Offset(int x) const {
     return static_cast<int>(std::lround(m_dScale * x));
 }
 
@@ -285,7 +289,7 @@ void CPrintPage::TakeSnapshot(const CPrintHeader& header) {
     };
     auto mapRowX = [&](const CPointRow& from, CPointRow& to) {
         for (std::size_t k = 0; k < from.size(); ++k)
-            to[k] = X(from[k]);
+            to[k] = Offset(from[k]);
     };
     for (const CGraphDataSeries& series : v.m_vecSeries) {
         CGraphDataSeries copy = series;
@@ -336,6 +340,9 @@ void CPrintPage::Render(QPainter& painter, int W, int H, int nDpiY, const QSize&
     const bool bBw = header.bBlackWhite != 0;
     m_dScale = GraphScale(W, H, sizeClient.width(), sizeClient.height());
     m_nHeader = H / 4;
+    // The graph is centred across the page: its Y axis's labels are printed
+    // larger than on the screen and need the room left of the plot.
+    m_nLeft = std::max(0, (W - Offset(sizeClient.width())) / 2);
     TakeSnapshot(header);
     CGraphState& g = *m_pGraph;
     CViewSettingsState& set = *m_pSettings;
@@ -411,11 +418,14 @@ void CPrintPage::Render(QPainter& painter, int W, int H, int nDpiY, const QSize&
     }
     viewPainter.UpdateAxisTitles();
 
-    // Title.
+    // Title, centred just above the rule (from H/10 down, an 18-point
+    // title would be struck through by the rule at H/8 - 50).
     {
         CQuickFont font(TITLE_FACE, -18 * u, FW_NORMAL);
         CFontSelector select(&font, pDC, false);
-        pDC->DrawText(QStringLiteral("%1").arg(info[PRINT_TITLE]), CRect(50, H / 10, W - 50, 2 * H / 10), DT_CENTER);
+        const QString strTitle = QStringLiteral("%1").arg(info[PRINT_TITLE]);
+        const int nTop = std::min(H / 10, H / 8 - 60 - MeasureText(pDC, strTitle).cy);
+        pDC->DrawText(strTitle, CRect(50, nTop, W - 50, 2 * H / 10), DT_CENTER);
     }
 
     // Axes: the selected channel's Y axis and the X axes, scaled, in the page's fonts.

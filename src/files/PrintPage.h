@@ -139,9 +139,10 @@ public:
     void Render(QPainter& painter, int nWidth, int nHeight, int nDpiY, const QSize& sizeClient,
                 const CPrintHeader& header, const QDateTime& now);
 
-    /// The scale and header height of the last Render (tests).
+    /// The scale, header height and left edge of the graph of the last Render (tests).
     double Scale() const { return m_dScale; }
     int HeaderHeight() const { return m_nHeader; }
+    int GraphLeft() const { return m_nLeft; }
     /// The graph state of the page as the last Render left it (tests).
     const CGraphState& PageGraph() const { return *m_pGraph; }
 
@@ -149,8 +150,11 @@ private:
     class COwner;
     void TakeSnapshot(const CPrintHeader& header);
     void MapGraph(int nWidth, int nHeight, const QSize& sizeClient);
+    /// Window to page: x' = left + s x, y' = P + s y; an offset from the
+    /// plot's left edge scales only.
     int X(int x) const;
     int Y(int y) const;
+    int Offset(int x) const;
 
     CCaptureState& m_cap;
     const CViewSettingsState& m_viewSettings;
@@ -161,5 +165,6 @@ private:
     std::unique_ptr<COwner> m_pOwner;
     double m_dScale = 1.0;
     int m_nHeader = 0;
+    int m_nLeft = 0;
     bool m_bShowGrid = false;
 };

@@ -10,6 +10,7 @@ NOVERASCOPE_PACKAGES=(
     libhidapi-dev libusb-1.0-0-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core locales
+    desktop-file-utils shared-mime-info poppler-utils
 )
 
 missing=()

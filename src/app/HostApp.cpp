@@ -54,6 +54,7 @@ CHostApp::CHostApp() : m_nStoreCapacity(CSampleStore::DEFAULT_CAPACITY) {
 }
 
 CHostApp::~CHostApp() {
+    m_pCacheRefresher.reset();
     // The view (inside the frame) stops its reader thread before it goes.
     m_pMainWnd.reset();
     m_pDocument.reset();
@@ -119,7 +120,14 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
     }
 
     m_pMainWnd->DragAcceptFiles(true);
-    if (!m_strProgramPath.isEmpty()) RegisterFileType(QStringLiteral(".tka"), m_strProgramPath);
+    if (!m_strProgramPath.isEmpty()) {
+        // The desktop reads its caches, not the files: they are refreshed in
+        // the background when a file changed or a cache is missing.
+        bool bChanged = false;
+        RegisterFileType(QStringLiteral(".tka"), m_strProgramPath, &bChanged);
+        if (std::vector<CCacheRefresh> aRefresh = DesktopCacheRefreshes(bChanged); !aRefresh.empty())
+            m_pCacheRefresher = std::make_unique<CDesktopCacheRefresher>(aRefresh);
+    }
     m_nExitCode = 0;
     return true;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class CDesktopCacheRefresher;
 class CHostDoc;
 class CHostView;
 class CMainFrame;
@@ -59,11 +60,15 @@ public:
     std::function<void(CHostView&)> m_fnViewCreated;
     /// Store steps per channel of the view (tests use a small store).
     int m_nStoreCapacity;
+    /// The refresh of the desktop's caches after the association was written
+    /// (null when none was due).
+    CDesktopCacheRefresher* CacheRefresher() const { return m_pCacheRefresher.get(); }
 
 private:
     /// The end of a print run: the print, its report and the exit status.
     void FinishPrintRun(CHostView& view, const QString& strFile, bool bOpened);
     std::unique_ptr<CHostDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainWnd;
+    std::unique_ptr<CDesktopCacheRefresher> m_pCacheRefresher;
     int m_nExitCode = 0;
 };

@@ -22,7 +22,8 @@ QString DataHome() {
 bool WriteFileAtomically(const QString& strPath, const QByteArray& data, bool& bChanged) {
     {
         QFile existing(strPath);
-        if (existing.open(QIODevice::ReadOnly) && existing.size() == data.size() && existing.readAll() == data)
+        if (existing.open(QIODevice::ReadOnly) && existing.size() == data.size() &&
+            existing.readAll() == data)
             return true;
     }
     bChanged = true;
@@ -112,7 +113,8 @@ bool RegisterFileType(const QString& strExtension, const QString& strProgramPath
     bool bOk = WriteFileAtomically(MimePackagePath(), MimePackageText(strExtension).toUtf8(), bChanged);
     bOk = WriteFileAtomically(DesktopEntryPath(), DesktopEntryText(strProgramPath).toUtf8(), bChanged) && bOk;
     QFile icon(QStringLiteral(":/icons/noverascope.svg"));
-    bOk = icon.open(QIODevice::ReadOnly) && WriteFileAtomically(DesktopIconPath(), icon.readAll(), bChanged) && bOk;
+    bOk = icon.open(QIODevice::ReadOnly) &&
+          WriteFileAtomically(DesktopIconPath(), icon.readAll(), bChanged) && bOk;
     if (pbChanged) *pbChanged = bChanged;
     return bOk;
 }

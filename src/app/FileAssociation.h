@@ -57,8 +57,8 @@ class CDesktopCacheRefresher : public QObject {
     Q_OBJECT
 public:
     static constexpr int TIME_LIMIT_MS = 30000;
-    explicit CDesktopCacheRefresher(const std::vector<CCacheRefresh>& aRefresh, int nTimeLimitMs = TIME_LIMIT_MS,
-                                    QObject* pParent = nullptr);
+    explicit CDesktopCacheRefresher(const std::vector<CCacheRefresh>& aRefresh,
+                                    int nTimeLimitMs = TIME_LIMIT_MS, QObject* pParent = nullptr);
     ~CDesktopCacheRefresher() override;
     /// The refreshes started.
     int Started() const { return static_cast<int>(m_apProcess.size()); }

@@ -152,7 +152,8 @@ void CHostApp::FinishPrintRun(CHostView& view, const QString& strFile, bool bOpe
         m_nExitCode = 0;
         return;
     case CPrintOutcome::Failed:
-        writeError(QStringLiteral("%1 was not printed on %2: %3.").arg(strFile, outcome.strTarget, outcome.strReason));
+        writeError(QStringLiteral("%1 was not printed on %2: %3.")
+                       .arg(strFile, outcome.strTarget, outcome.strReason));
         break;
     default:
         writeError(QStringLiteral("%1 was not printed: no printer could be used.").arg(strFile));

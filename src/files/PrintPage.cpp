@@ -89,13 +89,15 @@ double PrintPage::GraphScale(int nPageWidth, int nPageHeight, int nClientWidth, 
 QString PrintPage::DateText(const QDateTime& when) {
     static const char* const WEEKDAYS[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                            "Friday", "Saturday", "Sunday"};
-    static const char* const MONTHS[] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
+    static const char* const MONTHS[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
     const QDate d = when.date();
     const QTime t = when.time();
     const int nHour = t.hour();
     const int nHour12 = nHour == 0 ? 12 : nHour > 12 ? nHour - 12 : nHour;
-    const QString strMinutes = t.minute() < 10 ? QStringLiteral("0%1").arg(t.minute()) : QString::number(t.minute());
+    const QString strMinutes =
+        t.minute() < 10 ? QStringLiteral("0%1").arg(t.minute()) : QString::number(t.minute());
     return QStringLiteral("%1, %2 %3, %4\n%5:%6 %7")
         .arg(QLatin1String(WEEKDAYS[std::clamp(d.dayOfWeek(), 1, 7) - 1]),
              QLatin1String(MONTHS[std::clamp(d.month(), 1, 12) - 1]))
@@ -146,7 +148,8 @@ COLORREF PrintPage::GridColor(bool bBlackWhite) {
 
 QString PrintPage::PdfPathFor(const QString& strCaptureFile, const QString& strDataFolder) {
     const QFileInfo info(strCaptureFile);
-    const QString strName = info.completeBaseName().isEmpty() ? QStringLiteral("filename") : info.completeBaseName();
+    const QString strName =
+        info.completeBaseName().isEmpty() ? QStringLiteral("filename") : info.completeBaseName();
     const QString strPdf = strName + QStringLiteral(".pdf");
     const QFileInfo folder(info.absolutePath());
     if (folder.isDir() && folder.isWritable()) return QDir(info.absolutePath()).filePath(strPdf);
@@ -170,7 +173,8 @@ CPrintOutcome RunPrintJob(CPrintTarget& target, const std::function<void(QPainte
         QString strReason;
         if (auto* pPdf = dynamic_cast<CPdfFileTarget*>(&target); pPdf && !pDevice)
             strReason = pPdf->OpenError();
-        outcome.strReason = strReason.isEmpty() ? QStringLiteral("the printer could not be opened") : strReason;
+        outcome.strReason =
+            strReason.isEmpty() ? QStringLiteral("the printer could not be opened") : strReason;
         return outcome;
     }
     fnDrawPage(painter);
@@ -221,12 +225,14 @@ public:
     double SamplesPerPoint() const override { return m_view.SamplesPerPoint(); }
     CXYPoints XYPoints() const override {
         const CGraphState& g = *m_page.m_pGraph;
-        const int n = std::min<int>(g.m_nXYPointCount, static_cast<int>(std::min(g.m_anXYPointX.size(), g.m_anXYPointY.size())));
+        const int n = std::min<int>(g.m_nXYPointCount,
+                                    static_cast<int>(std::min(g.m_anXYPointX.size(), g.m_anXYPointY.size())));
         return {g.m_anXYPointX.data(), g.m_anXYPointY.data(), n};
     }
     CXYPoints XYDerivativePoints() const override {
         const CGraphState& g = *m_page.m_pGraph;
-        const int n = std::min<int>(g.m_nDownscaleCount, static_cast<int>(std::min(g.m_anXYDerivX.size(), g.m_anXYDerivY.size())));
+        const int n = std::min<int>(g.m_nDownscaleCount,
+                                    static_cast<int>(std::min(g.m_anXYDerivX.size(), g.m_anXYDerivY.size())));
         return {g.m_anXYDerivX.data(), g.m_anXYDerivY.data(), n};
     }
     // The page leaves the view's decimation step alone.
@@ -363,12 +369,14 @@ void CPrintPage::Render(QPainter& painter, int W, int H, int nDpiY, const QSize&
     {
         CQuickFont font(HEADER_FACE, -15 * u, FW_NORMAL);
         CFontSelector select(&font, pDC, false);
-        pDC->DrawText(QStringLiteral("%1 : %2\n%3 : %4")
-                          .arg(QStringLiteral("Name"), info[PRINT_NAME], QStringLiteral("Class"), info[PRINT_CLASS]),
-                      CRect(100, 100, W - 100, H / 4), DT_LEFT | DT_TOP);
+        pDC->DrawText(
+            QStringLiteral("%1 : %2\n%3 : %4")
+                .arg(QStringLiteral("Name"), info[PRINT_NAME], QStringLiteral("Class"), info[PRINT_CLASS]),
+            CRect(100, 100, W - 100, H / 4), DT_LEFT | DT_TOP);
         pDC->DrawText(DateText(now), CRect(W / 2, 100, W - 100, H / 8), DT_RIGHT | DT_TOP);
-        static const char* const MONTHS[] = {"January", "February", "March",     "April",   "May",      "June",
-                                             "July",    "August",   "September", "October", "November", "December"};
+        static const char* const MONTHS[] = {"January",   "February", "March",    "April",
+                                             "May",       "June",     "July",     "August",
+                                             "September", "October",  "November", "December"};
         const QString strMonth = QLatin1String(MONTHS[std::clamp(now.date().month(), 1, 12) - 1]);
         a = std::max(1, MeasureText(pDC, strMonth).cx / static_cast<int>(strMonth.size()));
         pDC->DrawText(QStringLiteral("%1 : \n%2").arg(QStringLiteral("Comments"), info[PRINT_COMMENTS]),
@@ -376,8 +384,9 @@ void CPrintPage::Render(QPainter& painter, int W, int H, int nDpiY, const QSize&
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             if (!m_cap.m_abChannelOn[ch]) continue;
             const CBand band = LegendBand(ch, H);
-            const QString strLegend =
-                QStringLiteral("CH %1: %2\n").arg(ch + 1).arg(m_cap.m_strSensorName[static_cast<std::size_t>(ch)]);
+            const QString strLegend = QStringLiteral("CH %1: %2\n")
+                                          .arg(ch + 1)
+                                          .arg(m_cap.m_strSensorName[static_cast<std::size_t>(ch)]);
             if (!bBw) {
                 pDC->DrawText(strLegend, CRect(100, band.nTop, W - 100, band.nBottom), DT_RIGHT | DT_TOP);
                 continue;

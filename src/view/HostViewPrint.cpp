@@ -9,6 +9,7 @@
 #include "files/ui/BeforePrintDlg.h"
 #include "files/ui/PrintTargets.h"
 #include "platform/Notifier.h"
+#include "platform/Paths.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -25,7 +26,11 @@ void CHostView::InitPrinting() {
     m_fnPrintFile = [this] { return PrintCurrentGraph(); };
     m_fnBeforePrintDialog = [this](CPrintHeader& header) { return RunBeforePrintDlg(this, header); };
     m_fnOpenPrintTarget = [this](bool bFromCommandLine) {
-        return bFromCommandLine ? DefaultPrintTarget(m_strCurrentFile, m_strDataFolder) : ChoosePrintTarget(this);
+        const QString strCapture = m_strCurrentFile.isEmpty()
+                                       ? JoinPath(m_strDataFolder, QStringLiteral("filename.tka"))
+                                       : m_strCurrentFile;
+        return bFromCommandLine ? DefaultPrintTarget(strCapture, m_strDataFolder)
+                                : ChoosePrintTarget(this, PrintPage::PdfPathFor(strCapture, m_strDataFolder));
     };
     m_fnPrintClock = [] { return QDateTime::currentDateTime(); };
 }
@@ -49,7 +54,8 @@ QSize CHostView::LayOutGraphForPrint() {
     QSize sizeClient = size();
     if (sizeClient.width() < 2 || sizeClient.height() < 2) sizeClient = FALLBACK_CLIENT;
     QSize sizeScreen(1920, 1080);
-    if (const QScreen* pScreen = screen() ? screen() : QGuiApplication::primaryScreen()) sizeScreen = pScreen->size();
+    if (const QScreen* pScreen = screen() ? screen() : QGuiApplication::primaryScreen())
+        sizeScreen = pScreen->size();
     // The meters and the table are never printed: the graph is laid out as
     // graph mode would show it, and the mode shown comes back.
     const int bGraph = m_bGraphMode, bMeter = m_bMeterMode, bTable = m_bTableMode;
@@ -85,7 +91,8 @@ CPrintOutcome CHostView::PrintCurrentGraph() {
         }
         TakePrintHeader(header);
     }
-    std::unique_ptr<CPrintTarget> pTarget = m_fnOpenPrintTarget ? m_fnOpenPrintTarget(bFromCommandLine) : nullptr;
+    std::unique_ptr<CPrintTarget> pTarget =
+        m_fnOpenPrintTarget ? m_fnOpenPrintTarget(bFromCommandLine) : nullptr;
     if (!pTarget) {
         update();
         return outcome;
@@ -97,11 +104,13 @@ CPrintOutcome CHostView::PrintCurrentGraph() {
     CPrintPage page(*this, *this, *this, *this);
     outcome = RunPrintJob(*pTarget, [&](QPainter& painter) {
         const QPaintDevice* pDevice = painter.device();
-        page.Render(painter, pDevice->width(), pDevice->height(), pDevice->logicalDpiY(), sizeClient, header, now);
+        page.Render(painter, pDevice->width(), pDevice->height(), pDevice->logicalDpiY(), sizeClient, header,
+                    now);
     });
     // From the command line the start-up reports a failure itself.
     if (outcome.eResult == CPrintOutcome::Failed && !bFromCommandLine)
-        Notifier().ShowMessage(FileMsg::PrintFailed.arg(outcome.strTarget, outcome.strReason), ENotifyIcon::Error);
+        Notifier().ShowMessage(FileMsg::PrintFailed.arg(outcome.strTarget, outcome.strReason),
+                               ENotifyIcon::Error);
     update();
     return outcome;
 }

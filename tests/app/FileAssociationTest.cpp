@@ -137,7 +137,8 @@ TEST(FileAssociationTest, AFullDiskKeepsTheOldFilesAndReportsFailure) {
 namespace {
 /// The desktop's view of the caches: the type of *.tka and the entries of the type.
 QString GlobOfTka() {
-    for (const QString& strLine : ReadText(JoinPath(QFileInfo(MimeCachePath()).absolutePath(), "globs2")).split('\n'))
+    for (const QString& strLine :
+         ReadText(JoinPath(QFileInfo(MimeCachePath()).absolutePath(), "globs2")).split('\n'))
         if (strLine.endsWith(":*.tka")) return strLine.section(':', 1, 1);
     return {};
 }
@@ -173,7 +174,11 @@ TEST(FileAssociationTest, TheCachesAreRefreshedWhenAFileChangedOrACacheIsMissing
     const CCase kCases[] = {
         {"unchanged", "/usr/bin/noverascope", false, false, {}},
         {"a cache missing", "/usr/bin/noverascope", true, false, {"update-desktop-database"}},
-        {"another program path", "/opt/x/noverascope", false, true, {"update-mime-database", "update-desktop-database"}},
+        {"another program path",
+         "/opt/x/noverascope",
+         false,
+         true,
+         {"update-mime-database", "update-desktop-database"}},
     };
     for (const CCase& c : kCases) {
         SCOPED_TRACE(c.szName);

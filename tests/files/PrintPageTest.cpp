@@ -48,7 +48,8 @@ TEST(PrintPage, DateTextIsEnglishInAnyLocale) {
         {QDateTime(QDate(2023, 1, 2), QTime(13, 10)), "Monday, January 2, 2023\n1:10 PM"},
     };
     const QLocale old;
-    for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::German), QLocale(QLocale::Vietnamese)}) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::English), QLocale(QLocale::German), QLocale(QLocale::Vietnamese)}) {
         QLocale::setDefault(locale);
         for (const auto& c : kCases) {
             SCOPED_TRACE(c.szExpected);
@@ -77,8 +78,8 @@ TEST(PrintPage, BlackAndWhitePens) {
         int nWidth;
         int nTraceFactor;
     } kCases[] = {
-        {0, 2.0, 0x000000, 8, 4}, {1, 2.0, 0xC0C0C0, 8, 4}, {2, 2.0, 0x808080, 8, 4},
-        {3, 2.0, 0x000000, 2, 1}, {3, 0.4, 0x000000, 1, 1}, // never thinner than a pixel
+        {0, 2.0, 0x000000, 8, 4},  {1, 2.0, 0xC0C0C0, 8, 4}, {2, 2.0, 0x808080, 8, 4},
+        {3, 2.0, 0x000000, 2, 1},  {3, 0.4, 0x000000, 1, 1}, // never thinner than a pixel
         {1, 3.0, 0xC0C0C0, 12, 4},
     };
     for (const auto& c : kCases) {

@@ -13,13 +13,13 @@
 #include "view/CommandIds.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -70,7 +70,9 @@ bool ColourAround(const QImage& image, int x, int y, COLORREF cr, int d) {
         for (int xx = x - d; xx <= x + d; ++xx) {
             if (!image.rect().contains(xx, yy)) continue;
             const QRgb p = image.pixel(xx, yy);
-            if (std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue()) <= 30)
+            if (std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) +
+                    std::abs(qBlue(p) - c.blue()) <=
+                30)
                 return true;
         }
     return false;
@@ -79,7 +81,8 @@ bool ColourAround(const QImage& image, int x, int y, COLORREF cr, int d) {
 /// Runs a poppler tool on a file; its standard output.
 QString RunTool(const QString& strTool, const QStringList& astrArgs) {
     const QString strProgram = QStandardPaths::findExecutable(strTool);
-    EXPECT_FALSE(strProgram.isEmpty()) << strTool.toStdString() << " is missing (poppler-utils, scripts/deps.sh)";
+    EXPECT_FALSE(strProgram.isEmpty())
+        << strTool.toStdString() << " is missing (poppler-utils, scripts/deps.sh)";
     if (strProgram.isEmpty()) return {};
     QProcess process;
     process.start(strProgram, astrArgs);
@@ -168,11 +171,11 @@ TEST_F(CViewPrintFixture, PrintAsksForTheHeaderAndWritesOnePage) {
 
     EXPECT_TRUE(RunTool("pdfinfo", {m_strPdf}).contains(QRegularExpression("Pages:\\s+1\\n")));
     const QString strText = RunTool("pdftotext", {m_strPdf, "-"});
-    for (const QString& str : {QStringLiteral("Cooling water"), QStringLiteral("Name : Ann Lee"),
-                               QStringLiteral("Class : 9B"), QStringLiteral("Left on the bench overnight"),
-                               QStringLiteral("Thursday, March 7, 2024"), QStringLiteral("9:05 AM"),
-                               QStringLiteral("CH 1: ") + v.m_strSensorName[0],
-                               QStringLiteral("CH 2: ") + v.m_strSensorName[1]})
+    for (const QString& str :
+         {QStringLiteral("Cooling water"), QStringLiteral("Name : Ann Lee"), QStringLiteral("Class : 9B"),
+          QStringLiteral("Left on the bench overnight"), QStringLiteral("Thursday, March 7, 2024"),
+          QStringLiteral("9:05 AM"), QStringLiteral("CH 1: ") + v.m_strSensorName[0],
+          QStringLiteral("CH 2: ") + v.m_strSensorName[1]})
         EXPECT_TRUE(strText.contains(str)) << str.toStdString() << " not in\n" << strText.toStdString();
     EXPECT_FALSE(v.m_strSensorName[1].isEmpty());
     // The Print button of the toolbar does the same.
@@ -246,8 +249,10 @@ TEST_F(CViewPrintFixture, BlackAndWhitePageAndColourPage) {
     Load();
     CHostView& v = *m_pView;
     const int W = 2480, H = 3508; // A4 at 300 dpi
-    for (const bool bBw : {true, false}) {
-        SCOPED_TRACE(bBw ? "black and white" : "colour");
+    // The graph is printed from meter mode too.
+    for (const auto& [bBw, bMeter] : {std::pair{true, false}, std::pair{false, true}}) {
+        SCOPED_TRACE(bBw ? "black and white" : "colour, from meter mode");
+        v.SetMeterMode(bMeter);
         const QSize sizeClient = v.LayOutGraphForPrint();
         ASSERT_EQ(sizeClient, CLIENT);
         CPrintHeader header;
@@ -277,9 +282,11 @@ TEST_F(CViewPrintFixture, BlackAndWhitePageAndColourPage) {
             const int y = v.m_aPlotPoints[1][static_cast<std::size_t>(k)];
             if (y == 0) continue;
             ++nProbes;
-            const int x = nLeft + static_cast<int>(std::lround(s * (v.m_rcPlot.left + v.m_aPointIndex[1][k])));
+            const int x =
+                nLeft + static_cast<int>(std::lround(s * (v.m_rcPlot.left + v.m_aPointIndex[1][k])));
             const int yPage = print.HeaderHeight() + static_cast<int>(std::lround(s * y));
-            if (ColourAround(page, x, yPage, bBw ? 0xC0C0C0 : v.m_clrChannel[1], nTraceWidth / 2 + 1)) ++nHits;
+            if (ColourAround(page, x, yPage, bBw ? 0xC0C0C0 : v.m_clrChannel[1], nTraceWidth / 2 + 1))
+                ++nHits;
         }
         EXPECT_GT(nProbes, 10);
         EXPECT_EQ(nHits, nProbes);
@@ -324,4 +331,27 @@ TEST_F(CViewPrintFixture, SaveForPrintingAsksForTheHeaderPlainSaveAsDoesNot) {
         ASSERT_TRUE(pData->astrPrintInfo.has_value());
         EXPECT_EQ((*pData->astrPrintInfo)[PRINT_TITLE], c.strTitle);
     }
+}
+
+// Print during a capture: the command returns with the stop under way; the
+// header is asked for and the page printed once the stop has ended.
+TEST_F(CViewPrintFixture, PrintDuringACaptureFollowsTheStop) {
+    Load();
+    CHostView& v = *m_pView;
+    v.m_bDisconnected = 0;
+    v.ToggleCapture();
+    ASSERT_EQ(v.m_startExchange.Phase(), CStartExchange::WAIT_SETUP_ACK);
+    v.m_bStartAcked = 1;
+    v.m_startExchange.OnTimer();
+    ASSERT_EQ(v.m_bCapturing, 1);
+
+    ASSERT_TRUE(v.OnCommand(ID_PRINT));
+    EXPECT_EQ(v.m_lastPrint.eResult, CPrintOutcome::Deferred);
+    EXPECT_EQ(m_nHeaderAsked, 0);
+    ASSERT_TRUE(WaitFor([&] { return v.m_startExchange.Phase() == CStartExchange::WAIT_STOP; }));
+    v.m_startExchange.OnTimer();
+    ASSERT_TRUE(WaitFor([&] { return m_nHeaderAsked == 1; }));
+    EXPECT_EQ(v.m_bCapturing, 0);
+    EXPECT_EQ(v.m_lastPrint.eResult, CPrintOutcome::WrotePdf);
+    EXPECT_TRUE(QFile::exists(m_strPdf));
 }

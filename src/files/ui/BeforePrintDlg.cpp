@@ -18,7 +18,8 @@ CBeforePrintDlg::CBeforePrintDlg(QWidget* pParent) : QDialog(pParent) {
     setFont(font);
 
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->addWidget(new QLabel(QStringLiteral("Please provide additional informations for printing."), this));
+    pLayout->addWidget(
+        new QLabel(QStringLiteral("Please provide additional informations for printing."), this));
     auto* pGrid = new QGridLayout;
     m_pTitle = new QLineEdit(this);
     m_pName = new QLineEdit(this);

@@ -36,8 +36,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<CPrintTarget> ChoosePrintTarget(QWidget* pParent) {
+std::unique_ptr<CPrintTarget> ChoosePrintTarget(QWidget* pParent, const QString& strProposedPdf) {
     auto pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Without a printer the dialog can only write a PDF: it is named after the capture.
+    if (!strProposedPdf.isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
+        pPrinter->setOutputFileName(strProposedPdf);
     QPrintDialog dialog(pPrinter.get(), pParent);
     // One page: no page range, copies are the printer's own business.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -46,7 +49,8 @@ std::unique_ptr<CPrintTarget> ChoosePrintTarget(QWidget* pParent) {
     return std::make_unique<CPrinterTarget>(std::move(pPrinter));
 }
 
-std::unique_ptr<CPrintTarget> DefaultPrintTarget(const QString& strCaptureFile, const QString& strDataFolder) {
+std::unique_ptr<CPrintTarget> DefaultPrintTarget(const QString& strCaptureFile,
+                                                 const QString& strDataFolder) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (!info.isNull())
         return std::make_unique<CPrinterTarget>(std::make_unique<QPrinter>(info, QPrinter::HighResolution));

@@ -7,8 +7,9 @@
 
 class QWidget;
 
-/// The print dialog (the printers CUPS knows, or a PDF file). Null on Cancel.
-std::unique_ptr<CPrintTarget> ChoosePrintTarget(QWidget* pParent);
+/// The print dialog (the printers CUPS knows, or a PDF file). With no
+/// printer at all it proposes the PDF strProposedPdf. Null on Cancel.
+std::unique_ptr<CPrintTarget> ChoosePrintTarget(QWidget* pParent, const QString& strProposedPdf = {});
 
 /// The default printer; when there is none, the PDF of PrintPage::PdfPathFor.
 std::unique_ptr<CPrintTarget> DefaultPrintTarget(const QString& strCaptureFile, const QString& strDataFolder);

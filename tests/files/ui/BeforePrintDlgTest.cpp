@@ -27,8 +27,8 @@ TEST(BeforePrintDlg, ShowsTheHeaderWithItsTexts) {
     QStringList astrLabels;
     for (const QLabel* pLabel : dlg.findChildren<QLabel*>())
         astrLabels << pLabel->text();
-    for (const char* sz : {"Please provide additional informations for printing.", "Title : ", "Name : ",
-                           "Class : ", "Comments : "})
+    for (const char* sz : {"Please provide additional informations for printing.",
+                           "Title : ", "Name : ", "Class : ", "Comments : "})
         EXPECT_TRUE(astrLabels.contains(QString::fromLatin1(sz))) << sz;
     EXPECT_EQ(dlg.m_pBlackAndWhite->text(), "Black and White");
     EXPECT_EQ(dlg.m_pShowGrid->text(), "Show Grid");

@@ -267,12 +267,17 @@ TEST_F(CViewPrintFixture, BlackAndWhitePageAndColourPage) {
         const double s = print.Scale();
         EXPECT_EQ(s, 1.0); // min(trunc(0.5 x 3508 / 900), trunc(0.9 x 2480 / 1600))
         EXPECT_EQ(print.HeaderHeight(), H / 4);
-        // The sample lines right of the legend of channels 1 and 2.
-        for (int ch = 0; ch < 2; ++ch) {
+        // The sample lines right of the legend of channels 1 and 2; the
+        // bands of the inactive channels 3 and 4 stay empty.
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             const PrintPage::CBand band = PrintPage::LegendBand(ch, H);
             const int m = (band.nTop + band.nBottom) / 2;
-            const COLORREF cr = bBw ? PrintPage::BlackWhiteLegendPen(ch, s).cr : 0xFFFFFF;
-            EXPECT_TRUE(ColourAround(page, W - 100 - 10, m, cr, 1)) << ch;
+            const COLORREF cr = bBw && ch < 2 ? PrintPage::BlackWhiteLegendPen(ch, s).cr : 0xFFFFFF;
+            if (cr == 0xFFFFFF) {
+                EXPECT_EQ(page.pixel(W - 100 - 10, m), qRgb(255, 255, 255)) << ch;
+            } else {
+                EXPECT_TRUE(ColourAround(page, W - 100 - 10, m, cr, 1)) << ch;
+            }
         }
         // Channel 2's trace (a ramp) where its screen points map to.
         int nHits = 0, nProbes = 0;

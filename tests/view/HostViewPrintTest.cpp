@@ -273,11 +273,16 @@ TEST_F(CViewPrintFixture, BlackAndWhitePageAndColourPage) {
             const PrintPage::CBand band = PrintPage::LegendBand(ch, H);
             const int m = (band.nTop + band.nBottom) / 2;
             const COLORREF cr = bBw && ch < 2 ? PrintPage::BlackWhiteLegendPen(ch, s).cr : 0xFFFFFF;
-            if (cr == 0xFFFFFF) {
-                EXPECT_EQ(page.pixel(W - 100 - 10, m), qRgb(255, 255, 255)) << ch;
-            } else {
-                EXPECT_TRUE(ColourAround(page, W - 100 - 10, m, cr, 1)) << ch;
-            }
+            // A sample line runs unbroken along the band's middle; legend
+            // text alone leaves gaps.
+            int nLine = 0;
+            for (int x = W - 100 - 40; x < W - 100 - 8; ++x)
+                nLine += cr != 0xFFFFFF && ColourAround(page, x, m, cr, 0) ? 1 : 0;
+            bool bGap = false;
+            for (int x = W - 100 - 40; x < W - 100 - 8; ++x)
+                bGap = bGap || page.pixel(x, m) == qRgb(255, 255, 255);
+            EXPECT_EQ(nLine, cr != 0xFFFFFF ? 32 : 0) << ch;
+            EXPECT_EQ(bGap, cr == 0xFFFFFF) << ch;
         }
         // Channel 2's trace (a ramp) where its screen points map to.
         int nHits = 0, nProbes = 0;

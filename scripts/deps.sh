@@ -11,6 +11,7 @@ NOVERASCOPE_PACKAGES=(
     dbus-daemon python3-dbusmock
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core locales
+    desktop-file-utils shared-mime-info poppler-utils
 )
 
 missing=()

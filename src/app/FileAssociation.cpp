@@ -3,18 +3,30 @@
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 QString DataHome() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
-bool WriteFileAtomically(const QString& strPath, const QByteArray& data) {
+bool WriteFileAtomically(const QString& strPath, const QByteArray& data, bool& bChanged) {
+    {
+        QFile existing(strPath);
+        if (existing.open(QIODevice::ReadOnly) && existing.size() == data.size() &&
+            existing.readAll() == data)
+            return true;
+    }
+    bChanged = true;
     if (!QDir().mkpath(QFileInfo(strPath).absolutePath())) return false;
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly)) return false;
@@ -94,11 +106,79 @@ QString DesktopIconPath() {
     return JoinPath(DataHome(), QStringLiteral("icons/hicolor/scalable/apps/noverascope.svg"));
 }
 
-bool RegisterFileType(const QString& strExtension, const QString& strProgramPath) {
+bool RegisterFileType(const QString& strExtension, const QString& strProgramPath, bool* pbChanged) {
+    bool bChanged = false;
+    if (pbChanged) *pbChanged = false;
     if (DataHome().isEmpty()) return false;
-    bool bOk = WriteFileAtomically(MimePackagePath(), MimePackageText(strExtension).toUtf8());
-    bOk = WriteFileAtomically(DesktopEntryPath(), DesktopEntryText(strProgramPath).toUtf8()) && bOk;
+    bool bOk = WriteFileAtomically(MimePackagePath(), MimePackageText(strExtension).toUtf8(), bChanged);
+    bOk = WriteFileAtomically(DesktopEntryPath(), DesktopEntryText(strProgramPath).toUtf8(), bChanged) && bOk;
     QFile icon(QStringLiteral(":/icons/noverascope.svg"));
-    bOk = icon.open(QIODevice::ReadOnly) && WriteFileAtomically(DesktopIconPath(), icon.readAll()) && bOk;
+    bOk = icon.open(QIODevice::ReadOnly) &&
+          WriteFileAtomically(DesktopIconPath(), icon.readAll(), bChanged) && bOk;
+    if (pbChanged) *pbChanged = bChanged;
     return bOk;
+}
+
+QString MimeCachePath() {
+    return JoinPath(DataHome(), QStringLiteral("mime/mime.cache"));
+}
+QString DesktopCachePath() {
+    return JoinPath(DataHome(), QStringLiteral("applications/mimeinfo.cache"));
+}
+
+std::vector<CCacheRefresh> DesktopCacheRefreshes(bool bChanged) {
+    std::vector<CCacheRefresh> aRefresh;
+    if (DataHome().isEmpty()) return aRefresh;
+    const struct {
+        const char* szTool;
+        QString strCache;
+    } kCaches[] = {
+        {"update-mime-database", MimeCachePath()},
+        {"update-desktop-database", DesktopCachePath()},
+    };
+    for (const auto& c : kCaches) {
+        if (!bChanged && QFileInfo::exists(c.strCache)) continue;
+        const QString strProgram = QStandardPaths::findExecutable(QString::fromLatin1(c.szTool));
+        if (strProgram.isEmpty()) continue;
+        aRefresh.push_back({strProgram, {QFileInfo(c.strCache).absolutePath()}});
+    }
+    return aRefresh;
+}
+
+CDesktopCacheRefresher::CDesktopCacheRefresher(const std::vector<CCacheRefresh>& aRefresh, int nTimeLimitMs,
+                                               QObject* pParent)
+    : QObject(pParent) {
+    for (const CCacheRefresh& refresh : aRefresh) {
+        auto pProcess = std::make_unique<QProcess>();
+        pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pProcess->setStandardOutputFile(QProcess::nullDevice());
+        QProcess* p = pProcess.get();
+        // A tool that hangs is ended; nothing waits for it.
+        auto* pTimer = new QTimer(this);
+        pTimer->setSingleShot(true);
+        connect(pTimer, &QTimer::timeout, p, [p] {
+            if (p->state() != QProcess::NotRunning) p->kill();
+        });
+        connect(p, &QProcess::finished, pTimer, &QTimer::stop);
+        p->start(refresh.strProgram, refresh.astrArgs);
+        pTimer->start(nTimeLimitMs);
+        m_apProcess.push_back(std::move(pProcess));
+    }
+}
+
+CDesktopCacheRefresher::~CDesktopCacheRefresher() {
+    for (auto& pProcess : m_apProcess) {
+        if (pProcess->state() == QProcess::NotRunning) continue;
+        pProcess->kill();
+        pProcess->waitForFinished(1000);
+    }
+}
+
+bool CDesktopCacheRefresher::WaitForFinished(int nMs) {
+    const QDeadlineTimer deadline(nMs);
+    for (auto& pProcess : m_apProcess)
+        if (pProcess->state() != QProcess::NotRunning &&
+            !pProcess->waitForFinished(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+            return false;
+    return true;
 }

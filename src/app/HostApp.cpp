@@ -7,6 +7,7 @@
 #include "app/HostDoc.h"
 #include "app/MainFrame.h"
 #include "app/Placement.h"
+#include "platform/Notifier.h"
 #include "view/HostView.h"
 
 #include <QCoreApplication>
@@ -14,12 +15,46 @@
 #include <QScreen>
 #include <QtDebug>
 
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+/// A print run has no one to answer a box: its messages go to standard
+/// error, and a question gets the answer that changes nothing.
+class CPrintRunNotifier : public INotifier {
+public:
+    explicit CPrintRunNotifier(std::function<void(const QString&)> fnWrite) : m_fnWrite(std::move(fnWrite)) {}
+    void ShowMessage(const QString& strText, ENotifyIcon, const QString&) override { Write(strText); }
+    ENotifyAnswer Ask(const QString& strText, ENotifyButtons eButtons, ENotifyIcon, const QString&) override {
+        Write(strText);
+        return eButtons == ENotifyButtons::YesNo ? ENotifyAnswer::No : ENotifyAnswer::Cancel;
+    }
+    void Beep() override {}
+
+private:
+    void Write(const QString& strText) {
+        if (m_fnWrite) m_fnWrite(QString(strText).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed());
+    }
+    std::function<void(const QString&)> m_fnWrite;
+};
+
+void WriteLine(std::FILE* pStream, const QString& strLine) {
+    std::fprintf(pStream, "%s\n", strLine.toLocal8Bit().constData());
+    std::fflush(pStream);
+}
+
+} // namespace
+
 CHostApp::CHostApp() : m_nStoreCapacity(CSampleStore::DEFAULT_CAPACITY) {
     m_bPrintOnStart = 0;
     if (QCoreApplication::instance()) m_strProgramPath = QCoreApplication::applicationFilePath();
+    m_fnWriteOutput = [](const QString& strLine) { WriteLine(stdout, strLine); };
+    m_fnWriteError = [](const QString& strLine) { WriteLine(stderr, strLine); };
 }
 
 CHostApp::~CHostApp() {
+    m_pCacheRefresher.reset();
     // The view (inside the frame) stops its reader thread before it goes.
     m_pMainWnd.reset();
     m_pDocument.reset();
@@ -38,6 +73,10 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
         qWarning().noquote() << "Ignoring unknown option" << strSwitch;
     const bool bOpenFile = !cmdInfo.strFileName.isEmpty();
     m_bPrintOnStart = cmdInfo.eShellCommand == CCommandLineInfo::FilePrint ? 1 : 0;
+    // A print run shows no box: its messages go to standard error.
+    CPrintRunNotifier printRunNotifier(m_fnWriteError);
+    std::optional<CScopedNotifier> printRunScope;
+    if (m_bPrintOnStart) printRunScope.emplace(&printRunNotifier);
 
     // One new, empty document: the frame, then the view, then the
     // document's own set-up, then the view's initial update.
@@ -71,30 +110,56 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
         pView->OnFileOpen();
         pView->m_bOpenFromCommandLine = 0;
         bOpened = pView->m_bLastOpenFailed == 0;
-        if (!bOpened) qWarning().noquote() << "Cannot open" << cmdInfo.strFileName;
+        if (!bOpened && !m_bPrintOnStart) qWarning().noquote() << "Cannot open" << cmdInfo.strFileName;
     }
 
     if (m_bPrintOnStart) {
         // Print and end: no drop target, no association, no message loop.
-        if (!bOpened) {
-            m_nExitCode = EXIT_OPEN_FAILED;
-            return false;
-        }
-        if (!pView->m_fnPrintFile) {
-            // Printing is not built yet: the file was opened, nothing printed.
-            qWarning().noquote() << "Printing is not available yet:" << cmdInfo.strFileName << "was not printed";
-            m_nExitCode = EXIT_NOT_PRINTED;
-            return false;
-        }
-        pView->OnFilePrint();
-        m_nExitCode = 0;
+        FinishPrintRun(*pView, cmdInfo.strFileName, bOpened);
         return false;
     }
 
     m_pMainWnd->DragAcceptFiles(true);
-    if (!m_strProgramPath.isEmpty()) RegisterFileType(QStringLiteral(".tka"), m_strProgramPath);
+    if (!m_strProgramPath.isEmpty()) {
+        // The desktop reads its caches, not the files: they are refreshed in
+        // the background when a file changed or a cache is missing.
+        bool bChanged = false;
+        RegisterFileType(QStringLiteral(".tka"), m_strProgramPath, &bChanged);
+        if (std::vector<CCacheRefresh> aRefresh = DesktopCacheRefreshes(bChanged); !aRefresh.empty())
+            m_pCacheRefresher = std::make_unique<CDesktopCacheRefresher>(aRefresh);
+    }
     m_nExitCode = 0;
     return true;
+}
+
+void CHostApp::FinishPrintRun(CHostView& view, const QString& strFile, bool bOpened) {
+    auto writeError = [this](const QString& strLine) {
+        if (m_fnWriteError) m_fnWriteError(strLine);
+    };
+    if (!bOpened) {
+        writeError(QStringLiteral("%1 was not printed: it could not be opened.").arg(strFile));
+        m_nExitCode = EXIT_OPEN_FAILED;
+        return;
+    }
+    view.OnFilePrint();
+    const CPrintOutcome& outcome = view.m_lastPrint;
+    switch (outcome.eResult) {
+    case CPrintOutcome::WrotePdf:
+        if (m_fnWriteOutput) m_fnWriteOutput(outcome.strPdfPath);
+        m_nExitCode = 0;
+        return;
+    case CPrintOutcome::Printed:
+        m_nExitCode = 0;
+        return;
+    case CPrintOutcome::Failed:
+        writeError(QStringLiteral("%1 was not printed on %2: %3.")
+                       .arg(strFile, outcome.strTarget, outcome.strReason));
+        break;
+    default:
+        writeError(QStringLiteral("%1 was not printed: no printer could be used.").arg(strFile));
+        break;
+    }
+    m_nExitCode = EXIT_NOT_PRINTED;
 }
 
 void CHostApp::OnAppAbout() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class CDesktopCacheRefresher;
 class CHostDoc;
 class CHostView;
 class CMainFrame;
@@ -36,10 +37,14 @@ public:
     static constexpr int EXIT_STARTUP_FAILED = 1;
     static constexpr int EXIT_OPEN_FAILED = 2;
     static constexpr int EXIT_NOT_PRINTED = 3;
-    /// 0 after a print run, 1 when the start-up failed, 2 when the file to
-    /// print could not be opened, 3 when it was opened but printing is not
-    /// available.
+    /// 0 after a print run whose page the printer accepted or whose PDF was
+    /// written, 1 when the start-up failed, 2 when the file to print could
+    /// not be opened, 3 when it was opened but not printed.
     int ExitCode() const { return m_nExitCode; }
+    /// Where a print run writes: the PDF's path (standard output) and its
+    /// messages and the reason of a failure (standard error), a line each.
+    std::function<void(const QString&)> m_fnWriteOutput;
+    std::function<void(const QString&)> m_fnWriteError;
 
     /// Shows the about box.
     void OnAppAbout();
@@ -55,9 +60,15 @@ public:
     std::function<void(CHostView&)> m_fnViewCreated;
     /// Store steps per channel of the view (tests use a small store).
     int m_nStoreCapacity;
+    /// The refresh of the desktop's caches after the association was written
+    /// (null when none was due).
+    CDesktopCacheRefresher* CacheRefresher() const { return m_pCacheRefresher.get(); }
 
 private:
+    /// The end of a print run: the print, its report and the exit status.
+    void FinishPrintRun(CHostView& view, const QString& strFile, bool bOpened);
     std::unique_ptr<CHostDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainWnd;
+    std::unique_ptr<CDesktopCacheRefresher> m_pCacheRefresher;
     int m_nExitCode = 0;
 };

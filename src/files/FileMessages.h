@@ -34,4 +34,6 @@ inline const QString WriteFailed = QStringLiteral("Cannot save %1.\n%2");
 inline const QString Saturated = QStringLiteral(
     "%1\n%2 sample(s) did not fit into 16 bits and were saved as the nearest value that fits.");
 inline const QString ExportFailed = QStringLiteral("Cannot export %1.\n%2");
+/// %1 the printer or the PDF file, %2 the reason.
+inline const QString PrintFailed = QStringLiteral("The page was not printed on %1.\n%2");
 } // namespace FileMsg

@@ -91,14 +91,17 @@ void SetGraphFontFamily(const QString& strFamily) {
 QString MapFontFace(const QString& strFace) {
     if (strFace.isEmpty() || strFace.startsWith(QStringLiteral("Arial"), Qt::CaseInsensitive) ||
         strFace.compare(QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive) == 0 ||
-        strFace.compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) == 0)
+        strFace.compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) == 0 ||
+        strFace.compare(QStringLiteral("Trebuchet MS"), Qt::CaseInsensitive) == 0)
         return g_strGraphFontFamily;
     return strFace;
 }
 
 int PixelSizeForCellHeight(int nCellHeight) {
     if (nCellHeight == 0) nCellHeight = 16;
-    const int nCell = std::abs(nCellHeight);
+    // A negative height asks for the character height (the em size) itself.
+    if (nCellHeight < 0) return std::max(1, -nCellHeight);
+    const int nCell = nCellHeight;
     const int nSize = static_cast<int>(std::lround(nCell / CellHeightRatio(g_strGraphFontFamily)));
     return std::max(1, nSize);
 }

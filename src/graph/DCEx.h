@@ -99,7 +99,7 @@ constexpr COLORREF COLOR_WINDOW_RGB = 0xFFFFFF;
 inline const QString GRAPH_FONT_FACE = QStringLiteral("Arial Unicode MS");
 
 /// The installed family that stands in for the named Windows faces
-/// ("Arial Unicode MS", "Arial"): one setting for the whole program.
+/// ("Arial Unicode MS", "Arial", "Trebuchet MS"): one setting for the whole program.
 QString GraphFontFamily();
 void SetGraphFontFamily(const QString& strFamily);
 /// The family actually used for a face name: the graph family for the
@@ -144,7 +144,8 @@ public:
 };
 
 /// The Qt pixel size whose line height is about nCellHeight pixels (the
-/// cell height that Windows fonts are asked for).
+/// cell height that Windows fonts are asked for); a negative height is the
+/// character height, which is the pixel size itself.
 int PixelSizeForCellHeight(int nCellHeight);
 
 // --- The device context ---------------------------------------------------------

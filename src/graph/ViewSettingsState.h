@@ -105,6 +105,10 @@ public:
     BYTE m_bPrintInfo = 0;
     /// Page texts: [0] class, [1] name, [2] comments, [3] title.
     std::array<QString, 4> m_strPrintInfo;
+    /// The page-header dialog's options: the printed axes add a dotted minor
+    /// grid; the page is drawn in black, greys and line widths.
+    int m_bPrintShowGrid = 0;
+    int m_bPrintBlackWhite = 0;
     /// One line drawn under the X axis (the loaded file's name, for example).
     QString m_strStatusText;
 

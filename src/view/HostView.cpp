@@ -77,6 +77,7 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     SetCommandHandler(ID_CLOSE, [this] { OnAppExit(); });
     SetCommandHandler(ID_APP_EXIT, [this] { OnAppExit(); });
     InitFileCommands();
+    InitPrinting();
     InitAnalysis();
     // The tools read the display's axes and layout; table mode paints the tables.
     m_fnFillToolContext = [this](CToolContext& ctx) {
@@ -189,7 +190,7 @@ bool CHostView::HasCommandHandler(int nCommandId) const {
 }
 
 void CHostView::OnFilePrint() {
-    if (m_fnPrintFile) m_fnPrintFile();
+    m_lastPrint = m_fnPrintFile ? m_fnPrintFile() : CPrintOutcome{};
 }
 
 void CHostView::SetTimer(int nIdEvent, int nElapseMs) {

@@ -24,6 +24,7 @@
 #include "bluetooth/RemoteLog.h"
 #include "bluetooth/RfcommLink.h"
 #include "files/CaptureFileState.h"
+#include "files/PrintPage.h"
 #include "platform/DeviceLink.h"
 #include "platform/Notifier.h"
 #include "platform/PostedCalls.h"
@@ -860,10 +861,41 @@ public:
     // === end of analysis section ================================================
 
     /// What Open and Print run. The capture-file commands install Open
-    /// (OpenCaptureFile); Print has nothing to run until the printing
-    /// installs its hook. Tests may put doubles here.
+    /// (OpenCaptureFile), the printing installs Print (PrintCurrentGraph),
+    /// which says what the print came to. Tests may put doubles here.
     std::function<void()> m_fnOpenFile;
-    std::function<void()> m_fnPrintFile;
+    std::function<CPrintOutcome()> m_fnPrintFile;
+
+    // === Printing (HostViewPrint.cpp; the page is drawn in src/files) ===========
+    /// Print: stops a running capture first (the print follows its end), asks
+    /// for the page header (not from the command line), then for the printer
+    /// (from the command line: the default printer, or a PDF beside the
+    /// file), and prints the current graph on one page; a repaint follows.
+    CPrintOutcome PrintCurrentGraph();
+    /// The page texts and options as the view holds them, and taking them
+    /// back from the dialog (which also marks the texts for the capture file).
+    CPrintHeader PrintHeader() const;
+    void TakePrintHeader(const CPrintHeader& header);
+    /// Paints the graph off screen at the client size, in graph mode whatever
+    /// mode is shown, so that the page gets the graph as it is laid out now.
+    /// Returns the client size used.
+    QSize LayOutGraphForPrint();
+    bool PrintShowGrid() const override { return m_bPrintShowGrid != 0; }
+    /// The page-header dialog (CBeforePrintDlg): false on Cancel, else the header is filled.
+    std::function<bool(CPrintHeader& header)> m_fnBeforePrintDialog;
+    /// Where the page goes: for a print from the command line
+    /// (bFromCommandLine) the default printer or a PDF, else the print
+    /// dialog's choice (null on Cancel).
+    std::function<std::unique_ptr<CPrintTarget>(bool bFromCommandLine)> m_fnOpenPrintTarget;
+    /// The clock of the page's date line.
+    std::function<QDateTime()> m_fnPrintClock;
+    /// What the last Print came to (the command line's exit status reads it).
+    CPrintOutcome m_lastPrint;
+
+private:
+    void InitPrinting();
+
+public:
 
     /// The link lamp as the watchdog drives it.
     CLinkLamp m_linkLamp;

@@ -480,8 +480,12 @@ void CHostView::SaveCaptureAs() {
         WriteTextExport();
         return;
     }
-    // The page-header dialog of Save For Printing comes with printing; the
-    // print information entered so far is saved with the file.
+    // Save For Printing asks for the page header first; the file is written
+    // also when it is cancelled, with the print information held so far.
+    if (m_bSaveForPrinting && m_fnBeforePrintDialog) {
+        CPrintHeader header = PrintHeader();
+        if (m_fnBeforePrintDialog(header)) TakePrintHeader(header);
+    }
     if (WriteCaptureFile()) {
         m_bDataSaved = 1;
         m_bLastSaveDone = 1;

@@ -1,6 +1,9 @@
 #include "app/FileAssociation.h"
 
 #include "TestSupport.h"
+#include "app/HostApp.h"
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,4 +132,89 @@ TEST(FileAssociationTest, AFullDiskKeepsTheOldFilesAndReportsFailure) {
         EXPECT_EQ(info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System),
                   QStringList{info.fileName()});
     }
+}
+
+namespace {
+/// The desktop's view of the caches: the type of *.tka and the entries of the type.
+QString GlobOfTka() {
+    for (const QString& strLine :
+         ReadText(JoinPath(QFileInfo(MimeCachePath()).absolutePath(), "globs2")).split('\n'))
+        if (strLine.endsWith(":*.tka")) return strLine.section(':', 1, 1);
+    return {};
+}
+QString EntriesOfType() {
+    for (const QString& strLine : ReadText(DesktopCachePath()).split('\n'))
+        if (strLine.startsWith(TKA_MIME_TYPE + "=")) return strLine.section('=', 1);
+    return {};
+}
+} // namespace
+
+TEST(FileAssociationTest, TheCachesAreRefreshedWhenAFileChangedOrACacheIsMissing) {
+    CTempHome home;
+    bool bChanged = false;
+    ASSERT_TRUE(RegisterFileType(QStringLiteral(".tka"), QStringLiteral("/usr/bin/noverascope"), &bChanged));
+    EXPECT_TRUE(bChanged);
+    const std::vector<CCacheRefresh> aRefresh = DesktopCacheRefreshes(bChanged);
+    ASSERT_EQ(aRefresh.size(), 2u) << "update-mime-database and update-desktop-database (scripts/deps.sh)";
+    {
+        CDesktopCacheRefresher refresher(aRefresh);
+        EXPECT_EQ(refresher.Started(), 2);
+        ASSERT_TRUE(refresher.WaitForFinished(60000));
+    }
+    EXPECT_EQ(GlobOfTka(), TKA_MIME_TYPE);
+    EXPECT_EQ(EntriesOfType(), "noverascope.desktop;");
+
+    struct CCase {
+        const char* szName;
+        QString strProgram;
+        bool bRemoveDesktopCache;
+        bool bChanged;
+        std::vector<QString> astrTools;
+    };
+    const CCase kCases[] = {
+        {"unchanged", "/usr/bin/noverascope", false, false, {}},
+        {"a cache missing", "/usr/bin/noverascope", true, false, {"update-desktop-database"}},
+        {"another program path",
+         "/opt/x/noverascope",
+         false,
+         true,
+         {"update-mime-database", "update-desktop-database"}},
+    };
+    for (const CCase& c : kCases) {
+        SCOPED_TRACE(c.szName);
+        if (c.bRemoveDesktopCache) QFile::remove(DesktopCachePath());
+        ASSERT_TRUE(RegisterFileType(QStringLiteral(".tka"), c.strProgram, &bChanged));
+        EXPECT_EQ(bChanged, c.bChanged);
+        std::vector<QString> astrTools;
+        for (const CCacheRefresh& r : DesktopCacheRefreshes(bChanged))
+            astrTools.push_back(QFileInfo(r.strProgram).fileName());
+        EXPECT_EQ(astrTools, c.astrTools);
+        CDesktopCacheRefresher(DesktopCacheRefreshes(bChanged)).WaitForFinished(60000);
+    }
+}
+
+TEST(FileAssociationTest, TheProgramsStartRefreshesTheCachesOnceAndTheyTakeEffect) {
+    CTempHome home;
+    const QString strOldInstall = g_strInstallDir;
+    SetInstallDir(StagedInstallDir());
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    for (int nStart = 0; nStart < 2; ++nStart) {
+        SCOPED_TRACE(nStart == 0 ? "first start" : "second start");
+        CHostApp app;
+        app.m_nStoreCapacity = 1024;
+        app.m_strProgramPath = QStringLiteral("/usr/bin/noverascope");
+        ASSERT_TRUE(app.InitInstance({}));
+        if (nStart == 0) {
+            ASSERT_NE(app.CacheRefresher(), nullptr);
+            EXPECT_EQ(app.CacheRefresher()->Started(), 2);
+            ASSERT_TRUE(app.CacheRefresher()->WaitForFinished(60000));
+        } else {
+            // Nothing changed and both caches are there: nothing runs.
+            EXPECT_EQ(app.CacheRefresher(), nullptr);
+        }
+        EXPECT_EQ(GlobOfTka(), TKA_MIME_TYPE);
+        EXPECT_EQ(EntriesOfType(), "noverascope.desktop;");
+    }
+    SetInstallDir(strOldInstall);
 }

@@ -97,6 +97,11 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnOpenFile),
     VIEW_HOOK(m_fnAskOpenFileName),
     VIEW_HOOK(m_fnAskSaveFileName),
+    // Printing.
+    VIEW_HOOK(m_fnPrintFile),
+    VIEW_HOOK(m_fnBeforePrintDialog), // Personal Information (also Save For Printing)
+    VIEW_HOOK(m_fnOpenPrintTarget),   // the print dialog, or the default printer
+    VIEW_HOOK(m_fnPrintClock),
     // The frame's toolbars.
     CHook{"ToolbarHost()", [](const CHostView& v) { return v.ToolbarHost() != nullptr; }},
 };
@@ -106,7 +111,6 @@ const CHook kInstalled[] = {
 const CHook kNotYetInstalled[] = {
     VIEW_HOOK(m_afnTool[0]),           // Input My Own Data Mode
     VIEW_HOOK(m_afnTool[5]),           // Invert Data
-    VIEW_HOOK(m_fnPrintFile),          // printing
     VIEW_HOOK(m_fnStopSoundGenerator), // sound generation
 };
 #undef VIEW_HOOK
@@ -120,8 +124,6 @@ const std::vector<int> kUnbuiltCommands[] = {
     {ID_CONVERT_TO_POCKET_EXCEL},
     // Capture-file transfer over the network.
     {ID_SET_SERVER_ADDRESS, ID_SEND_GRAPH_VIA_WLAN},
-    // Printing.
-    {ID_PRINT, ID_FILE_PRINT},
     // Sound generation, and the conversion of a graph to sound.
     {ID_GENERATE_SOUND, ID_SPEAKER_ON, ID_SPEAKER_OFF, ID_CONVERT_GRAPH_TO_SOUND},
     // Sound playback and the microphone.
@@ -238,7 +240,10 @@ TEST_F(CProgramFixture, ACommandGetsOutOfTheListWhenItsHandlerIsInstalled) {
     ASSERT_TRUE(m_bStarted);
     int nRuns = 0;
     View().SetCommandHandler(ID_OPEN_SPECIAL, [&] { ++nRuns; });
-    View().m_fnPrintFile = [&] { ++nRuns; };
+    View().m_fnPrintFile = [&] {
+        ++nRuns;
+        return CPrintOutcome{};
+    };
     const std::vector<int> anUnbuilt = View().UnbuiltCommandIds();
     for (int nId : {ID_OPEN_SPECIAL, ID_PRINT, ID_FILE_PRINT})
         EXPECT_EQ(std::count(anUnbuilt.begin(), anUnbuilt.end(), nId), 0) << nId;
@@ -353,6 +358,14 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              int nType = 0;
              EXPECT_EQ(v.m_fnAskSaveFileName(m_install.File("run1"), nType), "");
          }},
+        {"m_fnBeforePrintDialog", "CBeforePrintDlg",
+         [&] {
+             CPrintHeader header;
+             header.astrPrintInfo = {"9B", "Ann", "c", "t"};
+             EXPECT_FALSE(v.m_fnBeforePrintDialog(header));
+             EXPECT_EQ(header.astrPrintInfo[PRINT_NAME], "Ann");
+         }},
+        {"m_fnOpenPrintTarget", "QPrintDialog", [&] { EXPECT_EQ(v.m_fnOpenPrintTarget(false), nullptr); }},
         {"m_fnRunBt4Select", "DlgBt4Select", [&] { EXPECT_FALSE(v.m_fnRunBt4Select()); }},
         {"m_fnRunBt2Select", "DlgBt2Select", [&] { EXPECT_FALSE(v.m_fnRunBt2Select()); }},
         {"m_fnRunBt4RateTime", "DlgBt4RateTime", [&] { EXPECT_FALSE(v.m_fnRunBt4RateTime()); }},

@@ -46,7 +46,12 @@ struct CStartupFixture : ::testing::Test {
                                  .arg(view.m_strCurrentFile, view.m_strFileName)
                                  .arg(view.m_bOpenFromCommandLine);
             };
-            view.m_fnPrintFile = [&astrCalls] { astrCalls << QStringLiteral("print"); };
+            view.m_fnPrintFile = [&astrCalls] {
+                astrCalls << QStringLiteral("print");
+                CPrintOutcome outcome;
+                outcome.eResult = CPrintOutcome::Printed;
+                return outcome;
+            };
         };
         return app.InitInstance(astrArgs);
     }

@@ -112,9 +112,21 @@ TEST(DCEx, TextWithLineFeedIsMeasuredAsBlock) {
     EXPECT_NEAR(one.cy, 20, 1);
 }
 
+TEST(DCEx, NegativeHeightIsTheCharacterHeight) {
+    // -15 points at 600 dpi (u = 8): a font of 120 pixels, as a negative
+    // height asks for; a positive height is the cell height, a little more.
+    for (const int nHeight : {-120, -20, -1}) {
+        SCOPED_TRACE(nHeight);
+        EXPECT_EQ(PixelSizeForCellHeight(nHeight), -nHeight);
+    }
+    EXPECT_LT(PixelSizeForCellHeight(120), 120);
+}
+
 TEST(DCEx, WindowsFacesMapToTheOneGraphFamily) {
     EXPECT_EQ(MapFontFace(QStringLiteral("Arial Unicode MS")), GraphFontFamily());
     EXPECT_EQ(MapFontFace(QStringLiteral("Arial")), GraphFontFamily());
+    // The printed page's header and label face.
+    EXPECT_EQ(MapFontFace(QStringLiteral("Trebuchet MS")), GraphFontFamily());
     EXPECT_EQ(MapFontFace(QStringLiteral("Courier New")), QStringLiteral("Courier New"));
     const QString old = GraphFontFamily();
     SetGraphFontFamily(QStringLiteral("Noto Sans"));

@@ -202,7 +202,10 @@ TEST_F(CViewFixture, CommandsGoToTheirHandlers) {
     CHostView view(nullptr, SMALL_STORE);
     int nOpen = 0, nPrint = 0, nOther = 0;
     view.m_fnOpenFile = [&] { ++nOpen; };
-    view.m_fnPrintFile = [&] { ++nPrint; };
+    view.m_fnPrintFile = [&] {
+        ++nPrint;
+        return CPrintOutcome{};
+    };
     EXPECT_TRUE(view.OnCommand(ID_OPEN_FILE));
     EXPECT_TRUE(view.OnCommand(ID_FILE_OPEN));
     EXPECT_TRUE(view.OnCommand(ID_PRINT));

@@ -34,4 +34,15 @@ inline const QString WriteFailed = QStringLiteral("Cannot save %1.\n%2");
 inline const QString Saturated = QStringLiteral(
     "%1\n%2 sample(s) did not fit into 16 bits and were saved as the nearest value that fits.");
 inline const QString ExportFailed = QStringLiteral("Cannot export %1.\n%2");
+
+// Pocket Excel export.
+inline const QString PocketExcelFilter = QStringLiteral("Pocket Excel Files (*.pxl)|*.pxl||");
+inline const QString PocketExcelTooMuch = QStringLiteral("Only the first 16380 data are stored!");
+inline const QString PocketExcelTooMuchCaption = QStringLiteral("Too much data");
+
+// Open Special.
+inline const QString OpenSpecialHeaderError = QStringLiteral("VKRBFX header error");
+inline const QString OpenSpecialNotSame = QStringLiteral("Sample rate and duration not the same!");
+inline const QString NoSensor = QStringLiteral("No Sensor");
+inline const QString OpenSpecialFilter = QStringLiteral("TKA File (*.tka)|*.tka||");
 } // namespace FileMsg

@@ -45,4 +45,22 @@ inline const QString OpenSpecialHeaderError = QStringLiteral("VKRBFX header erro
 inline const QString OpenSpecialNotSame = QStringLiteral("Sample rate and duration not the same!");
 inline const QString NoSensor = QStringLiteral("No Sensor");
 inline const QString OpenSpecialFilter = QStringLiteral("TKA File (*.tka)|*.tka||");
+
+// Sending a capture to a receiver.
+inline const QString ServerAddressCaption = QStringLiteral("Set Server Address");
+inline const QString ServerAddressPrompt = QStringLiteral("Enter IP Address please...");
+inline const QString ServerAddressPlainText =
+    QStringLiteral("The capture goes to this computer as it is, unencrypted, with the name, class and "
+                   "comments entered for printing: anyone on the network between can read it.");
+/// %1 the address as typed.
+inline const QString ServerAddressInvalid = QStringLiteral(
+    "\"%1\" is not an address.\nEnter an IPv4 or IPv6 address or a host name (at most 253 characters).");
+inline const QString TransferTimeOut = QStringLiteral("Send file time out, please try again.");
+inline const QString TransferSourceError = QStringLiteral("Something wrong with opening source file");
+inline const QString TransferFinish = QStringLiteral("Transfer finish");
+/// %1 the address, %2 the reason.
+inline const QString TransferFailed = QStringLiteral("The capture was not sent to %1: %2.");
+inline const QString TransferNoAddress = QStringLiteral("No server address is set.\nSet Server IP Address first.");
+/// %1 the address.
+inline const QString TransferProgress = QStringLiteral("Sending the capture to %1 ...");
 } // namespace FileMsg

@@ -77,6 +77,7 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     SetCommandHandler(ID_CLOSE, [this] { OnAppExit(); });
     SetCommandHandler(ID_APP_EXIT, [this] { OnAppExit(); });
     InitFileCommands();
+    InitFileTools();
     InitAnalysis();
     // The tools read the display's axes and layout; table mode paints the tables.
     m_fnFillToolContext = [this](CToolContext& ctx) {

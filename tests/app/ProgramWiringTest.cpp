@@ -97,6 +97,11 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnOpenFile),
     VIEW_HOOK(m_fnAskOpenFileName),
     VIEW_HOOK(m_fnAskSaveFileName),
+    // Open Special, Pocket Excel, sending a capture.
+    VIEW_HOOK(m_fnChooseOpenSpecial),
+    VIEW_HOOK(m_fnAskPocketExcelFileName),
+    VIEW_HOOK(m_fnAskServerAddress),
+    VIEW_HOOK(m_fnMakeTcpLink),
     // The frame's toolbars.
     CHook{"ToolbarHost()", [](const CHostView& v) { return v.ToolbarHost() != nullptr; }},
 };
@@ -114,12 +119,6 @@ const CHook kNotYetInstalled[] = {
 // Commands that still run only the do-nothing default because their feature
 // is not built yet; a feature that gets built removes its line.
 const std::vector<int> kUnbuiltCommands[] = {
-    // Open Special.
-    {ID_OPEN_SPECIAL},
-    // Pocket Excel export.
-    {ID_CONVERT_TO_POCKET_EXCEL},
-    // Capture-file transfer over the network.
-    {ID_SET_SERVER_ADDRESS, ID_SEND_GRAPH_VIA_WLAN},
     // Printing.
     {ID_PRINT, ID_FILE_PRINT},
     // Sound generation, and the conversion of a graph to sound.
@@ -353,6 +352,10 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              int nType = 0;
              EXPECT_EQ(v.m_fnAskSaveFileName(m_install.File("run1"), nType), "");
          }},
+        {"m_fnChooseOpenSpecial", "COpenSpecial", [&] { EXPECT_FALSE(v.m_fnChooseOpenSpecial()); }},
+        {"m_fnAskPocketExcelFileName", "QFileDialog",
+         [&] { EXPECT_EQ(v.m_fnAskPocketExcelFileName(m_install.File("run1.pxl")), ""); }},
+        {"m_fnAskServerAddress", "CServerAddDlg", [&] { EXPECT_FALSE(v.m_fnAskServerAddress("10.0.0.2")); }},
         {"m_fnRunBt4Select", "DlgBt4Select", [&] { EXPECT_FALSE(v.m_fnRunBt4Select()); }},
         {"m_fnRunBt2Select", "DlgBt2Select", [&] { EXPECT_FALSE(v.m_fnRunBt2Select()); }},
         {"m_fnRunBt4RateTime", "DlgBt4RateTime", [&] { EXPECT_FALSE(v.m_fnRunBt4RateTime()); }},

@@ -150,5 +150,9 @@ bool BuildOpenSpecialCapture(const COpenSpecialChoice& choice, int nCapacity, CC
         if (block.size() > static_cast<std::size_t>(nCount)) block.resize(static_cast<std::size_t>(nCount));
     out.nSampleCount = nCount;
     out.nChannelCombo = CGraphPipeline::ChannelCombination(abOn);
+    // The stretch step of a capture just cleared: the five steps the view
+    // runs after loading it go once round and end on the sensors' whole
+    // ranges, with an autoscale as the next Stretch.
+    out.nStretchStep = 0;
     return true;
 }

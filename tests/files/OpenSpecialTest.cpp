@@ -211,8 +211,10 @@ TEST_F(COpenSpecialFixture, TheCombinedCaptureHoldsTheChosenChannels) {
         EXPECT_EQ(d.SampleAt(3, i), Value(3, 1, i));
     }
     // A fresh object: nothing but the header and the blocks; the sections
-    // are those of an empty capture.
-    EXPECT_EQ(CaptureFileSectionBytes(d), CaptureFileSectionBytes(CCaptureFileData{}));
+    // are those of an empty capture, with the stretch step of one just cleared.
+    CCaptureFileData empty;
+    empty.nStretchStep = 0;
+    EXPECT_EQ(CaptureFileSectionBytes(d), CaptureFileSectionBytes(empty));
 
     // A bad later file ends the whole build with its message.
     CFileBuilder badData;

@@ -140,6 +140,13 @@ TEST_F(CViewFileToolsFixture, OpenSpecialCombinesChannelsOfThreeFiles) {
         EXPECT_EQ(v.CaptureOrderSample(1, i), 2000 + 20 + i);
         EXPECT_EQ(v.CaptureOrderSample(2, i), 3000 + 30 + i);
     }
+    // Five stretch steps go once round: the channels show their sensors'
+    // whole range, and the next Stretch autoscales.
+    EXPECT_EQ(v.m_nStretchStep, 1);
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_DOUBLE_EQ(v.m_adYMin[ch], v.m_aChannelUnit[ch].fMin) << ch;
+        EXPECT_DOUBLE_EQ(v.m_adYMax[ch], v.m_aChannelUnit[ch].fMax) << ch;
+    }
     // The combined file holds nothing of the capture shown before.
     CCaptureFileData d;
     QString strError;

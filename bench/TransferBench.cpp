@@ -27,7 +27,8 @@ namespace {
 
 // A full capture: four channels of the store's 12,000,000 samples (the smoke
 // run of the test suite sends a small file).
-const qint64 FILE_BYTES = qEnvironmentVariableIsSet("NOVERASCOPE_BENCH_SMOKE") ? (1 << 20) : 8LL * 12000000 + 64;
+const qint64 FILE_BYTES =
+    qEnvironmentVariableIsSet("NOVERASCOPE_BENCH_SMOKE") ? (1 << 20) : 8LL * 12000000 + 64;
 
 const QString& CaptureFile() {
     static QTemporaryDir dir;
@@ -87,8 +88,10 @@ private:
 
 void AddMinMax(benchmark::internal::Benchmark* b) {
     b->Repetitions(qEnvironmentVariableIsSet("NOVERASCOPE_BENCH_SMOKE") ? 1 : 5)
-        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics(
+            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
 }
@@ -163,8 +166,8 @@ void BM_PlainLoopbackWrite(benchmark::State& st) {
         st.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         if (receiver.m_nBytes != bytes.size()) st.SkipWithError("the write did not complete");
     }
-    st.counters["MB_per_s"] =
-        benchmark::Counter(static_cast<double>(bytes.size()) * st.iterations() / 1e6, benchmark::Counter::kIsRate);
+    st.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(bytes.size()) * st.iterations() / 1e6,
+                                                 benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainLoopbackWrite)->Apply(AddMinMax);
 

@@ -60,7 +60,8 @@ inline const QString TransferSourceError = QStringLiteral("Something wrong with 
 inline const QString TransferFinish = QStringLiteral("Transfer finish");
 /// %1 the address, %2 the reason.
 inline const QString TransferFailed = QStringLiteral("The capture was not sent to %1: %2.");
-inline const QString TransferNoAddress = QStringLiteral("No server address is set.\nSet Server IP Address first.");
+inline const QString TransferNoAddress =
+    QStringLiteral("No server address is set.\nSet Server IP Address first.");
 /// %1 the address.
 inline const QString TransferProgress = QStringLiteral("Sending the capture to %1 ...");
 } // namespace FileMsg

@@ -65,7 +65,8 @@ void CFileTransfer::Pump() {
         if (nRead == 0) break;
         const long long nTaken = m_pLink->Write(buf.data(), nRead);
         if (nTaken < 0) {
-            Fail(FileMsg::TransferFailed.arg(m_strAddress, QStringLiteral("the connection did not take the data")));
+            Fail(FileMsg::TransferFailed.arg(m_strAddress,
+                                             QStringLiteral("the connection did not take the data")));
             return;
         }
         m_nQueued += nTaken;
@@ -76,7 +77,8 @@ void CFileTransfer::Pump() {
         }
         if (nTaken == 0) break;
     }
-    if (m_eState == EState::Sending && m_nSent >= m_nTotal && m_nQueued >= m_nTotal && m_pLink->BytesToWrite() == 0) {
+    if (m_eState == EState::Sending && m_nSent >= m_nTotal && m_nQueued >= m_nTotal &&
+        m_pLink->BytesToWrite() == 0) {
         // Every byte has gone out: the close tells the receiver the file is complete.
         m_eState = EState::Closing;
         m_timer.start(m_nStallTimeoutMs);
@@ -127,7 +129,8 @@ void CFileTransfer::OnTimeout() {
         return;
     case EState::Sending:
     case EState::Closing:
-        Fail(FileMsg::TransferFailed.arg(m_strAddress, QStringLiteral("nothing went out for %1 s").arg(m_nStallTimeoutMs / 1000.0)));
+        Fail(FileMsg::TransferFailed.arg(
+            m_strAddress, QStringLiteral("nothing went out for %1 s").arg(m_nStallTimeoutMs / 1000.0)));
         return;
     }
 }

@@ -41,7 +41,8 @@ void HeaderOf(const CCaptureFileData& data, COpenSpecialHeader& header) {
 
 } // namespace
 
-bool ReadOpenSpecialHeader(const QString& strPath, int nCapacity, COpenSpecialHeader& header, QString& strError) {
+bool ReadOpenSpecialHeader(const QString& strPath, int nCapacity, COpenSpecialHeader& header,
+                           QString& strError) {
     auto pData = std::make_unique<CCaptureFileData>();
     if (!ReadForOpenSpecial(strPath, nCapacity, *pData, strError)) return false;
     HeaderOf(*pData, header);
@@ -54,7 +55,8 @@ void COpenSpecialState::FormatChannelName(int nSlot, int nCode) {
     int nGroup0 = 0, nId = 0, nPosition = 0;
     // A code no record names has no name: the slot shows "No Sensor", not
     // the name another file left there.
-    if (nCode <= 0 || !m_pCatalogue || !m_pCatalogue->FindSensorByCode(nCode, strName, nGroup0, nId, nPosition)) {
+    if (nCode <= 0 || !m_pCatalogue ||
+        !m_pCatalogue->FindSensorByCode(nCode, strName, nGroup0, nId, nPosition)) {
         m_strChannelName[nSlot] = FileMsg::NoSensor;
         return;
     }

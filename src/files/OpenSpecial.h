@@ -33,7 +33,8 @@ struct COpenSpecialHeader {
 
 /// Reads a file through the bounded reader. False with the message to show
 /// (empty when the file cannot be opened: nothing is said then).
-bool ReadOpenSpecialHeader(const QString& strPath, int nCapacity, COpenSpecialHeader& header, QString& strError);
+bool ReadOpenSpecialHeader(const QString& strPath, int nCapacity, COpenSpecialHeader& header,
+                           QString& strError);
 
 /// The state of the Open Special dialog, without its widgets.
 class COpenSpecialState {

@@ -61,7 +61,8 @@ public:
         // and a reset may throw away the end of the file at the receiver.
         m_pSocket->flush();
         m_bWriteShut = true;
-        if (::shutdown(static_cast<int>(m_pSocket->socketDescriptor()), SHUT_WR) != 0) m_pSocket->disconnectFromHost();
+        if (::shutdown(static_cast<int>(m_pSocket->socketDescriptor()), SHUT_WR) != 0)
+            m_pSocket->disconnectFromHost();
     }
     void Abort() override {
         m_pSocket->disconnect();
@@ -77,7 +78,8 @@ bool IsHostLabel(const QString& str) {
     if (str.isEmpty() || str.size() > 63 || str.startsWith('-') || str.endsWith('-')) return false;
     for (QChar c : str) {
         const char16_t u = c.unicode();
-        const bool bOk = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-';
+        const bool bOk =
+            (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-';
         if (!bOk) return false;
     }
     return true;

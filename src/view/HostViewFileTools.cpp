@@ -57,13 +57,14 @@ void CHostView::OnOpenSpecial() {
     }
     // The combined capture replaces the one on screen: unsaved data is asked
     // about first, as Open does.
-    if (!m_bDataSaved &&
-        Notifier().Ask(FileMsg::OpenNotSaved, ENotifyButtons::YesNo, ENotifyIcon::Question) == ENotifyAnswer::No) {
+    if (!m_bDataSaved && Notifier().Ask(FileMsg::OpenNotSaved, ENotifyButtons::YesNo,
+                                        ENotifyIcon::Question) == ENotifyAnswer::No) {
         update();
         OnFileSaveAs();
         return;
     }
-    const std::optional<COpenSpecialChoice> choice = m_fnChooseOpenSpecial ? m_fnChooseOpenSpecial() : std::nullopt;
+    const std::optional<COpenSpecialChoice> choice =
+        m_fnChooseOpenSpecial ? m_fnChooseOpenSpecial() : std::nullopt;
     if (!choice) {
         update();
         return;
@@ -111,12 +112,14 @@ void CHostView::OnOpenSpecial() {
 void CHostView::OnConvertToPocketExcel() {
     // A running capture stops first; the export follows its end.
     WhenCaptureIdle([this] {
-        QString strProposed =
-            m_strCurrentFile.isEmpty() ? JoinPath(m_strDataFolder, QStringLiteral("filename")) : m_strCurrentFile;
+        QString strProposed = m_strCurrentFile.isEmpty()
+                                  ? JoinPath(m_strDataFolder, QStringLiteral("filename"))
+                                  : m_strCurrentFile;
         // The capture's own name, as a workbook: never the capture file itself.
         if (!FileExtension(strProposed).isEmpty()) strProposed.truncate(strProposed.lastIndexOf('.'));
         strProposed += QStringLiteral(".pxl");
-        const QString strPath = m_fnAskPocketExcelFileName ? m_fnAskPocketExcelFileName(strProposed) : QString();
+        const QString strPath =
+            m_fnAskPocketExcelFileName ? m_fnAskPocketExcelFileName(strProposed) : QString();
         if (strPath.isEmpty()) return;
         m_strCurrentFile = strPath;
         WritePocketExcelFile();
@@ -140,7 +143,8 @@ bool CHostView::WritePocketExcelFile() {
 // --- Sending a capture -------------------------------------------------------------------------
 
 void CHostView::OnSetServerAddress() {
-    const std::optional<QString> answer = m_fnAskServerAddress ? m_fnAskServerAddress(m_strServerAddress) : std::nullopt;
+    const std::optional<QString> answer =
+        m_fnAskServerAddress ? m_fnAskServerAddress(m_strServerAddress) : std::nullopt;
     if (answer) {
         const QString strAddress = answer->trimmed();
         if (IsValidServerAddress(strAddress)) {
@@ -148,8 +152,9 @@ void CHostView::OnSetServerAddress() {
             m_strServerAddress = strAddress;
             m_AddressList.prepend(strAddress);
         } else {
-            Notifier().ShowMessage(FileMsg::ServerAddressInvalid.arg(strAddress.left(MAX_SERVER_ADDRESS_CHARS + 1)),
-                                   ENotifyIcon::Error);
+            Notifier().ShowMessage(
+                FileMsg::ServerAddressInvalid.arg(strAddress.left(MAX_SERVER_ADDRESS_CHARS + 1)),
+                ENotifyIcon::Error);
         }
     }
     update();

@@ -130,7 +130,8 @@ TEST_F(CTransferFixture, EveryOtherEndNamesItsReasonAndTheAddress) {
         m_transfer.m_nConnectTimeoutMs = 20;
         m_transfer.m_nStallTimeoutMs = 20;
         m_transfer.m_nMaxInFlight = TRANSFER_CHUNK_SIZE;
-        const QString strFile = c.eHow == NoSource ? m_dir.File("none.tka") : m_dir.Write("s.tka", Pattern(50000));
+        const QString strFile =
+            c.eHow == NoSource ? m_dir.File("none.tka") : m_dir.Write("s.tka", Pattern(50000));
         ASSERT_TRUE(m_transfer.Start(strFile, "10.1.2.3", TRANSFER_PORT, true));
         if (c.eHow == Refused) m_pFake->FireError("Connection refused");
         if (c.eHow != Refused && c.eHow != NoAnswer && c.eHow != NoSource) {
@@ -211,7 +212,8 @@ private:
     void Tick() {
         if (!m_pSocket || m_bClosed || !m_pSocket->isOpen()) return;
         if (m_eKind == Slow) m_received += m_pSocket->read(4096);
-        if (m_eKind == Flood && m_pSocket->bytesToWrite() < (1 << 20)) m_pSocket->write(QByteArray(1 << 16, 'x'));
+        if (m_eKind == Flood && m_pSocket->bytesToWrite() < (1 << 20))
+            m_pSocket->write(QByteArray(1 << 16, 'x'));
     }
 
     EKind m_eKind;

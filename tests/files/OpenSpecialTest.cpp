@@ -82,19 +82,35 @@ int COpenSpecialFixture::Combo(const std::array<bool, CHANNEL_COUNT>& abOn) {
     // The combination codes of the capture-file header.
     const int nMask = (abOn[0] ? 1 : 0) | (abOn[1] ? 2 : 0) | (abOn[2] ? 4 : 0) | (abOn[3] ? 8 : 0);
     switch (nMask) {
-    case 1: case 2: case 4: case 8: return 0;
-    case 3: return 1;
-    case 5: return 2;
-    case 9: return 3;
-    case 6: return 5;
-    case 10: return 6;
-    case 12: return 7;
-    case 7: return 4;
-    case 11: return 8;
-    case 13: return 9;
-    case 14: return 10;
-    case 15: return 11;
-    default: return -1;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+        return 0;
+    case 3:
+        return 1;
+    case 5:
+        return 2;
+    case 9:
+        return 3;
+    case 6:
+        return 5;
+    case 10:
+        return 6;
+    case 12:
+        return 7;
+    case 7:
+        return 4;
+    case 11:
+        return 8;
+    case 13:
+        return 9;
+    case 14:
+        return 10;
+    case 15:
+        return 11;
+    default:
+        return -1;
     }
 }
 
@@ -127,8 +143,9 @@ TEST_F(COpenSpecialFixture, ChoosingGraphsInOrder) {
     m_nAnswer = 3;
     s.BrowseGraph(1, strFour);
     ASSERT_EQ(m_aAsked.size(), 1u);
-    EXPECT_EQ(m_aAsked[0], (std::array<QString, 4>{QStringLiteral("Ch1: ") + TemperatureName(), "No Sensor",
-                                                   "No Sensor", QStringLiteral("Ch4: ") + TemperatureName()}));
+    EXPECT_EQ(m_aAsked[0],
+              (std::array<QString, 4>{QStringLiteral("Ch1: ") + TemperatureName(), "No Sensor", "No Sensor",
+                                      QStringLiteral("Ch4: ") + TemperatureName()}));
     EXPECT_EQ(s.Choice().anChannel[1], 3);
     EXPECT_EQ(s.m_strChannelText[1], QStringLiteral("Ch4: ") + TemperatureName());
 
@@ -161,8 +178,10 @@ TEST_F(COpenSpecialFixture, FilesThatDoNotFitAreRefusedWithTheirMessage) {
         {Write("faster.tka", 2, {{0, TEMPERATURE}}, 40, 1000, 20), FileMsg::OpenSpecialNotSame},
         {m_dir.Write("magic.tka", badMagic.Bytes()), FileMsg::OpenSpecialHeaderError},
         {m_dir.Write("data.tka", badData.Bytes()), FileMsg::DataHeaderError},
-        {m_dir.Write("combo.tka", badCombo.Bytes()), FileMsg::Damaged.arg(m_dir.File("combo.tka"), "channel combination 12")},
-        {m_dir.Write("count.tka", badCount.Bytes()), FileMsg::Damaged.arg(m_dir.File("count.tka"), "-5 samples per channel")},
+        {m_dir.Write("combo.tka", badCombo.Bytes()),
+         FileMsg::Damaged.arg(m_dir.File("combo.tka"), "channel combination 12")},
+        {m_dir.Write("count.tka", badCount.Bytes()),
+         FileMsg::Damaged.arg(m_dir.File("count.tka"), "-5 samples per channel")},
         {m_dir.File("missing.tka"), QString()},
     };
     for (const CCase& c : cases) {

@@ -21,19 +21,19 @@ QByteArray Hex(const char* psz) {
 }
 
 // The workbook header and sheet start, field by field as the format gives them.
-const QByteArray kPrefix = Hex("09 0F01 0500"                       // BOF 271, 5
-                               "42 E404"                            // CODEPAGE 1252
-                               "8C 0100 0100"                       // COUNTRY 1, 1
-                               "3D 1F00 0000"                       // WINDOW1 31, 0
-                               "31 C800 0000 FF00 9001 0000 00 0000 00 06" // FONT
-                               "5400 6100 6800 6F00 6D00 6100"      // "Tahoma"
+const QByteArray kPrefix = Hex("09 0F01 0500"                                           // BOF 271, 5
+                               "42 E404"                                                // CODEPAGE 1252
+                               "8C 0100 0100"                                           // COUNTRY 1, 1
+                               "3D 1F00 0000"                                           // WINDOW1 31, 0
+                               "31 C800 0000 FF00 9001 0000 00 0000 00 06"              // FONT
+                               "5400 6100 6800 6F00 6D00 6100"                          // "Tahoma"
                                "E0 0000 0000 FFFFFFFF 0200 3000 FF00 FF00 FFFFFFFF0000" // XF
-                               "85 00 06"                           // BOUNDSHEET
-                               "0A"                                 // EOF
-                               "09 0F01 1000"                       // BOF 271, 16
-                               "55 0000 000C 0000"                  // DEFCOLWIDTH 0, 3072, 0
-                               "7D 0000 0000 0007 0000 00"          // COLINFO
-                               "25 0000 FF00");                     // DEFAULTROWHEIGHT 0, 255
+                               "85 00 06"                                               // BOUNDSHEET
+                               "0A"                                                     // EOF
+                               "09 0F01 1000"                                           // BOF 271, 16
+                               "55 0000 000C 0000"         // DEFCOLWIDTH 0, 3072, 0
+                               "7D 0000 0000 0007 0000 00" // COLINFO
+                               "25 0000 FF00");            // DEFAULTROWHEIGHT 0, 255
 // WINDOW2, SELECTION three times, EOF.
 const QByteArray kSuffix = Hex("3E 0000 00 0000"
                                "1D 0000 00 0000 00 0000 00"
@@ -87,13 +87,15 @@ CRecords Walk(const QByteArray& bytes) {
     const qsizetype nEnd = bytes.size() - kSuffix.size();
     while (i < nEnd) {
         const auto kind = static_cast<unsigned char>(bytes[i]);
-        const int nRow = static_cast<unsigned char>(bytes[i + 1]) | (static_cast<unsigned char>(bytes[i + 2]) << 8);
+        const int nRow =
+            static_cast<unsigned char>(bytes[i + 1]) | (static_cast<unsigned char>(bytes[i + 2]) << 8);
         const int nColumn = static_cast<unsigned char>(bytes[i + 3]);
         r.nMaxRow = std::max(r.nMaxRow, nRow);
         r.nMaxColumn = std::max(r.nMaxColumn, nColumn);
         if (kind == 0x04) {
             ++r.nLabels;
-            const int n = static_cast<unsigned char>(bytes[i + 6]) | (static_cast<unsigned char>(bytes[i + 7]) << 8);
+            const int n =
+                static_cast<unsigned char>(bytes[i + 6]) | (static_cast<unsigned char>(bytes[i + 7]) << 8);
             i += 8 + 2 * n;
         } else if (kind == 0x03) {
             ++r.nNumbers;
@@ -113,7 +115,8 @@ TEST(PocketExcel, RecordsAroundTheCellsAndTheHeadingCells) {
     const QByteArray bytes = PocketExcelBytes(Capture({true, false, false, false}, 2));
     ASSERT_TRUE(bytes.startsWith(kPrefix)) << bytes.toHex(' ').toStdString();
     ASSERT_TRUE(bytes.endsWith(kSuffix));
-    QByteArray cells = Label(0, 0, "Time") + Label(1, 0, "(ms)") + Label(0, 1, "Channel 1") + Label(1, 1, "(V)");
+    QByteArray cells =
+        Label(0, 0, "Time") + Label(1, 0, "(ms)") + Label(0, 1, "Channel 1") + Label(1, 1, "(V)");
     cells += Number(2, 0, 0.0) + Number(2, 1, 10.0) + Number(3, 0, 1.0) + Number(3, 1, 10.5);
     EXPECT_EQ(bytes.toHex(' '), (kPrefix + cells + kSuffix).toHex(' '));
     // "Time" as the records carry it.
@@ -152,8 +155,8 @@ TEST(PocketExcel, AtMost16380RowsAndTheMessageOnlyBeyond) {
         const QString strPath = dir.File(QStringLiteral("s%1.pxl").arg(nSamples));
         bool bCutShort = true;
         QString strError;
-        ASSERT_TRUE(WritePocketExcelFileData(strPath, Capture({true, false, false, false}, nSamples), bCutShort,
-                                             strError))
+        ASSERT_TRUE(WritePocketExcelFileData(strPath, Capture({true, false, false, false}, nSamples),
+                                             bCutShort, strError))
             << strError.toStdString();
         EXPECT_EQ(bCutShort, nSamples > 16380) << nSamples;
         QFile file(strPath);
@@ -172,9 +175,10 @@ TEST(PocketExcel, TimesAreWorkedOutInSinglePrecision) {
         int nSample;
         double dMs;
     };
-    for (const CCase& c : {CCase{1000.0f, 1, 1.0}, CCase{1000.0f, 2, 2.0}, CCase{1.0f / 60.0f, 1, 59999.99609375},
-                           CCase{10.0f, 3, 300.0}}) {
-        const QByteArray bytes = PocketExcelBytes(Capture({false, false, false, false}, c.nSample + 1, c.fRate));
+    for (const CCase& c : {CCase{1000.0f, 1, 1.0}, CCase{1000.0f, 2, 2.0},
+                           CCase{1.0f / 60.0f, 1, 59999.99609375}, CCase{10.0f, 3, 300.0}}) {
+        const QByteArray bytes =
+            PocketExcelBytes(Capture({false, false, false, false}, c.nSample + 1, c.fRate));
         EXPECT_TRUE(bytes.contains(Number(2 + c.nSample, 0, c.dMs))) << c.fRate << " " << c.nSample;
     }
 }
@@ -184,9 +188,13 @@ TEST(PocketExcel, LabelsInTheWesternCodePage) {
         QString strUnit;
         QByteArray text;
     };
-    for (const CCase& c : {CCase{QStringLiteral("Ω"), "(?)"}, CCase{QStringLiteral("°C"), "(\xB0" "C)"},
-                           CCase{QStringLiteral("µA"), "(\xB5" "A)"}, CCase{QStringLiteral("€"), "(\x80)"},
-                           CCase{QStringLiteral("m/s²"), "(m/s\xB2)"}}) {
+    for (const CCase& c :
+         {CCase{QStringLiteral("Ω"), "(?)"},
+          CCase{QStringLiteral("°C"), "(\xB0"
+                                      "C)"},
+          CCase{QStringLiteral("µA"), "(\xB5"
+                                      "A)"},
+          CCase{QStringLiteral("€"), "(\x80)"}, CCase{QStringLiteral("m/s²"), "(m/s\xB2)"}}) {
         CPocketExcelInput in = Capture({true, false, false, false}, 1);
         in.astrUnit[0] = c.strUnit;
         EXPECT_TRUE(PocketExcelBytes(in).contains(Label(1, 1, c.text))) << c.strUnit.toStdString();
@@ -199,7 +207,8 @@ TEST(PocketExcel, AFailedWriteLeavesNoFileAndSaysSo) {
     const QString strMissing = dir.File(QStringLiteral("no/such/folder/x.pxl"));
     bool bCutShort = false;
     QString strError;
-    EXPECT_FALSE(WritePocketExcelFileData(strMissing, Capture({true, false, false, false}, 10), bCutShort, strError));
+    EXPECT_FALSE(
+        WritePocketExcelFileData(strMissing, Capture({true, false, false, false}, 10), bCutShort, strError));
     EXPECT_TRUE(strError.contains(strMissing));
     // A disk that fills up: the old file stays whole and no half file is left.
     const QString strPath = dir.Write(QStringLiteral("old.pxl"), QByteArray("old"));

@@ -270,8 +270,13 @@ TEST_F(CViewFileToolsFixture, ASendGivesTheReceiverExactlyTheBytesSaveAsWrites) 
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray expected = saved.readAll();
 
+    // The receiver on port 8000, where the program sends by default; on a
+    // free port when another program holds 8000 here.
+    EXPECT_EQ(v.m_nTransferPort, 8000);
     QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    if (!server.listen(QHostAddress::LocalHost, TRANSFER_PORT)) {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    }
     QByteArray received;
     bool bClosed = false;
     QFile::Permissions permissions;

@@ -22,7 +22,8 @@ class QRadioButton;
 class COpenSpecial : public QDialog {
     Q_OBJECT
 public:
-    COpenSpecial(QWidget* pParent, const CSensorCatalogue* pCatalogue, int nCapacity, const QString& strFolder);
+    COpenSpecial(QWidget* pParent, const CSensorCatalogue* pCatalogue, int nCapacity,
+                 const QString& strFolder);
 
     /// The file dialog of the Browse buttons (a test answers it); empty: Cancel.
     std::function<QString()> m_fnAskFile;

@@ -65,7 +65,8 @@ void COpenSpecialState::FormatChannelName(int nSlot, int nCode) {
 
 void COpenSpecialState::BrowseGraph(int g, const QString& strPath) {
     if (g < 0 || g >= OPEN_SPECIAL_GRAPHS || !m_abBrowseEnabled[g]) return;
-    m_choice.astrPath[g] = strPath;
+    // The graph takes the new path only with a channel from it: a file that
+    // is refused leaves the graph's earlier choice whole.
     COpenSpecialHeader header;
     QString strError;
     if (!ReadOpenSpecialHeader(strPath, m_nCapacity, header, strError)) {
@@ -99,6 +100,7 @@ void COpenSpecialState::BrowseGraph(int g, const QString& strPath) {
         m_strChannelText[g].clear();
         return;
     }
+    m_choice.astrPath[g] = strPath;
     m_choice.anChannel[g] = nChannel;
     m_strPathText[g] = strPath;
     m_strChannelText[g] = m_strChannelName[nChannel];

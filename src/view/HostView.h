@@ -837,7 +837,7 @@ public:
 private:
     void OnTransferFinished(const CTransferOutcome& outcome);
     std::unique_ptr<CFileTransfer> m_pTransfer;
-    std::vector<std::function<void()>> m_afnTransferIdle;
+    std::vector<std::function<void()>> m_vecTransferWaiters;
     QPointer<CTransferProgressDlg> m_pTransferProgress;
 
 public:

@@ -217,7 +217,7 @@ void CHostView::OnTransferFinished(const CTransferOutcome& outcome) {
     update();
     // What waited for the transfer runs now, in order.
     std::vector<std::function<void()>> afn;
-    afn.swap(m_afnTransferIdle);
+    afn.swap(m_vecTransferWaiters);
     for (auto& fn : afn)
         fn();
 }
@@ -231,10 +231,10 @@ void CHostView::WhenTransferIdle(std::function<void()> fn) {
         fn();
         return;
     }
-    m_afnTransferIdle.push_back(std::move(fn));
+    m_vecTransferWaiters.push_back(std::move(fn));
 }
 
 void CHostView::CancelTransfer() {
-    m_afnTransferIdle.clear();
+    m_vecTransferWaiters.clear();
     if (m_pTransfer) m_pTransfer->Cancel();
 }

@@ -149,6 +149,15 @@ TEST_F(COpenSpecialFixture, ChoosingGraphsInOrder) {
     EXPECT_EQ(s.Choice().anChannel[1], 3);
     EXPECT_EQ(s.m_strChannelText[1], QStringLiteral("Ch4: ") + TemperatureName());
 
+    // A refused file leaves the graph's earlier choice whole.
+    CFileBuilder bad;
+    bad.Raw("VKRBFZ").I32(0).I16(0).I16(TEMPERATURE).I32(100).I32(20).Raw("data").I32(0);
+    s.BrowseGraph(0, m_dir.Write("bad.tka", bad.Bytes()));
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{FileMsg::OpenSpecialHeaderError});
+    notifier.Clear();
+    EXPECT_EQ(s.Choice().astrPath[0], strOne);
+    EXPECT_EQ(s.Choice().anChannel[0], 1);
+
     // Cancel in the channel list leaves the graph as it was.
     m_nAnswer = -1;
     s.BrowseGraph(2, strFour);

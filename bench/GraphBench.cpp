@@ -5,6 +5,8 @@
 #include "graph/ScreenPoints.h"
 #include "graph/ViewPainter.h"
 
+#include "BenchApp.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -132,15 +134,6 @@ void BM_LiveRebuildAfterOneBlock(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_LiveRebuildAfterOneBlock)->Unit(benchmark::kMicrosecond);
-
-QGuiApplication& GuiApp() {
-    static int argc = 1;
-    static char arg0[] = "nv_bench";
-    static char* argv[] = {arg0, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 void PaintBench(benchmark::State& st, bool bMeter) {
     GuiApp();

@@ -36,4 +36,34 @@ inline const QString Saturated = QStringLiteral(
 inline const QString ExportFailed = QStringLiteral("Cannot export %1.\n%2");
 /// %1 the printer or the PDF file, %2 the reason.
 inline const QString PrintFailed = QStringLiteral("The page was not printed on %1.\n%2");
+
+// Pocket Excel export.
+inline const QString PocketExcelFilter = QStringLiteral("Pocket Excel Files (*.pxl)|*.pxl||");
+inline const QString PocketExcelTooMuch = QStringLiteral("Only the first 16380 data are stored!");
+inline const QString PocketExcelTooMuchCaption = QStringLiteral("Too much data");
+
+// Open Special.
+inline const QString OpenSpecialHeaderError = QStringLiteral("VKRBFX header error");
+inline const QString OpenSpecialNotSame = QStringLiteral("Sample rate and duration not the same!");
+inline const QString NoSensor = QStringLiteral("No Sensor");
+inline const QString OpenSpecialFilter = QStringLiteral("TKA File (*.tka)|*.tka||");
+
+// Sending a capture to a receiver.
+inline const QString ServerAddressCaption = QStringLiteral("Set Server Address");
+inline const QString ServerAddressPrompt = QStringLiteral("Enter IP Address please...");
+inline const QString ServerAddressPlainText =
+    QStringLiteral("The capture goes to this computer as it is, unencrypted, with the name, class and "
+                   "comments entered for printing: anyone on the network between can read it.");
+/// %1 the address as typed.
+inline const QString ServerAddressInvalid = QStringLiteral(
+    "\"%1\" is not an address.\nEnter an IPv4 or IPv6 address or a host name (at most 253 characters).");
+inline const QString TransferTimeOut = QStringLiteral("Send file time out, please try again.");
+inline const QString TransferSourceError = QStringLiteral("Something wrong with opening source file");
+inline const QString TransferFinish = QStringLiteral("Transfer finish");
+/// %1 the address, %2 the reason.
+inline const QString TransferFailed = QStringLiteral("The capture was not sent to %1: %2.");
+inline const QString TransferNoAddress =
+    QStringLiteral("No server address is set.\nSet Server IP Address first.");
+/// %1 the address.
+inline const QString TransferProgress = QStringLiteral("Sending the capture to %1 ...");
 } // namespace FileMsg

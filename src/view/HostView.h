@@ -25,6 +25,8 @@
 #include "bluetooth/RfcommLink.h"
 #include "files/CaptureFileState.h"
 #include "files/PrintPage.h"
+#include "files/FileTransfer.h"
+#include "files/OpenSpecial.h"
 #include "platform/DeviceLink.h"
 #include "platform/Notifier.h"
 #include "platform/PostedCalls.h"
@@ -42,6 +44,8 @@
 #include "graph/ViewSettingsState.h"
 #include "view/CommandState.h"
 
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <chrono>
@@ -58,6 +62,7 @@ class IToolbarHost;
 class QKeyEvent;
 class QMouseEvent;
 class QTimer;
+class CTransferProgressDlg;
 
 // The callback interfaces come first: sanitizers check a polymorphic base by
 // its distance from the object's start, and the display state is large.
@@ -792,6 +797,56 @@ private:
 
 public:
     // === end of capture-file section ============================================
+
+    // === Open Special, Pocket Excel, sending a capture (HostViewFileTools.cpp; ====
+    // === the logic is in src/files) ===============================================
+    void InitFileTools();
+    /// Open Special (command 32880): one channel from each of up to four files.
+    void OnOpenSpecial();
+    /// Convert to Pocket Excel file (command 32824).
+    void OnConvertToPocketExcel();
+    /// Writes the shown capture as a workbook to m_strCurrentFile.
+    bool WritePocketExcelFile();
+    /// Set Server IP Address (command 32812).
+    void OnSetServerAddress();
+    /// Send Graph via WLAN (command 32816).
+    void OnSendGraphViaWlan();
+    /// Sends m_strSendFile to m_strServerAddress; the end is reported as a message.
+    void SendFileToServer();
+    /// A capture is being sent.
+    bool TransferRunning() const;
+    /// Runs fn at once when nothing is being sent, else when the transfer ends.
+    void WhenTransferIdle(std::function<void()> fn);
+    /// Ends a transfer that is running (Exit).
+    void CancelTransfer();
+    /// The Open Special dialog (a test answers it): the choice, or nothing on Cancel.
+    std::function<std::optional<COpenSpecialChoice>()> m_fnChooseOpenSpecial;
+    /// The save dialog of the Pocket Excel export: the path, or empty on Cancel.
+    std::function<QString(const QString& strProposed)> m_fnAskPocketExcelFileName;
+    /// The server-address dialog: the text typed, or nothing on Cancel.
+    std::function<std::optional<QString>(const QString& strAddress)> m_fnAskServerAddress;
+    /// Makes the connection of a transfer (the program's QTcpSocket; a test's fake).
+    std::function<std::unique_ptr<ITcpLink>()> m_fnMakeTcpLink;
+    /// The receiver's port.
+    int m_nTransferPort = TRANSFER_PORT;
+    /// The server address as typed; kept only while the program runs.
+    QString m_strServerAddress;
+    /// Every address confirmed, the newest first.
+    QStringList m_AddressList;
+    /// The file being sent (in the private temporary folder, removed after).
+    QString m_strSendFile;
+    /// Timeouts of a transfer (tests shorten them).
+    int m_nTransferConnectTimeoutMs = 10000;
+    int m_nTransferStallTimeoutMs = 15000;
+
+private:
+    void OnTransferFinished(const CTransferOutcome& outcome);
+    std::unique_ptr<CFileTransfer> m_pTransfer;
+    std::vector<std::function<void()>> m_vecTransferWaiters;
+    QPointer<CTransferProgressDlg> m_pTransferProgress;
+
+public:
+    // === end of Open Special, Pocket Excel and transfer section ==================
 
     // === Analyses (HostViewAnalysis.cpp; the logic is in src/analysis) ==========
     /// Installs the analysis commands and the graph commands' analysis hooks (constructor).

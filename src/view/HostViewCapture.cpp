@@ -95,6 +95,11 @@ void CHostView::InitCaptureControl() {
 // --- Start/Stop ------------------------------------------------------------------
 
 void CHostView::OnStartStopCapture() {
+    // A capture being sent goes out first.
+    if (TransferRunning()) {
+        WhenTransferIdle([this] { OnStartStopCapture(); });
+        return;
+    }
     if (m_bOwnDataPlotted) m_bOwnDataPlotted = 0;
     if (m_bTableMode) {
         // The photogate speed table goes back to the graph; the other tables

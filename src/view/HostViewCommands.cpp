@@ -249,6 +249,8 @@ void CHostView::OnAppExit() {
         OnCommand(ID_FILE_SAVE_AS);
         return;
     }
+    // A transfer still running ends with the program.
+    CancelTransfer();
     // Closing the main window ends the program; its teardown stops the reader.
     if (QWidget* pTop = window(); pTop && pTop != this) pTop->close();
 }

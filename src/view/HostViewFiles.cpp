@@ -126,6 +126,11 @@ void CHostView::OnFileOpen() {
 
 void CHostView::OpenCaptureFile() {
     m_bLastOpenFailed = 1;
+    // A capture being sent goes out first.
+    if (TransferRunning()) {
+        WhenTransferIdle([this] { OpenCaptureFile(); });
+        return;
+    }
     // The store must not change under a running capture: Open goes on once it has stopped.
     if (m_bCapturing || IsCaptureChanging()) {
         WhenCaptureIdle([this] { OpenCaptureFile(); });

@@ -102,6 +102,11 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnBeforePrintDialog), // Personal Information (also Save For Printing)
     VIEW_HOOK(m_fnOpenPrintTarget),   // the print dialog, or the default printer
     VIEW_HOOK(m_fnPrintClock),
+    // Open Special, Pocket Excel, sending a capture.
+    VIEW_HOOK(m_fnChooseOpenSpecial),
+    VIEW_HOOK(m_fnAskPocketExcelFileName),
+    VIEW_HOOK(m_fnAskServerAddress),
+    VIEW_HOOK(m_fnMakeTcpLink),
     // The frame's toolbars.
     CHook{"ToolbarHost()", [](const CHostView& v) { return v.ToolbarHost() != nullptr; }},
 };
@@ -118,12 +123,6 @@ const CHook kNotYetInstalled[] = {
 // Commands that still run only the do-nothing default because their feature
 // is not built yet; a feature that gets built removes its line.
 const std::vector<int> kUnbuiltCommands[] = {
-    // Open Special.
-    {ID_OPEN_SPECIAL},
-    // Pocket Excel export.
-    {ID_CONVERT_TO_POCKET_EXCEL},
-    // Capture-file transfer over the network.
-    {ID_SET_SERVER_ADDRESS, ID_SEND_GRAPH_VIA_WLAN},
     // Sound generation, and the conversion of a graph to sound.
     {ID_GENERATE_SOUND, ID_SPEAKER_ON, ID_SPEAKER_OFF, ID_CONVERT_GRAPH_TO_SOUND},
     // Sound playback and the microphone.
@@ -366,6 +365,10 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              EXPECT_EQ(header.astrPrintInfo[PRINT_NAME], "Ann");
          }},
         {"m_fnOpenPrintTarget", "QPrintDialog", [&] { EXPECT_EQ(v.m_fnOpenPrintTarget(false), nullptr); }},
+        {"m_fnChooseOpenSpecial", "COpenSpecial", [&] { EXPECT_FALSE(v.m_fnChooseOpenSpecial()); }},
+        {"m_fnAskPocketExcelFileName", "QFileDialog",
+         [&] { EXPECT_EQ(v.m_fnAskPocketExcelFileName(m_install.File("run1.pxl")), ""); }},
+        {"m_fnAskServerAddress", "CServerAddDlg", [&] { EXPECT_FALSE(v.m_fnAskServerAddress("10.0.0.2")); }},
         {"m_fnRunBt4Select", "DlgBt4Select", [&] { EXPECT_FALSE(v.m_fnRunBt4Select()); }},
         {"m_fnRunBt2Select", "DlgBt2Select", [&] { EXPECT_FALSE(v.m_fnRunBt2Select()); }},
         {"m_fnRunBt4RateTime", "DlgBt4RateTime", [&] { EXPECT_FALSE(v.m_fnRunBt4RateTime()); }},

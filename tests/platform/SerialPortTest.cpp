@@ -299,11 +299,21 @@ TEST(SerialPort, AReadWithoutLimitWaitsForBytesAndEndsOnWakeOrClose) {
     BYTE buf[64];
     auto read = [&] { nResult = port.Read(buf, sizeof buf, SERIAL_WAIT_FOREVER); };
 
-    // Bytes end the wait, and come whole.
-    std::thread first(read);
+    // Bytes end the wait. A terminal may hand over a write in pieces on a
+    // loaded machine, so the reads are added up.
+    int nTotal = 0;
+    std::thread first([&] {
+        while (nTotal < 4) {
+            const int n = port.Read(buf + nTotal, static_cast<int>(sizeof buf) - nTotal, SERIAL_WAIT_FOREVER);
+            if (n <= 0) break;
+            nTotal += n;
+        }
+    });
     pty.Send({0xAA, 0x01, 0x08, 0x55});
     first.join();
-    EXPECT_EQ(nResult, 4);
+    EXPECT_EQ(nTotal, 4);
+    EXPECT_EQ(buf[0], 0xAA);
+    EXPECT_EQ(buf[3], 0x55);
 
     // A wake ends it with nothing read.
     nResult = -2;

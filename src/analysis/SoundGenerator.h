@@ -15,6 +15,17 @@
 
 namespace Sound {
 
+/// The sound commands' messages.
+namespace Text {
+inline const QString StopCaptureFirst = QStringLiteral("Please stop the data capture first.");
+inline const QString NoInputDevice =
+    QStringLiteral("No sound input (microphone) was found.\nConnect one and choose Turn Mic On again.");
+inline const QString NoFreeStimulusChannel =
+    QStringLiteral("All four channels are in use.\nSwitch one off to record the stimulus.");
+inline const QString NoSoundFile = QStringLiteral("There is no sound to play yet.");
+inline const QString SoundCaption = QStringLiteral("Sound Generation");
+} // namespace Text
+
 enum ESoundMode : int {
     SOUND_MODE_SINE = 0,
     SOUND_MODE_PULSE = 1,

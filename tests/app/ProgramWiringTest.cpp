@@ -97,6 +97,13 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnOpenFile),
     VIEW_HOOK(m_fnAskOpenFileName),
     VIEW_HOOK(m_fnAskSaveFileName),
+    // Sound generation, playback and the sound card.
+    VIEW_HOOK(m_fnStopSoundGenerator),
+    VIEW_HOOK(m_fnGenerateSoundDialog),
+    VIEW_HOOK(m_fnMicSensorDialog),
+    CHook{"m_pSoundPlayer", [](const CHostView& v) { return v.m_pSoundPlayer != nullptr; }},
+    CHook{"m_pStimulusPlayer", [](const CHostView& v) { return v.m_pStimulusPlayer != nullptr; }},
+    CHook{"m_pSoundInput", [](const CHostView& v) { return v.m_pSoundInput != nullptr; }},
     // The frame's toolbars.
     CHook{"ToolbarHost()", [](const CHostView& v) { return v.ToolbarHost() != nullptr; }},
 };
@@ -107,7 +114,6 @@ const CHook kNotYetInstalled[] = {
     VIEW_HOOK(m_afnTool[0]),           // Input My Own Data Mode
     VIEW_HOOK(m_afnTool[5]),           // Invert Data
     VIEW_HOOK(m_fnPrintFile),          // printing
-    VIEW_HOOK(m_fnStopSoundGenerator), // sound generation
 };
 #undef VIEW_HOOK
 
@@ -122,10 +128,6 @@ const std::vector<int> kUnbuiltCommands[] = {
     {ID_SET_SERVER_ADDRESS, ID_SEND_GRAPH_VIA_WLAN},
     // Printing.
     {ID_PRINT, ID_FILE_PRINT},
-    // Sound generation, and the conversion of a graph to sound.
-    {ID_GENERATE_SOUND, ID_SPEAKER_ON, ID_SPEAKER_OFF, ID_CONVERT_GRAPH_TO_SOUND},
-    // Sound playback and the microphone.
-    {ID_PLAY_SOUND, ID_PAUSE_SOUND, ID_MIC_ON, ID_MIC_OFF},
 };
 
 struct CProgramFixture : ::testing::Test {
@@ -242,7 +244,7 @@ TEST_F(CProgramFixture, ACommandGetsOutOfTheListWhenItsHandlerIsInstalled) {
     const std::vector<int> anUnbuilt = View().UnbuiltCommandIds();
     for (int nId : {ID_OPEN_SPECIAL, ID_PRINT, ID_FILE_PRINT})
         EXPECT_EQ(std::count(anUnbuilt.begin(), anUnbuilt.end(), nId), 0) << nId;
-    EXPECT_EQ(std::count(anUnbuilt.begin(), anUnbuilt.end(), ID_MIC_ON), 1);
+    EXPECT_EQ(std::count(anUnbuilt.begin(), anUnbuilt.end(), ID_CONVERT_TO_POCKET_EXCEL), 1);
     View().OnCommand(ID_OPEN_SPECIAL);
     View().OnCommand(ID_PRINT);
     EXPECT_EQ(nRuns, 2);
@@ -361,6 +363,18 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              CRemLogSetupModel model(v);
              model.Open();
              v.m_fnRunRemLogSetup(model);
+         }},
+        {"m_fnGenerateSoundDialog", "CGenerateSoundDlg",
+         [&] {
+             Sound::CGenerateSoundModel model;
+             model.m_strMode = Sound::ModeText(Sound::SOUND_MODE_SINE);
+             EXPECT_FALSE(v.m_fnGenerateSoundDialog(model));
+         }},
+        {"m_fnMicSensorDialog", "CMicSelSensor",
+         [&] {
+             int nChoice = 1;
+             v.m_fnMicSensorDialog(nChoice);
+             EXPECT_EQ(nChoice, 1);
          }},
         {"m_fnRunRemLogLoad", "CRemLogLoadDlg",
          [&] {

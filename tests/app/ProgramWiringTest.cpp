@@ -104,6 +104,8 @@ const CHook kInstalled[] = {
     CHook{"m_pSoundPlayer", [](const CHostView& v) { return v.m_pSoundPlayer != nullptr; }},
     CHook{"m_pStimulusPlayer", [](const CHostView& v) { return v.m_pStimulusPlayer != nullptr; }},
     CHook{"m_pSoundInput", [](const CHostView& v) { return v.m_pSoundInput != nullptr; }},
+    // The stimulus sound of the install folder, read ahead of its first use.
+    CHook{"m_stimulusWav", [](const CHostView& v) { return !v.m_stimulusWav.isEmpty(); }},
     // The frame's toolbars.
     CHook{"ToolbarHost()", [](const CHostView& v) { return v.ToolbarHost() != nullptr; }},
 };

@@ -415,3 +415,23 @@ TEST_F(CSoundViewFixture, StimulusChannelIsSetUpOrRefused) {
     EXPECT_EQ(notifier.Texts(), std::vector<QString>{Text::NoFreeStimulusChannel});
     EXPECT_EQ(v.m_abStimulusSound[STIMULUS_PULSE_TRAIN], 0);
 }
+
+TEST(SoundInstallTest, TheShippedDingIsAShortAudibleMonoWav) {
+    QFile file(JoinPath(StagedInstallDir(), "xpding.wav"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray wav = file.readAll();
+    CWavFormat format;
+    ASSERT_TRUE(ParseWavHeader(wav, format));
+    EXPECT_EQ(format.nChannels, 1);
+    EXPECT_EQ(format.nRate, 44100);
+    EXPECT_EQ(format.nBits, 16);
+    // Under half a second, and not silent.
+    EXPECT_GT(format.nDataBytes, 0);
+    EXPECT_LT(format.nDataBytes, 44100);
+    int nPeak = 0;
+    for (qsizetype i = format.nDataOffset; i + 1 < format.nDataOffset + format.nDataBytes; i += 2) {
+        const auto n = static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | (static_cast<uint8_t>(wav[i + 1]) << 8));
+        nPeak = std::max(nPeak, std::abs(static_cast<int>(n)));
+    }
+    EXPECT_GT(nPeak, 8000);
+}

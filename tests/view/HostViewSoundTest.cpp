@@ -430,7 +430,8 @@ TEST(SoundInstallTest, TheShippedDingIsAShortAudibleMonoWav) {
     EXPECT_LT(format.nDataBytes, 44100);
     int nPeak = 0;
     for (qsizetype i = format.nDataOffset; i + 1 < format.nDataOffset + format.nDataBytes; i += 2) {
-        const auto n = static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | (static_cast<uint8_t>(wav[i + 1]) << 8));
+        const auto n =
+            static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | (static_cast<uint8_t>(wav[i + 1]) << 8));
         nPeak = std::max(nPeak, std::abs(static_cast<int>(n)));
     }
     EXPECT_GT(nPeak, 8000);

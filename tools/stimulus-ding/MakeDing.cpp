@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < nSamples; ++i) {
         const double t = static_cast<double>(i) / nRate;
         const double dEnvelope = std::exp(-t * 9.0) * std::min(1.0, i / 40.0);
-        const double d = std::sin(SoundWav::TWO_PI * 1320.0 * t) + 0.35 * std::sin(SoundWav::TWO_PI * 2640.0 * t);
+        const double d =
+            std::sin(SoundWav::TWO_PI * 1320.0 * t) + 0.35 * std::sin(SoundWav::TWO_PI * 2640.0 * t);
         an[static_cast<std::size_t>(i)] = SoundWav::SaturateSample(d * dEnvelope * 14000.0);
     }
     const SoundWav::CSoundResult r =

@@ -4,6 +4,8 @@
 // and the sound card's recording set-up. The view inherits it.
 #include <QString>
 
+#include <atomic>
+
 class CSoundState {
 public:
     /// The harmonics mode was used last (the generator dialog opens in it).
@@ -19,6 +21,8 @@ public:
     /// The sound card's recording rate, and the samples of one 0.2 s block.
     static constexpr int MIC_SAMPLE_RATE = 44100;
     static constexpr int MIC_SAMPLES_PER_TICK = 8820;
+    /// The sound card is recording (read by the reader thread).
+    std::atomic<bool> m_bMicRecording{false};
     /// The caption of the sound card's error messages.
     QString m_strErrorCaption = QStringLiteral("System Error");
 };

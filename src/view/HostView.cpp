@@ -316,8 +316,8 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
         thread.SleepFor(1s);
     }
     // The sound card may hand over several blocks at once: they are all stored now.
-    if (m_bMicMode) {
-        while (m_captureStep.ProcessBlock() && m_bMicMode && m_nSampleCount < m_nTotalSamples) {
+    if (m_bMicRecording) {
+        while (m_captureStep.ProcessBlock() && m_bMicRecording && m_nSampleCount < m_nTotalSamples) {
         }
         return;
     }

@@ -433,11 +433,13 @@ void CHostView::StartMicCapture() {
     SetCaptureCaption(true);
     m_readerThread.Resume();
     m_bReaderSuspended = 0;
+    m_bMicRecording = true;
     MarkCaptureRunning();
 }
 
 void CHostView::StopMicCapture() {
     m_pSoundInput->Stop();
+    m_bMicRecording = false;
     // A part of a frame left over belongs to no sample.
     m_micSplitter.Reset();
     FinishCaptureStop();

@@ -332,6 +332,11 @@ TEST_F(CSoundViewFixture, TheSoundCardRecordsTheLeftSamplesAsChannel1) {
     for (int i : {0, 1, 8819, 8820, 149999, 150000, 220499})
         EXPECT_EQ(v.CaptureOrderSample(0, i), i % 30000) << i;
 
+    // The interface going away does not end a sound-card capture.
+    v.m_bLinkLost = 1;
+    v.OnLinkWatchdog();
+    EXPECT_EQ(v.m_bCapturing, 1);
+
     ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
     EXPECT_EQ(v.m_bCapturing, 0);
     EXPECT_EQ(v.m_nDrawState, DRAW_STOPPED);

@@ -5,6 +5,7 @@
 // sound card is platform/SoundDevice; this file runs them in order.
 #include "view/HostView.h"
 
+#include "analysis/SoundChannels.h"
 #include "analysis/SoundWav.h"
 #include "analysis/ui/GenerateSoundDlg.h"
 #include "analysis/ui/MicSelSensor.h"
@@ -22,10 +23,6 @@ using namespace Sound;
 
 namespace {
 constexpr int TONE_SECONDS = 10;
-constexpr int STIMULUS_SECONDS = 5;
-constexpr int STIMULUS_TIME_INDEX = 2;
-constexpr double STIMULUS_RANGE_MAX = 5.0;
-constexpr double MIC_RANGE = 2.5;
 constexpr int MIC_TITLE_HEIGHT = 22;
 } // namespace
 
@@ -188,7 +185,7 @@ void CHostView::OnGenerateSound() {
     case SOUND_MODE_PULSE_TRAIN:
         HideToolbarButton(ID_PLAY_SOUND, true);
         HideToolbarButton(ID_NO_COMMAND, false);
-        if (m_decoder.m_nInputMode > 0)
+        if (m_nInputMode > 0)
             SetUpStimulus(nMode == SOUND_MODE_RANDOM_PULSE ? STIMULUS_RANDOM_PULSE : STIMULUS_PULSE_TRAIN);
         break;
     default:
@@ -235,25 +232,10 @@ bool CHostView::SetUpStimulus(int nKind) {
         m_bStimulusActive = 0;
         m_bAutoStop = 0;
     }
-    m_nDuration = STIMULUS_SECONDS;
-    m_nTimeIndex = STIMULUS_TIME_INDEX;
-    SetTotalSamples(static_cast<long long>(m_fSampleRate.load() * STIMULUS_SECONDS));
-    m_abChannelOn[ch] = 1;
+    SetUpStimulusChannel(*this, *this, *this, nKind, ch);
     LayoutChannelLegends();
-    m_abTraceMode[ch] = 0;
-    m_aChannelUnit[ch].SetUnit(QString());
-    m_aChannelUnit[ch].nSensorCode =
-        static_cast<WORD>(nKind == STIMULUS_RANDOM_PULSE ? SENSOR_RANDOM_PULSE : SENSOR_PULSE_TRAIN);
-    m_strSensorName[ch] =
-        nKind == STIMULUS_RANDOM_PULSE ? QStringLiteral("Random pulse") : QStringLiteral("Pulse Train");
-    SetChannelRange(ch, 0.0, STIMULUS_RANGE_MAX);
-    if (!m_bXYMode) {
-        m_bZoomActive = 0;
-        m_nZoomLevel = -1;
-        m_adXMin.fill(0.0);
-        m_adXMax.fill(STIMULUS_SECONDS * 1000.0);
-        UpdateXRange();
-    }
+    m_axisY[ch].SetRange(m_adYMin[ch], m_adYMax[ch]);
+    if (!m_bXYMode) UpdateXRange();
     RebuildGraph();
     return true;
 }
@@ -349,34 +331,9 @@ void CHostView::OnTurnMicOn() {
     HideToolbarButton(ID_MIC_OFF, false);
     HideToolbarButton(ID_MIC_ON, true);
 
-    m_bMicMode = 1;
-    m_bSensorSelectEnabled = 0;
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-        m_abChannelOn[ch] = ch == 0 ? 1 : 0;
-    m_abChannelRange.fill(0);
-    m_nChannelCombo = 0;
-    m_nCurChannel = 0;
-    m_abMedian[0] = 0;
-    m_abTraceMode[0] = 0;
-    SetChannelRange(0, -MIC_RANGE, MIC_RANGE);
-    m_aChannelUnit[0].SetUnit(QStringLiteral("V"));
-
     if (m_fnMicSensorDialog) m_fnMicSensorDialog(m_nMicSensorChoice);
-    const bool bStethoscope = m_nMicSensorChoice == 1;
-    m_strSensorName[0] =
-        bStethoscope ? QStringLiteral("Stethoscope") : QStringLiteral("Sound Sensor (Sound Card)");
-    m_aChannelUnit[0].nSensorCode = static_cast<WORD>(bStethoscope ? SENSOR_STETHOSCOPE : SENSOR_SOUND_CARD);
-
-    m_nDuration = STIMULUS_SECONDS;
-    m_nTimeIndex = STIMULUS_TIME_INDEX;
-    m_fSampleRate = static_cast<float>(MIC_SAMPLE_RATE);
-    SetTotalSamples(static_cast<long long>(MIC_SAMPLE_RATE) * STIMULUS_SECONDS);
-    m_nSamplesPerTick = MIC_SAMPLES_PER_TICK;
-    m_anSensorGroup[0] = 0;
-    m_bZoomActive = 0;
-    m_nZoomLevel = -1;
-    m_adXMin.fill(0.0);
-    m_adXMax.fill(STIMULUS_SECONDS * 1000.0);
+    SetUpMicChannel(*this, *this, *this, m_nMicSensorChoice);
+    m_axisY[0].SetRange(m_adYMin[0], m_adYMax[0]);
     UpdateXRange();
     RebuildGraph();
     CGraphLabel& title = m_aLabel[LABEL_CHANNEL_TITLE];
@@ -391,29 +348,16 @@ void CHostView::OnTurnMicOff() {
         Notifier().ShowMessage(Text::StopCaptureFirst, ENotifyIcon::Warning, Text::SoundCaption);
         return;
     }
-    m_abChannelOn[0] = 0;
     StopSoundGenerator();
     OnClearLoggedGraph();
     HideToolbarButton(ID_MIC_ON, false);
     HideToolbarButton(ID_MIC_OFF, true);
-    m_strSensorName[0] = QStringLiteral("No Sensor");
-    m_aChannelUnit[0].nSensorCode = 0;
-    SetChannelRange(0, 0.0, STIMULUS_RANGE_MAX);
     const int nSel = std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1);
-    m_adYMin[nSel] = 0.0;
-    m_adYMax[nSel] = STIMULUS_RANGE_MAX;
-    m_axisY[nSel].SetRange(0.0, STIMULUS_RANGE_MAX);
-    m_bSensorSelectEnabled = 1;
-    m_nDuration = 1;
-    m_nTimeIndex = 0;
-    m_fSampleRate = 1000.0f;
-    SetTotalSamples(1000);
-    m_nSamplesPerTick = 200;
-    m_adXMin.fill(0.0);
-    m_adXMax.fill(1000.0);
+    SetDownMicChannel(*this, *this);
+    m_axisY[0].SetRange(m_adYMin[0], m_adYMax[0]);
+    m_axisY[nSel].SetRange(m_adYMin[nSel], m_adYMax[nSel]);
     UpdateXRange();
     RebuildGraph();
-    m_bMicMode = 0;
 }
 
 void CHostView::StartMicCapture() {

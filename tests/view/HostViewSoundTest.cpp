@@ -389,7 +389,7 @@ TEST_F(CSoundViewFixture, TheStimulusSoundIsPlayedOnTheGuiThreadFromMemory) {
 
 TEST_F(CSoundViewFixture, StimulusChannelIsSetUpOrRefused) {
     CHostView& v = MakeView();
-    v.m_decoder.m_nInputMode = 1;
+    v.m_nInputMode = 1;
     v.m_abChannelOn[0] = 1;
     v.m_abChannelOn[1] = 1;
     AnswerGenerator([](CGenerateSoundModel& m) { m.SelectMode(SOUND_MODE_PULSE_TRAIN); });

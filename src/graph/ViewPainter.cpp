@@ -21,6 +21,7 @@ constexpr COLORREF BATTERY_WARNING = 0x000080;
 constexpr COLORREF MAGENTA = 0xff00ff;
 constexpr COLORREF CYAN = 0xffff00;
 constexpr COLORREF BOX_OLIVE = 0x00b4b4;
+constexpr COLORREF PLAY_CURSOR = RGB(180, 0, 180);
 
 int Scaled(double dValue, float fScale) { return static_cast<int>(dValue * fScale); }
 
@@ -385,6 +386,14 @@ void CViewPainter::DrawGraph(CDCEx* pDC, const CRect& rcWork, int nCaptureSecond
         if (m_set.m_bBoxSelect[0] && std::abs(m_set.m_rcDragBox.right - m_set.m_rcDragBox.left) >= 3)
             outline(m_set.m_rcDragBox.left, m_set.m_rcDragBox.right);
         if (m_set.m_bBoxSelect[1]) outline(m_set.m_anBoxSelect[0], m_set.m_anBoxSelect[1]);
+    }
+
+    // The play cursor: where a sound played once has got to across the plot.
+    if (m_set.m_bPlaying && !m_set.m_bTableMode && !m_set.m_bMeterMode) {
+        CPenSelector pen(PLAY_CURSOR, 1, pDC);
+        const int x = rcPlot.left + m_set.m_nPlayCursorX;
+        pDC->MoveTo(x, rcPlot.top);
+        pDC->LineTo(x, rcPlot.bottom);
     }
 
     // Elapsed-time clock under the time axis's labels.

@@ -121,6 +121,8 @@ public:
     BYTE m_bGeneratorOn = 0;
     double m_dPlayRate = 50.0;
     BYTE m_bPlaying = 0;
+    /// The play cursor's column in the plot (timer 11 moves it).
+    int m_nPlayCursorX = 0;
     BYTE m_bMicMode = 0;
 
     // --- Bluetooth selection --------------------------------------------------------

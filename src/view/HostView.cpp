@@ -80,6 +80,7 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     InitPrinting();
     InitFileTools();
     InitAnalysis();
+    InitSound();
     // The tools read the display's axes and layout; table mode paints the tables.
     m_fnFillToolContext = [this](CToolContext& ctx) {
         FillDisplayToolContext(*this, ctx);
@@ -219,6 +220,9 @@ void CHostView::OnTimer(int nIdEvent) {
     case TIMER_LINK_WATCHDOG:
         OnLinkWatchdog();
         break;
+    case TIMER_PLAY_CURSOR:
+        OnPlayCursorTimer();
+        break;
     case TIMER_HIDE_BRIGHTNESS:
         for (int nId : {ID_BRIGHTNESS_1, ID_BRIGHTNESS_2, ID_BRIGHTNESS_3, ID_BRIGHTNESS_4, ID_BRIGHTNESS_5})
             HideToolbarButton(nId, true);
@@ -312,6 +316,12 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
         // Nothing to read from: sleep until the watchdog finds the interface
         // (it wakes the thread), a pause or a stop, or a second has passed.
         thread.SleepFor(1s);
+    }
+    // The sound card may hand over several blocks at once: they are all stored now.
+    if (m_bMicRecording) {
+        while (m_captureStep.ProcessBlock() && m_bMicRecording && m_nSampleCount < m_nTotalSamples) {
+        }
+        return;
     }
     m_captureStep.ProcessBlock();
 }

@@ -15,6 +15,8 @@
 #include "acquisition/CaptureWaiters.h"
 #include "acquisition/StartExchange.h"
 #include "analysis/AnalysisState.h"
+#include "analysis/SoundGenerator.h"
+#include "analysis/SoundState.h"
 #include "graph/GraphToolState.h"
 #include "graph/MouseTools.h"
 #include "graph/PlotMapping.h"
@@ -30,6 +32,7 @@
 #include "platform/DeviceLink.h"
 #include "platform/Notifier.h"
 #include "platform/PostedCalls.h"
+#include "platform/SoundDevice.h"
 #include "platform/UsbPort.h"
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorCodes.h"
@@ -81,7 +84,8 @@ class CHostView : public QWidget,
                   public CBluetoothState,
                   public CCaptureFileState,
                   public CGraphState,
-                  public CAnalysisState {
+                  public CAnalysisState,
+                  public CSoundState {
     Q_OBJECT
 public:
     /// nStoreCapacity: store steps per channel (tests use a small store).
@@ -914,6 +918,63 @@ private:
 
 public:
     // === end of analysis section ================================================
+
+    // === Sound: generator, playback, sound-card recording (HostViewSound.cpp) ===
+    /// Generate Sound Wave, Speaker On and Speaker Off: the generator dialog.
+    void OnGenerateSound();
+    /// Convert Graph to Sound: the capture as sound.wav, to be played once.
+    void OnConvertGraphToSound();
+    /// Sound Play: sound.wav looped, or once under the moving play cursor.
+    void OnPlaySound();
+    /// Sound Pause: the looped sound stops.
+    void OnPauseSound();
+    /// The generator goes off when it is on (Turn Mic Off, Clear).
+    void StopSoundGenerator();
+    void OnTurnMicOn();
+    void OnTurnMicOff();
+    /// Timer 11: the play cursor's next step.
+    void OnPlayCursorTimer();
+    /// sound.wav: a tone or pulses of nSeconds, the harmonics, the graph.
+    /// Each reports a failure and returns false (Play then stays off).
+    bool WriteToneWav(int nSeconds);
+    bool WriteHarmonicsWav();
+    bool WriteGraphWav();
+    /// The sound card (tests put fakes here): the generator's player, the
+    /// stimulus player and the input.
+    void SetSoundDevices(std::unique_ptr<ISoundPlayer> pPlayer, std::unique_ptr<ISoundPlayer> pStimulusPlayer,
+                         std::unique_ptr<ISoundInput> pInput);
+    /// Reads the stimulus sound of the install folder into memory.
+    void PreloadStimulusSound();
+    /// The recorded bytes of the sound card (GUI thread).
+    void OnMicData(const QByteArray& data, int nChannels);
+    /// The dialogs (tests answer them): the generator (true on "Done") and
+    /// the sound card's sensor choice.
+    std::function<bool(Sound::CGenerateSoundModel&)> m_fnGenerateSoundDialog;
+    std::function<void(int& nChoice)> m_fnMicSensorDialog;
+    std::unique_ptr<ISoundPlayer> m_pSoundPlayer;
+    std::unique_ptr<ISoundPlayer> m_pStimulusPlayer;
+    std::unique_ptr<ISoundInput> m_pSoundInput;
+    /// The stimulus sound, read once so that it starts at once.
+    QByteArray m_stimulusWav;
+
+private:
+    void InitSound();
+    /// Sets up the stimulus channel of stimulus nKind (0 random pulse, 1 pulse train).
+    bool SetUpStimulus(int nKind);
+    /// The toolbar of a generator that is off, and silence.
+    void ShowGeneratorOff();
+    /// The store's preparation for a capture and the marks of a running one,
+    /// shared by the interface's start and the sound card's.
+    void PrepareStoreForCapture();
+    void MarkCaptureRunning();
+    /// The end of a stop, shared likewise (the interface adds its after-stop step).
+    void FinishCaptureStop();
+    void StartMicCapture();
+    void StopMicCapture();
+    Sound::CMicSampleSplitter m_micSplitter;
+
+public:
+    // === end of sound section ==================================================
 
     /// What Open and Print run. The capture-file commands install Open
     /// (OpenCaptureFile), the printing installs Print (PrintCurrentGraph),

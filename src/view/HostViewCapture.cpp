@@ -113,7 +113,10 @@ void CHostView::OnStartStopCapture() {
     update();
 
     const bool bWasRunning = m_bCapturing != 0;
-    if (m_bDisconnected) {
+    if (m_bMicMode) {
+        // The sound card is the input: no interface is needed or asked.
+        ToggleCapture();
+    } else if (m_bDisconnected) {
         ConnectDevice();
         if (m_bDisconnected && !m_bBleMode) {
             Notifier().ShowMessage(Msg::NotConnectedCaptureAborted, ENotifyIcon::Error);
@@ -196,6 +199,15 @@ void CHostView::ToggleCapture() {
     // between would interleave two exchanges with the interface.
     if (IsCaptureChanging()) return;
 
+    // The sound card records without the interface's start and stop exchange.
+    if (m_bMicMode) {
+        if (m_bCapturing)
+            StopMicCapture();
+        else
+            StartMicCapture();
+        return;
+    }
+
     if (m_bCapturing) {
         m_startExchange.BeginStop(!m_bRemoteLogLoading);
         return;
@@ -250,6 +262,16 @@ void CHostView::OnStartAcknowledged() {
     // A fresh capture: the logged graph goes, the store fills from step 0.
     // The reader stores nothing while the draw state is not running and the
     // decoder passes nothing on until it is prepared below.
+    PrepareStoreForCapture();
+
+    std::array<bool, CHANNEL_COUNT> abActive{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        abActive[ch] = m_abChannelOn[ch] != 0;
+    m_decoder.PrepareCapture(FirstDecoderChannel(), abActive, m_acq.m_apChannelFifo);
+    MarkCaptureRunning();
+}
+
+void CHostView::PrepareStoreForCapture() {
     ClearCaptureBuffers();
     m_bZoomActive = 0;
     m_bZoomed = 0;
@@ -258,12 +280,9 @@ void CHostView::OnStartAcknowledged() {
     m_abToolEnabled = {0, 0, 0};
     m_bDataSaved = 0;
     m_captureStep.PrepareCapture();
+}
 
-    std::array<bool, CHANNEL_COUNT> abActive{};
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-        abActive[ch] = m_abChannelOn[ch] != 0;
-    m_decoder.PrepareCapture(FirstDecoderChannel(), abActive, m_acq.m_apChannelFifo);
-
+void CHostView::MarkCaptureRunning() {
     m_bCapturing = 1;
     m_nDrawState = DRAW_RUNNING;
     // Samples refused before this capture are not this capture's loss.
@@ -272,7 +291,7 @@ void CHostView::OnStartAcknowledged() {
     m_bDropReported = false;
     RebuildGraph();
     m_captureWaiters.RunStarted(true);
-    // Someone waits for the capture to be idle: it stops once CMD_START is out.
+    // Someone waits for the capture to be idle: it stops once it has started.
     if (m_captureWaiters.HasIdleWaiters())
         PostToGui([this] {
             if (m_bCapturing && !IsCaptureChanging() && m_captureWaiters.HasIdleWaiters()) ToggleCapture();
@@ -295,6 +314,11 @@ void CHostView::OnStartFailed() {
 }
 
 void CHostView::OnStopFinished() {
+    SetTimer(TIMER_AFTER_STOP, AFTER_STOP_MS);
+    FinishCaptureStop();
+}
+
+void CHostView::FinishCaptureStop() {
     m_nDrawState = DRAW_STOPPED;
     m_bCapturing = 0;
     m_bCanConvertToSound = 1;
@@ -304,7 +328,7 @@ void CHostView::OnStopFinished() {
     m_abToolEnabled = {1, 1, 1};
     const std::optional<CZeroResult> zero = TakeZeroRunEnd(m_eZeroEnd);
     m_captureStep.OnCaptureStopped();
-    SetTimer(TIMER_AFTER_STOP, AFTER_STOP_MS);
+    UpdateChannelTitles();
     RebuildGraph();
     ReportDroppedSamples();
     if (zero) ShowZeroRunEnd(*zero);
@@ -365,7 +389,8 @@ void CHostView::OnLinkWatchdog() {
     const bool bBack = !m_bDisconnected;
 
     bool bEndedCapture = false;
-    if ((!bBack || bLinkLost) && m_bCapturing) {
+    // A sound-card capture does not depend on the interface.
+    if ((!bBack || bLinkLost) && m_bCapturing && !m_bMicMode) {
         if (m_eZeroRun == EZeroRunState::Running) m_eZeroEnd = EZeroEnd::LinkLost;
         ToggleCapture();
         bEndedCapture = true;
@@ -473,6 +498,11 @@ void CHostView::Beep() {
 }
 
 void CHostView::PlayStimulusSound() {
-    // The view has no sound output of its own; the stimulus pulse itself is
-    // written into the store by the capture step.
+    // The reader never touches the sound card: the GUI thread plays it.
+    PostToGui([this] {
+        if (m_stimulusWav.isEmpty()) PreloadStimulusSound();
+        if (!m_pStimulusPlayer || m_stimulusWav.isEmpty()) return;
+        QString strError;
+        m_pStimulusPlayer->Play(m_stimulusWav, false, strError);
+    });
 }

@@ -107,6 +107,15 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnAskPocketExcelFileName),
     VIEW_HOOK(m_fnAskServerAddress),
     VIEW_HOOK(m_fnMakeTcpLink),
+    // Sound generation, playback and the sound card.
+    VIEW_HOOK(m_fnStopSoundGenerator),
+    VIEW_HOOK(m_fnGenerateSoundDialog),
+    VIEW_HOOK(m_fnMicSensorDialog),
+    CHook{"m_pSoundPlayer", [](const CHostView& v) { return v.m_pSoundPlayer != nullptr; }},
+    CHook{"m_pStimulusPlayer", [](const CHostView& v) { return v.m_pStimulusPlayer != nullptr; }},
+    CHook{"m_pSoundInput", [](const CHostView& v) { return v.m_pSoundInput != nullptr; }},
+    // The stimulus sound of the install folder, read ahead of its first use.
+    CHook{"m_stimulusWav", [](const CHostView& v) { return !v.m_stimulusWav.isEmpty(); }},
     // The frame's toolbars.
     CHook{"ToolbarHost()", [](const CHostView& v) { return v.ToolbarHost() != nullptr; }},
 };
@@ -116,18 +125,12 @@ const CHook kInstalled[] = {
 const CHook kNotYetInstalled[] = {
     VIEW_HOOK(m_afnTool[0]),           // Input My Own Data Mode
     VIEW_HOOK(m_afnTool[5]),           // Invert Data
-    VIEW_HOOK(m_fnStopSoundGenerator), // sound generation
 };
 #undef VIEW_HOOK
 
 // Commands that still run only the do-nothing default because their feature
 // is not built yet; a feature that gets built removes its line.
-const std::vector<int> kUnbuiltCommands[] = {
-    // Sound generation, and the conversion of a graph to sound.
-    {ID_GENERATE_SOUND, ID_SPEAKER_ON, ID_SPEAKER_OFF, ID_CONVERT_GRAPH_TO_SOUND},
-    // Sound playback and the microphone.
-    {ID_PLAY_SOUND, ID_PAUSE_SOUND, ID_MIC_ON, ID_MIC_OFF},
-};
+const std::vector<std::vector<int>> kUnbuiltCommands = {};
 
 struct CProgramFixture : ::testing::Test {
     CProgramFixture() {
@@ -238,15 +241,19 @@ TEST_F(CProgramFixture, OnlyTheCommandsOfUnbuiltFeaturesDoNothing) {
 TEST_F(CProgramFixture, ACommandGetsOutOfTheListWhenItsHandlerIsInstalled) {
     ASSERT_TRUE(m_bStarted);
     int nRuns = 0;
+    // Print without its printing is listed as not built.
+    View().m_fnPrintFile = nullptr;
+    std::vector<int> anUnbuilt = View().UnbuiltCommandIds();
+    for (int nId : {ID_PRINT, ID_FILE_PRINT})
+        EXPECT_EQ(std::count(anUnbuilt.begin(), anUnbuilt.end(), nId), 1) << nId;
     View().SetCommandHandler(ID_OPEN_SPECIAL, [&] { ++nRuns; });
     View().m_fnPrintFile = [&] {
         ++nRuns;
         return CPrintOutcome{};
     };
-    const std::vector<int> anUnbuilt = View().UnbuiltCommandIds();
+    anUnbuilt = View().UnbuiltCommandIds();
     for (int nId : {ID_OPEN_SPECIAL, ID_PRINT, ID_FILE_PRINT})
         EXPECT_EQ(std::count(anUnbuilt.begin(), anUnbuilt.end(), nId), 0) << nId;
-    EXPECT_EQ(std::count(anUnbuilt.begin(), anUnbuilt.end(), ID_MIC_ON), 1);
     View().OnCommand(ID_OPEN_SPECIAL);
     View().OnCommand(ID_PRINT);
     EXPECT_EQ(nRuns, 2);
@@ -377,6 +384,18 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
              CRemLogSetupModel model(v);
              model.Open();
              v.m_fnRunRemLogSetup(model);
+         }},
+        {"m_fnGenerateSoundDialog", "CGenerateSoundDlg",
+         [&] {
+             Sound::CGenerateSoundModel model;
+             model.m_strMode = Sound::ModeText(Sound::SOUND_MODE_SINE);
+             EXPECT_FALSE(v.m_fnGenerateSoundDialog(model));
+         }},
+        {"m_fnMicSensorDialog", "CMicSelSensor",
+         [&] {
+             int nChoice = 1;
+             v.m_fnMicSensorDialog(nChoice);
+             EXPECT_EQ(nChoice, 1);
          }},
         {"m_fnRunRemLogLoad", "CRemLogLoadDlg",
          [&] {

@@ -1,0 +1,155 @@
+// The sound card end to end: a private PulseAudio server with a null sink
+// whose monitor is offered as a recording source. The generator's looped
+// 1000 Hz tone plays into the sink, Turn Mic On records the source as
+// channel 1, and channel 1 must then hold 1000 Hz. Without a pulseaudio
+// program the test says so and is skipped.
+#include "view/HostView.h"
+
+#include "TestSupport.h"
+#include "app/HostApp.h"
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "view/CommandIds.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A PulseAudio server of the test's own, on a socket in a private folder.
+class CPulseServer {
+public:
+    CPulseServer() {
+        m_strProgram = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (m_strProgram.isEmpty()) {
+            m_strWhy = QStringLiteral("no pulseaudio program on this machine");
+            return;
+        }
+        m_strSocket = m_dir.File(QStringLiteral("runtime/native"));
+        QDir().mkpath(m_dir.File(QStringLiteral("runtime")));
+        QDir().mkpath(m_dir.File(QStringLiteral("home")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir.File(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.File(QStringLiteral("runtime")));
+        env.remove(QStringLiteral("DISPLAY"));
+        m_server.setProcessEnvironment(env);
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        // No configuration script of the system's: only the modules named
+        // here. Under root (as in CI) the daemon runs in user mode anyway.
+        m_server.start(
+            m_strProgram,
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
+             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
+             QStringLiteral("module-null-sink sink_name=nvsink"), QStringLiteral("-L"),
+             QStringLiteral("module-remap-source source_name=nvmic master=nvsink.monitor"),
+             QStringLiteral("-L"),
+             QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(m_strSocket)});
+        if (!m_server.waitForStarted(5000) ||
+            !WaitFor([this] { return QFile::exists(m_strSocket); }, 10000)) {
+            m_strWhy =
+                QStringLiteral("pulseaudio did not start: ") + QString::fromLocal8Bit(m_server.readAll());
+            return;
+        }
+        m_bRunning = true;
+    }
+    ~CPulseServer() {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(5000)) m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+    bool Running() const { return m_bRunning; }
+    QString Why() const { return m_strWhy; }
+    QString Address() const { return QStringLiteral("unix:") + m_strSocket; }
+
+private:
+    CTestDir m_dir;
+    QProcess m_server;
+    QString m_strProgram, m_strSocket, m_strWhy;
+    bool m_bRunning = false;
+};
+
+} // namespace
+
+TEST(SoundCardEndToEndTest, ALoopedToneRecordedByTheMicrophoneReads1000Hz) {
+    CPulseServer server;
+    if (!server.Running()) GTEST_SKIP() << "skipped: " << server.Why().toStdString();
+    // Everything that speaks to a sound server in this process speaks to ours.
+    qputenv("PULSE_SERVER", server.Address().toUtf8());
+    qputenv("PULSE_SOURCE", "nvmic");
+    qputenv("PULSE_SINK", "nvsink");
+
+    CTempHome home;
+    CTestDir install;
+    CTestDir tmp;
+    const QString strOldInstall = g_strInstallDir;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    SetInstallDir(install.Path());
+    qputenv("TMPDIR", tmp.Path().toUtf8());
+    CHostApp::m_bPrintOnStart = 1;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    {
+        CHostView v(nullptr, 262144);
+        v.OnInitialUpdate();
+        v.KillTimer(TIMER_LINK_WATCHDOG);
+        v.m_fnConfirm = [](int) { return false; };
+        v.m_fnGenerateSoundDialog = [](Sound::CGenerateSoundModel& m) {
+            m.Start();
+            m.m_bGeneratorOn = 1;
+            m.Done();
+            return true;
+        };
+        v.m_fnMicSensorDialog = [](int& n) { n = 0; };
+        ASSERT_TRUE(v.OnCommand(ID_SPEAKER_OFF));
+        ASSERT_EQ(v.m_nSoundFrequency, 1000);
+        ASSERT_TRUE(v.OnCommand(ID_MIC_ON));
+        ASSERT_EQ(v.m_bMicMode, 1) << (notifier.Texts().empty() ? "" : notifier.Texts()[0].toStdString());
+        ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+        ASSERT_EQ(v.m_bCapturing, 1) << (notifier.Texts().empty() ? "" : notifier.Texts()[0].toStdString());
+        // A second and a half of sound, then the capture stops.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return v.m_nSampleCount >= 66150;
+            },
+            20000))
+            << v.m_nSampleCount;
+        v.OnCommand(ID_START_CAPTURE);
+        EXPECT_EQ(v.m_bCapturing, 0);
+        v.OnCommand(ID_PAUSE_SOUND);
+
+        // The tone's frequency from the rising zero crossings of the last second.
+        const int nCount = v.m_nSampleCount;
+        const int nFirst = nCount - 44100;
+        int nCrossings = 0;
+        int nFirstCrossing = -1;
+        int nLastCrossing = -1;
+        for (int i = nFirst + 1; i < nCount; ++i) {
+            if (v.CaptureOrderSample(0, i - 1) < 0.0 && v.CaptureOrderSample(0, i) >= 0.0) {
+                if (nFirstCrossing < 0) nFirstCrossing = i;
+                nLastCrossing = i;
+                ++nCrossings;
+            }
+        }
+        ASSERT_GT(nCrossings, 10);
+        const double dHz = (nCrossings - 1) * 44100.0 / (nLastCrossing - nFirstCrossing);
+        EXPECT_NEAR(dHz, 1000.0, 10.0);
+    }
+    CHostApp::m_bPrintOnStart = 0;
+    SetInstallDir(strOldInstall);
+    if (oldTmp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+    qunsetenv("PULSE_SERVER");
+    qunsetenv("PULSE_SOURCE");
+    qunsetenv("PULSE_SINK");
+}

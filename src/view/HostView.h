@@ -16,6 +16,7 @@
 #include "acquisition/StartExchange.h"
 #include "analysis/AnalysisState.h"
 #include "graph/GraphToolState.h"
+#include "graph/MarkPointRange.h"
 #include "graph/MouseTools.h"
 #include "graph/PlotMapping.h"
 #include "graph/TableView.h"
@@ -539,6 +540,8 @@ public:
     void RunTool(int nTool);
     /// Newton's 3rd Law: switches the Force(Sum) channel on or off.
     void ToggleForceSum();
+    /// Invert Data: the channels shown multiplied by -1; Done redraws at once.
+    void OnInvertData();
     void OnDurationSamplingRate();
     /// The yes/no confirmation of a dialog template (417-420); true on Yes.
     bool Confirm(int nTemplate);
@@ -565,6 +568,8 @@ public:
     void OnChn1VsChn2();
     void OnChnVsTime();
     void OnMarkAPoint();
+    /// Mark a Point's range for the selected channel; nothing without a trace.
+    std::optional<CMarkPointRange> MarkPointRangeOfView();
 
     /// Dialog seams (tests answer them; the defaults show the dialogs).
     /// The confirmation of a template: true on Yes.
@@ -573,8 +578,9 @@ public:
     std::function<int()> m_fnChooseTool;
     /// The annotation text: false on Cancel; *pbDelete when it is to go.
     std::function<bool(QString& strText, bool bEdit, bool* pbDelete)> m_fnAnnotationText;
-    /// The Mark a Point value dialog: false on Cancel; fills value and axis.
-    std::function<bool(double& dValue, int& nAxis)> m_fnMarkPointDialog;
+    /// The Mark a Point value dialog over the selected channel's range: false
+    /// on Cancel; fills value and axis.
+    std::function<bool(const CMarkPointRange& range, double& dValue, int& nAxis)> m_fnMarkPointDialog;
     /// The handlers of the Tools/Settings list (0-7). The view installs the
     /// tools it runs itself; own data (0), the photogate speed set-up (1)
     /// and invert data (5) are installed by their parts.

@@ -229,7 +229,7 @@ TEST_F(CToolsFixture, MarkAPointTwiceShowsTheDifferencesAndAThirdStartsAgain) {
     for (int i = 0; i < 500; ++i)
         view.m_aSampleStore.SetSample(0, i, 2048.0);
     std::vector<double> values = {0.1, 0.3, 0.2};
-    view.m_fnMarkPointDialog = [&](double& dValue, int& nAxis) {
+    view.m_fnMarkPointDialog = [&](const CMarkPointRange&, double& dValue, int& nAxis) {
         dValue = values.front();
         values.erase(values.begin());
         nAxis = 0;
@@ -249,9 +249,22 @@ TEST_F(CToolsFixture, MarkAPointTwiceShowsTheDifferencesAndAThirdStartsAgain) {
     EXPECT_DOUBLE_EQ(view.m_dMarkValue, 0.2);
 }
 
+TEST_F(CToolsFixture, MarkAPointWithoutATraceIsRefusedBeforeTheDialog) {
+    int nDialogs = 0;
+    view.m_fnMarkPointDialog = [&](const CMarkPointRange&, double&, int&) { return ++nDialogs, true; };
+    view.OnCommand(ID_MARK_A_POINT);
+    EXPECT_EQ(nDialogs, 0);
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"There is no trace to mark a point on."});
+    EXPECT_EQ(view.m_nCursorMode, 0);
+}
+
 TEST_F(CToolsFixture, MarkAPointThatTheTraceNeverReaches) {
-    view.m_fnMarkPointDialog = [](double& dValue, int& nAxis) {
-        dValue = 1.0;
+    view.m_bStoreFromZero = 1;
+    view.m_nSampleCount = 500;
+    for (int i = 0; i < 500; ++i)
+        view.m_aSampleStore.SetSample(0, i, 2048.0);
+    view.m_fnMarkPointDialog = [](const CMarkPointRange&, double& dValue, int& nAxis) {
+        dValue = 1000.0;
         nAxis = 1;
         return true;
     };
@@ -276,7 +289,7 @@ TEST_F(CToolsFixture, MarkAPointOnTheDrawnTracesInterpolatesBetweenItsPoints) {
     view.m_nXYPointCount = 10;
     view.m_abDifferentiation[DIFF_FLAG_STATISTICS] = 1;
     std::vector<std::pair<double, int>> answers = {{3400.0, 0}, {2.2, 1}};
-    view.m_fnMarkPointDialog = [&](double& dValue, int& nAxis) {
+    view.m_fnMarkPointDialog = [&](const CMarkPointRange&, double& dValue, int& nAxis) {
         std::tie(dValue, nAxis) = answers.front();
         answers.erase(answers.begin());
         return true;

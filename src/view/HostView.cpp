@@ -78,6 +78,7 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     SetCommandHandler(ID_APP_EXIT, [this] { OnAppExit(); });
     InitFileCommands();
     InitAnalysis();
+    InitOwnData();
     // The tools read the display's axes and layout; table mode paints the tables.
     m_fnFillToolContext = [this](CToolContext& ctx) {
         FillDisplayToolContext(*this, ctx);

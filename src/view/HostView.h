@@ -15,6 +15,7 @@
 #include "acquisition/CaptureWaiters.h"
 #include "acquisition/StartExchange.h"
 #include "analysis/AnalysisState.h"
+#include "analysis/OwnDataState.h"
 #include "graph/GraphToolState.h"
 #include "graph/MarkPointRange.h"
 #include "graph/MouseTools.h"
@@ -61,6 +62,9 @@ class QTimer;
 
 // The callback interfaces come first: sanitizers check a polymorphic base by
 // its distance from the object's start, and the display state is large.
+class CInputMyOwnData;
+class COwnDataHost;
+
 class CHostView : public QWidget,
                   public IFrameLinks,
                   public IFrameParserSink,
@@ -76,7 +80,8 @@ class CHostView : public QWidget,
                   public CBluetoothState,
                   public CCaptureFileState,
                   public CGraphState,
-                  public CAnalysisState {
+                  public CAnalysisState,
+                  public COwnDataState {
     Q_OBJECT
 public:
     /// nStoreCapacity: store steps per channel (tests use a small store).
@@ -797,6 +802,26 @@ public:
     // === Analyses (HostViewAnalysis.cpp; the logic is in src/analysis) ==========
     /// Installs the analysis commands and the graph commands' analysis hooks (constructor).
     void InitAnalysis();
+
+    // --- Input My Own Data ---------------------------------------------------------
+    /// Builds the own-data dialog and installs its tool.
+    void InitOwnData();
+    /// The own-data dialog from Tools (bFromTools) or from the Graph command;
+    /// Chn1-vs-Chn2 is left for it and restored afterwards.
+    void RunOwnDataDialog(bool bFromTools);
+    /// Writes the table into the store and shows it (bSave: then Save As).
+    void PlotOwnData(bool bSave);
+    /// The table from the view's channels and own-data values (after a load).
+    void RestoreOwnDataTable(bool bWithRows);
+    /// The same before the dialog is shown again.
+    void SyncOwnDataTable(bool bWithRows);
+    /// One reading for the table, as a timer-driven step.
+    void TakeOwnDataReading();
+    void OwnDataReadingStep();
+    void SelectOwnDataSensors();
+    CInputMyOwnData* m_dlgOwnData = nullptr;
+    std::shared_ptr<COwnDataHost> m_pOwnDataHost; // shared: its type is complete only where it is made
+    QTimer* m_pOwnReadingTimer = nullptr;
     /// Analysis Selection (command 32898): the list of analyses, then the chosen one.
     void OnAnalysisSelection();
     /// The three differentiation steppers: first, then second derivative, then nothing.

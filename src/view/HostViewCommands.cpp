@@ -204,8 +204,7 @@ void CHostView::OnGraphMode() {
     const EGraphCommandStep eStep = ViewModes::GraphCommandStep(flags, m_bOwnDataPlotted != 0);
     if (eStep == GRAPHCMD_OWN_DATA) {
         // The own-data table's dialog (hand-entered data); the mode stays.
-        if (m_afnTool[TOOL_INPUT_MY_OWN_DATA]) m_afnTool[TOOL_INPUT_MY_OWN_DATA]();
-        update();
+        RunOwnDataDialog(false);
         return;
     }
     if (eStep == GRAPHCMD_PHOTOGATE && m_fnFindPhotogateEdges) m_fnFindPhotogateEdges();

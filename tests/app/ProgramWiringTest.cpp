@@ -59,6 +59,7 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnMarkPointDialog),
     VIEW_HOOK(m_fnFillToolContext),
     VIEW_HOOK(m_fnRateTimeDialog), // the sampling and time page of Duration/Sampling Rate
+    VIEW_HOOK(m_afnTool[0]), // Input My Own Data Mode
     VIEW_HOOK(m_afnTool[1]), // Compute Speed(Photogate)
     VIEW_HOOK(m_afnTool[2]), // Color Setting
     VIEW_HOOK(m_afnTool[3]), // Newton's 3rd Law
@@ -105,7 +106,6 @@ const CHook kInstalled[] = {
 // Hooks of features not built yet: the feature installs its hook and moves
 // its line to the list above.
 const CHook kNotYetInstalled[] = {
-    VIEW_HOOK(m_afnTool[0]),           // Input My Own Data Mode
     VIEW_HOOK(m_fnPrintFile),          // printing
     VIEW_HOOK(m_fnStopSoundGenerator), // sound generation
 };

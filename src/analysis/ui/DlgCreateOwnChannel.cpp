@@ -119,6 +119,13 @@ QLineEdit* CDlgCreateOwnChannel::FocusedEdit() const {
 void CDlgCreateOwnChannel::OnKey(const COwnChannelKey& key) {
     if (key.eKind == EOwnKey::Caps) {
         m_bCapitals = !m_bCapitals;
+        // The letter keys show what they type.
+        for (const COwnChannelKey& k : OwnChannelKeys()) {
+            if (k.eKind != EOwnKey::Char || k.chKey < QLatin1Char('A') || k.chKey > QLatin1Char('Z'))
+                continue;
+            if (QPushButton* p = Key(k.nId))
+                p->setText(m_bCapitals ? QString(k.chKey) : QString(k.chKey.toLower()));
+        }
         return;
     }
     QLineEdit* pEdit = FocusedEdit();

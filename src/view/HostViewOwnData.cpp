@@ -218,28 +218,36 @@ void CHostView::PlotOwnData(bool bSave) {
     RebuildGraph();
 }
 
-void CHostView::RestoreOwnDataTable(bool bWithRows) {
-    COwnDataTable& table = m_dlgOwnData->Table();
+namespace {
+/// The table from the view's channels; dScale turns the own-data values into
+/// the table's (a loaded file holds them x 1000, the plot as they were typed).
+void RefillOwnDataTable(CHostView& v, bool bWithRows, double dScale) {
+    COwnDataTable& table = v.m_dlgOwnData->Table();
     table.ClearRows();
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        if (m_abChannelOn[ch])
-            table.LoadChannelColumn(ch, m_strSensorName[ch], m_aChannelUnit[ch].strUnit,
-                                    m_aChannelUnit[ch].nSensorCode, m_aChannelUnit[ch].nDecimals);
+        if (v.m_abChannelOn[ch])
+            table.LoadChannelColumn(ch, v.m_strSensorName[ch], v.m_aChannelUnit[ch].strUnit,
+                                    v.m_aChannelUnit[ch].nSensorCode, v.m_aChannelUnit[ch].nDecimals);
         else
             table.LoadChannelColumn(ch, QString(), QString(), 1, 0);
     }
     if (!bWithRows) return;
-    const int n = std::min<int>(m_nSampleCount - 1, OWN_DATA_MAX_ROWS);
+    const int n = std::min<int>(v.m_nSampleCount - 1, OWN_DATA_MAX_ROWS);
     for (int k = 1; k <= n; ++k) {
         std::array<double, CHANNEL_COUNT> ad{};
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-            ad[ch] = m_adOwnDataValues[ch][static_cast<std::size_t>(k)];
+            ad[ch] = v.m_adOwnDataValues[ch][static_cast<std::size_t>(k)] * dScale;
         table.SetRow(k, ad);
     }
 }
+} // namespace
+
+void CHostView::RestoreOwnDataTable(bool bWithRows) {
+    RefillOwnDataTable(*this, bWithRows, 1.0 / 1000.0);
+}
 
 void CHostView::SyncOwnDataTable(bool bWithRows) {
-    RestoreOwnDataTable(bWithRows);
+    RefillOwnDataTable(*this, bWithRows, 1.0);
 }
 
 // --- The reading: start, wait for this capture's samples, stop, settle, add ------------------

@@ -8,9 +8,15 @@
 #include "platform/Paths.h"
 #include "view/CommandIds.h"
 
+#include "graph/ui/AnnoteDlg.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -309,4 +315,38 @@ TEST_F(CToolsFixture, MarkAPointOnTheDrawnTracesInterpolatesBetweenItsPoints) {
     EXPECT_NEAR(view.m_adCursorValue[3], 4400.0, 1e-9);
     EXPECT_NEAR(view.m_adCursorValue[1], 2.2, 1e-9);
     EXPECT_EQ(view.m_rcCursor[3], 540);
+}
+
+// Create and Edit Annotation are menu commands: their dialog is reached by command id.
+TEST_F(CToolsFixture, AnnotationsThroughTheProgramsDialogByCommandId) {
+    auto answer = [&](const std::function<void(CAnnoteDlg*)>& fn) {
+        QTimer::singleShot(0, &view, [fn] {
+            auto* pDlg = qobject_cast<CAnnoteDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(pDlg, nullptr);
+            fn(pDlg);
+        });
+    };
+    bool bDeleteEnabled = true;
+    view.OnCommand(ID_CREATE_ANNOTATION);
+    answer([&](CAnnoteDlg* p) {
+        bDeleteEnabled = p->DeleteButton()->isEnabled();
+        p->TextEdit()->setText("peak");
+        p->OkButton()->click();
+    });
+    Click(600, 300);
+    ASSERT_EQ(view.m_nAnnotationCount, 1);
+    EXPECT_EQ(view.m_aAnnotation[0].strText, "peak");
+    EXPECT_FALSE(bDeleteEnabled);
+
+    view.OnCommand(ID_EDIT_ANNOTATION);
+    notifier.QueueAnswer(ENotifyAnswer::Yes);
+    answer([&](CAnnoteDlg* p) {
+        EXPECT_EQ(p->TextEdit()->text(), "peak");
+        bDeleteEnabled = p->DeleteButton()->isEnabled();
+        p->DeleteButton()->click();
+    });
+    Click(600, 300);
+    EXPECT_TRUE(bDeleteEnabled);
+    EXPECT_EQ(view.m_nAnnotationCount, 0);
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Delete annotation?"});
 }

@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 class CAcquisitionContext;
 
@@ -50,7 +51,8 @@ public:
     int m_nSetupSpecial1 = -1;
     int m_nSetupSpecial2 = -1;
     std::array<BYTE, CHANNEL_COUNT> m_ab16BitChannel{};
-    std::array<BYTE, CHANNEL_COUNT> m_abChannelInverted{};
+    // Set by Invert Data on the GUI thread, read by the conversion on both threads.
+    std::array<std::atomic<BYTE>, CHANNEL_COUNT> m_abChannelInverted{};
     std::array<int, CHANNEL_COUNT> m_anFormulaKind{};
     std::array<int, CHANNEL_COUNT> m_anIdentifiedCode{};
     std::array<QString, CHANNEL_COUNT> m_strIdentifiedName;
@@ -189,3 +191,13 @@ public:
 private:
     mutable std::mutex m_storeMutex;
 };
+
+/// The range a channel's axis and dial show: an inverted channel's readings
+/// are multiplied by -1, so its record range [min, max] is shown as
+/// [-max, -min] and the trace stays on screen.
+inline std::pair<double, double> ChannelDisplayRange(const CCaptureState& st, int ch) {
+    const CChannelUnitInfo& unit = st.m_aChannelUnit[ch];
+    if (st.m_abChannelInverted[ch].load(std::memory_order_relaxed) != 0)
+        return {-static_cast<double>(unit.fMax), -static_cast<double>(unit.fMin)};
+    return {unit.fMin, unit.fMax};
+}

@@ -29,8 +29,7 @@ void SetupMeters(std::array<CMeter, CHANNEL_COUNT>& aMeter, const CCaptureState&
             meter.SetValueDecimals(3);
             continue;
         }
-        double dMin = unit.fMin;
-        double dMax = unit.fMax;
+        auto [dMin, dMax] = ChannelDisplayRange(state, ch);
         const CGraphAxis& axis = axisY[ch];
         if ((nMouseTool == 1 || nMouseTool == 2) && axis.HasRange()) {
             dMin = std::max(dMin, axis.m_dViewMin);

@@ -685,7 +685,8 @@ void CGraphPipeline::VisibleYExtentFromStore() {
         ChannelWindow(sel, nFirst, nLast);
     const CChannelUnitInfo& unit = m_cap.m_aChannelUnit[sel];
     if (nCount < 1 || nCount <= nFirst) {
-        m_gr.m_adAutoscaleExtent = {unit.fMin, unit.fMax};
+        const auto [dMin, dMax] = ChannelDisplayRange(m_cap, sel);
+        m_gr.m_adAutoscaleExtent = {dMin, dMax};
         return;
     }
     const long long nEnd = std::min<long long>(nLast, nCount - 1);
@@ -744,7 +745,8 @@ void CGraphPipeline::VisibleYExtentFromStore() {
         dHigh = std::max(dHigh, hi);
     }
     if (dLow > dHigh || !std::isfinite(dLow) || !std::isfinite(dHigh)) {
-        m_gr.m_adAutoscaleExtent = {unit.fMin, unit.fMax};
+        const auto [dMin, dMax] = ChannelDisplayRange(m_cap, SelectedChannel());
+        m_gr.m_adAutoscaleExtent = {dMin, dMax};
         return;
     }
     m_gr.m_adAutoscaleExtent = {dLow, dHigh};
@@ -777,8 +779,9 @@ void CGraphPipeline::UpdateYRange() {
     const bool bKeep = (m_set.m_bZoomed && m_set.m_bSeparateY) || Owner().LinearRegression();
     if (!bKeep) {
         if (m_set.m_nZoomLevel < 0) {
-            m_set.m_adYMin[sel] = unit.fMin;
-            m_set.m_adYMax[sel] = unit.fMax;
+            const auto [dMin, dMax] = ChannelDisplayRange(m_cap, sel);
+            m_set.m_adYMin[sel] = dMin;
+            m_set.m_adYMax[sel] = dMax;
             m_set.m_nStretchStep = 1;
             m_set.m_nMouseTool = 0;
         } else {

@@ -44,6 +44,15 @@ const std::unordered_map<int, QString>& Table() {
         {20331, QStringLiteral("2500 Hz")},
         {20332, QStringLiteral("3000 Hz")},
         {20333, QStringLiteral("User Input")},
+        // The Tools list, by position.
+        {20700, QStringLiteral("Input My Own Data Mode")},
+        {20701, QStringLiteral("Compute Speed(Photogate)")},
+        {20702, QStringLiteral("Color Setting")},
+        {20703, QStringLiteral("Newton's 3rd Law")},
+        {20704, QStringLiteral("Small resolution")},
+        {20705, QStringLiteral("Invert Data")},
+        {20706, QStringLiteral("Remote Log Setup")},
+        {20707, QStringLiteral("Remote Log Data")},
         // The drop counter's maximum volumes (ml), by setting index (20300 + index).
         {20300, QStringLiteral("5")},
         {20301, QStringLiteral("10")},

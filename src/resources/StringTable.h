@@ -115,6 +115,8 @@ inline const QString SamplesDropped =
 inline const QString DropsZero = QStringLiteral("No. of drops equal to zero!!");
 inline const QString DropTotalVolumeZero = QStringLiteral("Total volume equal to zero!!");
 inline const QString DropStopCalibrationFirst = QStringLiteral("Stop calibration first!!");
+// Mark a Point with nothing drawn.
+inline const QString MarkPointNoTrace = QStringLiteral("There is no trace to mark a point on.");
 } // namespace Msg
 
 // Numbered strings used by name.
@@ -131,4 +133,5 @@ enum EStringId : int {
     IDS_SENSOR_NAME_CH3 = 20097,
     IDS_UNIT_VOLT = 20125,
     IDS_SINE_OUTPUT = 20350,
+    IDS_TOOL_FIRST = 20700, // the eight Tools texts, 20700 to 20707
 };

@@ -81,6 +81,7 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
     InitFileTools();
     InitAnalysis();
     InitSound();
+    InitOwnData();
     // The tools read the display's axes and layout; table mode paints the tables.
     m_fnFillToolContext = [this](CToolContext& ctx) {
         FillDisplayToolContext(*this, ctx);

@@ -17,7 +17,9 @@
 #include "analysis/AnalysisState.h"
 #include "analysis/SoundGenerator.h"
 #include "analysis/SoundState.h"
+#include "analysis/OwnDataState.h"
 #include "graph/GraphToolState.h"
+#include "graph/MarkPointRange.h"
 #include "graph/MouseTools.h"
 #include "graph/PlotMapping.h"
 #include "graph/TableView.h"
@@ -69,6 +71,9 @@ class CTransferProgressDlg;
 
 // The callback interfaces come first: sanitizers check a polymorphic base by
 // its distance from the object's start, and the display state is large.
+class CInputMyOwnData;
+class COwnDataHost;
+
 class CHostView : public QWidget,
                   public IFrameLinks,
                   public IFrameParserSink,
@@ -85,7 +90,8 @@ class CHostView : public QWidget,
                   public CCaptureFileState,
                   public CGraphState,
                   public CAnalysisState,
-                  public CSoundState {
+                  public CSoundState,
+                  public COwnDataState {
     Q_OBJECT
 public:
     /// nStoreCapacity: store steps per channel (tests use a small store).
@@ -549,6 +555,8 @@ public:
     void RunTool(int nTool);
     /// Newton's 3rd Law: switches the Force(Sum) channel on or off.
     void ToggleForceSum();
+    /// Invert Data: the channels shown multiplied by -1; Done redraws at once.
+    void OnInvertData();
     void OnDurationSamplingRate();
     /// The yes/no confirmation of a dialog template (417-420); true on Yes.
     bool Confirm(int nTemplate);
@@ -575,6 +583,8 @@ public:
     void OnChn1VsChn2();
     void OnChnVsTime();
     void OnMarkAPoint();
+    /// Mark a Point's range for the selected channel; nothing without a trace.
+    std::optional<CMarkPointRange> MarkPointRangeOfView();
 
     /// Dialog seams (tests answer them; the defaults show the dialogs).
     /// The confirmation of a template: true on Yes.
@@ -583,8 +593,9 @@ public:
     std::function<int()> m_fnChooseTool;
     /// The annotation text: false on Cancel; *pbDelete when it is to go.
     std::function<bool(QString& strText, bool bEdit, bool* pbDelete)> m_fnAnnotationText;
-    /// The Mark a Point value dialog: false on Cancel; fills value and axis.
-    std::function<bool(double& dValue, int& nAxis)> m_fnMarkPointDialog;
+    /// The Mark a Point value dialog over the selected channel's range: false
+    /// on Cancel; fills value and axis.
+    std::function<bool(const CMarkPointRange& range, double& dValue, int& nAxis)> m_fnMarkPointDialog;
     /// The handlers of the Tools/Settings list (0-7). The view installs the
     /// tools it runs itself; own data (0), the photogate speed set-up (1)
     /// and invert data (5) are installed by their parts.
@@ -855,6 +866,26 @@ public:
     // === Analyses (HostViewAnalysis.cpp; the logic is in src/analysis) ==========
     /// Installs the analysis commands and the graph commands' analysis hooks (constructor).
     void InitAnalysis();
+
+    // --- Input My Own Data ---------------------------------------------------------
+    /// Builds the own-data dialog and installs its tool.
+    void InitOwnData();
+    /// The own-data dialog from Tools (bFromTools) or from the Graph command;
+    /// Chn1-vs-Chn2 is left for it and restored afterwards.
+    void RunOwnDataDialog(bool bFromTools);
+    /// Writes the table into the store and shows it (bSave: then Save As).
+    void PlotOwnData(bool bSave);
+    /// The table from the view's channels and own-data values (after a load).
+    void RestoreOwnDataTable(bool bWithRows);
+    /// The same before the dialog is shown again.
+    void SyncOwnDataTable(bool bWithRows);
+    /// One reading for the table, as a timer-driven step.
+    void TakeOwnDataReading();
+    void OwnDataReadingStep();
+    void SelectOwnDataSensors();
+    CInputMyOwnData* m_dlgOwnData = nullptr;
+    std::shared_ptr<COwnDataHost> m_pOwnDataHost; // shared: its type is complete only where it is made
+    QTimer* m_pOwnReadingTimer = nullptr;
     /// Analysis Selection (command 32898): the list of analyses, then the chosen one.
     void OnAnalysisSelection();
     /// The three differentiation steppers: first, then second derivative, then nothing.

@@ -12,6 +12,10 @@
 #include "acquisition/RateTables.h"
 #include "graph/ui/GraphColorSetting.h"
 #include "sensors/ui/ChnSelProp.h"
+#include "analysis/ui/DlgToolsMenu.h"
+#include "analysis/ui/InvertData.h"
+#include "graph/ui/AnnoteDlg.h"
+#include "graph/ui/MarkEnterPt.h"
 #include "view/ui/CommandDialogs.h"
 
 #include <algorithm>
@@ -71,20 +75,18 @@ void CHostView::SetDefaultCommandHandler(int nCommandId, std::function<void()> f
 
 void CHostView::InitViewCommands() {
     m_fnConfirm = [this](int nTemplate) { return RunConfirmDialog(nTemplate, this); };
-    m_fnChooseTool = [this] { return RunToolsList(this); };
+    m_fnChooseTool = [this] { return CDlgToolsMenu::Run(this); };
     m_fnColorSettingDialog = [this](CGraphColorSet& set) { return RunGraphColorSetting(this, set); };
     m_fnAnnotationText = [this](QString& s, bool bEdit, bool* pbDelete) {
-        return RunAnnotationPrompt(this, s, bEdit, pbDelete);
+        return CAnnoteDlg::Run(this, s, bEdit, pbDelete);
     };
     m_fnRateTimeDialog = [this](CRateTimeChoice& choice) {
         const CRateTimeContext context = MakeRateTimeContext(
             m_bMicMode != 0, ActiveChannels(*this), m_abMedian, m_nChannelCombo, m_aSampleStore.Capacity());
         return CChnSelProp::Run(choice, context, this);
     };
-    m_fnMarkPointDialog = [this](double& dValue, int& nAxis) {
-        const int ch = std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1);
-        return RunMarkPointDialog(this, ch, m_adXMin[ch], m_adXMax[ch], m_adYMin[ch], m_adYMax[ch],
-                                  m_aChannelUnit[ch].strUnit, dValue, nAxis);
+    m_fnMarkPointDialog = [this](const CMarkPointRange& range, double& dValue, int& nAxis) {
+        return CMarkEnterPt::Run(this, range, dValue, nAxis);
     };
 
     // The view's own commands.
@@ -136,6 +138,7 @@ void CHostView::InitViewCommands() {
     // The tools the view runs itself.
     m_afnTool[TOOL_COLOR_SETTING] = [this] { OnColorSetting(); };
     m_afnTool[TOOL_NEWTONS_THIRD_LAW] = [this] { ToggleForceSum(); };
+    m_afnTool[TOOL_INVERT_DATA] = [this] { OnInvertData(); };
     // The program never changes the system's display mode; the view already
     // lays itself out for the window it has.
     m_afnTool[TOOL_SMALL_RESOLUTION] = [] {};
@@ -201,8 +204,7 @@ void CHostView::OnGraphMode() {
     const EGraphCommandStep eStep = ViewModes::GraphCommandStep(flags, m_bOwnDataPlotted != 0);
     if (eStep == GRAPHCMD_OWN_DATA) {
         // The own-data table's dialog (hand-entered data); the mode stays.
-        if (m_afnTool[TOOL_INPUT_MY_OWN_DATA]) m_afnTool[TOOL_INPUT_MY_OWN_DATA]();
-        update();
+        RunOwnDataDialog(false);
         return;
     }
     if (eStep == GRAPHCMD_PHOTOGATE && m_fnFindPhotogateEdges) m_fnFindPhotogateEdges();
@@ -294,6 +296,17 @@ void CHostView::RunTool(int nTool) {
     if (nTool >= 0 && nTool < static_cast<int>(m_afnTool.size()) && m_afnTool[nTool]) m_afnTool[nTool]();
     if (QWidget* pTop = window(); pTop && pTop != this) pTop->update();
     update();
+}
+
+void CHostView::OnInvertData() {
+    std::array<bool, CHANNEL_COUNT> abInverted{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        abInverted[ch] = m_abChannelInverted[ch] != 0;
+    if (!CInvertData::Run(this, abInverted, ActiveChannels(*this))) return;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        m_abChannelInverted[ch] = abInverted[ch] ? 1 : 0;
+    // The trace, its axis and the dials take the new sign now, not at the next capture.
+    RebuildGraph();
 }
 
 void CHostView::ToggleForceSum() {

@@ -4,6 +4,8 @@
 // and the rebuild of the channels live in src/files; this file forwards.
 #include "view/HostView.h"
 
+#include "analysis/ui/InputMyOwnData.h"
+
 #include "analysis/AnalysisTexts.h"
 #include "files/CaptureFile.h"
 #include "files/CaptureFileApply.h"
@@ -39,9 +41,11 @@ public:
         m_view.m_adYMax[ch] = dMax;
         m_view.m_axisY[ch].SetRange(dMin, dMax);
     }
-    // The own-data dialog comes with its analysis; m_bOwnDataPlotted holds the state.
-    void SetOwnDataPlotted(bool) override {}
-    void ResetOwnDataTable() override {}
+    // m_bOwnDataPlotted is the table's plotted state; the load ends with the table refilled.
+    void SetOwnDataPlotted(bool bPlotted) override { m_view.m_bOwnDataPlotted = bPlotted ? 1 : 0; }
+    void ResetOwnDataTable() override {
+        if (m_view.m_dlgOwnData) m_view.m_dlgOwnData->Table().ResetTable();
+    }
     void HideChannelTitles() override {
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             m_view.m_aLabel[LABEL_CHANNEL_TITLE + ch].m_bVisible = 0;
@@ -284,6 +288,15 @@ bool CHostView::LoadCaptureFile() {
     StoreDocumentCaptureSettings(static_cast<int>(m_fSampleRate), m_nDuration, m_nDeviceRateCode,
                                  m_nTimeIndex);
     m_nDrawState = m_nSampleCount > 0 ? DRAW_STOPPED : DRAW_NONE;
+
+    // A file of own data: the table is refilled and plotted, and the load ends there.
+    if (m_bOwnDataPlotted) {
+        m_bAnalysisLocked = 0;
+        RestoreOwnDataTable(true);
+        PlotOwnData(false);
+        m_bDataSaved = 1;
+        return true;
+    }
 
     // Display, then the analyses the file shows.
     if (!bTka) CaptureFile::ConvertVqdValuesToCounts(*this);

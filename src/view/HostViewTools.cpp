@@ -7,6 +7,7 @@
 
 #include "graph/GraphCommands.h"
 #include "platform/Notifier.h"
+#include "resources/StringTable.h"
 #include "view/CommandIds.h"
 #include "view/ViewModes.h"
 
@@ -325,12 +326,46 @@ void CHostView::OnChnVsTime() {
     GraphCommands::LeaveChn1VsChn2(s, sink);
 }
 
+std::optional<CMarkPointRange> CHostView::MarkPointRangeOfView() {
+    const int ch = std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1);
+    const IPlotMapping& map = Mapping(*this);
+    CMarkPointInput in;
+    in.nChannel = ch;
+    in.bXYMode = m_bXYMode != 0;
+    in.bOwnData = m_bOwnDataPlotted != 0;
+    in.dXMin = m_adXMin[ch];
+    in.dXMax = m_adXMax[ch];
+    in.nSampleCount = m_nSampleCount;
+    in.strYUnit = m_aChannelUnit[ch].strUnit;
+    in.strXUnit = m_aChannelUnit[1].strUnit;
+    if (m_bXYMode) {
+        in.pnTraceY = m_anXYPointY.data();
+        in.nTraceSize = m_anXYPointY.size();
+        in.nTraceCount = m_nXYPointCount;
+    } else {
+        in.pnTraceY = m_aPlotPoints[ch].data();
+        in.nTraceSize = m_aPlotPoints[ch].size();
+        in.nTraceCount = m_anSeriesPoints[ch];
+    }
+    in.fnPixelToValue = [&map, ch](int y) { return map.PixelToValueY(ch, y); };
+    in.dAxisYMin = m_adYMin[ch];
+    in.dAxisYMax = m_adYMax[ch];
+    return MakeMarkPointRange(in);
+}
+
 void CHostView::OnMarkAPoint() {
+    const std::optional<CMarkPointRange> range = MarkPointRangeOfView();
+    if (!range) {
+        Notifier().ShowMessage(Msg::MarkPointNoTrace, ENotifyIcon::Warning);
+        return;
+    }
     double dValue = m_dMarkValue;
     int nAxis = m_nMarkAxis;
-    if (!m_fnMarkPointDialog || !m_fnMarkPointDialog(dValue, nAxis)) return;
+    if (!m_fnMarkPointDialog || !m_fnMarkPointDialog(*range, dValue, nAxis)) return;
     m_dMarkValue = dValue;
     m_nMarkAxis = nAxis;
+    // Own data are marked by row: row k is sample k, k ms at the plot's rate.
+    if (m_bOwnDataPlotted && !m_bXYMode && nAxis == 0) dValue /= 1000.0;
     m_nMouseTool = TOOL_MEASURE;
     m_abDifferentiation[DIFF_FLAG_STATISTICS] = 0;
     // Placing the mark needs the display's axes.

@@ -59,10 +59,12 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnMarkPointDialog),
     VIEW_HOOK(m_fnFillToolContext),
     VIEW_HOOK(m_fnRateTimeDialog), // the sampling and time page of Duration/Sampling Rate
+    VIEW_HOOK(m_afnTool[0]), // Input My Own Data Mode
     VIEW_HOOK(m_afnTool[1]), // Compute Speed(Photogate)
     VIEW_HOOK(m_afnTool[2]), // Color Setting
     VIEW_HOOK(m_afnTool[3]), // Newton's 3rd Law
     VIEW_HOOK(m_afnTool[4]), // Small resolution
+    VIEW_HOOK(m_afnTool[5]), // Invert Data
     VIEW_HOOK(m_afnTool[6]), // Remote Log Setup
     VIEW_HOOK(m_afnTool[7]), // Remote Log Data
     // Display.
@@ -122,10 +124,7 @@ const CHook kInstalled[] = {
 
 // Hooks of features not built yet: the feature installs its hook and moves
 // its line to the list above.
-const CHook kNotYetInstalled[] = {
-    VIEW_HOOK(m_afnTool[0]),           // Input My Own Data Mode
-    VIEW_HOOK(m_afnTool[5]),           // Invert Data
-};
+const std::vector<CHook> kNotYetInstalled = {};
 #undef VIEW_HOOK
 
 // Commands that still run only the do-nothing default because their feature
@@ -272,19 +271,19 @@ TEST_F(CProgramFixture, TheInstalledDialogHooksShowTheProgramsDialogs) {
     };
     const CDialogHook kHooks[] = {
         {"m_fnConfirm", "CConfirmDialog", [&] { EXPECT_FALSE(v.m_fnConfirm(418)); }},
-        {"m_fnChooseTool", "QInputDialog", [&] { EXPECT_EQ(v.m_fnChooseTool(), -1); }},
-        {"m_fnAnnotationText", "QInputDialog",
+        {"m_fnChooseTool", "CDlgToolsMenu", [&] { EXPECT_EQ(v.m_fnChooseTool(), -1); }},
+        {"m_fnAnnotationText", "CAnnoteDlg",
          [&] {
              QString strText;
              bool bDelete = true;
              EXPECT_FALSE(v.m_fnAnnotationText(strText, false, &bDelete));
              EXPECT_FALSE(bDelete);
          }},
-        {"m_fnMarkPointDialog", "Mark A Point",
+        {"m_fnMarkPointDialog", "CMarkEnterPt",
          [&] {
              double dValue = 0.0;
              int nAxis = 0;
-             EXPECT_FALSE(v.m_fnMarkPointDialog(dValue, nAxis));
+             EXPECT_FALSE(v.m_fnMarkPointDialog(CMarkPointRange{}, dValue, nAxis));
          }},
         {"m_fnColorSettingDialog", "GraphColorSetting",
          [&] {

@@ -184,3 +184,21 @@ TEST(MeterSetup, TitleIsTheTextBeforeTheBracket) {
     EXPECT_EQ(MeterTitle(QStringLiteral("Voltage")), QStringLiteral("Voltage"));
     EXPECT_EQ(MeterTitle(QStringLiteral("(x)")), QString());
 }
+
+TEST(MeterSetup, AnInvertedChannelShowsItsRangeTurnedOver) {
+    std::array<CMeter, CHANNEL_COUNT> meters;
+    std::array<CGraphAxis, CHANNEL_COUNT> axes;
+    CCaptureState state;
+    state.m_abChannelOn[0] = 1;
+    state.m_aChannelUnit[0].fMin = -2;
+    state.m_aChannelUnit[0].fMax = 8;
+    state.m_abChannelInverted[0] = 1;
+    SetupMeters(meters, state, axes, 0);
+    EXPECT_EQ(meters[0].m_dMin, -8.0);
+    EXPECT_EQ(meters[0].m_dMax, 2.0);
+    const auto [dMin, dMax] = ChannelDisplayRange(state, 0);
+    EXPECT_EQ(dMin, -8.0);
+    EXPECT_EQ(dMax, 2.0);
+    state.m_abChannelInverted[0] = 0;
+    EXPECT_EQ(ChannelDisplayRange(state, 0), (std::pair<double, double>{-2.0, 8.0}));
+}

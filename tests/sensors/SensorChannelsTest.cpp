@@ -140,6 +140,20 @@ TEST_F(SensorChannelsTest, SetChannelParametersChangesOnlyUserChannelRecords) {
     EXPECT_FALSE(SetChannelParameters(m_cat, m_state, 1, 17, "X", "y", 1, 1, 0, true));
 }
 
+TEST_F(SensorChannelsTest, SetChannelParametersLeavesTheFirstDerivativeAlone) {
+    // Own channels are 650 to 653; 654 is the first derivative's record.
+    CRecordingNotifier notifier;
+    CScopedNotifier guard(&notifier);
+    m_cat.m_SensorList.push_back(Sensor(11, 6, 654, "V/s", 2, -5, 5, "1st Derivative"));
+    m_cat.m_SensorList.push_back(Sensor(11, 5, 653, "U", 2, 0, 5, "My Own Data 4"));
+    const int nDerivative = static_cast<int>(m_cat.m_SensorList.size()) - 2;
+    m_state.m_aChannelUnit[0].nSensorCode = 654;
+    EXPECT_FALSE(SetChannelParameters(m_cat, m_state, 0, nDerivative, "Height", "cm", 1, 200, 0, false));
+    EXPECT_EQ(m_cat.m_SensorList[static_cast<std::size_t>(nDerivative)].strName, "1st Derivative");
+    m_state.m_aChannelUnit[0].nSensorCode = 653;
+    EXPECT_TRUE(SetChannelParameters(m_cat, m_state, 0, nDerivative + 1, "Height", "cm", 1, 200, 0, false));
+}
+
 TEST(ChannelRangeByte, LargeIdsDoNotWrap) {
     BYTE b = 7;
     EXPECT_TRUE(ToChannelRangeByte(255, b));

@@ -4,6 +4,8 @@
 // download started from the Tools list.
 #include "view/HostView.h"
 
+#include "analysis/ui/DlgToolsMenu.h"
+
 #include "TestSupport.h"
 #include "app/HostApp.h"
 #include "bluetooth/ui/BluetoothDialogs.h"
@@ -14,7 +16,7 @@
 #include "view/CommandIds.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -90,10 +92,10 @@ protected:
         bool bListAnswered = false, bDialogAnswered = false;
         std::function<void()> answer = [&] {
             QWidget* pModal = QApplication::activeModalWidget();
-            if (auto* pList = qobject_cast<QInputDialog*>(pModal); pList && !bListAnswered) {
+            if (auto* pList = qobject_cast<CDlgToolsMenu*>(pModal); pList && !bListAnswered) {
                 bListAnswered = true;
-                pList->setTextValue(strTool);
-                pList->accept();
+                pList->List()->setCurrentIndex(pList->List()->findText(strTool));
+                pList->RunButton()->click();
             } else if (auto* pDialog = qobject_cast<TDialog*>(pModal); pDialog && !bDialogAnswered) {
                 bDialogAnswered = true;
                 fnAnswer(*pDialog);

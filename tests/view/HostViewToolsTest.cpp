@@ -8,9 +8,15 @@
 #include "platform/Paths.h"
 #include "view/CommandIds.h"
 
+#include "graph/ui/AnnoteDlg.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -229,7 +235,7 @@ TEST_F(CToolsFixture, MarkAPointTwiceShowsTheDifferencesAndAThirdStartsAgain) {
     for (int i = 0; i < 500; ++i)
         view.m_aSampleStore.SetSample(0, i, 2048.0);
     std::vector<double> values = {0.1, 0.3, 0.2};
-    view.m_fnMarkPointDialog = [&](double& dValue, int& nAxis) {
+    view.m_fnMarkPointDialog = [&](const CMarkPointRange&, double& dValue, int& nAxis) {
         dValue = values.front();
         values.erase(values.begin());
         nAxis = 0;
@@ -249,9 +255,22 @@ TEST_F(CToolsFixture, MarkAPointTwiceShowsTheDifferencesAndAThirdStartsAgain) {
     EXPECT_DOUBLE_EQ(view.m_dMarkValue, 0.2);
 }
 
+TEST_F(CToolsFixture, MarkAPointWithoutATraceIsRefusedBeforeTheDialog) {
+    int nDialogs = 0;
+    view.m_fnMarkPointDialog = [&](const CMarkPointRange&, double&, int&) { return ++nDialogs, true; };
+    view.OnCommand(ID_MARK_A_POINT);
+    EXPECT_EQ(nDialogs, 0);
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"There is no trace to mark a point on."});
+    EXPECT_EQ(view.m_nCursorMode, 0);
+}
+
 TEST_F(CToolsFixture, MarkAPointThatTheTraceNeverReaches) {
-    view.m_fnMarkPointDialog = [](double& dValue, int& nAxis) {
-        dValue = 1.0;
+    view.m_bStoreFromZero = 1;
+    view.m_nSampleCount = 500;
+    for (int i = 0; i < 500; ++i)
+        view.m_aSampleStore.SetSample(0, i, 2048.0);
+    view.m_fnMarkPointDialog = [](const CMarkPointRange&, double& dValue, int& nAxis) {
+        dValue = 1000.0;
         nAxis = 1;
         return true;
     };
@@ -276,7 +295,7 @@ TEST_F(CToolsFixture, MarkAPointOnTheDrawnTracesInterpolatesBetweenItsPoints) {
     view.m_nXYPointCount = 10;
     view.m_abDifferentiation[DIFF_FLAG_STATISTICS] = 1;
     std::vector<std::pair<double, int>> answers = {{3400.0, 0}, {2.2, 1}};
-    view.m_fnMarkPointDialog = [&](double& dValue, int& nAxis) {
+    view.m_fnMarkPointDialog = [&](const CMarkPointRange&, double& dValue, int& nAxis) {
         std::tie(dValue, nAxis) = answers.front();
         answers.erase(answers.begin());
         return true;
@@ -296,4 +315,38 @@ TEST_F(CToolsFixture, MarkAPointOnTheDrawnTracesInterpolatesBetweenItsPoints) {
     EXPECT_NEAR(view.m_adCursorValue[3], 4400.0, 1e-9);
     EXPECT_NEAR(view.m_adCursorValue[1], 2.2, 1e-9);
     EXPECT_EQ(view.m_rcCursor[3], 540);
+}
+
+// Create and Edit Annotation are menu commands: their dialog is reached by command id.
+TEST_F(CToolsFixture, AnnotationsThroughTheProgramsDialogByCommandId) {
+    auto answer = [&](const std::function<void(CAnnoteDlg*)>& fn) {
+        QTimer::singleShot(0, &view, [fn] {
+            auto* pDlg = qobject_cast<CAnnoteDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(pDlg, nullptr);
+            fn(pDlg);
+        });
+    };
+    bool bDeleteEnabled = true;
+    view.OnCommand(ID_CREATE_ANNOTATION);
+    answer([&](CAnnoteDlg* p) {
+        bDeleteEnabled = p->DeleteButton()->isEnabled();
+        p->TextEdit()->setText("peak");
+        p->OkButton()->click();
+    });
+    Click(600, 300);
+    ASSERT_EQ(view.m_nAnnotationCount, 1);
+    EXPECT_EQ(view.m_aAnnotation[0].strText, "peak");
+    EXPECT_FALSE(bDeleteEnabled);
+
+    view.OnCommand(ID_EDIT_ANNOTATION);
+    notifier.QueueAnswer(ENotifyAnswer::Yes);
+    answer([&](CAnnoteDlg* p) {
+        EXPECT_EQ(p->TextEdit()->text(), "peak");
+        bDeleteEnabled = p->DeleteButton()->isEnabled();
+        p->DeleteButton()->click();
+    });
+    Click(600, 300);
+    EXPECT_TRUE(bDeleteEnabled);
+    EXPECT_EQ(view.m_nAnnotationCount, 0);
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Delete annotation?"});
 }

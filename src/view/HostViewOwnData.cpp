@@ -1,0 +1,304 @@
+// Input My Own Data, the view's side: the dialog's three requests (a
+// reading, the sensor selection, plotting) as direct calls, plotting the
+// table into the store, and refilling the table from the view.
+#include "view/HostView.h"
+
+#include "analysis/ui/InputMyOwnData.h"
+#include "platform/Notifier.h"
+#include "sensors/SensorChannels.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+// The dialog's requests, answered by the view in the process.
+class COwnDataHost : public IOwnDataHost {
+public:
+    explicit COwnDataHost(CHostView& view) : m_view(view) {}
+    void TakeOwnDataReading() override { m_view.TakeOwnDataReading(); }
+    void SelectOwnDataSensors() override { m_view.SelectOwnDataSensors(); }
+    bool MayReplaceShownData() override {
+        // A capture on screen that is not saved is never replaced unasked.
+        // The dialog's own readings are not what is asked about: only a
+        // capture that was on screen, unsaved, when the dialog opened.
+        if (!m_view.m_bUnsavedBeforeOwnData) return true;
+        return Notifier().Ask(
+                   QStringLiteral(
+                       "The data on the screen have not been saved.\nReplace them with the table?"),
+                   ENotifyButtons::YesNo, ENotifyIcon::Question) == ENotifyAnswer::Yes;
+    }
+    bool PlotAndSaveOwnData() override {
+        m_view.PlotOwnData(true);
+        return m_view.m_bLastSaveDone != 0;
+    }
+
+private:
+    CHostView& m_view;
+};
+
+namespace {
+constexpr int TOOL_INPUT_MY_OWN_DATA = 0;
+/// The sensor set's record of the first own channel: group 11, id 2.
+constexpr int OWN_RECORD_GROUP = 11;
+constexpr int OWN_RECORD_ID = 2;
+
+/// Position of the first own channel's record: the last record of group 11
+/// id 2, else the last record of code 650; -1 when there is none.
+int OwnRecordPosition(const CSensorCatalogue& cat) {
+    const auto& list = cat.m_SensorList;
+    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
+        if (list[i].nGroup == OWN_RECORD_GROUP && list[i].nId == OWN_RECORD_ID) return i;
+    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
+        if (list[i].nCode == SENSOR_USER_CHANNEL) return i;
+    return -1;
+}
+} // namespace
+
+void CHostView::InitOwnData() {
+    m_pOwnDataHost = std::make_shared<COwnDataHost>(*this);
+    m_dlgOwnData = new CInputMyOwnData(m_pOwnDataHost.get(), this);
+    m_pOwnReadingTimer = new QTimer(this);
+    m_pOwnReadingTimer->setInterval(READING_STEP_MS);
+    connect(m_pOwnReadingTimer, &QTimer::timeout, this, [this] { OwnDataReadingStep(); });
+    m_afnTool[TOOL_INPUT_MY_OWN_DATA] = [this] { RunOwnDataDialog(true); };
+}
+
+void CHostView::RunOwnDataDialog(bool bFromTools) {
+    const bool bXY = m_bXYMode != 0;
+    if (bXY) {
+        if (bFromTools)
+            OnToggleChn1VsChn2();
+        else
+            OnChnVsTime();
+    }
+    if (QWidget* pTop = window()) {
+        const QPoint pt = pTop->mapToGlobal(QPoint(0, 0));
+        m_dlgOwnData->SetPosition(pt.x() + 200, pt.y() + 200);
+    }
+    // The table shows what is plotted, as it was plotted.
+    if (m_bOwnDataPlotted) SyncOwnDataTable(true);
+    m_bUnsavedBeforeOwnData = !m_bDataSaved && !m_bOwnDataPlotted && m_nSampleCount > 0;
+    m_bOwnDataDlgRunning = 1;
+    const bool bOk = m_dlgOwnData->exec() == QDialog::Accepted;
+    m_bOwnDataDlgRunning = 0;
+    if (QWidget* pTop = window(); pTop && pTop != this) pTop->show();
+    if (bOk) {
+        // OK never plots under a running capture: it plots once the capture is idle.
+        WhenCaptureIdle([this] { PlotOwnData(false); });
+    }
+    if (bXY) {
+        if (bFromTools)
+            OnToggleChn1VsChn2();
+        else if (m_bXYMode)
+            OnChnVsTime();
+        else
+            OnChn1VsChn2();
+    }
+    update();
+}
+
+void CHostView::PlotOwnData(bool bSave) {
+    const COwnDataTable& table = m_dlgOwnData->Table();
+    const std::optional<COwnDataValues> values = table.GetChannelValues();
+    if (!values) return; // the dialog refuses OK on such a table
+    const COwnDataChannels cols = table.GetChannelColumns();
+    const std::array<WORD, CHANNEL_COUNT> anIndexBefore = m_anSensorIndex;
+    std::array<int, CHANNEL_COUNT> anDeviceId{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        anDeviceId[ch] = m_anDeviceSensorId[ch];
+
+    // 1. Channel 1 selected, all channels cleared (the status text stays).
+    m_nCurChannel = 0;
+    const QString strStatus = m_strStatusText;
+    ResetChannels();
+
+    // 2. Names, units and codes; own channels take their records in turn.
+    const int nOwnRecord = OwnRecordPosition(Catalogue());
+    int nOwn = 0;
+    bool bOwnChannel = false;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        CChannelUnitInfo& unit = m_aChannelUnit[ch];
+        const int nCode = cols.anCode[ch];
+        if (nCode < 2) {
+            unit.SetUnit(QString());
+            unit.nSensorCode = 1;
+            m_strSensorName[ch].clear();
+            m_anSensorIndex[ch] = 1;
+            m_anChannelOption[ch] = 0;
+            m_abChannelRange[ch] = 0;
+            m_abChannelOn[ch] = 0;
+            continue;
+        }
+        m_abChannelOn[ch] = 1;
+        m_anChannelOption[ch] = 1;
+        unit.SetUnit(cols.astrUnit[ch]);
+        m_strSensorName[ch] = cols.astrTitle[ch];
+        if (!IsOwnChannelCode(nCode)) {
+            unit.nSensorCode = nCode;
+            m_abChannelRange[ch] = static_cast<BYTE>(anDeviceId[ch] & 0xFF);
+            m_anSensorIndex[ch] = anIndexBefore[ch];
+            continue;
+        }
+        // Own codes are 650 + the own channel's index, never the derivative's 654.
+        bOwnChannel = true;
+        unit.nSensorCode = SENSOR_USER_CHANNEL + nOwn;
+        m_abChannelRange[ch] = 10;
+        m_anDeviceSensorId[ch] = 1;
+        if (nOwnRecord < 0 && nOwn == 0)
+            Notifier().ShowMessage(QStringLiteral("Error getting correct sensor index"),
+                                   ENotifyIcon::Warning);
+        m_anSensorIndex[ch] = static_cast<WORD>(std::max(0, nOwnRecord) + nOwn);
+        ++nOwn;
+    }
+
+    // 3. The own records take the columns' names, units and ranges.
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (!IsOwnChannelCode(m_aChannelUnit[ch].nSensorCode) || nOwnRecord < 0) continue;
+        const auto [dMin, dMax] = OwnColumnRange(values->adMin[ch], values->adMax[ch]);
+        const int c = table.ChannelColumn(ch);
+        SetChannelParameters(Catalogue(), *this, ch, m_anSensorIndex[ch], table.Column(c).strName,
+                             table.Column(c).strUnit, 4, static_cast<float>(dMax), static_cast<float>(dMin),
+                             false);
+    }
+
+    // 4. Defaults, then the plot's own rate and time.
+    ApplySensorDefaults(0);
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (!IsOwnChannelCode(m_aChannelUnit[ch].nSensorCode)) continue;
+        const auto [dMin, dMax] = OwnColumnRange(values->adMin[ch], values->adMax[ch]);
+        m_aChannelUnit[ch].fMin = static_cast<float>(dMin);
+        m_aChannelUnit[ch].fMax = static_cast<float>(dMax);
+        m_aChannelUnit[ch].nDecimals = 4;
+    }
+    m_strStatusText = strStatus;
+    m_nRateCode = 1000;
+    m_nDuration = 1;
+    m_nCurChannel = 0;
+
+    // 6 (first half). Shown as own data: X in rows from 1 to at least 5.
+    const int n = std::min(values->nRows, std::min(OWN_DATA_MAX_ROWS, m_aSampleStore.Capacity() - 1));
+    if (!bOwnChannel && n == 0) {
+        RebuildGraph();
+        return;
+    }
+    m_bOwnDataPlotted = 1;
+    m_bOwnDataConnect = 0;
+    m_abTraceMode.fill(0);
+    m_nZoomLevel = 0;
+    const int nXMax = std::max(5, n);
+    m_adXMin.fill(1.0);
+    m_adXMax.fill(nXMax);
+    m_nTotalSamples = nXMax;
+    m_fSampleRate = 1000.0f;
+    // The rows are the store's first steps, whatever the last capture left of
+    // its ring positions: the table is read from step 0.
+    m_bStoreFromZero = 1;
+    m_bSeparateY = 1;
+    if (!m_vecAxes.empty()) m_vecAxes[0].SetTitle(QString());
+
+    // 5. Sample 0 is 0; row k is sample k, its value x 1000.
+    m_nSampleCount = n + 1;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (!m_abChannelOn[ch]) continue;
+        for (int k = 0; k <= n; ++k) {
+            const double d = values->adValues[ch][static_cast<std::size_t>(k)];
+            m_aSampleStore.SetSample(ch, k, d * 1000.0);
+            m_adOwnDataValues[ch][static_cast<std::size_t>(k)] = d;
+        }
+    }
+    m_nDrawState = DRAW_STOPPED;
+    m_pipeline.InvalidateStore();
+    m_bDataSaved = 0;
+    if (bSave) {
+        m_bLastSaveDone = 0;
+        OnFileSaveAs();
+        RebuildGraph();
+        return;
+    }
+    RebuildGraph();
+}
+
+namespace {
+/// The table from the view's channels; dScale turns the own-data values into
+/// the table's (a loaded file holds them x 1000, the plot as they were typed).
+void RefillOwnDataTable(CHostView& v, bool bWithRows, double dScale) {
+    COwnDataTable& table = v.m_dlgOwnData->Table();
+    table.ClearRows();
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (v.m_abChannelOn[ch])
+            table.LoadChannelColumn(ch, v.m_strSensorName[ch], v.m_aChannelUnit[ch].strUnit,
+                                    v.m_aChannelUnit[ch].nSensorCode, v.m_aChannelUnit[ch].nDecimals);
+        else
+            table.LoadChannelColumn(ch, QString(), QString(), 1, 0);
+    }
+    if (!bWithRows) return;
+    const int n = std::min<int>(v.m_nSampleCount - 1, OWN_DATA_MAX_ROWS);
+    for (int k = 1; k <= n; ++k) {
+        std::array<double, CHANNEL_COUNT> ad{};
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            ad[ch] = v.m_adOwnDataValues[ch][static_cast<std::size_t>(k)] * dScale;
+        table.SetRow(k, ad);
+    }
+}
+} // namespace
+
+void CHostView::RestoreOwnDataTable(bool bWithRows) {
+    RefillOwnDataTable(*this, bWithRows, 1.0 / 1000.0);
+}
+
+void CHostView::SyncOwnDataTable(bool bWithRows) {
+    RefillOwnDataTable(*this, bWithRows, 1.0);
+}
+
+// --- The reading: start, wait for this capture's samples, stop, settle, add ------------------
+
+void CHostView::TakeOwnDataReading() {
+    if (m_bOwnReadingRunning) return;
+    m_bOwnReadingRunning = true;
+    m_nOwnReadingSteps = 0;
+    StartCaptureThen([this](bool bAcknowledged) {
+        if (!bAcknowledged) {
+            m_bOwnReadingRunning = false;
+            m_dlgOwnData->ReadingEnded();
+            return;
+        }
+        m_pOwnReadingTimer->start();
+    });
+}
+
+void CHostView::OwnDataReadingStep() {
+    // The capture clears the store when it starts: any sample now is this capture's.
+    const int nCount = m_nSampleCount;
+    const bool bHaveSample = nCount > 0;
+    if (!bHaveSample && ++m_nOwnReadingSteps < READING_MAX_STEPS) return;
+    m_pOwnReadingTimer->stop();
+    if (bHaveSample) {
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            m_adOwnReading[ch] =
+                m_abChannelOn[ch] ? ConvertVoltsToValue(ch, CaptureOrderSample(ch, nCount - 1) * 5.0 / 4096.0)
+                                  : 0.0;
+    }
+    WhenCaptureIdle([this, bHaveSample] {
+        QTimer::singleShot(READING_SETTLE_MS, this, [this, bHaveSample] {
+            m_bOwnReadingRunning = false;
+            if (!bHaveSample) {
+                Notifier().ShowMessage(
+                    QStringLiteral("No reading arrived from the sensors within 7.5 seconds."),
+                    ENotifyIcon::Warning);
+                m_dlgOwnData->ReadingEnded();
+                return;
+            }
+            const auto& r = m_adOwnReading;
+            m_dlgOwnData->AddReadingRow(r[0], r[1], r[2], r[3]);
+        });
+    });
+}
+
+void CHostView::SelectOwnDataSensors() {
+    OnSensorsSelection();
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (!m_abChannelOn[ch]) continue;
+        m_dlgOwnData->SetChannelColumn(ch, m_strSensorName[ch], m_aChannelUnit[ch].strUnit,
+                                       m_aChannelUnit[ch].nSensorCode, m_aChannelUnit[ch].nDecimals);
+    }
+}

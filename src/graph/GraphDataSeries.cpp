@@ -26,6 +26,24 @@ int CGraphDataSeries::XYPointStep(int nCount) {
     return 300;
 }
 
+std::vector<int> CGraphDataSeries::OwnDataMarkerPoints(double f) const {
+    std::vector<int> an;
+    const int n = m_nPoints;
+    if (n < 1 || !m_pY) return an;
+    int c = 0;
+    int nLastWithY = 0;
+    for (int k = 1; k <= n; ++k) {
+        const int i = k == n ? k - 1 : k;
+        if (m_pY[i] != 0) nLastWithY = i;
+        const double m = std::floor((k + 2) / 2) * f - c;
+        if (m >= 0 && std::fabs(std::floor(k / 2) * f - c) < std::fabs(m)) {
+            ++c;
+            an.push_back(nLastWithY);
+        }
+    }
+    return an;
+}
+
 void CGraphDataSeries::DrawMarker(CDCEx* pDC, int x, int y, int s) {
     pDC->LineTo(x - s, y - s);
     pDC->MoveTo(x, y);
@@ -59,18 +77,20 @@ void CGraphDataSeries::DrawTime(CDCEx* pDC) {
         // Hand-entered data: lines and/or an X marker at each entered value.
         const bool bConnect = m_pView->OwnDataConnect();
         const bool bMarkers = m_pView->OwnDataShowMarkers();
-        const double f = m_pView->SamplesPerPoint();
-        int c = 0;
+        const std::vector<int> anMarker = bMarkers ? OwnDataMarkerPoints(m_pView->SamplesPerPoint()) : std::vector<int>{};
+        std::size_t nNextMarker = 0;
+        int nLastWithY = 0;
         for (int k = 1; k <= n; ++k) {
-            const CPoint q = P(k == n ? k - 1 : k);
+            const int i = k == n ? k - 1 : k;
+            // Past the last value the points hold no y: the line ends there.
+            if (m_pY[i] != 0) nLastWithY = i;
+            const CPoint q = P(nLastWithY);
             if (bConnect) pDC->LineTo(q);
-            if (bMarkers) {
-                const double m = std::floor((k + 2) / 2) * f - c;
-                if (m >= 0 && std::fabs(std::floor(k / 2) * f - c) < std::fabs(m)) {
-                    ++c;
-                    pDC->MoveTo(q);
-                    DrawMarker(pDC, q.x, q.y, m_nMarkerSize);
-                }
+            while (nNextMarker < anMarker.size() && anMarker[nNextMarker] <= i) {
+                const CPoint r = P(anMarker[nNextMarker++]);
+                pDC->MoveTo(r);
+                DrawMarker(pDC, r.x, r.y, m_nMarkerSize);
+                pDC->MoveTo(q);
             }
         }
         return;

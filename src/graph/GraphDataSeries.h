@@ -6,6 +6,8 @@
 // regression line and the X-Y derivative.
 #include "graph/GraphObject.h"
 
+#include <vector>
+
 class CGraphDataSeries : public CGraphObject {
 public:
     CGraphDataSeries() = default;
@@ -33,6 +35,11 @@ public:
     static void DrawMarker(CDCEx* pDC, int x, int y, int s);
     /// The X-Y plot's decimation step for a sample count (1, 10, 100, 300).
     static int XYPointStep(int nCount);
+    /// Hand-entered data: the indexes of the points that get an X marker, one
+    /// per entered value, at f samples per point. The points past the last
+    /// value hold no y (0); a marker that falls there takes the last point
+    /// with a y instead.
+    std::vector<int> OwnDataMarkerPoints(double f) const;
 
 private:
     void DrawTime(CDCEx* pDC);

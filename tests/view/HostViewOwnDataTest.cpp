@@ -8,6 +8,9 @@
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 
+#include <QImage>
+
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,4 +61,36 @@ TEST_F(COwnDataFixture, ThreeRowsPlotAsFourSamplesOnXOneToFive) {
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(Value(1, k), kExpected[k], 1e-9) << k;
     EXPECT_DOUBLE_EQ(v.m_adOwnDataValues[1][2], 20.0);
+}
+
+// Every entered value gets its marker on the plotted line, whatever the
+// window's width: the marker of the last row must not fall on the empty
+// points past the data (y 0, the top edge of the window).
+TEST_F(COwnDataFixture, EveryRowGetsItsMarkerOnTheLineAtAnyWidth) {
+    CHostView& v = *m_pView;
+    COwnDataTable& table = v.m_dlgOwnData->Table();
+    ASSERT_TRUE(table.SetChannelColumn(1, "Height", "cm", 650));
+    table.SetRows({{"", "", "", "", "", "12.5", "", ""},
+                   {"", "", "", "", "", "20", "", ""},
+                   {"", "", "", "", "", "31", "", ""}});
+    for (int nWidth : {1000, 1200, 1300, 1600, 1607}) {
+        SCOPED_TRACE(nWidth);
+        v.resize(nWidth, 700);
+        v.PlotOwnData(false);
+        QImage img(v.size(), QImage::Format_RGB32);
+        v.render(&img);
+        const CGraphDataSeries* pSeries = nullptr;
+        for (const CGraphDataSeries& s : v.m_vecSeries)
+            if (s.m_bVisible && s.m_nYAxis == 1) pSeries = &s;
+        ASSERT_NE(pSeries, nullptr);
+        const std::vector<int> anMarker = pSeries->OwnDataMarkerPoints(v.m_fSamplesPerPoint);
+        ASSERT_EQ(anMarker.size(), 3u);
+        // Rising values: each marker higher on the screen than the one before.
+        int nPrevY = std::numeric_limits<int>::max();
+        for (int i : anMarker) {
+            EXPECT_GT(pSeries->m_pY[i], 0) << i;
+            EXPECT_LT(pSeries->m_pY[i], nPrevY) << i;
+            nPrevY = pSeries->m_pY[i];
+        }
+    }
 }

@@ -21,7 +21,7 @@ def write(target, name, data):
 # Indexes into the target's tables.
 CODES = [1, 11, 53, 54, 60, 80, 83, 100, 161, 573, 606, 607, 609, 613, 659, 684]
 RATES = [1, 10, 50, 100, 1000, 10000, 32000, 100000]
-TOTALS = [2, 7, 100, 1000, 4095, 4096]
+TOTALS = [2, 7, 100, 1000, 1023, 1024]
 TICKS = [1, 2, 5, 20, 100, 333]
 
 
@@ -137,7 +137,12 @@ FILES = ["uvf54/uvf.txt", "uvf54/uvf_ex.txt", "uvf54/sensors.txt", "uvf54/sensor
          "uvf54/AUTOIDLOAD.txt", "uvf54/AutoID.txt", "uvf54/AUTOIDLOAD.txt"]
 for i, name in enumerate(FILES):
     with open(os.path.join(shipped, name), "rb") as f:
-        write("sensor_definitions", "shipped-%d-%s" % (i, os.path.basename(name)), [i] + list(f.read()))
+        data = f.read()
+    # The head of the file (whole lines, up to 3 KB), so that a seed stays small.
+    head = data[:3072]
+    if b"\n" in head and len(data) > len(head):
+        head = head[:head.rindex(b"\n") + 1]
+    write("sensor_definitions", "shipped-%d-%s" % (i, os.path.basename(name)), [i] + list(head))
 write("sensor_definitions", "uvf-gaps", [0] + list(b"VR 1 2 3\nSS 1 0 0 0 1 0 0 0 1 2 3 4 5 6 7 0 5 0 1\n"
                                                      b"SS 5 0 0 0 1 0 0 0 1 2 3 4 5 6 7 0 5 0 1e40\nSS 3\nSS x\nSS 99999\n"))
 write("sensor_definitions", "sensors-no-bom", [2] + list("1 1 60 V 2 0 5 Voltage\n".encode("utf-16-le")))

@@ -98,8 +98,22 @@ int FuzzBleReports(const std::uint8_t* pData, std::size_t nSize) {
     static CSensorChannelState* pSensors = new CSensorChannelState;
 
     CFuzzInput in(pData, nSize);
-    auto pBt = std::make_unique<CBluetoothState>();
+    // The state is large (the slots' tables): it stays, and what an input
+    // changed goes back to its start before the next.
+    static CBluetoothState* pBt = new CBluetoothState;
+    static std::array<bool, BLE_SLOT_COUNT> abSlotUsed{};
     CBluetoothState& bt = *pBt;
+    for (int s = 0; s < BLE_SLOT_COUNT; ++s)
+        if (abSlotUsed[static_cast<std::size_t>(s)]) bt.m_aBleSlot[static_cast<std::size_t>(s)].Reset();
+    abSlotUsed.fill(false);
+    for (auto& q : bt.m_anBleQueue)
+        q.clear();
+    bt.m_abBleQueueNew.fill(0);
+    bt.m_afBleRawZero.fill(0.0f);
+    bt.m_bRemLogReplyExpected = 0;
+    bt.m_nRemLogSlot = -1;
+    bt.m_nRemLogReceived = 0;
+    bt.m_nBleRoundsPushed = 0;
     CCaptureState cap(16);
     CRemLogLoadModel logModel(bt);
     CFuzzBleSink sink(bt, *pSensors, logModel);
@@ -139,6 +153,7 @@ int FuzzBleReports(const std::uint8_t* pData, std::size_t nSize) {
             cap.m_bRemoteLogLoading = (nCtl >> 3) & 1;
             cap.m_nSamplesPerTick = 1;
             units.BeginCapture();
+            abSlotUsed.fill(true);
             cap.m_bCapturing = 1;
         } else if (!bCapturing && cap.m_bCapturing) {
             cap.m_bCapturing = 0;
@@ -151,6 +166,7 @@ int FuzzBleReports(const std::uint8_t* pData, std::size_t nSize) {
         const std::size_t nLength = in.Take(in.Byte(), pPacket);
         const QByteArray packet(reinterpret_cast<const char*>(pPacket), static_cast<qsizetype>(nLength));
 
+        abSlotUsed[static_cast<std::size_t>(nSlot)] = true;
         units.OnGattCharacteristicChanged((nCtl >> 7) ? nSlot + 4 * ((nCtl >> 5) & 1) : nSlot, packet);
 
         // The pure decoders, on every packet.

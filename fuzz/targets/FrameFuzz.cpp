@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int STORE_CAPACITY = 4096;
+constexpr int STORE_CAPACITY = 1024;
 
 class CFuzzParserSink : public IFrameParserSink {
 public:
@@ -51,7 +51,7 @@ public:
 // some plain ones.
 constexpr int CODES[] = {1, 11, 53, 54, 60, 80, 83, 100, 161, 573, 606, 607, 609, 613, 659, 684};
 constexpr int RATES[] = {1, 10, 50, 100, 1000, 10000, 32000, 100000};
-constexpr int TOTALS[] = {2, 7, 100, 1000, 4095, STORE_CAPACITY};
+constexpr int TOTALS[] = {2, 7, 100, 1000, STORE_CAPACITY - 1, STORE_CAPACITY};
 constexpr int TICKS[] = {1, 2, 5, 20, 100, 333};
 
 // What stays for the whole run: the ring buffers are large.

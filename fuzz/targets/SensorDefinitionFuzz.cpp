@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 struct CDefinitionFile {
     const char* pszPath; ///< under the install folder
@@ -82,9 +84,11 @@ int FuzzSensorDefinitions(const std::uint8_t* pData, std::size_t nSize) {
         FUZZ_CHECK(g.strName.size() < CGroupText::NAME_CHARS);
 
     // The look-ups the program makes of a catalogue.
-    for (int mv = -1; mv <= 5001; mv += 97)
+    for (int mv : {-1, 0, 1, 250, 1000, 2500, 4000, 4001, 4999, 5000})
         (void)catalogue.SensorIdFromVoltage(mv);
-    for (std::size_t i = 0; i < catalogue.m_SensorList.size(); ++i) {
+    // The first records (each look-up walks the list from its head).
+    const std::size_t nLooked = std::min<std::size_t>(catalogue.m_SensorList.size(), 8);
+    for (std::size_t i = 0; i < nLooked; ++i) {
         const CSensorStruct& rec = catalogue.m_SensorList[i];
         QString strName;
         int nGroup0 = 0, nId = 0, nPosition = -1;

@@ -12,12 +12,12 @@
 #include <cstdlib>
 
 /// Aborts with the failed condition when a reader breaks a promise.
-#define FUZZ_CHECK(cond)                                                                                       \
-    do {                                                                                                       \
-        if (!(cond)) {                                                                                         \
-            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #cond);                \
-            std::abort();                                                                                      \
-        }                                                                                                      \
+#define FUZZ_CHECK(cond)                                                                                     \
+    do {                                                                                                     \
+        if (!(cond)) {                                                                                       \
+            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #cond);               \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)
 
 namespace FuzzSupport {

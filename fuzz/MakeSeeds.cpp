@@ -54,7 +54,8 @@ CCaptureFileData Plain(int nSamples) {
 CCaptureFileData Full(int nSamples, bool bWide) {
     CCaptureFileData d = Plain(nSamples);
     const auto text = [bWide](const char* psz) { return bWide ? QString::fromUtf8(psz) : QString(); };
-    d.astrPrintInfo = std::array<QString, 4>{text("Class 3b"), text("Ana"), text("Cooling water, °C"), text("Run 1")};
+    d.astrPrintInfo =
+        std::array<QString, 4>{text("Class 3b"), text("Ana"), text("Cooling water, °C"), text("Run 1")};
     d.zero = CCaptureFileData::CZero{{1, 0, 1, 0}, {0.5f, 0.0f, -1.25f, 0.0f}};
     d.strVersion = QStringLiteral("5.0");
     d.drop = CCaptureFileData::CDrop{1, {0.04f, 0.04f, 0.05f, 0.04f}};
@@ -89,7 +90,8 @@ CCaptureFileData Full(int nSamples, bool bWide) {
     a.anSavedCode = {60, 0, 161, 0};
     d.dataAnalysis = a;
     d.afYRange = std::array<std::array<float, 2>, CHANNEL_COUNT>{};
-    d.astrTitle = std::array<QString, CHANNEL_COUNT>{text("Voltage"), QString(), text("Temperature"), QString()};
+    d.astrTitle =
+        std::array<QString, CHANNEL_COUNT>{text("Voltage"), QString(), text("Temperature"), QString()};
     d.astrUnit = std::array<QString, CHANNEL_COUNT>{text("V"), QString(), text("°C"), QString()};
     d.resultLabel = CFileLabel{1, text("slope 0.5")};
     d.box = CCaptureFileData::CBox{1, 0, {1.0f, 4.0f}};
@@ -206,10 +208,12 @@ int main(int argc, char** argv) {
     for (const char* pszMagic : {"VKRBFJ", "VKRBF2", "VKRBF3", "VKRBF4"}) {
         const bool bWide = pszMagic[5] == '3' || pszMagic[5] == '4';
         const QString strMagic = QString::fromLatin1(pszMagic);
-        Write(QStringLiteral("%1-plain.tka").arg(strMagic), false, CAPACITY_LARGE, WithMagic(Plain(40), pszMagic));
+        Write(QStringLiteral("%1-plain.tka").arg(strMagic), false, CAPACITY_LARGE,
+              WithMagic(Plain(40), pszMagic));
         Write(QStringLiteral("%1-sections.tka").arg(strMagic), false, CAPACITY_LARGE,
               WithMagic(Full(24, bWide), pszMagic));
-        Write(QStringLiteral("%1-empty.tka").arg(strMagic), false, CAPACITY_LARGE, WithMagic(Plain(0), pszMagic));
+        Write(QStringLiteral("%1-empty.tka").arg(strMagic), false, CAPACITY_LARGE,
+              WithMagic(Plain(0), pszMagic));
         // The .vqd reader: the same header and samples, its own sections.
         QByteArray vqd = WithMagic(Plain(30), pszMagic);
         vqd.chop(CaptureFileSectionBytes(Plain(30)).size());

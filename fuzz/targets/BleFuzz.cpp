@@ -181,8 +181,8 @@ int FuzzBleReports(const std::uint8_t* pData, std::size_t nSize) {
             FUZZ_CHECK(info->nRatePosition >= 0 && info->nRatePosition < REMLOG_RATE_POSITIONS);
             (void)RemLogRateText(info->nRatePosition);
             (void)RemLogTimeText(info->nSeconds);
-            (void)RemLogWithinLimit(REMLOG_RATES[static_cast<std::size_t>(info->nRatePosition)], info->nSeconds,
-                                    4);
+            (void)RemLogWithinLimit(REMLOG_RATES[static_cast<std::size_t>(info->nRatePosition)],
+                                    info->nSeconds, 4);
         }
 
         // The alignment queues stay within their limit.

@@ -25,7 +25,8 @@ int FuzzCaptureFile(const std::uint8_t* pData, std::size_t nSize) {
     const bool bVqd = (pData[0] & 1) != 0;
     const int nCapacity = CAPACITIES[(pData[0] >> 1) & 3];
     const QByteArray bytes(reinterpret_cast<const char*>(pData + 1), static_cast<qsizetype>(nSize - 1));
-    const QString strPath = FuzzSupport::ScratchDir() + (bVqd ? QStringLiteral("/f.vqd") : QStringLiteral("/f.tka"));
+    const QString strPath =
+        FuzzSupport::ScratchDir() + (bVqd ? QStringLiteral("/f.vqd") : QStringLiteral("/f.tka"));
 
     // In memory.
     CCaptureFileData mem;

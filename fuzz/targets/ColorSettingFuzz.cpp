@@ -26,9 +26,8 @@ int FuzzColorSetting(const std::uint8_t* pData, std::size_t nSize) {
     CheckSet(fromFile);
 
     CGraphColorSet fromLine;
-    const int nFields =
-        ParseColorSetting(QString::fromLatin1(reinterpret_cast<const char*>(pData), static_cast<qsizetype>(nSize)),
-                          fromLine);
+    const int nFields = ParseColorSetting(
+        QString::fromLatin1(reinterpret_cast<const char*>(pData), static_cast<qsizetype>(nSize)), fromLine);
     FUZZ_CHECK(nFields >= 0 && nFields <= 7);
     CheckSet(fromLine);
     // A set the program writes reads back as it was.

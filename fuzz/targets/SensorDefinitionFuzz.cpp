@@ -23,9 +23,8 @@ struct CDefinitionFile {
     int nReader;
 };
 constexpr CDefinitionFile FILES[] = {
-    {"uvf54/uvf.txt", 0},     {"uvf54/uvf_ex.txt", 1},     {"uvf54/sensors.txt", 2},
-    {"uvf54/sensors_ex.txt", 3}, {"groups.txt", 4},       {"uvf54/AUTOIDLOAD.txt", 5},
-    {"uvf54/AutoID.txt", 6},  {"uvf54/AUTOIDLOAD.txt", 7},
+    {"uvf54/uvf.txt", 0}, {"uvf54/uvf_ex.txt", 1},     {"uvf54/sensors.txt", 2}, {"uvf54/sensors_ex.txt", 3},
+    {"groups.txt", 4},    {"uvf54/AUTOIDLOAD.txt", 5}, {"uvf54/AutoID.txt", 6},  {"uvf54/AUTOIDLOAD.txt", 7},
 };
 } // namespace
 
@@ -66,14 +65,16 @@ int FuzzSensorDefinitions(const std::uint8_t* pData, std::size_t nSize) {
         FUZZ_CHECK(nOk == 0 || nOk == 1);
         FUZZ_CHECK(catalogue.m_nAutoIdLoadCount >= 0 &&
                    catalogue.m_nAutoIdLoadCount <= CSensorCatalogue::ID_VOLTAGE_ROWS);
-        FUZZ_CHECK(catalogue.m_pAutoIdLoad.size() == static_cast<std::size_t>(catalogue.m_nAutoIdLoadCount) * 4);
+        FUZZ_CHECK(catalogue.m_pAutoIdLoad.size() ==
+                   static_cast<std::size_t>(catalogue.m_nAutoIdLoadCount) * 4);
         break;
     }
     }
     QFile::remove(strPath);
 
     // What the records promise.
-    FUZZ_CHECK(catalogue.m_CoefList.size() <= static_cast<std::size_t>(CSensorCatalogue::MAX_CALIBRATION_RECORDS));
+    FUZZ_CHECK(catalogue.m_CoefList.size() <=
+               static_cast<std::size_t>(CSensorCatalogue::MAX_CALIBRATION_RECORDS));
     for (std::size_t i = 0; i < catalogue.m_CoefList.size(); ++i)
         FUZZ_CHECK(catalogue.m_CoefList[i].nRecord == static_cast<int>(i) + 1);
     for (const CSensorStruct& rec : catalogue.m_SensorList) {

@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
+
+// A target reads as its name in the test output.
+void PrintTo(const CFuzzTarget& target, std::ostream* pOut) {
+    *pOut << target.pszName;
+}
 
 namespace {
 
@@ -44,7 +50,8 @@ TEST_P(CorpusReplay, EverySeedRunsThroughItsReader) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay, ::testing::ValuesIn(FuzzTargets().begin(), FuzzTargets().end()),
+INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay,
+                         ::testing::ValuesIn(FuzzTargets().begin(), FuzzTargets().end()),
                          [](const ::testing::TestParamInfo<CFuzzTarget>& info) {
                              QString s = QString::fromLatin1(info.param.pszName);
                              s.remove(QLatin1Char('_'));

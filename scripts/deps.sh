@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program, its tests and its benchmarks need.
 # Idempotent and quiet: apt is only asked when something is missing.
+#
+#   scripts/deps.sh          the program, its tests and its benchmarks
+#   scripts/deps.sh --fuzz   and clang with libFuzzer and the LLVM coverage tools (scripts/fuzz)
 set -euo pipefail
 
 NOVERASCOPE_PACKAGES=(
@@ -13,6 +16,9 @@ NOVERASCOPE_PACKAGES=(
     fonts-dejavu-core locales
     desktop-file-utils shared-mime-info poppler-utils
 )
+if [ "${1:-}" = "--fuzz" ]; then
+    NOVERASCOPE_PACKAGES+=(clang libclang-rt-dev llvm)
+fi
 
 missing=()
 for p in "${NOVERASCOPE_PACKAGES[@]}"; do

@@ -1,8 +1,7 @@
 #include "analysis/ui/InvertData.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
+#include "sensors/ui/ChannelSelectionBox.h"
+
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,32 +13,16 @@ CInvertData::CInvertData(const std::array<bool, CHANNEL_COUNT>& abInverted,
     setModal(true);
 
     auto* pLayout = new QVBoxLayout(this);
-    auto* pGroup = new QGroupBox(QStringLiteral("Channel Selection"), this);
-    auto* pGroupLayout = new QVBoxLayout(pGroup);
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        m_apBox[ch] = new QCheckBox(QStringLiteral("Channel %1").arg(ch + 1), pGroup);
-        m_apBox[ch]->setChecked(abInverted[ch]);
-        m_apBox[ch]->setEnabled(abEnabled[ch]);
-        pGroupLayout->addWidget(m_apBox[ch]);
-    }
-    pLayout->addWidget(pGroup);
+    m_apBox = AddChannelSelection(this, pLayout, abInverted, abEnabled);
 
-    auto* pButtons = new QHBoxLayout;
-    m_pDone = new QPushButton(QStringLiteral("Done"), this);
-    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_pDone->setDefault(true);
-    pButtons->addWidget(m_pDone);
-    pButtons->addWidget(m_pCancel);
-    pLayout->addLayout(pButtons);
+    const CDoneCancelRow row = AddDoneCancelRow(this, pLayout);
+    m_pDone = row.pDone;
+    m_pCancel = row.pCancel;
     connect(m_pDone, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 std::array<bool, CHANNEL_COUNT> CInvertData::Inverted() const {
-    std::array<bool, CHANNEL_COUNT> ab{};
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-        ab[ch] = m_apBox[ch]->isChecked();
-    return ab;
+    return CheckedChannels(m_apBox);
 }
 
 bool CInvertData::Run(QWidget* pParent, std::array<bool, CHANNEL_COUNT>& abInverted,

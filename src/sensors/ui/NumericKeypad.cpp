@@ -1,12 +1,12 @@
 #include "sensors/ui/NumericKeypad.h"
 
 #include "sensors/KeypadEdit.h"
+#include "sensors/ui/ChannelSelectionBox.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -67,15 +67,10 @@ CKeypadDialogFoot AddKeypadDialogFoot(QDialog* pDialog, QBoxLayout* pLayout, QLi
     foot.pKeypad = new CNumericKeypad(pEdit, pDialog);
     pLayout->addWidget(foot.pKeypad);
 
-    auto* pButtons = new QHBoxLayout;
-    foot.pDone = new QPushButton(QStringLiteral("Done"), pDialog);
-    foot.pCancel = new QPushButton(QStringLiteral("Cancel"), pDialog);
-    foot.pDone->setDefault(true);
-    pButtons->addWidget(foot.pDone);
-    pButtons->addWidget(foot.pCancel);
-    pLayout->addLayout(pButtons);
+    const CDoneCancelRow row = AddDoneCancelRow(pDialog, pLayout);
+    foot.pDone = row.pDone;
+    foot.pCancel = row.pCancel;
     QObject::connect(foot.pDone, &QPushButton::clicked, pDialog, &QDialog::accept);
-    QObject::connect(foot.pCancel, &QPushButton::clicked, pDialog, &QDialog::reject);
 
     pEdit->setFocus();
     pEdit->setCursorPosition(static_cast<int>(pEdit->text().size()));

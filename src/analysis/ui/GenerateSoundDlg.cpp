@@ -18,6 +18,18 @@ const QString kCaption = QStringLiteral("Sound Generation");
 constexpr std::array<int, 4> kUserSteps{10, -10, 100, -100};
 constexpr std::array<int, 4> kLevelSteps{10, -10, 1, -1};
 const char* const kRowNames[HARMONIC_COUNT] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
+
+/// The "Mode Select" group with the generator's modes, added to pLayout.
+QComboBox* AddModeSelect(QDialog* pDialog, QVBoxLayout* pLayout) {
+    auto* pModeGroup = new QGroupBox(QStringLiteral("Mode Select"), pDialog);
+    auto* pModeLayout = new QVBoxLayout(pModeGroup);
+    auto* pMode = new QComboBox(pModeGroup);
+    pMode->setObjectName(QStringLiteral("combo1075"));
+    pMode->addItems(ModeTexts());
+    pModeLayout->addWidget(pMode);
+    pLayout->addWidget(pModeGroup);
+    return pMode;
+}
 } // namespace
 
 // --- Harmonics ----------------------------------------------------------------------
@@ -29,15 +41,9 @@ CGenerateSoundHGDlg::CGenerateSoundHGDlg(const CGenerateSoundHGModel& model, QWi
     setModal(true);
     auto* pLayout = new QVBoxLayout(this);
 
-    auto* pModeGroup = new QGroupBox(QStringLiteral("Mode Select"), this);
-    auto* pModeLayout = new QVBoxLayout(pModeGroup);
-    m_pMode = new QComboBox(pModeGroup);
-    m_pMode->setObjectName(QStringLiteral("combo1075"));
-    m_pMode->addItems(ModeTexts());
+    m_pMode = AddModeSelect(this, pLayout);
     m_pMode->setCurrentIndex(SOUND_MODE_HARMONICS);
     m_pMode->setEnabled(!m_model.m_bModeLocked);
-    pModeLayout->addWidget(m_pMode);
-    pLayout->addWidget(pModeGroup);
 
     auto* pLevels = new QGroupBox(QStringLiteral("440Hz Harmonics Setting"), this);
     auto* pGrid = new QGridLayout(pLevels);
@@ -115,13 +121,7 @@ CGenerateSoundDlg::CGenerateSoundDlg(const CGenerateSoundModel& model, QWidget* 
     setModal(true);
     auto* pLayout = new QVBoxLayout(this);
 
-    auto* pModeGroup = new QGroupBox(QStringLiteral("Mode Select"), this);
-    auto* pModeLayout = new QVBoxLayout(pModeGroup);
-    m_pMode = new QComboBox(pModeGroup);
-    m_pMode->setObjectName(QStringLiteral("combo1075"));
-    m_pMode->addItems(ModeTexts());
-    pModeLayout->addWidget(m_pMode);
-    pLayout->addWidget(pModeGroup);
+    m_pMode = AddModeSelect(this, pLayout);
 
     auto* pFreqGroup = new QGroupBox(QStringLiteral("Frequency Select"), this);
     auto* pFreqLayout = new QVBoxLayout(pFreqGroup);

@@ -229,9 +229,8 @@ void CHostView::SetUpDropCounter(int ch) {
 }
 
 void CHostView::StartCalibrationCapture() {
+    // The start resumes the reader.
     if (m_bCapturing || IsCaptureChanging()) return;
-    m_readerThread.Resume();
-    m_bReaderSuspended = 0;
     ToggleCapture();
 }
 

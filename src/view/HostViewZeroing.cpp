@@ -89,8 +89,6 @@ void CHostView::StartZeroRun() {
     } else {
         m_eZeroRun = EZeroRunState::Running;
     }
-    m_readerThread.Resume();
-    m_bReaderSuspended = 0;
     StartCaptureThen([this](bool bAcknowledged) {
         // A start the interface did not answer has ended the run already;
         // one refused before it was asked ends it here.

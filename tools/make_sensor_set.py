@@ -289,6 +289,8 @@ def add_d(*a, **k):
     DERIVED.append(S[-1]["code"])
 add_d(640, "Sound Sensor (Sound Card)", "V", 3, -2.5, 2.5, identity())
 add_d(644, "Stethoscope", "V", 3, -2.5, 2.5, identity())
+OWN_CODES = [650 + i for i in range(4)]
+OWN_GROUP, OWN_FIRST_ID = 11, 2
 for i in range(4):
     add_d(650 + i, "My Own Data %d" % (i + 1), "-", 2, 0, 5, identity())
 add_d(654, "First Differentiation", "m/s", 3, -10, 10, identity())
@@ -377,8 +379,15 @@ def build():
         for i, code in enumerate(codes):
             records.append((g, i + 2, by_code[code]))
     records.append((2, 681, MAGNITUDE))
+    # The own channels' records are group 11 from id 2 on (plotting looks
+    # for group 11 id 2 and takes the next records for the next own
+    # channels); they keep their place in the list and the other group 4
+    # records keep their ids.
     for i, code in enumerate(DERIVED):
-        records.append((4, i + 1, by_code[code]))
+        if code in OWN_CODES:
+            records.append((OWN_GROUP, OWN_FIRST_ID + OWN_CODES.index(code), by_code[code]))
+        else:
+            records.append((4, i + 1, by_code[code]))
     for (code, name, unit, dec, vmin, vmax) in WIRELESS:
         records.append((12, code, dict(code=code, name=name, unit=unit, dec=dec, min=vmin, max=vmax,
                                        cal=identity(), zero=1 if code in WIRELESS_ZERO else 0)))

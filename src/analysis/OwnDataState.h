@@ -18,6 +18,8 @@ struct COwnDataState {
     /// A reading is under way.
     bool m_bOwnReadingRunning = false;
     int m_nOwnReadingSteps = 0;
+    /// The reading's capture runs and its values have not yet been taken.
+    bool m_bOwnReadingWaiting = false;
     /// The values of the reading, taken from the samples this capture stored.
     std::array<double, CHANNEL_COUNT> m_adOwnReading{};
 };

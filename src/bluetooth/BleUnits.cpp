@@ -302,6 +302,15 @@ void CBleUnits::AddBleSample(int nValue, int ch) {
     for (int i = 0; i < CHANNEL_COUNT; ++i)
         if (ChannelActive(i)) m_sink.PushBleSample(i, m_bt.m_anBleQueue[static_cast<std::size_t>(i)].front());
     ++m_bt.m_nBleRoundsPushed;
+    // A reading of the own-data dialog: the first aligned values are its row.
+    if (m_sink.OwnDataDialogRunning() && m_sink.OwnDataReadingWanted()) {
+        std::array<double, CHANNEL_COUNT> adValue{};
+        for (int i = 0; i < CHANNEL_COUNT; ++i)
+            if (ChannelActive(i))
+                adValue[static_cast<std::size_t>(i)] = m_sink.ChannelValueFromVolts(
+                    i, m_bt.m_anBleQueue[static_cast<std::size_t>(i)].front() * 5.0 / 4096.0);
+        m_sink.TakeOwnDataValues(adValue);
+    }
     for (int i = 0; i < CHANNEL_COUNT; ++i) {
         auto& q = m_bt.m_anBleQueue[static_cast<std::size_t>(i)];
         if (!q.empty()) q.pop_front();

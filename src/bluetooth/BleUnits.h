@@ -28,6 +28,13 @@ public:
     virtual void PreAssignFromUnit(int /*nSlot*/) {}
     /// Hand-entered data is being read (the rate code is then 0).
     virtual bool OwnDataDialogRunning() const { return false; }
+    /// The own-data dialog waits for its reading's values.
+    virtual bool OwnDataReadingWanted() const { return false; }
+    /// A channel's value from volts (the channel's conversion).
+    virtual double ChannelValueFromVolts(int /*ch*/, double dVolts) { return dVolts; }
+    /// The reading's values, one per channel (0 for a channel without a
+    /// sensor): they become a row of the dialog's table and the capture stops.
+    virtual void TakeOwnDataValues(const std::array<double, CHANNEL_COUNT>& /*adValue*/) {}
     /// Channels of a multi-channel download (samples per tick divide by it).
     virtual int SpecialDivisor() const { return 1; }
 };

@@ -703,6 +703,10 @@ public:
     bool Is16BitCode(int nCode) const override;
     void PreAssignFromUnit(int nSlot) override;
     int SpecialDivisor() const override { return m_nSpecialDivisor; }
+    bool OwnDataDialogRunning() const override { return m_bOwnDataDlgRunning != 0; }
+    bool OwnDataReadingWanted() const override { return m_bOwnReadingWaiting; }
+    double ChannelValueFromVolts(int ch, double dVolts) override { return ConvertVoltsToValue(ch, dVolts); }
+    void TakeOwnDataValues(const std::array<double, CHANNEL_COUNT>& adValue) override;
     // IFrameLinks: the LE start and stop words
     void SendBleCommand(bool bStart) override;
     void OnRfcommWriteError(int nError) override;
@@ -882,6 +886,8 @@ public:
     /// One reading for the table, as a timer-driven step.
     void TakeOwnDataReading();
     void OwnDataReadingStep();
+    /// The reading's values are known (or none came): stop, settle, then the row.
+    void FinishOwnDataReading(bool bHaveValues);
     void SelectOwnDataSensors();
     CInputMyOwnData* m_dlgOwnData = nullptr;
     std::shared_ptr<COwnDataHost> m_pOwnDataHost; // shared: its type is complete only where it is made

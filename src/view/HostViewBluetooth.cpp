@@ -218,6 +218,8 @@ void CHostView::ApplyBleSelection() {
     m_clrLinkIndicator = LINK_LAMP_BLUETOOTH;
     ApplyChannelSensors();
     SendBleConfigWords();
+    // Input My Own Data reads these channels from now on.
+    if (!m_bOwnDataDlgRunning) SyncOwnDataTable(false);
     update();
     // A unit's drop counter is set up as a plugged-in one is.
     std::array<bool, CHANNEL_COUNT> abOn{};

@@ -42,14 +42,15 @@ constexpr int TOOL_INPUT_MY_OWN_DATA = 0;
 constexpr int OWN_RECORD_GROUP = 11;
 constexpr int OWN_RECORD_ID = 2;
 
+/// Records before this position are sensors of the device, not own channels.
+constexpr int OWN_RECORD_LOWEST_POSITION = 100;
+
 /// Position of the first own channel's record: the last record of group 11
-/// id 2, else the last record of code 650; -1 when there is none.
+/// id 2; -1 when there is none.
 int OwnRecordPosition(const CSensorCatalogue& cat) {
     const auto& list = cat.m_SensorList;
     for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
         if (list[i].nGroup == OWN_RECORD_GROUP && list[i].nId == OWN_RECORD_ID) return i;
-    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
-        if (list[i].nCode == SENSOR_USER_CHANNEL) return i;
     return -1;
 }
 } // namespace
@@ -144,7 +145,7 @@ void CHostView::PlotOwnData(bool bSave) {
         unit.nSensorCode = SENSOR_USER_CHANNEL + nOwn;
         m_abChannelRange[ch] = 10;
         m_anDeviceSensorId[ch] = 1;
-        if (nOwnRecord < 0 && nOwn == 0)
+        if (nOwnRecord < OWN_RECORD_LOWEST_POSITION && nOwn == 0)
             Notifier().ShowMessage(QStringLiteral("Error getting correct sensor index"),
                                    ENotifyIcon::Warning);
         m_anSensorIndex[ch] = static_cast<WORD>(std::max(0, nOwnRecord) + nOwn);
@@ -262,6 +263,9 @@ void CHostView::TakeOwnDataReading() {
             m_dlgOwnData->ReadingEnded();
             return;
         }
+        // LE units hand their first aligned values over themselves
+        // (TakeOwnDataValues); the steps then only bound the wait.
+        m_bOwnReadingWaiting = true;
         m_pOwnReadingTimer->start();
     });
 }
@@ -271,17 +275,31 @@ void CHostView::OwnDataReadingStep() {
     const int nCount = m_nSampleCount;
     const bool bHaveSample = nCount > 0;
     if (!bHaveSample && ++m_nOwnReadingSteps < READING_MAX_STEPS) return;
-    m_pOwnReadingTimer->stop();
     if (bHaveSample) {
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             m_adOwnReading[ch] =
                 m_abChannelOn[ch] ? ConvertVoltsToValue(ch, CaptureOrderSample(ch, nCount - 1) * 5.0 / 4096.0)
                                   : 0.0;
     }
-    WhenCaptureIdle([this, bHaveSample] {
-        QTimer::singleShot(READING_SETTLE_MS, this, [this, bHaveSample] {
+    FinishOwnDataReading(bHaveSample);
+}
+
+void CHostView::TakeOwnDataValues(const std::array<double, CHANNEL_COUNT>& adValue) {
+    if (!m_bOwnReadingWaiting) return;
+    m_adOwnReading = adValue;
+    // Not from inside the unit's notification: the capture stops once it is handled.
+    m_bOwnReadingWaiting = false;
+    m_pOwnReadingTimer->stop();
+    QTimer::singleShot(0, this, [this] { FinishOwnDataReading(true); });
+}
+
+void CHostView::FinishOwnDataReading(bool bHaveValues) {
+    m_bOwnReadingWaiting = false;
+    m_pOwnReadingTimer->stop();
+    WhenCaptureIdle([this, bHaveValues] {
+        QTimer::singleShot(READING_SETTLE_MS, this, [this, bHaveValues] {
             m_bOwnReadingRunning = false;
-            if (!bHaveSample) {
+            if (!bHaveValues) {
                 Notifier().ShowMessage(
                     QStringLiteral("No reading arrived from the sensors within 7.5 seconds."),
                     ENotifyIcon::Warning);

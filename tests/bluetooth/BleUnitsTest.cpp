@@ -32,6 +32,17 @@ public:
     void IdentifyBleUnitSensors(int s) override { identified.push_back(s); }
     void OnRemLogReply(int s, const QByteArray& d) override { replies.emplace_back(s, d); }
     bool Is16BitCode(int c) const override { return c == 999; }
+    bool OwnDataDialogRunning() const override { return bDialog; }
+    bool OwnDataReadingWanted() const override { return bWanted; }
+    // A conversion that shows which channel it was asked for.
+    double ChannelValueFromVolts(int ch, double dVolts) override { return 10.0 * ch + dVolts; }
+    void TakeOwnDataValues(const std::array<double, CHANNEL_COUNT>& a) override {
+        taken.push_back(a);
+        bWanted = false; // as the view: one row per reading
+    }
+    bool bDialog = false;
+    bool bWanted = false;
+    std::vector<std::array<double, CHANNEL_COUNT>> taken;
     std::vector<std::pair<int, int>> pushed;
     std::vector<int> identified;
     std::vector<std::pair<int, QByteArray>> replies;
@@ -282,6 +293,43 @@ TEST_F(BleUnits, AlignmentPairsTwoUnitsAtOneHundred) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(sink.pushed[static_cast<std::size_t>(2 * i)], std::make_pair(0, 100 + i));
         EXPECT_EQ(sink.pushed[static_cast<std::size_t>(2 * i + 1)], std::make_pair(1, 200 + i));
+    }
+}
+
+TEST_F(BleUnits, AnOwnDataReadingTakesTheFirstAlignedValuesOnce) {
+    // Only while the dialog runs and waits for its reading; the samples are
+    // pushed as in any capture.
+    const struct {
+        bool bDialog, bWanted;
+        std::size_t nTaken;
+    } kCases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}};
+    Connect(0, UNIT_A);
+    Connect(1, UNIT_B);
+    bt.m_aBleSlot[0].m_nUnitKind = bt.m_aBleSlot[1].m_nUnitKind = BLE_KIND_PLAIN;
+    cap.m_nRateCode = 100;
+    Assign(0, 0, 0, 0);
+    Assign(2, 1, 0, 0);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.bDialog << c.bWanted);
+        sink.bDialog = c.bDialog;
+        sink.bWanted = c.bWanted;
+        sink.taken.clear();
+        sink.pushed.clear();
+        units.BeginCapture();
+        cap.m_bCapturing = 1;
+        units.OnGattCharacteristicChanged(0, BleDataCharUuid(), Words({1000, 1100}));
+        EXPECT_TRUE(sink.taken.empty()); // channel 3 has nothing yet
+        units.OnGattCharacteristicChanged(1, BleDataCharUuid(), Words({2048, 4095}));
+        EXPECT_EQ(sink.pushed.size(), 4u);
+        ASSERT_EQ(sink.taken.size(), c.nTaken);
+        if (c.nTaken) {
+            // count x 5/4096 volts, then the channel's conversion; no sensor: 0.
+            const std::array<double, CHANNEL_COUNT> adExpected{1000 * 5.0 / 4096, 0.0, 20.0 + 2.5, 0.0};
+            for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+                EXPECT_DOUBLE_EQ(sink.taken[0][static_cast<std::size_t>(ch)], adExpected[static_cast<std::size_t>(ch)])
+                    << ch;
+        }
+        cap.m_bCapturing = 0;
     }
 }
 

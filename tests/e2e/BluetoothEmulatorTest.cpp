@@ -10,14 +10,21 @@
 #include "EmulatorProcess.h"
 #include "TestSupport.h"
 #include "acquisition/RateTables.h"
+#include "analysis/ui/DlgToolsMenu.h"
+#include "analysis/ui/InputMyOwnData.h"
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/testing/FakeBluetooth.h"
 #include "sensors/SensorCatalogue.h"
+#include "view/CommandIds.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -249,6 +256,108 @@ TEST_F(BluetoothEmulator, CaptureFromTwoLeUnitsIntoTwoChannels) {
         for (int i = 0; i < 200; ++i)
             ASSERT_EQ(v.CaptureOrderSample(ch, i), units[static_cast<std::size_t>(ch)]->Sample(0, i))
                 << "channel " << ch << " sample " << i;
+    EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
+}
+
+// Input My Own Data with an LE unit: the unit's channel is the table's
+// column once it is chosen; Start captures at the unit's slowest rate and
+// the first aligned value becomes the row, and the capture stops.
+TEST_F(BluetoothEmulator, OwnDataReadingFromAnLeUnit) {
+    ASSERT_TRUE(CopyFolder(StagedInstallDir(), m_install.Path()));
+    MakeView();
+    CHostView& v = *m_pView;
+    // The id voltage of the current sensor (group 1 id 12, -5..5 A over 0..5 V).
+    int nMilliVolts = 0;
+    for (int mv = 1; mv < 4000 && !nMilliVolts; ++mv)
+        if (v.Catalogue().SensorIdFromVoltage(mv) == ((1 << 8) | 12)) nMilliVolts = mv;
+    ASSERT_NE(nMilliVolts, 0);
+    const BtAddress nAddress = 0x0E7C00000A01ull;
+    emu::CBleUnitConfig config;
+    config.anIdMilliVolts[0] = nMilliVolts;
+    config.aWave[0] = {emu::EWave::Const, 0, 1, 2300};
+    config.dReportsPerSecond = 20;
+    emu::CEmulatedBleUnit unit(config);
+    auto& peer = m_pRadio->units[nAddress];
+    peer.services = {BleServiceUuid()};
+    peer.chars[BleServiceUuid()] = {BleCommandCharUuid(), BleDataCharUuid()};
+    peer.fnPeer = [&](const QByteArray& d) {
+        unit.Receive(reinterpret_cast<const std::uint8_t*>(d.constData()), static_cast<std::size_t>(d.size()),
+                     Now());
+    };
+    m_pRadio->names[nAddress] = QStringLiteral("Unit0");
+    const auto guard = qScopeGuard([this] {
+        m_pump.stop();
+        m_pView.reset();
+    });
+    QObject::connect(&m_pump, &QTimer::timeout, [&] {
+        unit.Tick(Now());
+        CFakeGattClient* pClient = m_pRadio->GattClientFor(nAddress);
+        while (!unit.Packets().empty()) {
+            const auto& p = unit.Packets().front();
+            const QByteArray d(reinterpret_cast<const char*>(p.data()), static_cast<qsizetype>(p.size()));
+            unit.Packets().pop_front();
+            if (pClient) pClient->Notify(d);
+        }
+    });
+    m_pump.start(2);
+
+    v.m_fnRunBt4Select = [&] {
+        CBt4SelectModel& m = v.m_bt4Select;
+        m_pRadio->Find(nAddress);
+        m_pRadio->CompleteDiscovery();
+        m.OnConnectButton(0);
+        EXPECT_TRUE(WaitFor([&] { return v.m_aBleSlot[0].m_bIdentified != 0; }, WAIT_MS));
+        m.m_aAssign = {};
+        const auto measures = m.Measures();
+        for (std::size_t i = 0; i < measures.size(); ++i)
+            if (measures[i].key == CBleAssignment{0, 0, 0}) m.OnSensorListClick(static_cast<int>(i));
+        return m.OnOK();
+    };
+    v.OnSelectBluetoothDevice();
+    ASSERT_EQ(v.m_bBleMode, 1);
+    ASSERT_EQ(v.m_abChannelOn[0], 1);
+    ASSERT_EQ(v.m_anIdentifiedCode[0], 109);
+
+    // Tools, "Input My Own Data Mode", Start.
+    QObject answering;
+    bool bListAnswered = false, bUsed = false;
+    std::function<void()> answer = [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (auto* pList = qobject_cast<CDlgToolsMenu*>(pModal); pList && !bListAnswered) {
+            bListAnswered = true;
+            pList->List()->setCurrentIndex(pList->List()->findText("Input My Own Data Mode"));
+            pList->RunButton()->click();
+        } else if (auto* pDlg = qobject_cast<CInputMyOwnData*>(pModal); pDlg && !bUsed) {
+            bUsed = true;
+            // The chosen unit's measurement is the table's column already.
+            EXPECT_EQ(pDlg->Caption(0)->text(), " CH1: " + v.m_strSensorName[0]);
+            peer.written.clear();
+            pDlg->Button(CInputMyOwnData::BTN_START)->click();
+            EXPECT_TRUE(WaitFor([&] { return pDlg->Table().RowCount() == 1; }, WAIT_MS));
+            EXPECT_TRUE(WaitFor([&] { return !unit.Streaming() && !v.m_bCapturing; }, WAIT_MS));
+            EXPECT_TRUE(pDlg->Button(CInputMyOwnData::BTN_START)->isEnabled());
+            if (pDlg->Table().RowCount() == 1) {
+                // Count 2300 is 2.8076 V; -5..5 A over 0..5 V gives 0.615 A,
+                // shown with the sensor's two decimals.
+                EXPECT_EQ(pDlg->Table().Rows()[0][0], "0.62");
+            }
+            pDlg->reject();
+            return;
+        }
+        QTimer::singleShot(0, &answering, answer);
+    };
+    QTimer::singleShot(0, &answering, answer);
+    v.OnCommand(ID_TOOLS_SETTINGS);
+    EXPECT_TRUE(bListAnswered);
+    EXPECT_TRUE(bUsed);
+    // The start word asked for the unit's slowest rate (rate code 0), row 0.
+    bool bStarted = false;
+    for (const QByteArray& d : peer.written)
+        if (d.size() == 2 && (static_cast<BYTE>(d[1]) & 0x80)) {
+            bStarted = true;
+            EXPECT_EQ(static_cast<BYTE>(d[0]), 0);
+        }
+    EXPECT_TRUE(bStarted);
     EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
 }
 

@@ -93,6 +93,36 @@ TEST_F(ShippedSensorSetTest, NoSensorTheDeviceReportsHasTheCodeItNeverFeeds) {
     }
 }
 
+TEST_F(ShippedSensorSetTest, OwnChannelRecordsFollowGroupElevenIdTwo) {
+    // Plotting own data takes the last record of group 11 id 2 for the first
+    // own channel and the next records for the next ones; a position below
+    // 100 is reported as wrong.
+    const int nFirst = m_cat.FindSensorIndex(11, 2);
+    ASSERT_GE(nFirst, 100);
+    for (int i = 0; i < 4; ++i) {
+        const CSensorStruct& rec = m_cat.m_SensorList.at(static_cast<std::size_t>(nFirst + i));
+        EXPECT_EQ(rec.nCode, 650 + i) << i;
+        EXPECT_EQ(rec.nGroup, 11) << i;
+        EXPECT_EQ(rec.nId, 2 + i) << i;
+    }
+    for (const CSensorStruct& rec : m_cat.m_SensorList) {
+        if (rec.nGroup == 11 && rec.nId == 2) {
+            EXPECT_EQ(&rec, &m_cat.m_SensorList[static_cast<std::size_t>(nFirst)]);
+        }
+    }
+    // The other channels the program makes keep their group 4 ids.
+    const struct {
+        int nId, nCode;
+    } kGroup4[] = {{1, 640}, {2, 644}, {7, 654}, {8, 655}, {9, 656}, {10, 657}, {11, 658},
+                   {12, 659}, {13, 660}, {14, 669}, {15, 671}, {16, 672}, {17, 684}, {18, 994}};
+    int nGroup4 = 0;
+    for (const CSensorStruct& rec : m_cat.m_SensorList)
+        nGroup4 += rec.nGroup == 4 ? 1 : 0;
+    EXPECT_EQ(nGroup4, static_cast<int>(std::size(kGroup4)));
+    for (const auto& r : kGroup4)
+        EXPECT_EQ(m_cat.SensorCodeFromGroupId(4, r.nId), r.nCode) << r.nId;
+}
+
 TEST_F(ShippedSensorSetTest, CalibrationsGiveValuesInsideTheSensorRange) {
     // The 16-bit sensors of the channel decoder.
     const std::set<int> sixteenBit = {80,  81,  87,  88,  409, 410, 411, 574, 595, 600, 601, 602, 603,

@@ -61,3 +61,45 @@ TEST(OwnDataFileTest, ASavedTableOpensAsTheSameTable) {
     }
     SetInstallDir(strOldInstall);
 }
+
+// Own channels take the sensor set's records from group 11 id 2 on; a set
+// without that record is reported and no other record is written.
+TEST(OwnDataFileTest, OwnChannelsTakeTheRecordsFromGroupElevenIdTwo) {
+    const QString strOldInstall = g_strInstallDir;
+    SetInstallDir(StagedInstallDir());
+    CHostApp::m_bPrintOnStart = 0;
+    CTempHome home;
+    for (const bool bWithRecord : {true, false}) {
+        SCOPED_TRACE(bWithRecord);
+        CRecordingNotifier notifier;
+        CScopedNotifier scoped(&notifier);
+        CSensorCatalogue catalogue;
+        CHostView v(nullptr, 1 << 16);
+        v.SetSensorCatalogue(&catalogue);
+        catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+        const int nFirst = catalogue.FindSensorIndex(11, 2);
+        ASSERT_GE(nFirst, 100);
+        if (!bWithRecord) catalogue.m_SensorList[static_cast<std::size_t>(nFirst)].nGroup = 4;
+        const std::vector<CSensorStruct> before = catalogue.m_SensorList;
+        notifier.Clear();
+        COwnDataTable& table = v.m_dlgOwnData->Table();
+        ASSERT_TRUE(table.SetChannelColumn(0, "Height", "cm", 650));
+        ASSERT_TRUE(table.SetChannelColumn(1, "Mass", "g", 650));
+        table.SetRows({{"", "", "", "", "12.5", "3", "", ""}, {"", "", "", "", "20", "4", "", ""}});
+        v.PlotOwnData(false);
+        if (bWithRecord) {
+            EXPECT_EQ(v.m_aChannelUnit[0].nSensorCode, 650);
+            EXPECT_EQ(v.m_aChannelUnit[1].nSensorCode, 651);
+            EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
+            EXPECT_EQ(v.m_anSensorIndex[0], nFirst);
+            EXPECT_EQ(v.m_anSensorIndex[1], nFirst + 1);
+            EXPECT_EQ(catalogue.m_SensorList[static_cast<std::size_t>(nFirst)].strName, "Height");
+            EXPECT_EQ(catalogue.m_SensorList[static_cast<std::size_t>(nFirst + 1)].strName, "Mass");
+        } else {
+            EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Error getting correct sensor index"});
+            for (std::size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ(catalogue.m_SensorList[i].strName, before[i].strName) << i;
+        }
+    }
+    SetInstallDir(strOldInstall);
+}

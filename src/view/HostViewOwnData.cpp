@@ -257,6 +257,16 @@ void CHostView::TakeOwnDataReading() {
     if (m_bOwnReadingRunning) return;
     m_bOwnReadingRunning = true;
     m_nOwnReadingSteps = 0;
+    // As Start does: the capture's counts are sensor readings again, not the
+    // plotted table's values (which the list still holds), and the channels
+    // the table made its own take the device's sensors again.
+    const bool bWasPlotted = m_bOwnDataPlotted != 0;
+    m_bOwnDataPlotted = 0;
+    if (bWasPlotted && !m_bBleMode && !m_bMicMode) {
+        HandleSensorChange(1);
+        // The plot's own rate and length (rows) make no capture: the sensors' are taken again.
+        ApplySensorDefaults(0);
+    }
     StartCaptureThen([this](bool bAcknowledged) {
         if (!bAcknowledged) {
             m_bOwnReadingRunning = false;

@@ -339,7 +339,7 @@ TEST_F(BluetoothEmulator, OwnDataReadingFromAnLeUnit) {
             if (pDlg->Table().RowCount() == 1) {
                 // Count 2300 is 2.8076 V; -5..5 A over 0..5 V gives 0.615 A,
                 // shown with the sensor's two decimals.
-                EXPECT_EQ(pDlg->Table().Rows()[0][0], "0.62");
+                EXPECT_EQ(pDlg->Table().Rows()[0][0].toStdString(), "0.62");
             }
             pDlg->reject();
             return;

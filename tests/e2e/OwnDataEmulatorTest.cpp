@@ -118,9 +118,24 @@ TEST_F(OwnDataEmulator, ThreeStartsGiveThreeRowsOfTheChannelsValue) {
             ASSERT_TRUE(WaitFor([&] { return dlg.Table().RowCount() == n && pStart->isEnabled(); }, WAIT_MS));
             // Count 2300 is 2.8076 V; the sensor maps 0..5 V onto -5..5 A:
             // 0.615 A, shown with the sensor's two decimals.
-            EXPECT_EQ(dlg.Table().Rows().back()[0], "0.62");
+            EXPECT_EQ(dlg.Table().Rows().back()[0].toStdString(), "0.62");
             EXPECT_EQ(m_pView->m_bCapturing.load(), 0); // each reading stops its capture
         }
+        dlg.Button(CInputMyOwnData::BTN_OK)->click();
+    });
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bOwnDataPlotted != 0; }, WAIT_MS));
+    EXPECT_EQ(m_pView->m_nSampleCount.load(), 4);
+    // The interface's next status reply names the channels' sensors again
+    // (plotting left the channels without a column as none of the device's).
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_anSensorGroup[1] == -1; }, WAIT_MS));
+
+    // With the table plotted, a further reading is still the sensor's value
+    // (the store then holds counts again, not the table's values).
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+        ASSERT_EQ(dlg.Table().RowCount(), 3);
+        dlg.Button(CInputMyOwnData::BTN_START)->click();
+        ASSERT_TRUE(WaitFor([&] { return dlg.Table().RowCount() == 4; }, WAIT_MS));
+        EXPECT_EQ(dlg.Table().Rows().back()[0].toStdString(), "0.62");
     });
     EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
 }

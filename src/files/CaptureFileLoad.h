@@ -37,7 +37,9 @@ inline bool IsMedianDefaultCode(int c) {
 }
 
 inline bool IsLoadedSensorChannel(int c) {
-    return !(c >= 651 && c <= 672) && c != SENSOR_SOUND_CARD && c != SENSOR_STETHOSCOPE && c != 681;
+    // Own channels (650 on) keep the names and units the file gives them: the
+    // sensor set knows them only as "My Own Data" until the table is plotted.
+    return !(c >= 650 && c <= 672) && c != SENSOR_SOUND_CARD && c != SENSOR_STETHOSCOPE && c != 681;
 }
 
 /// The channels whose sensor the load takes from the catalogue, with their

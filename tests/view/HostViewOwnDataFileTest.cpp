@@ -103,3 +103,53 @@ TEST(OwnDataFileTest, OwnChannelsTakeTheRecordsFromGroupElevenIdTwo) {
     }
     SetInstallDir(strOldInstall);
 }
+
+// The file opened by the next run of the program (whose sensor set has
+// never heard of the own channels' names) shows the same table.
+TEST(OwnDataFileTest, ATableSavedInOneRunOpensTheSameInTheNext) {
+    const QString strOldInstall = g_strInstallDir;
+    SetInstallDir(StagedInstallDir());
+    CHostApp::m_bPrintOnStart = 0;
+    CTempHome home;
+    CTestDir dir;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    const QString strFile = dir.File("own.tka");
+    std::vector<COwnDataRow> rows;
+    {
+        CSensorCatalogue catalogue;
+        CHostView v(nullptr, 1 << 16);
+        v.SetSensorCatalogue(&catalogue);
+        catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+        v.m_strDataFolder = dir.Path();
+        v.m_fnAskSaveFileName = [&](const QString&, int& nType) {
+            nType = 0;
+            return strFile;
+        };
+        COwnDataTable& table = v.m_dlgOwnData->Table();
+        ASSERT_TRUE(table.SetChannelColumn(1, "Height", "cm", 650));
+        table.SetRows({{"", "", "", "", "", "12.5", "", ""}, {"", "", "", "", "", "20", "", ""}});
+        rows = table.Rows();
+        v.PlotOwnData(true);
+        ASSERT_EQ(v.m_bLastSaveDone, 1);
+    }
+    CSensorCatalogue catalogue;
+    CHostView v(nullptr, 1 << 16);
+    v.SetSensorCatalogue(&catalogue);
+    catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+    v.m_fnAskOpenFileName = [&](const QString&) { return strFile; };
+    v.m_bOpenFromCommandLine = 1;
+    v.m_strCurrentFile = strFile;
+    v.m_strFileName = "own.tka";
+    v.OnFileOpen();
+    const COwnDataTable& table = v.m_dlgOwnData->Table();
+    EXPECT_EQ(v.m_bOwnDataPlotted.load(), 1);
+    ASSERT_EQ(table.Captions().size(), 1u);
+    EXPECT_EQ(table.Captions().front().strText.toStdString(), " CHx1: Height(cm)");
+    EXPECT_EQ(v.m_strSensorName[1].toStdString(), "Height(cm)");
+    EXPECT_EQ(v.m_aChannelUnit[1].strUnit.toStdString(), "cm");
+    ASSERT_EQ(table.RowCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(table.Rows()[r][table.ChannelColumn(1)], rows[r][5]) << r;
+    SetInstallDir(strOldInstall);
+}

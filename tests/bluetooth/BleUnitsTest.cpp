@@ -326,7 +326,8 @@ TEST_F(BleUnits, AnOwnDataReadingTakesTheFirstAlignedValuesOnce) {
             // count x 5/4096 volts, then the channel's conversion; no sensor: 0.
             const std::array<double, CHANNEL_COUNT> adExpected{1000 * 5.0 / 4096, 0.0, 20.0 + 2.5, 0.0};
             for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-                EXPECT_DOUBLE_EQ(sink.taken[0][static_cast<std::size_t>(ch)], adExpected[static_cast<std::size_t>(ch)])
+                EXPECT_DOUBLE_EQ(sink.taken[0][static_cast<std::size_t>(ch)],
+                                 adExpected[static_cast<std::size_t>(ch)])
                     << ch;
         }
         cap.m_bCapturing = 0;

@@ -113,7 +113,7 @@ TEST_F(ShippedSensorSetTest, OwnChannelRecordsFollowGroupElevenIdTwo) {
     // The other channels the program makes keep their group 4 ids.
     const struct {
         int nId, nCode;
-    } kGroup4[] = {{1, 640}, {2, 644}, {7, 654}, {8, 655}, {9, 656}, {10, 657}, {11, 658},
+    } kGroup4[] = {{1, 640},  {2, 644},  {7, 654},  {8, 655},  {9, 656},  {10, 657}, {11, 658},
                    {12, 659}, {13, 660}, {14, 669}, {15, 671}, {16, 672}, {17, 684}, {18, 994}};
     int nGroup4 = 0;
     for (const CSensorStruct& rec : m_cat.m_SensorList)

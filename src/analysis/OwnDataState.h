@@ -15,6 +15,8 @@ struct COwnDataState {
     BYTE m_bOwnDataDlgRunning = 0;
     /// An unsaved capture was on screen when the dialog opened: OK asks before replacing it.
     bool m_bUnsavedBeforeOwnData = false;
+    /// The table is being plotted: applying the defaults leaves its rows alone.
+    bool m_bPlottingOwnData = false;
     /// A reading is under way.
     bool m_bOwnReadingRunning = false;
     int m_nOwnReadingSteps = 0;

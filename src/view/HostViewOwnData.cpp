@@ -163,7 +163,9 @@ void CHostView::PlotOwnData(bool bSave) {
     }
 
     // 4. Defaults, then the plot's own rate and time.
+    m_bPlottingOwnData = true;
     ApplySensorDefaults(0);
+    m_bPlottingOwnData = false;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!IsOwnChannelCode(m_aChannelUnit[ch].nSensorCode)) continue;
         const auto [dMin, dMax] = OwnColumnRange(values->adMin[ch], values->adMax[ch]);

@@ -70,6 +70,11 @@ public:
         m_view.m_nMouseTool = 0;
         m_view.m_nCursorMode = 0;
         m_view.RebuildGraph();
+        // Input My Own Data's columns follow the new sensors; a table being
+        // filled in or plotted keeps its rows.
+        if (m_view.m_dlgOwnData && !m_view.m_bOwnDataDlgRunning && !m_view.m_bOwnDataPlotted &&
+            !m_view.m_bPlottingOwnData)
+            m_view.SyncOwnDataTable(false);
     }
     void ApplyCaptureSettings() override { m_view.ApplyCaptureSettings(); }
     void ResetChannelFifos() override { m_view.m_acq.ResetChannelFifos(); }

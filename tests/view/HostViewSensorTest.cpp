@@ -5,6 +5,7 @@
 
 #include "DialogEvents.h"
 #include "TestSupport.h"
+#include "analysis/ui/InputMyOwnData.h"
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -125,6 +126,27 @@ TEST_F(CViewSensorFixture, OwnDataPlottedKeepsTheChannels) {
     view.OnSensorIdentified();
     EXPECT_EQ(view.m_abChannelOn[0], 1);
     EXPECT_EQ(view.m_aChannelUnit[0].strUnit, "A");
+}
+
+// The own-data table's columns follow the sensors whenever their defaults
+// are applied, but never while the table is being filled in or is plotted.
+TEST_F(CViewSensorFixture, OwnDataColumnsFollowTheAppliedSensors) {
+    CHostView& view = *m_pView;
+    COwnDataTable& table = view.m_dlgOwnData->Table();
+    view.m_abChannelRange = {12, 0, 0, 0};
+    view.m_anSensorIndex[0] = static_cast<WORD>(m_catalogue.FindSensorIndex(1, 12));
+    view.ApplySensorDefaults(0);
+    ASSERT_GE(table.ChannelColumn(0), 0);
+    EXPECT_EQ(table.Column(table.ChannelColumn(0)).nKind, view.m_aChannelUnit[0].nSensorCode);
+    EXPECT_EQ(table.Column(table.ChannelColumn(0)).strUnit, "A");
+    EXPECT_EQ(table.CountActiveColumns(), 1);
+
+    // A row typed into the open dialog stays when the sensors change meanwhile.
+    ASSERT_TRUE(table.AddReadingRow({0.5, 0.0, 0.0, 0.0}));
+    view.m_bOwnDataDlgRunning = 1;
+    view.ApplySensorDefaults(0);
+    view.m_bOwnDataDlgRunning = 0;
+    EXPECT_EQ(table.RowCount(), 1);
 }
 
 TEST_F(CViewSensorFixture, ConversionFollowsTheAppliedCalibration) {

@@ -41,6 +41,9 @@ public:
     /// Paints the table view (value or photogate table) into the working
     /// area; the view supplies it, as the table reads the store.
     std::function<void(CDCEx* pDC, const CRect& rcWork)> m_fnDrawTable;
+    /// Whether thin traces painted on an image are written straight into its
+    /// rows (see CTraceSpans); off, every trace is drawn with the painter.
+    bool m_bTraceSpans = true;
     /// The battery text of the warning labels (graph and meter mode).
     QString m_strBatteryLowText = QStringLiteral("vKorin QS battery is low!");
 

@@ -74,6 +74,16 @@ void CViewPainter::Paint(QPainter& painter, const CPaintInput& input) {
         m_fnDrawTable(pDC, rcWork);
 }
 
+QImage& CViewPainter::Frame(const QSize& sizeClient, qreal dDevicePixelRatio) {
+    const qreal dRatio = dDevicePixelRatio > 0.0 ? dDevicePixelRatio : 1.0;
+    const QSize size(std::max(1, qRound(sizeClient.width() * dRatio)), std::max(1, qRound(sizeClient.height() * dRatio)));
+    if (m_imgFrame.size() != size || m_imgFrame.devicePixelRatio() != dRatio) {
+        m_imgFrame = QImage(size, QImage::Format_RGB32);
+        m_imgFrame.setDevicePixelRatio(dRatio);
+    }
+    return m_imgFrame;
+}
+
 void CViewPainter::LayoutLabels(float sx, float sy) {
     for (int i : {4, 5, 6, 7, 9, 10, 11, 12, 1, 2, 3, 8})
         m_gr.m_aLabel[static_cast<std::size_t>(i)].ScaleFont(sx);

@@ -12,6 +12,7 @@
 #include "graph/GraphState.h"
 #include "graph/ViewSettingsState.h"
 
+#include <QImage>
 #include <QSize>
 
 #include <functional>
@@ -49,6 +50,10 @@ public:
 
     /// Paints the whole client area.
     void Paint(QPainter& painter, const CPaintInput& input);
+    /// The image a window's paints go through (thin traces are written
+    /// straight into its rows): the client size in device pixels, kept
+    /// from paint to paint.
+    QImage& Frame(const QSize& sizeClient, qreal dDevicePixelRatio);
 
     // --- Steps, usable on their own (printing calls some of them) ---------------
     void ComputeScale(const CPaintInput& input);
@@ -72,4 +77,5 @@ private:
     CViewSettingsState& m_set;
     CGraphState& m_gr;
     IGraphOwner* m_pOwner;
+    QImage m_imgFrame;
 };

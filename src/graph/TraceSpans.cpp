@@ -86,6 +86,8 @@ void CTraceSpans::Add(int x, int nTop, int nBottom) {
     }
     m_nRowFrom = std::min(m_nRowFrom, nSpanTop);
     m_nRowTo = std::max(m_nRowTo, nSpanBottom);
+    m_nColumnFrom = std::min(m_nColumnFrom, static_cast<int>(i));
+    m_nColumnTo = std::max(m_nColumnTo, static_cast<int>(i) + 1);
 }
 
 void CTraceSpans::WriteColumn(int x, int nTop, int nBottom) {
@@ -95,7 +97,7 @@ void CTraceSpans::WriteColumn(int x, int nTop, int nBottom) {
 }
 
 void CTraceSpans::Flush() {
-    const int nColumns = static_cast<int>(m_anTop.size());
+    const int nFrom = m_nColumnFrom, nTo = m_nColumnTo;
     const int* pTop = m_anTop.data();
     const int* pBottom = m_anBottom.data();
     const QRgb rgb = m_rgb;
@@ -104,13 +106,15 @@ void CTraceSpans::Flush() {
             reinterpret_cast<QRgb*>(m_pBits + static_cast<qsizetype>(y) * m_nStride) + m_rcClip.left();
         // Every pixel of the row is stored, the old value where no span
         // covers it: the loop then has no branch.
-        for (int i = 0; i < nColumns; ++i) {
+        for (int i = nFrom; i < nTo; ++i) {
             const bool bIn = (pTop[i] <= y) & (y < pBottom[i]);
             pRow[i] = bIn ? rgb : pRow[i];
         }
     }
-    std::fill(m_anTop.begin(), m_anTop.end(), 0);
-    std::fill(m_anBottom.begin(), m_anBottom.end(), 0);
-    m_nRowFrom = INT_MAX;
-    m_nRowTo = INT_MIN;
+    if (nFrom < nTo) {
+        std::fill(m_anTop.begin() + nFrom, m_anTop.begin() + nTo, 0);
+        std::fill(m_anBottom.begin() + nFrom, m_anBottom.begin() + nTo, 0);
+    }
+    m_nRowFrom = m_nColumnFrom = INT_MAX;
+    m_nRowTo = m_nColumnTo = INT_MIN;
 }

@@ -50,7 +50,9 @@ private:
     /// empty while top >= bottom.
     std::vector<int> m_anTop;
     std::vector<int> m_anBottom;
-    /// The rows any gathered span reaches.
+    /// The rows and the columns (from the clip's left) any gathered span reaches.
     int m_nRowFrom = INT_MAX;
     int m_nRowTo = INT_MIN;
+    int m_nColumnFrom = INT_MAX;
+    int m_nColumnTo = INT_MIN;
 };

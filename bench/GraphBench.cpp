@@ -1,7 +1,8 @@
 // The display's costs: screen points of a full store (4 channels x
 // 12,000,000 samples into 1920 columns), the live rebuild after one stored
 // block at 32,000 samples/s with a 10 s window, and one paint of the whole
-// view at 1920 x 1080 into an image, in graph and in meter mode.
+// view at 1920 x 1080 into an image, in graph and in meter mode (the graph
+// also with the traces drawn by the painter's lines, and on full columns).
 #include "graph/ScreenPoints.h"
 #include "graph/ViewPainter.h"
 
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -135,7 +137,16 @@ void BM_LiveRebuildAfterOneBlock(benchmark::State& st) {
 }
 BENCHMARK(BM_LiveRebuildAfterOneBlock)->Unit(benchmark::kMicrosecond);
 
-void PaintBench(benchmark::State& st, bool bMeter) {
+// Noise over the whole range: every column of every channel is full.
+double Noise(int ch, long long i) {
+    std::uint64_t u = static_cast<std::uint64_t>(i) * 6364136223846793005ULL +
+                      static_cast<std::uint64_t>(ch) * 1442695040888963407ULL;
+    u ^= u >> 29;
+    return static_cast<double>(u % 4096);
+}
+
+void PaintBench(benchmark::State& st, bool bMeter, bool bSpans = true,
+                double (*fnSignal)(int, long long) = Signal) {
     GuiApp();
     const int nTotal = 100000;
     CBenchDisplay d(nTotal);
@@ -143,7 +154,7 @@ void PaintBench(benchmark::State& st, bool bMeter) {
     d.cap.m_nDuration = 10;
     d.cap.m_nTotalSamples = nTotal;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-        for (int i = 0; i < nTotal; ++i) d.cap.m_aSampleStore.SetSample(ch, i, Signal(ch, 20 * i));
+        for (int i = 0; i < nTotal; ++i) d.cap.m_aSampleStore.SetSample(ch, i, fnSignal(ch, 20 * i));
     d.cap.m_nSampleCount = nTotal;
     d.cap.m_bStoreFromZero = 1;
     d.cap.m_nDrawState = DRAW_STOPPED;
@@ -154,6 +165,7 @@ void PaintBench(benchmark::State& st, bool bMeter) {
     d.pipe.InvalidateStore();
     d.pipe.Rebuild();
     CViewPainter painter(d.cap, d.set, *d.gr, &d.owner);
+    painter.m_bTraceSpans = bSpans;
     painter.m_fnLayoutReady = [&] {
         d.pipe.CalcScreenPoints();
         d.pipe.BuildTimeArrays();
@@ -172,7 +184,15 @@ void PaintBench(benchmark::State& st, bool bMeter) {
 
 void BM_PaintGraphMode(benchmark::State& st) { PaintBench(st, false); }
 void BM_PaintMeterMode(benchmark::State& st) { PaintBench(st, true); }
+// The same paints with every trace drawn by the painter's lines, and on
+// noise that fills every column.
+void BM_PaintGraphModePainterLines(benchmark::State& st) { PaintBench(st, false, false); }
+void BM_PaintGraphModeFullColumns(benchmark::State& st) { PaintBench(st, false, true, Noise); }
+void BM_PaintGraphModeFullColumnsPainterLines(benchmark::State& st) { PaintBench(st, false, false, Noise); }
 BENCHMARK(BM_PaintGraphMode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintGraphModePainterLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintGraphModeFullColumns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintGraphModeFullColumnsPainterLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintMeterMode)->Unit(benchmark::kMillisecond);
 
 } // namespace

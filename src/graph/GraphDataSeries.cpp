@@ -1,10 +1,35 @@
 #include "graph/GraphDataSeries.h"
 
+#include "graph/TraceSpans.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
+/// Draws the walk's segments with the context's LineTo.
+struct CContextPen {
+    CDCEx* pDC;
+    void MoveTo(int x, int y) { pDC->MoveTo(x, y); }
+    void LineTo(int x, int y) { pDC->LineTo(x, y); }
+};
+
+/// Writes the walk's segments as spans; one the spans do not take goes to
+/// the context (its pen is selected).
+struct CSpanPen {
+    CTraceSpans& spans;
+    CDCEx* pDC;
+    CPoint ptCurrent;
+    void MoveTo(int x, int y) { ptCurrent = CPoint(x, y); }
+    void LineTo(int x, int y) {
+        if (!spans.Line(ptCurrent.x, ptCurrent.y, x, y)) {
+            pDC->MoveTo(ptCurrent);
+            pDC->LineTo(x, y);
+        }
+        ptCurrent = CPoint(x, y);
+    }
+};
+
 /// Eight zero y values ahead of a point mark the end of the captured data.
 constexpr int END_RUN = 8;
 constexpr COLORREF XY_PLOT_COLOR = 0x0078FF;
@@ -96,9 +121,18 @@ void CGraphDataSeries::DrawTime(CDCEx* pDC) {
         return;
     }
 
-    // Captured data. Only the n valid points are read: the end-of-data run is
-    // looked for where eight points exist, and a zero at the right edge takes
-    // the y of the point before it.
+    // Captured data.
+    CContextPen drawer{pDC};
+    WalkCaptured(drawer, nLeft);
+}
+
+template <class Pen> void CGraphDataSeries::WalkCaptured(Pen& pen, int nLeft) const {
+    // Only the n valid points are read: the end-of-data run is looked for
+    // where eight points exist, and a zero at the right edge takes the y of
+    // the point before it.
+    const int n = m_nPoints;
+    auto P = [&](int k) { return CPoint(nLeft + m_pX[k], m_pY[k]); };
+    pen.MoveTo(P(0).x, P(0).y);
     const int nLastX = m_pX[n - 1];
     int nLastDrawnX = P(0).x;
     for (int k = 1; k < n; ++k) {
@@ -112,24 +146,42 @@ void CGraphDataSeries::DrawTime(CDCEx* pDC) {
         int y = m_pY[k];
         if (y == 0 && m_pX[k] >= nLastX) y = m_pY[k - 1];
         if (x == nLastDrawnX) {
-            pDC->LineTo(x, y);
+            pen.LineTo(x, y);
             continue;
         }
         if (k >= 2) {
             const int yNext = k + 1 < n ? m_pY[k + 1] : m_pY[k];
             // A one-point spike is stepped over: the segment joins its neighbours.
             if (std::abs(m_pY[k] - m_pY[k - 1]) > std::abs(yNext - m_pY[k - 2])) {
-                pDC->MoveTo(nLastDrawnX, m_pY[k - 2]);
-                pDC->LineTo(x, yNext);
-                pDC->MoveTo(x, y);
+                pen.MoveTo(nLastDrawnX, m_pY[k - 2]);
+                pen.LineTo(x, yNext);
+                pen.MoveTo(x, y);
             } else {
-                pDC->LineTo(x, y);
+                pen.LineTo(x, y);
             }
         } else {
-            pDC->LineTo(x, y);
+            pen.LineTo(x, y);
         }
         nLastDrawnX = x;
     }
+}
+
+bool CGraphDataSeries::DrawSpans(CDCEx* pDC, QImage& image, const QRect& rcClip) {
+    if (!m_bVisible || !m_pView) return true;
+    if (m_pView->XYMode()) return false;
+    const bool bRegressionHere =
+        m_pView->LinearRegression() && m_nYAxis == m_pView->RegressionLineChannel() - 1;
+    if (m_pView->OwnDataPlotted() && !bRegressionHere) return false;
+    const int n = m_nPoints;
+    if (n < 1 || !m_pX || !m_pY) return true;
+    // The pen the painter would draw with, for the segments the spans leave to it.
+    CPenSelector pen(m_crColor, m_nLineWidth, pDC, m_nPenStyle);
+    const QPen& qpen = pen.Pen();
+    if (qpen.width() != 1 || qpen.style() != Qt::SolidLine || qpen.color().alpha() != 255) return false;
+    CTraceSpans spans(image, rcClip, qpen.color().rgba());
+    CSpanPen drawer{spans, pDC, CPoint()};
+    WalkCaptured(drawer, m_pView->PlotRect().left);
+    return true;
 }
 
 void CGraphDataSeries::DrawXY(CDCEx* pDC) {

@@ -6,6 +6,9 @@
 // regression line and the X-Y derivative.
 #include "graph/GraphObject.h"
 
+#include <QImage>
+#include <QRect>
+
 #include <vector>
 
 class CGraphDataSeries : public CGraphObject {
@@ -16,6 +19,12 @@ public:
     CGraphDataSeries& operator=(const CGraphDataSeries& other);
 
     void Draw(CDCEx* pDC) override;
+    /// Draws a thin captured-data trace by writing its columns straight into
+    /// image's rows inside rcClip (pDC paints on that image with that clip):
+    /// the pixels Draw would set. False, with nothing drawn, for a series
+    /// that goes through Draw instead (X-Y plot, hand-entered data, a wide or
+    /// patterned pen).
+    bool DrawSpans(CDCEx* pDC, QImage& image, const QRect& rcClip);
 
     int m_nPoints = 0;
     const int* m_pY = nullptr;
@@ -43,5 +52,7 @@ public:
 
 private:
     void DrawTime(CDCEx* pDC);
+    /// The captured-data trace as MoveTo / LineTo calls on pen.
+    template <class Pen> void WalkCaptured(Pen& pen, int nLeft) const;
     void DrawXY(CDCEx* pDC);
 };

@@ -1,6 +1,7 @@
 #include "graph/ViewPainter.h"
 
 #include "graph/MouseTools.h"
+#include "graph/TraceSpans.h"
 
 #include <QPainter>
 
@@ -71,6 +72,16 @@ void CViewPainter::Paint(QPainter& painter, const CPaintInput& input) {
         DrawGraph(pDC, rcWork, input.nCaptureSeconds);
     else if (m_set.m_bTableMode && m_fnDrawTable)
         m_fnDrawTable(pDC, rcWork);
+}
+
+QImage& CViewPainter::Frame(const QSize& sizeClient, qreal dDevicePixelRatio) {
+    const qreal dRatio = dDevicePixelRatio > 0.0 ? dDevicePixelRatio : 1.0;
+    const QSize size(std::max(1, qRound(sizeClient.width() * dRatio)), std::max(1, qRound(sizeClient.height() * dRatio)));
+    if (m_imgFrame.size() != size || m_imgFrame.devicePixelRatio() != dRatio) {
+        m_imgFrame = QImage(size, QImage::Format_RGB32);
+        m_imgFrame.setDevicePixelRatio(dRatio);
+    }
+    return m_imgFrame;
 }
 
 void CViewPainter::LayoutLabels(float sx, float sy) {
@@ -314,14 +325,18 @@ void CViewPainter::DrawGraph(CDCEx* pDC, const CRect& rcWork, int nCaptureSecond
 
     const double dMargin = m_gr.m_axisY[sel].m_dMargin;
     QPainter* pPainter = pDC->Painter();
+    const QRect rcTraceClip(rcPlot.left, rcPlot.top + static_cast<int>(dMargin), rcPlot.Width(),
+                            rcPlot.Height() + 1 - static_cast<int>(dMargin));
+    // On an image frame thin traces are written straight into its rows.
+    QImage* pFrame = m_bTraceSpans ? CTraceSpans::Target(pPainter) : nullptr;
     if (pPainter) {
         pPainter->save();
-        pPainter->setClipRect(QRect(rcPlot.left, rcPlot.top + static_cast<int>(dMargin), rcPlot.Width(),
-                                    rcPlot.Height() + 1 - static_cast<int>(dMargin)));
+        pPainter->setClipRect(rcTraceClip);
     }
     if (m_set.m_bFileAnnotations) DrawFileAnnotations(pDC);
     for (auto& series : m_gr.m_vecSeries) {
-        if (series.m_bVisible) series.Draw(pDC);
+        if (!series.m_bVisible) continue;
+        if (!pFrame || !series.DrawSpans(pDC, *pFrame, rcTraceClip)) series.Draw(pDC);
     }
     if (pPainter) pPainter->restore();
 

@@ -12,6 +12,7 @@
 #include "graph/GraphState.h"
 #include "graph/ViewSettingsState.h"
 
+#include <QImage>
 #include <QSize>
 
 #include <functional>
@@ -41,11 +42,18 @@ public:
     /// Paints the table view (value or photogate table) into the working
     /// area; the view supplies it, as the table reads the store.
     std::function<void(CDCEx* pDC, const CRect& rcWork)> m_fnDrawTable;
+    /// Whether thin traces painted on an image are written straight into its
+    /// rows (see CTraceSpans); off, every trace is drawn with the painter.
+    bool m_bTraceSpans = true;
     /// The battery text of the warning labels (graph and meter mode).
     QString m_strBatteryLowText = QStringLiteral("vKorin QS battery is low!");
 
     /// Paints the whole client area.
     void Paint(QPainter& painter, const CPaintInput& input);
+    /// The image a window's paints go through (thin traces are written
+    /// straight into its rows): the client size in device pixels, kept
+    /// from paint to paint.
+    QImage& Frame(const QSize& sizeClient, qreal dDevicePixelRatio);
 
     // --- Steps, usable on their own (printing calls some of them) ---------------
     void ComputeScale(const CPaintInput& input);
@@ -69,4 +77,5 @@ private:
     CViewSettingsState& m_set;
     CGraphState& m_gr;
     IGraphOwner* m_pOwner;
+    QImage m_imgFrame;
 };

@@ -197,8 +197,15 @@ void CHostView::paintEvent(QPaintEvent*) {
     QSize sizeScreen(1920, 1080);
     if (const QScreen* pScreen = screen() ? screen() : QGuiApplication::primaryScreen())
         sizeScreen = pScreen->size();
+    // The view is painted into a frame, whose rows take the traces
+    // directly, and the frame goes to the window.
+    QImage& imgFrame = m_painter.Frame(size(), devicePixelRatioF());
+    {
+        QPainter painterFrame(&imgFrame);
+        RenderView(painterFrame, size(), sizeScreen);
+    }
     QPainter painter(this);
-    RenderView(painter, size(), sizeScreen);
+    painter.drawImage(0, 0, imgFrame);
 }
 
 // --- Caption band: the hover marks go when the mouse leaves the view ----------------------------

@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QPainter>
 
@@ -137,6 +139,35 @@ TEST_F(CGraphViewFixture, GraphModeDrawsBothTracesWhereTheSignalsAre) {
     EXPECT_TRUE(Near(image.pixel(R - 6 * h + 3 * h / 4, h / 2), 0x00f000));
     const CRect& lamp = view.m_rcLinkIndicator;
     EXPECT_TRUE(Near(image.pixel((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2), LINK_LAMP_UP));
+}
+
+TEST_F(CGraphViewFixture, TheWindowShowsTheFrameTheTracesWereWrittenInto) {
+    // The window's paint goes through a frame whose rows take the traces;
+    // what reaches the window equals the view painted with the painter's lines.
+    CHostView view(nullptr, STORE);
+    FillCapture(view);
+    view.resize(1280, 720);
+    view.grab(); // the first paint lays the view out
+    const QImage imgShown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(imgShown.size(), QSize(1280, 720));
+    QSize sizeScreen(1920, 1080);
+    if (const QScreen* pScreen = view.screen() ? view.screen() : QGuiApplication::primaryScreen())
+        sizeScreen = pScreen->size();
+    view.m_painter.m_bTraceSpans = false;
+    QImage imgLines(view.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&imgLines);
+        view.RenderView(painter, view.size(), sizeScreen);
+    }
+    int nDiffering = 0;
+    for (int y = 0; y < imgLines.height(); ++y)
+        for (int x = 0; x < imgLines.width(); ++x)
+            nDiffering += imgShown.pixel(x, y) != imgLines.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(nDiffering, 0);
+    EXPECT_GT(CountColour(imgShown, QRect(view.m_rcPlot.left, view.m_rcPlot.top, view.m_rcPlot.Width(),
+                                          view.m_rcPlot.Height()),
+                          view.m_clrChannel[0]),
+              500);
 }
 
 TEST_F(CGraphViewFixture, BatteryGaugeAndCaptionColours) {

@@ -12,6 +12,15 @@ constexpr int SaturateToCount(double v, int nMin, int nMax) {
     return static_cast<int>(v); // truncation toward zero
 }
 
+/// SaturateToCount(v, 0, nMax) written as two selections, which long loops
+/// can work out several values at a time: the same count for every v.
+inline int SaturateToUnsignedCount(double v, int nMax) {
+    const double dMax = nMax;
+    v = dMax < v ? dMax : v; // NaN stays NaN here ...
+    v = v > 0.0 ? v : 0.0;   // ... and becomes 0 here, as does everything at or below 0
+    return static_cast<int>(v);
+}
+
 /// Count ranges used by the analyses.
 constexpr int COUNT_12BIT_MAX = 4095;
 constexpr int COUNT_16BIT_MAX = 65535;

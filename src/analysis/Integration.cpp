@@ -127,19 +127,26 @@ CAreaResult ComputeAreaChannel(CSampleStore& store, const CStoreMap& map, int nS
     const double dScale = (static_cast<double>(fMax) - fMin) / (sc.nA - sc.nB);
     double dArea = 0.0;
     int nPrev = 0;
-    for (int j = 0; j < nEnd - nStart; ++j) {
-        const int nPos = map.Position(nSource, nStart + j);
-        // Counts are unsigned 16-bit; their sum is formed in int, never in 16 bits.
-        const int c = RawCount16(store.Sample(nSource, nPos));
-        if (j >= 1) dArea += (((c + nPrev) >> 1) - sc.nB) * dScale + fMin;
-        store.SetSample(nTarget, map.Position(nTarget, nStart + j), j % 4 != 0 ? c : sc.nZ);
-        nPrev = c;
+    {
+        // One walk over the source and the target steps of the range.
+        CStoreWalk<const CSampleEntry> src(store.Channel(nSource), map, nSource, nStart);
+        CStoreWalk<CSampleEntry> dst(store.Channel(nTarget), map, nTarget, nStart);
+        for (int j = 0; j < nEnd - nStart; ++j, src.Next(), dst.Next()) {
+            // Counts are unsigned 16-bit; their sum is formed in int, never in 16 bits.
+            const int c = RawCount16(src.Sample());
+            if (j >= 1) dArea += (((c + nPrev) >> 1) - sc.nB) * dScale + fMin;
+            (*dst).dSample = j % 4 != 0 ? c : sc.nZ;
+            nPrev = c;
+        }
     }
     dArea /= fRate;
-    for (int k = 0; k < nStart; ++k)
-        store.SetSample(nTarget, map.Position(nTarget, k), sc.nZ);
-    for (int k = nEnd; k < nSampleCount; ++k)
-        store.SetSample(nTarget, map.Position(nTarget, k), sc.nZ);
+    auto FillZero = [&](int nFrom, int nTo) {
+        CStoreWalk<CSampleEntry> dst(store.Channel(nTarget), map, nTarget, nFrom);
+        for (int k = nFrom; k < nTo; ++k, dst.Next())
+            (*dst).dSample = sc.nZ;
+    };
+    FillZero(0, nStart);
+    FillZero(nEnd, nSampleCount);
     res.bOk = true;
     res.dArea = dArea;
     res.strUnit = AreaUnit(strSourceUnit);

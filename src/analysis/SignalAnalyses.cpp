@@ -7,7 +7,9 @@
 #include "sensors/SensorCodes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 int FirstInactiveChannel(const std::array<int, CHANNEL_COUNT>& abOn) {
@@ -22,40 +24,180 @@ namespace {
 
 constexpr int MID_LEVEL = 2048;
 
-/// The two sections in one sweep: each sample goes through the high-pass
-/// section, is stored as a count, and that count goes through the low-pass
-/// section, exactly as two passes over the target would take it.
-void FilterBothSections(CSampleStore& store, const CStoreMap& map, int nFrom, int nTo, int n) {
-    auto Read = [&](int k) { return RawCount16(store.Sample(nFrom, map.Position(nFrom, k))); };
-    // The first five samples are copied as they are, by both passes.
-    for (int k = 0; k < std::min(n, 5); ++k)
-        store.SetSample(nTo, map.Position(nTo, k), Read(k));
-    if (n <= 5) return;
-    const CBiquad& f = BAND_FILTER_HIGH_PASS;
-    const CBiquad& g = BAND_FILTER_LOW_PASS;
-    // Samples 3 and 4 seed the input and the output history of both sections.
-    const float s4 = static_cast<float>(Read(4) - MID_LEVEL), s3 = static_cast<float>(Read(3) - MID_LEVEL);
-    float x1 = s4, x2 = s3, y1 = s4, y2 = s3; // high-pass
-    float u1 = s4, u2 = s3, v1 = s4, v2 = s3; // low-pass
-    for (int k = 5; k < n; ++k) {
-        const float x = static_cast<float>(Read(k) - MID_LEVEL);
-        const float y = f.b0 * x + f.b1 * x1 + f.b2 * x2 - f.a1 * y1 - f.a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        // Rounded to the nearest count: the integer part would bias the signal
-        // by half a count and shift every measured frequency.
-        const float u =
-            static_cast<float>(SaturateToCount(y + MID_LEVEL + 0.5, 0, COUNT_12BIT_MAX) - MID_LEVEL);
-        const float v = g.b0 * u + g.b1 * u1 + g.b2 * u2 - g.a1 * v1 - g.a2 * v2;
-        u2 = u1;
-        u1 = u;
-        v2 = v1;
-        v1 = v;
-        store.SetSample(nTo, map.Position(nTo, k), SaturateToCount(v + MID_LEVEL + 0.5, 0, COUNT_12BIT_MAX));
-    }
+/// The rounding of a filtered value to a 12-bit count about the mid level:
+/// to the nearest count (the integer part would bias the signal by half a
+/// count and shift every measured frequency), saturated, NaN to 0.
+inline int RoundedCount(float v) {
+    return SaturateToUnsignedCount(v + MID_LEVEL + 0.5, COUNT_12BIT_MAX);
 }
+
+/// The band filter as one sweep over the source: each sample goes through the
+/// high-pass section, is stored as a count, and that count goes through the
+/// low-pass section, exactly as two passes over the target would take it.
+///
+/// Each section is y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2 in single
+/// precision, evaluated left to right. Only "- a1 y1 - a2 y2" depends on the
+/// previous output; the rest is worked out for a run of samples at a time
+/// (where the compiler can use vector instructions), and the two sections'
+/// recurrences run side by side over neighbouring runs, so that neither
+/// waits for the other. Every value is rounded as in the plain sample loop.
+///
+/// FilterTo(k) filters and writes the target at least up to sample k; the
+/// last RECENT counts written stay at hand for the frequency blocks, which
+/// read them instead of the store.
+class CBandFilterSweep {
+public:
+    static constexpr int RUN = 512;
+    static constexpr int AHEAD = 8192; // filtered ahead of the sample asked for
+    static constexpr int RECENT = 16384; // more than AHEAD, a run and a block
+
+    CBandFilterSweep(CSampleStore& store, const CStoreMap& map, int nFrom, int nTo, int n)
+        : m_src(store.Channel(nFrom), map, nFrom, 0), m_dst(store.Channel(nTo), map, nTo, 0), m_n(n) {
+        // Samples 3 and 4 seed the input and the output history of both sections.
+        if (n > 5) {
+            const float s4 = static_cast<float>(Source(map, store, nFrom, 4) - MID_LEVEL);
+            const float s3 = static_cast<float>(Source(map, store, nFrom, 3) - MID_LEVEL);
+            m_afX[1] = m_y1 = m_afU[1] = m_v1 = s4;
+            m_afX[0] = m_y2 = m_afU[0] = m_v2 = s3;
+        }
+    }
+
+    /// Filters samples up to k at least (up to the last one) into the target.
+    void FilterTo(int k) {
+        if (k < m_nDone) return;
+        const int nLast = std::min(std::max(k, m_nDone + AHEAD), m_n - 1);
+        // The first five samples are copied as they are, by both passes.
+        while (m_nDone <= nLast && m_nDone < 5) {
+            Put(RawCount16(m_src.Sample()));
+            m_src.Next();
+        }
+        int& nPending = m_nPending;
+        for (int nNext = m_nDone; nNext <= nLast;) {
+            const int n = std::min(RUN, nLast + 1 - nNext);
+            ReadRun(n);
+            nNext += n;
+            // The high-pass recurrence of this run beside the low-pass
+            // recurrence of the previous one.
+            const int nBoth = std::min(n, nPending);
+            HighAndLow(nBoth);
+            High(nBoth, n);
+            Low(nBoth, nPending);
+            WriteRun(nPending);
+            LowInput(n);
+            nPending = n;
+        }
+        Low(0, nPending);
+        WriteRun(nPending);
+        nPending = 0;
+    }
+
+    /// The count written at sample k: one of the last RECENT filtered.
+    int Recent(int k) const { return m_anRecent[static_cast<std::size_t>(k) & (RECENT - 1)]; }
+
+private:
+    static int Source(const CStoreMap& map, const CSampleStore& store, int ch, int k) {
+        return RawCount16(store.Sample(ch, map.Position(ch, k)));
+    }
+
+    void Put(int c) {
+        (*m_dst).dSample = c;
+        m_anRecent[static_cast<std::size_t>(m_nDone) & (RECENT - 1)] = c;
+        m_dst.Next();
+        ++m_nDone;
+    }
+
+    /// The next n source samples and the high-pass input part b0 x + b1 x1 + b2 x2.
+    void ReadRun(int n) {
+        float* x = m_afX.data() + 2; // x[-2], x[-1]: the previous run's last two
+        // The steps of the next run are fetched while this one is worked out.
+        const int nNext = m_nDone + m_nPending + n; // the next run's first sample
+        m_src.Prefetch(n, std::min(RUN, m_n - nNext), false);
+        m_dst.Prefetch(m_nPending, n, true);
+        m_src.ForRuns(n, [x](const CSampleEntry* p, int i0, int nLength) {
+            for (int i = 0; i < nLength; ++i)
+                x[i0 + i] = static_cast<float>(SaturateToUnsignedCount(p[i].dSample, COUNT_16BIT_MAX) - MID_LEVEL);
+        });
+        const CBiquad& f = BAND_FILTER_HIGH_PASS;
+        for (int i = 0; i < n; ++i)
+            m_afW[i] = f.b0 * x[i] + f.b1 * x[i - 1] + f.b2 * x[i - 2];
+        m_afX[0] = x[n - 2];
+        m_afX[1] = x[n - 1];
+    }
+
+    void HighAndLow(int n) {
+        const CBiquad& f = BAND_FILTER_HIGH_PASS;
+        const CBiquad& g = BAND_FILTER_LOW_PASS;
+        float y1 = m_y1, y2 = m_y2, v1 = m_v1, v2 = m_v2;
+        for (int i = 0; i < n; ++i) {
+            const float y = m_afW[i] - f.a1 * y1 - f.a2 * y2;
+            y2 = y1;
+            y1 = y;
+            m_afY[i] = y;
+            const float v = m_afZ[i] - g.a1 * v1 - g.a2 * v2;
+            v2 = v1;
+            v1 = v;
+            m_afV[i] = v;
+        }
+        m_y1 = y1, m_y2 = y2, m_v1 = v1, m_v2 = v2;
+    }
+    void High(int nFrom, int nTo) {
+        const CBiquad& f = BAND_FILTER_HIGH_PASS;
+        float y1 = m_y1, y2 = m_y2;
+        for (int i = nFrom; i < nTo; ++i) {
+            const float y = m_afW[i] - f.a1 * y1 - f.a2 * y2;
+            y2 = y1;
+            y1 = y;
+            m_afY[i] = y;
+        }
+        m_y1 = y1, m_y2 = y2;
+    }
+    void Low(int nFrom, int nTo) {
+        const CBiquad& g = BAND_FILTER_LOW_PASS;
+        float v1 = m_v1, v2 = m_v2;
+        for (int i = nFrom; i < nTo; ++i) {
+            const float v = m_afZ[i] - g.a1 * v1 - g.a2 * v2;
+            v2 = v1;
+            v1 = v;
+            m_afV[i] = v;
+        }
+        m_v1 = v1, m_v2 = v2;
+    }
+    /// The high-pass output of the run just read as counts, and the low-pass
+    /// input part b0 u + b1 u1 + b2 u2 of them.
+    void LowInput(int n) {
+        float* u = m_afU.data() + 2;
+        for (int i = 0; i < n; ++i)
+            u[i] = static_cast<float>(RoundedCount(m_afY[i]) - MID_LEVEL);
+        const CBiquad& g = BAND_FILTER_LOW_PASS;
+        for (int i = 0; i < n; ++i)
+            m_afZ[i] = g.b0 * u[i] + g.b1 * u[i - 1] + g.b2 * u[i - 2];
+        m_afU[0] = u[n - 2];
+        m_afU[1] = u[n - 1];
+    }
+    /// The low-pass output of the previous run as counts, into the target.
+    void WriteRun(int n) {
+        std::array<int, RUN> an;
+        for (int i = 0; i < n; ++i)
+            an[i] = RoundedCount(m_afV[i]);
+        m_dst.ForRuns(n, [&an](CSampleEntry* p, int i0, int nLength) {
+            for (int i = 0; i < nLength; ++i)
+                p[i].dSample = an[i0 + i];
+        });
+        for (int i = 0; i < n; ++i)
+            m_anRecent[static_cast<std::size_t>(m_nDone + i) & (RECENT - 1)] = an[i];
+        m_nDone += n;
+    }
+
+    CStoreWalk<const CSampleEntry> m_src;
+    CStoreWalk<CSampleEntry> m_dst;
+    int m_n;
+    int m_nDone = 0;    ///< samples written
+    int m_nPending = 0; ///< samples read after them, not yet through the low-pass section
+    float m_y1 = 0, m_y2 = 0, m_v1 = 0, m_v2 = 0;
+    std::array<float, RUN + 2> m_afX{}, m_afU{};
+    std::array<float, RUN> m_afW{}, m_afY{}, m_afZ{}, m_afV{};
+    std::array<int, RECENT> m_anRecent{};
+};
 
 bool ValidChannels(int a, int b) {
     return a >= 0 && a < CHANNEL_COUNT && b >= 0 && b < CHANNEL_COUNT && a != b;
@@ -66,7 +208,8 @@ bool ValidChannels(int a, int b) {
 void BandFilterChannel(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget,
                        int nSampleCount) {
     if (!ValidChannels(nSource, nTarget) || nSampleCount <= 0 || !map.Covers(store, nSampleCount)) return;
-    FilterBothSections(store, map, nSource, nTarget, nSampleCount);
+    auto pSweep = std::make_unique<CBandFilterSweep>(store, map, nSource, nTarget, nSampleCount);
+    pSweep->FilterTo(nSampleCount - 1);
 }
 
 int FrequencyCount(double dFrequency) {
@@ -83,13 +226,27 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
                                         int nSampleCount, float fSampleRate) {
     CFrequencyResult res;
     if (!ValidChannels(nSource, nTarget) || nSampleCount <= 0 || !map.Covers(store, nSampleCount)) return res;
-    BandFilterChannel(store, map, nSource, nTarget, nSampleCount);
+    // One sweep over the store: the filter runs a block ahead of the block
+    // that is measured and overwritten, so each step is read and written
+    // once while it is still in the cache. Every step ends as the filter
+    // wrote it unless a block wrote it afterwards.
+    auto pSweep = std::make_unique<CBandFilterSweep>(store, map, nSource, nTarget, nSampleCount);
+    CBandFilterSweep& filter = *pSweep;
 
     const int N = nSampleCount;
     const int r = static_cast<int>(fSampleRate);
-    auto Read = [&](int k) { return RawCount16(store.Sample(nTarget, map.Position(nTarget, k))); };
-    auto Write = [&](int k, double v) {
-        store.SetSample(nTarget, map.Position(nTarget, k), SaturateToCount(v, 0, COUNT_12BIT_MAX));
+    // More samples than the store's length (the positions come round again):
+    // the whole filtered signal first and the blocks read the store, so that
+    // a later sample's filtered count is what an earlier one reads.
+    const bool bRoundAgain = N > map.WrapLength();
+    if (bRoundAgain) filter.FilterTo(N - 1);
+    auto Read = [&](int k) {
+        return bRoundAgain ? RawCount16(store.Sample(nTarget, map.Position(nTarget, k))) : filter.Recent(k);
+    };
+    auto WriteRun = [&](int nFrom, int nLast, auto fnValue) {
+        CStoreWalk<CSampleEntry> w(store.Channel(nTarget), map, nTarget, nFrom);
+        for (int i = nFrom; i <= nLast; ++i, w.Next())
+            (*w).dSample = SaturateToCount(fnValue(i), 0, COUNT_12BIT_MAX);
     };
 
     int nRead = 101; // running count of samples read
@@ -98,6 +255,8 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
     int b = 101, E = 999, d = 0;
     while (b < N) {
         if (++nRead >= N) break; // the block's first read: nothing more is written
+        // A block reads samples b .. E - 1 and writes up to E at most.
+        filter.FilterTo(E);
         int p = Read(b);
         int nCrossings = 0;
         double dFirst = 0.0, dLast = 0.0;
@@ -128,13 +287,13 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
         const int m = BlockFrequencyCount(nCrossings, dFirst, dLast, r);
         const int nLast = std::min(k, N - 1);
         if (bFirstBlock) {
-            for (int i = 0; i <= nLast; ++i)
-                Write(i, m);
+            WriteRun(0, nLast, [m](int) { return static_cast<double>(m); });
             dCarried = m;
         } else if (nLast >= d) {
             const double dStep = k > d ? (m - dCarried) / (k - d) : 0.0;
-            for (int i = d; i <= nLast; ++i)
-                Write(i, dCarried + (i - d) * dStep);
+            const double dFrom = dCarried;
+            const int nStart = d;
+            WriteRun(d, nLast, [=](int i) { return dFrom + (i - nStart) * dStep; });
             dCarried = m + dStep;
         }
         ++res.nBlocks;
@@ -144,6 +303,8 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
         E = b + 999;
         d = b;
     }
+    // The samples after the last block keep the filtered signal.
+    filter.FilterTo(N - 1);
     return res;
 }
 
@@ -177,9 +338,14 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
     const int N = nSampleCount;
     const double r = fSampleRate;
     const int nMaxGap = static_cast<int>(fSampleRate / 20.0f);
-    auto Write = [&](int k, double w) {
-        store.SetSample(nTarget, map.Position(nTarget, k), VelocityCount(w, eMode));
+    // A segment's steps were read moments before; they are written walking
+    // from its first one, while they are still in the cache.
+    auto WriteRun = [&](int nFrom, int nLast, auto fnVelocity) {
+        CStoreWalk<CSampleEntry> w(store.Channel(nTarget), map, nTarget, nFrom);
+        for (int j = nFrom; j <= nLast; ++j, w.Next())
+            (*w).dSample = VelocityCount(fnVelocity(j), eMode);
     };
+    auto Write = [&](int k, double w) { WriteRun(k, k, [w](int) { return w; }); };
     const CCountValueTable value(fnValue, N >= CCountValueTable::MIN_SAMPLES);
 
     double xp = 0.0, dSum = 0.0, Vp = 0.0;
@@ -188,12 +354,14 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
     auto EndSegment = [&](int i, double V) {
         if (bFirstSegment) {
             const double dStep = i > M ? (V - Vp) / (i - M) : 0.0;
-            for (int j = Ls; j <= i; ++j)
-                Write(j, j <= M ? Vp : Vp + (j - M) * dStep);
+            const double dFrom = Vp;
+            const int nM = M;
+            WriteRun(Ls, i, [=](int j) { return j <= nM ? dFrom : dFrom + (j - nM) * dStep; });
         } else {
             const double dStep = i > Ls ? (V - Vp) / (i - Ls) : 0.0;
-            for (int j = Ls; j <= i; ++j)
-                Write(j, Vp + (j - Ls) * dStep);
+            const double dFrom = Vp;
+            const int nLs = Ls;
+            WriteRun(Ls, i, [=](int j) { return dFrom + (j - nLs) * dStep; });
         }
         Vp = V;
         nSteps = 0;
@@ -203,8 +371,9 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
     };
 
     if (N == 1) Write(0, 0.0);
-    for (int i = 0; i < N; ++i) {
-        double x = value(store.Sample(nSource, map.Position(nSource, i)));
+    CStoreWalk<const CSampleEntry> src(store.Channel(nSource), map, nSource, 0);
+    for (int i = 0; i < N; ++i, src.Next()) {
+        double x = value(src.Sample());
         if (i == 0) {
             xp = x;
             continue;
@@ -266,15 +435,17 @@ bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>
         if (fnValue && nSampleCount > 1 && fSampleRate > 0.0f && map.Covers(store, nSampleCount)) {
             const CCountValueTable value([&](double d) { return fnValue(ch, d); },
                                          nSampleCount >= CCountValueTable::MIN_SAMPLES);
-            auto At = [&](int k) { return value(store.Sample(ch, map.Position(ch, k))); };
-            double e = At(0);
+            CStoreWalk<const CSampleEntry> w(store.Channel(ch), map, ch, 0);
+            double e = value(w.Sample());
+            const double dRate = fSampleRate;
+            auto Time = [dRate](int k) { return static_cast<float>(k / dRate); };
             for (int k = 1; k < nSampleCount; ++k) {
-                const double h = At(k);
-                const float t = static_cast<float>(k / static_cast<double>(fSampleRate));
+                w.Next();
+                const double h = value(w.Sample());
                 if (h - e > 3.0)
-                    st.m_afPhotogateWork[nRise++] = t;
+                    st.m_afPhotogateWork[nRise++] = Time(k);
                 else if (e - h > 3.0)
-                    st.m_afPhotogateWork[MAX + nFall++] = t;
+                    st.m_afPhotogateWork[MAX + nFall++] = Time(k);
                 if (nRise == MAX || nFall == MAX) break;
                 e = h;
             }

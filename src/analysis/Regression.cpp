@@ -1,7 +1,9 @@
 #include "analysis/Regression.h"
 
 #include "acquisition/SampleStore.h"
+#include "analysis/CountConversion.h"
 #include "analysis/CountValueTable.h"
+#include "analysis/StoreCounts.h"
 #include "analysis/StoreMap.h"
 
 #include <algorithm>
@@ -31,52 +33,50 @@ CPointRegion PlotRegion(int nBox0, int nBox1, int nPlotLeft, int nPlotRight, int
 namespace {
 
 /// The least-squares fit, fed the pairs (x, y) as floats twice in the same
-/// order: once for the sums, once about the means.
-class CLineFit {
-public:
+/// order: once for the sums, once about the means. Long loops copy it into a
+/// local, so that the sums stay in registers.
+struct CLineFit {
     void AddFirst(float x, float y) {
-        m_dSumX += x;
-        m_dSumY += y;
+        dSumX += x;
+        dSumY += y;
     }
     /// Between the two passes, over n pairs.
     void Means(int n) {
-        m_dMeanX = m_dSumX / n;
-        m_dMeanY = m_dSumY / n;
+        dMeanX = dSumX / n;
+        dMeanY = dSumY / n;
     }
     void AddSecond(float x, float y) {
-        const float h = static_cast<float>(x - m_dMeanX);
-        m_dSxyH += y * h;
-        m_dShh += h * h;
-        const double dy = y - m_dMeanY, dx = x - m_dMeanX;
-        m_dSyy += dy * dy;
-        m_dSxy += dy * dx;
-        m_dSxx += dx * dx;
+        const float h = static_cast<float>(x - dMeanX);
+        dSxyH += y * h;
+        dShh += h * h;
+        const double dy = y - dMeanY, dx = x - dMeanX;
+        dSyy += dy * dy;
+        dSxy += dy * dx;
+        dSxx += dx * dx;
     }
     CRegressionFit Result(int n) const {
         CRegressionFit fit;
         fit.bValid = true;
         fit.nCount = n;
         // All x equal: no slope can be told; the line is the mean.
-        const double dSlope = m_dShh > 0.0 ? m_dSxyH / m_dShh : 0.0;
+        const double dSlope = dShh > 0.0 ? dSxyH / dShh : 0.0;
         fit.fSlope = static_cast<float>(dSlope);
-        fit.fIntercept = static_cast<float>((m_dSumY - static_cast<double>(fit.fSlope) * m_dSumX) / n);
-        if (m_dSyy == 0.0)
+        fit.fIntercept = static_cast<float>((dSumY - static_cast<double>(fit.fSlope) * dSumX) / n);
+        if (dSyy == 0.0)
             fit.dR2 = 1.0; // the line passes every point
-        else if (m_dSxx == 0.0)
+        else if (dSxx == 0.0)
             fit.dR2 = 0.0;
         else
-            fit.dR2 = std::clamp(m_dSxy * m_dSxy / (m_dSyy * m_dSxx), 0.0, 1.0);
+            fit.dR2 = std::clamp(dSxy * dSxy / (dSyy * dSxx), 0.0, 1.0);
         return fit;
     }
 
-private:
-    double m_dSumX = 0.0, m_dSumY = 0.0, m_dMeanX = 0.0, m_dMeanY = 0.0;
-    double m_dSxyH = 0.0, m_dShh = 0.0, m_dSyy = 0.0, m_dSxy = 0.0, m_dSxx = 0.0;
+    double dSumX = 0.0, dSumY = 0.0, dMeanX = 0.0, dMeanY = 0.0;
+    double dSxyH = 0.0, dShh = 0.0, dSyy = 0.0, dSxy = 0.0, dSxx = 0.0;
 };
 
-/// The least-squares fit over n pairs given by pair(i) -> (x, y) as floats.
-template <typename TPair> CRegressionFit FitPairs(int n, TPair pair) {
-    if (n < 2) return {};
+/// The sums of the fit over n pairs given by pair(i) -> (x, y) as floats.
+template <typename TPair> CLineFit FitPairsFit(int n, TPair pair) {
     CLineFit f;
     for (int i = 0; i < n; ++i) {
         const auto [x, y] = pair(i);
@@ -87,15 +87,13 @@ template <typename TPair> CRegressionFit FitPairs(int n, TPair pair) {
         const auto [x, y] = pair(i);
         f.AddSecond(x, y);
     }
-    return f.Result(n);
+    return f;
 }
 
-/// A stored sample as a whole 16-bit count, or -1 when it is none (the
-/// count tables look up exactly these).
-inline int WholeCount(double dSample) {
-    if (!(dSample >= 0.0 && dSample <= 65535.0)) return -1;
-    const int c = static_cast<int>(dSample);
-    return static_cast<double>(c) == dSample ? c : -1;
+/// The least-squares fit over n pairs given by pair(i) -> (x, y) as floats.
+template <typename TPair> CRegressionFit FitPairs(int n, TPair pair) {
+    if (n < 2) return {};
+    return FitPairsFit(n, pair).Result(n);
 }
 
 } // namespace
@@ -180,42 +178,37 @@ CRegressionFit FitRegressionXY(const CSampleStore& store, const CStoreMap& map, 
                                            static_cast<float>(y(store.Sample(0, map.Position(0, k)))));
         });
     }
-    // A full capture: the first pass reads the store and keeps each pair's two
-    // counts (4 bytes instead of two 16-byte steps), the second pass reads
-    // those. A sample that is no whole count sends the second pass back to
-    // the store. Either way each pass sees the same floats in the same order.
+    // A full capture of whole counts: both channels are read into arrays of
+    // counts (by several threads), and both passes read those. Either way
+    // each pass sees the same floats in the same order.
     std::vector<float> afX(65536), afY(65536);
     for (int c = 0; c < 65536; ++c) {
         afX[static_cast<std::size_t>(c)] = static_cast<float>(x(c));
         afY[static_cast<std::size_t>(c)] = static_cast<float>(y(c));
     }
-    std::unique_ptr<std::uint32_t[]> anPairs(new std::uint32_t[static_cast<std::size_t>(N)]);
-    bool bCounts = true;
+    CCountArray anX = MakeCountArray(N), anY = MakeCountArray(N);
+    const bool bCounts =
+        ReadWholeCounts(store, map, 1, 0, N, anX.get()) && ReadWholeCounts(store, map, 0, 0, N, anY.get());
     CLineFit f;
-    {
-        CStoreWalk<const CSampleEntry> w0(store.Channel(0), map, 0, 0), w1(store.Channel(1), map, 1, 0);
-        for (int k = 0; k < N; ++k, w0.Next(), w1.Next()) {
-            const double dX = w1.Sample(), dY = w0.Sample();
-            const int cx = WholeCount(dX), cy = WholeCount(dY);
-            if (cx >= 0 && cy >= 0) {
-                f.AddFirst(afX[static_cast<std::size_t>(cx)], afY[static_cast<std::size_t>(cy)]);
-                anPairs[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(cx) | (static_cast<std::uint32_t>(cy) << 16);
-            } else {
-                f.AddFirst(static_cast<float>(x(dX)), static_cast<float>(y(dY)));
-                bCounts = false;
-            }
-        }
-    }
-    f.Means(N);
     if (bCounts) {
-        for (int k = 0; k < N; ++k) {
-            const std::uint32_t n = anPairs[static_cast<std::size_t>(k)];
-            f.AddSecond(afX[n & 0xFFFFu], afY[n >> 16]);
-        }
+        const float* pX = afX.data();
+        const float* pY = afY.data();
+        const std::uint16_t* pCx = anX.get();
+        const std::uint16_t* pCy = anY.get();
+        CLineFit g; // a local, so that the sums stay in registers
+        for (int k = 0; k < N; ++k)
+            g.AddFirst(pX[pCx[k]], pY[pCy[k]]);
+        g.Means(N);
+        for (int k = 0; k < N; ++k)
+            g.AddSecond(pX[pCx[k]], pY[pCy[k]]);
+        f = g;
     } else {
-        CStoreWalk<const CSampleEntry> w0(store.Channel(0), map, 0, 0), w1(store.Channel(1), map, 1, 0);
-        for (int k = 0; k < N; ++k, w0.Next(), w1.Next())
-            f.AddSecond(static_cast<float>(x(w1.Sample())), static_cast<float>(y(w0.Sample())));
+        anX.reset();
+        anY.reset();
+        f = FitPairsFit(N, [&](int k) {
+            return std::pair<float, float>(static_cast<float>(x(store.Sample(1, map.Position(1, k)))),
+                                           static_cast<float>(y(store.Sample(0, map.Position(0, k)))));
+        });
     }
     return f.Result(N);
 }

@@ -3,12 +3,14 @@
 #include "acquisition/SampleStore.h"
 #include "analysis/CountConversion.h"
 #include "analysis/CountValueTable.h"
+#include "analysis/StoreCounts.h"
 #include "analysis/StoreMap.h"
 #include "sensors/SensorCodes.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,8 +33,8 @@ inline int RoundedCount(float v) {
     return SaturateToUnsignedCount(v + MID_LEVEL + 0.5, COUNT_12BIT_MAX);
 }
 
-/// The band filter as one sweep over the source: each sample goes through the
-/// high-pass section, is stored as a count, and that count goes through the
+/// The band filter over a channel's counts: each sample goes through the
+/// high-pass section, is rounded to a count, and that count goes through the
 /// low-pass section, exactly as two passes over the target would take it.
 ///
 /// Each section is y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2 in single
@@ -41,82 +43,53 @@ inline int RoundedCount(float v) {
 /// (where the compiler can use vector instructions), and the two sections'
 /// recurrences run side by side over neighbouring runs, so that neither
 /// waits for the other. Every value is rounded as in the plain sample loop.
-///
-/// FilterTo(k) filters and writes the target at least up to sample k; the
-/// last RECENT counts written stay at hand for the frequency blocks, which
-/// read them instead of the store.
-class CBandFilterSweep {
+class CBandFilter {
 public:
     static constexpr int RUN = 512;
-    static constexpr int AHEAD = 8192; // filtered ahead of the sample asked for
-    static constexpr int RECENT = 16384; // more than AHEAD, a run and a block
 
-    CBandFilterSweep(CSampleStore& store, const CStoreMap& map, int nFrom, int nTo, int n)
-        : m_src(store.Channel(nFrom), map, nFrom, 0), m_dst(store.Channel(nTo), map, nTo, 0), m_n(n) {
-        // Samples 3 and 4 seed the input and the output history of both sections.
-        if (n > 5) {
-            const float s4 = static_cast<float>(Source(map, store, nFrom, 4) - MID_LEVEL);
-            const float s3 = static_cast<float>(Source(map, store, nFrom, 3) - MID_LEVEL);
-            m_afX[1] = m_y1 = m_afU[1] = m_v1 = s4;
-            m_afX[0] = m_y2 = m_afU[0] = m_v2 = s3;
-        }
+    /// Filters pIn[0 .. n-1] (RawCount16 counts) into pOut[0 .. n-1].
+    static void Run(const std::uint16_t* pIn, std::uint16_t* pOut, int n) {
+        // The first five samples are copied as they are, by both passes.
+        for (int k = 0; k < std::min(n, 5); ++k)
+            pOut[k] = pIn[k];
+        if (n <= 5) return;
+        CBandFilter f(pIn, pOut, n);
+        f.Sweep();
     }
 
-    /// Filters samples up to k at least (up to the last one) into the target.
-    void FilterTo(int k) {
-        if (k < m_nDone) return;
-        const int nLast = std::min(std::max(k, m_nDone + AHEAD), m_n - 1);
-        // The first five samples are copied as they are, by both passes.
-        while (m_nDone <= nLast && m_nDone < 5) {
-            Put(RawCount16(m_src.Sample()));
-            m_src.Next();
-        }
-        int& nPending = m_nPending;
-        for (int nNext = m_nDone; nNext <= nLast;) {
-            const int n = std::min(RUN, nLast + 1 - nNext);
-            ReadRun(n);
-            nNext += n;
+private:
+    CBandFilter(const std::uint16_t* pIn, std::uint16_t* pOut, int n) : m_pIn(pIn), m_pOut(pOut), m_n(n) {
+        // Samples 3 and 4 seed the input and the output history of both sections.
+        const float s4 = static_cast<float>(pIn[4] - MID_LEVEL), s3 = static_cast<float>(pIn[3] - MID_LEVEL);
+        m_afX[1] = m_y1 = m_afU[1] = m_v1 = s4;
+        m_afX[0] = m_y2 = m_afU[0] = m_v2 = s3;
+    }
+
+    void Sweep() {
+        int nPending = 0; // low-pass values of the previous run still to be worked out
+        for (int k = 5; k < m_n;) {
+            const int n = std::min(RUN, m_n - k);
+            ReadRun(k, n);
             // The high-pass recurrence of this run beside the low-pass
             // recurrence of the previous one.
             const int nBoth = std::min(n, nPending);
             HighAndLow(nBoth);
             High(nBoth, n);
             Low(nBoth, nPending);
-            WriteRun(nPending);
+            WriteRun(k - nPending, nPending);
             LowInput(n);
             nPending = n;
+            k += n;
         }
         Low(0, nPending);
-        WriteRun(nPending);
-        nPending = 0;
+        WriteRun(m_n - nPending, nPending);
     }
 
-    /// The count written at sample k: one of the last RECENT filtered.
-    int Recent(int k) const { return m_anRecent[static_cast<std::size_t>(k) & (RECENT - 1)]; }
-
-private:
-    static int Source(const CStoreMap& map, const CSampleStore& store, int ch, int k) {
-        return RawCount16(store.Sample(ch, map.Position(ch, k)));
-    }
-
-    void Put(int c) {
-        (*m_dst).dSample = c;
-        m_anRecent[static_cast<std::size_t>(m_nDone) & (RECENT - 1)] = c;
-        m_dst.Next();
-        ++m_nDone;
-    }
-
-    /// The next n source samples and the high-pass input part b0 x + b1 x1 + b2 x2.
-    void ReadRun(int n) {
+    /// Samples k .. k+n-1 and the high-pass input part b0 x + b1 x1 + b2 x2.
+    void ReadRun(int k, int n) {
         float* x = m_afX.data() + 2; // x[-2], x[-1]: the previous run's last two
-        // The steps of the next run are fetched while this one is worked out.
-        const int nNext = m_nDone + m_nPending + n; // the next run's first sample
-        m_src.Prefetch(n, std::min(RUN, m_n - nNext), false);
-        m_dst.Prefetch(m_nPending, n, true);
-        m_src.ForRuns(n, [x](const CSampleEntry* p, int i0, int nLength) {
-            for (int i = 0; i < nLength; ++i)
-                x[i0 + i] = static_cast<float>(SaturateToUnsignedCount(p[i].dSample, COUNT_16BIT_MAX) - MID_LEVEL);
-        });
+        for (int i = 0; i < n; ++i)
+            x[i] = static_cast<float>(m_pIn[k + i] - MID_LEVEL);
         const CBiquad& f = BAND_FILTER_HIGH_PASS;
         for (int i = 0; i < n; ++i)
             m_afW[i] = f.b0 * x[i] + f.b1 * x[i - 1] + f.b2 * x[i - 2];
@@ -163,41 +136,50 @@ private:
         m_v1 = v1, m_v2 = v2;
     }
     /// The high-pass output of the run just read as counts, and the low-pass
-    /// input part b0 u + b1 u1 + b2 u2 of them.
+    /// input part b0 u + b1 u1 + b2 u2 of them. Plain loops of one kind each,
+    /// which the compiler works out several values at a time.
     void LowInput(int n) {
         float* u = m_afU.data() + 2;
+        std::array<int, RUN> an;
         for (int i = 0; i < n; ++i)
-            u[i] = static_cast<float>(RoundedCount(m_afY[i]) - MID_LEVEL);
+            an[i] = RoundedCount(m_afY[i]);
+        for (int i = 0; i < n; ++i)
+            u[i] = static_cast<float>(an[i] - MID_LEVEL);
         const CBiquad& g = BAND_FILTER_LOW_PASS;
         for (int i = 0; i < n; ++i)
             m_afZ[i] = g.b0 * u[i] + g.b1 * u[i - 1] + g.b2 * u[i - 2];
         m_afU[0] = u[n - 2];
         m_afU[1] = u[n - 1];
     }
-    /// The low-pass output of the previous run as counts, into the target.
-    void WriteRun(int n) {
-        std::array<int, RUN> an;
+    /// The low-pass output of the previous run as counts, samples k .. k+n-1.
+    void WriteRun(int k, int n) {
         for (int i = 0; i < n; ++i)
-            an[i] = RoundedCount(m_afV[i]);
-        m_dst.ForRuns(n, [&an](CSampleEntry* p, int i0, int nLength) {
-            for (int i = 0; i < nLength; ++i)
-                p[i].dSample = an[i0 + i];
-        });
-        for (int i = 0; i < n; ++i)
-            m_anRecent[static_cast<std::size_t>(m_nDone + i) & (RECENT - 1)] = an[i];
-        m_nDone += n;
+            m_pOut[k + i] = static_cast<std::uint16_t>(RoundedCount(m_afV[i]));
     }
 
-    CStoreWalk<const CSampleEntry> m_src;
-    CStoreWalk<CSampleEntry> m_dst;
+    const std::uint16_t* m_pIn;
+    std::uint16_t* m_pOut;
     int m_n;
-    int m_nDone = 0;    ///< samples written
-    int m_nPending = 0; ///< samples read after them, not yet through the low-pass section
     float m_y1 = 0, m_y2 = 0, m_v1 = 0, m_v2 = 0;
     std::array<float, RUN + 2> m_afX{}, m_afU{};
     std::array<float, RUN> m_afW{}, m_afY{}, m_afZ{}, m_afV{};
-    std::array<int, RECENT> m_anRecent{};
 };
+
+/// Counts into the steps of samples 0 .. n-1 of channel ch: by several
+/// threads, or in sample order when the samples come round the store again
+/// (a later sample's count then ends in the step, as a plain loop leaves it).
+void StoreCounts(CSampleStore& store, const CStoreMap& map, int ch, const std::uint16_t* pCounts, int n) {
+    if (n > map.WrapLength()) {
+        CStoreWalk<CSampleEntry> w(store.Channel(ch), map, ch, 0);
+        for (int k = 0; k < n; ++k, w.Next())
+            (*w).dSample = pCounts[k];
+        return;
+    }
+    WriteSteps(store, map, ch, 0, n, [pCounts](CSampleEntry* p, int k, int nLength) {
+        for (int i = 0; i < nLength; ++i)
+            p[i].dSample = pCounts[k + i];
+    });
+}
 
 bool ValidChannels(int a, int b) {
     return a >= 0 && a < CHANNEL_COUNT && b >= 0 && b < CHANNEL_COUNT && a != b;
@@ -208,8 +190,10 @@ bool ValidChannels(int a, int b) {
 void BandFilterChannel(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget,
                        int nSampleCount) {
     if (!ValidChannels(nSource, nTarget) || nSampleCount <= 0 || !map.Covers(store, nSampleCount)) return;
-    auto pSweep = std::make_unique<CBandFilterSweep>(store, map, nSource, nTarget, nSampleCount);
-    pSweep->FilterTo(nSampleCount - 1);
+    CCountArray anIn = MakeCountArray(nSampleCount), anOut = MakeCountArray(nSampleCount);
+    ReadRawCounts(store, map, nSource, 0, nSampleCount, anIn.get());
+    CBandFilter::Run(anIn.get(), anOut.get(), nSampleCount);
+    StoreCounts(store, map, nTarget, anOut.get(), nSampleCount);
 }
 
 int FrequencyCount(double dFrequency) {
@@ -226,27 +210,34 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
                                         int nSampleCount, float fSampleRate) {
     CFrequencyResult res;
     if (!ValidChannels(nSource, nTarget) || nSampleCount <= 0 || !map.Covers(store, nSampleCount)) return res;
-    // One sweep over the store: the filter runs a block ahead of the block
-    // that is measured and overwritten, so each step is read and written
-    // once while it is still in the cache. Every step ends as the filter
-    // wrote it unless a block wrote it afterwards.
-    auto pSweep = std::make_unique<CBandFilterSweep>(store, map, nSource, nTarget, nSampleCount);
-    CBandFilterSweep& filter = *pSweep;
-
     const int N = nSampleCount;
     const int r = static_cast<int>(fSampleRate);
-    // More samples than the store's length (the positions come round again):
-    // the whole filtered signal first and the blocks read the store, so that
-    // a later sample's filtered count is what an earlier one reads.
+    // The filtered counts are measured and overwritten in the array of
+    // counts, which then goes into the store. A block reads its samples
+    // before it writes them and later blocks read only later samples, so
+    // each sample is read as the filter left it, as in the store.
+    CCountArray anIn = MakeCountArray(N), anOut = MakeCountArray(N);
+    ReadRawCounts(store, map, nSource, 0, N, anIn.get());
+    CBandFilter::Run(anIn.get(), anOut.get(), N);
+    anIn.reset();
+    std::uint16_t* pCounts = anOut.get();
+    // More samples than the store's length (the positions come round
+    // again): the blocks read and write the store itself, where a later
+    // sample's filtered count is what an earlier one reads.
     const bool bRoundAgain = N > map.WrapLength();
-    if (bRoundAgain) filter.FilterTo(N - 1);
+    if (bRoundAgain) StoreCounts(store, map, nTarget, pCounts, N);
     auto Read = [&](int k) {
-        return bRoundAgain ? RawCount16(store.Sample(nTarget, map.Position(nTarget, k))) : filter.Recent(k);
+        return bRoundAgain ? RawCount16(store.Sample(nTarget, map.Position(nTarget, k))) : int{pCounts[k]};
     };
     auto WriteRun = [&](int nFrom, int nLast, auto fnValue) {
-        CStoreWalk<CSampleEntry> w(store.Channel(nTarget), map, nTarget, nFrom);
-        for (int i = nFrom; i <= nLast; ++i, w.Next())
-            (*w).dSample = SaturateToCount(fnValue(i), 0, COUNT_12BIT_MAX);
+        if (bRoundAgain) {
+            CStoreWalk<CSampleEntry> w(store.Channel(nTarget), map, nTarget, nFrom);
+            for (int i = nFrom; i <= nLast; ++i, w.Next())
+                (*w).dSample = SaturateToCount(fnValue(i), 0, COUNT_12BIT_MAX);
+        } else {
+            for (int i = nFrom; i <= nLast; ++i)
+                pCounts[i] = static_cast<std::uint16_t>(SaturateToCount(fnValue(i), 0, COUNT_12BIT_MAX));
+        }
     };
 
     int nRead = 101; // running count of samples read
@@ -255,8 +246,6 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
     int b = 101, E = 999, d = 0;
     while (b < N) {
         if (++nRead >= N) break; // the block's first read: nothing more is written
-        // A block reads samples b .. E - 1 and writes up to E at most.
-        filter.FilterTo(E);
         int p = Read(b);
         int nCrossings = 0;
         double dFirst = 0.0, dLast = 0.0;
@@ -304,7 +293,7 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
         d = b;
     }
     // The samples after the last block keep the filtered signal.
-    filter.FilterTo(N - 1);
+    if (!bRoundAgain) StoreCounts(store, map, nTarget, pCounts, N);
     return res;
 }
 
@@ -322,46 +311,47 @@ int RotarySourceChannel(const std::array<int, CHANNEL_COUNT>& anCodes) {
     return -1;
 }
 
-int VelocityCount(double w, ERotaryMode eMode) {
-    const double dCount =
-        eMode == ERotaryMode::Angular ? (w + 120.0) * 40000.0 / 240.0 : (w + 5.0) * 40000.0 / 10.0;
+namespace {
+
+inline int VelocityCountOf(double w, bool bAngular) {
+    const double dCount = bAngular ? (w + 120.0) * 40000.0 / 240.0 : (w + 5.0) * 40000.0 / 10.0;
     return SaturateToCount(dCount, 0, 40000);
 }
 
-bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget, int nSampleCount,
-                       float fSampleRate, ERotaryMode eMode,
-                       const std::function<double(double dSample)>& fnValue) {
-    if (!ValidChannels(nSource, nTarget) || eMode == ERotaryMode::None || !fnValue || nSampleCount <= 0 ||
-        !map.Covers(store, nSampleCount) || !(fSampleRate > 0.0f))
-        return false;
-    const bool bAngular = eMode == ERotaryMode::Angular;
-    const int N = nSampleCount;
-    const double r = fSampleRate;
-    const int nMaxGap = static_cast<int>(fSampleRate / 20.0f);
-    // A segment's steps were read moments before; they are written walking
-    // from its first one, while they are still in the cache.
-    auto WriteRun = [&](int nFrom, int nLast, auto fnVelocity) {
-        CStoreWalk<CSampleEntry> w(store.Channel(nTarget), map, nTarget, nFrom);
-        for (int j = nFrom; j <= nLast; ++j, w.Next())
-            (*w).dSample = VelocityCount(fnVelocity(j), eMode);
-    };
-    auto Write = [&](int k, double w) { WriteRun(k, k, [w](int) { return w; }); };
-    const CCountValueTable value(fnValue, N >= CCountValueTable::MIN_SAMPLES);
+/// Writes the velocity counts of a segment, samples nFrom .. nLast: dFrom up
+/// to sample nFlat, after it dFrom + (j - nBase) x dStep.
+void WriteSegment(CSampleStore& store, const CStoreMap& map, int nTarget, bool bAngular, int nFrom, int nLast,
+                  int nFlat, int nBase, double dFrom, double dStep) {
+    // The segment's steps were read moments before; they are still in the cache.
+    CStoreWalk<CSampleEntry> w(store.Channel(nTarget), map, nTarget, nFrom);
+    for (int j = nFrom; j <= nLast; ++j, w.Next())
+        (*w).dSample = VelocityCountOf(j <= nFlat ? dFrom : dFrom + (j - nBase) * dStep, bAngular);
+}
 
+} // namespace
+
+int VelocityCount(double w, ERotaryMode eMode) {
+    return VelocityCountOf(w, eMode == ERotaryMode::Angular);
+}
+
+namespace {
+
+/// The rotary pass over N samples: fnValueAt(i) is sample i's value,
+/// fnSegment(nFrom, nLast, nFlat, nBase, dFrom, dStep) writes a segment (see
+/// WriteSegment). The running state stays in locals.
+template <class FValueAt, class FSegment>
+void RotaryPass(int N, double r, int nMaxGap, bool bAngular, FValueAt&& fnValueAt, FSegment&& fnSegment) {
     double xp = 0.0, dSum = 0.0, Vp = 0.0;
     int cp = 0, Ls = 0, M = 0, nSteps = 0;
     bool bFirstSegment = true;
     auto EndSegment = [&](int i, double V) {
         if (bFirstSegment) {
+            // Flat up to M, then toward V.
             const double dStep = i > M ? (V - Vp) / (i - M) : 0.0;
-            const double dFrom = Vp;
-            const int nM = M;
-            WriteRun(Ls, i, [=](int j) { return j <= nM ? dFrom : dFrom + (j - nM) * dStep; });
+            fnSegment(Ls, i, M, M, Vp, dStep);
         } else {
             const double dStep = i > Ls ? (V - Vp) / (i - Ls) : 0.0;
-            const double dFrom = Vp;
-            const int nLs = Ls;
-            WriteRun(Ls, i, [=](int j) { return dFrom + (j - nLs) * dStep; });
+            fnSegment(Ls, i, Ls - 1, Ls, Vp, dStep);
         }
         Vp = V;
         nSteps = 0;
@@ -370,10 +360,9 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
         bFirstSegment = false;
     };
 
-    if (N == 1) Write(0, 0.0);
-    CStoreWalk<const CSampleEntry> src(store.Channel(nSource), map, nSource, 0);
-    for (int i = 0; i < N; ++i, src.Next()) {
-        double x = value(src.Sample());
+    if (N == 1) fnSegment(0, 0, 0, 0, 0.0, 0.0);
+    for (int i = 0; i < N; ++i) {
+        double x = fnValueAt(i);
         if (i == 0) {
             xp = x;
             continue;
@@ -408,6 +397,59 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
         if ((nSteps >= 5 && i - Ls > 10) || i == N - 1 || nDelta > nMaxGap)
             EndSegment(i, i == N - 1 ? Vp : dSum / nSteps);
     }
+}
+
+} // namespace
+
+bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget, int nSampleCount,
+                       float fSampleRate, ERotaryMode eMode,
+                       const std::function<double(double dSample)>& fnValue) {
+    if (!ValidChannels(nSource, nTarget) || eMode == ERotaryMode::None || !fnValue || nSampleCount <= 0 ||
+        !map.Covers(store, nSampleCount) || !(fSampleRate > 0.0f))
+        return false;
+    const bool bAngular = eMode == ERotaryMode::Angular;
+    const int N = nSampleCount;
+    const double r = fSampleRate;
+    const int nMaxGap = static_cast<int>(fSampleRate / 20.0f);
+    const bool bTable = N >= CCountValueTable::MIN_SAMPLES;
+    const CCountValueTable value(fnValue, bTable);
+
+    // A full capture of whole counts: the pass reads an array of the counts
+    // and writes one of velocity counts, which then goes into the store.
+    CCountArray anIn;
+    if (bTable) {
+        anIn = MakeCountArray(N);
+        if (!ReadWholeCounts(store, map, nSource, 0, N, anIn.get())) anIn.reset();
+    }
+    if (anIn) {
+        std::vector<double> adValue(65536);
+        for (int c = 0; c < 65536; ++c)
+            adValue[static_cast<std::size_t>(c)] = value(c);
+        CCountArray anOut = MakeCountArray(N);
+        const std::uint16_t* pIn = anIn.get();
+        std::uint16_t* pOut = anOut.get();
+        const double* pValue = adValue.data();
+        RotaryPass(
+            N, r, nMaxGap, bAngular, [pIn, pValue](int i) { return pValue[pIn[i]]; },
+            [pOut, bAngular](int nFrom, int nLast, int nFlat, int nBase, double dFrom, double dStep) {
+                for (int j = nFrom; j <= nLast; ++j)
+                    pOut[j] = static_cast<std::uint16_t>(
+                        VelocityCountOf(j <= nFlat ? dFrom : dFrom + (j - nBase) * dStep, bAngular));
+            });
+        anIn.reset();
+        StoreCounts(store, map, nTarget, pOut, N);
+        return true;
+    }
+    CStoreWalk<const CSampleEntry> src(store.Channel(nSource), map, nSource, 0);
+    RotaryPass(
+        N, r, nMaxGap, bAngular,
+        [&src, &value](int i) {
+            if (i > 0) src.Next();
+            return value(src.Sample());
+        },
+        [&](int nFrom, int nLast, int nFlat, int nBase, double dFrom, double dStep) {
+            WriteSegment(store, map, nTarget, bAngular, nFrom, nLast, nFlat, nBase, dFrom, dStep);
+        });
     return true;
 }
 
@@ -433,21 +475,41 @@ bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>
         st.m_afPhotogateWork.fill(0.0f);
         int nRise = 0, nFall = 0;
         if (fnValue && nSampleCount > 1 && fSampleRate > 0.0f && map.Covers(store, nSampleCount)) {
-            const CCountValueTable value([&](double d) { return fnValue(ch, d); },
-                                         nSampleCount >= CCountValueTable::MIN_SAMPLES);
-            CStoreWalk<const CSampleEntry> w(store.Channel(ch), map, ch, 0);
-            double e = value(w.Sample());
+            const bool bTable = nSampleCount >= CCountValueTable::MIN_SAMPLES;
+            const CCountValueTable value([&](double d) { return fnValue(ch, d); }, bTable);
             const double dRate = fSampleRate;
             auto Time = [dRate](int k) { return static_cast<float>(k / dRate); };
-            for (int k = 1; k < nSampleCount; ++k) {
-                w.Next();
-                const double h = value(w.Sample());
-                if (h - e > 3.0)
-                    st.m_afPhotogateWork[nRise++] = Time(k);
-                else if (e - h > 3.0)
-                    st.m_afPhotogateWork[MAX + nFall++] = Time(k);
-                if (nRise == MAX || nFall == MAX) break;
-                e = h;
+            auto Scan = [&](auto&& fnValueAt) {
+                double e = fnValueAt(0);
+                for (int k = 1; k < nSampleCount; ++k) {
+                    const double h = fnValueAt(k);
+                    if (h - e > 3.0)
+                        st.m_afPhotogateWork[nRise++] = Time(k);
+                    else if (e - h > 3.0)
+                        st.m_afPhotogateWork[MAX + nFall++] = Time(k);
+                    if (nRise == MAX || nFall == MAX) break;
+                    e = h;
+                }
+            };
+            // A full capture of whole counts is read as an array of counts first.
+            CCountArray anIn;
+            if (bTable) {
+                anIn = MakeCountArray(nSampleCount);
+                if (!ReadWholeCounts(store, map, ch, 0, nSampleCount, anIn.get())) anIn.reset();
+            }
+            if (anIn) {
+                std::vector<double> adValue(65536);
+                for (int c = 0; c < 65536; ++c)
+                    adValue[static_cast<std::size_t>(c)] = value(c);
+                const std::uint16_t* pIn = anIn.get();
+                const double* pValue = adValue.data();
+                Scan([pIn, pValue](int k) { return pValue[pIn[k]]; });
+            } else {
+                CStoreWalk<const CSampleEntry> w(store.Channel(ch), map, ch, 0);
+                Scan([&w, &value](int k) {
+                    if (k > 0) w.Next();
+                    return value(w.Sample());
+                });
             }
         }
         // First dip only: one event. All dips: a high dip counts the pairs of

@@ -11,7 +11,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 int FirstInactiveChannel(const std::array<int, CHANNEL_COUNT>& abOn) {
@@ -33,9 +35,18 @@ inline int RoundedCount(float v) {
     return SaturateToUnsignedCount(v + MID_LEVEL + 0.5, COUNT_12BIT_MAX);
 }
 
-/// The band filter over a channel's counts: each sample goes through the
-/// high-pass section, is rounded to a count, and that count goes through the
-/// low-pass section, exactly as two passes over the target would take it.
+/// What the band filter carries from one sample to the next besides the
+/// input counts: the last two outputs of the high-pass section, their counts
+/// (the low-pass input) and the last two outputs of the low-pass section.
+struct CFilterState {
+    float y1 = 0, y2 = 0, u1 = 0, u2 = 0, v1 = 0, v2 = 0;
+    bool operator==(const CFilterState& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+};
+
+/// The band filter over samples [kFrom, kTo) of a channel's counts (kFrom at
+/// least 5): each sample goes through the high-pass section, is rounded to a
+/// count, and that count goes through the low-pass section, exactly as two
+/// passes over the target would take it. The counts go to pOut[k - kFrom].
 ///
 /// Each section is y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2 in single
 /// precision, evaluated left to right. Only "- a1 y1 - a2 y2" depends on the
@@ -43,32 +54,30 @@ inline int RoundedCount(float v) {
 /// (where the compiler can use vector instructions), and the two sections'
 /// recurrences run side by side over neighbouring runs, so that neither
 /// waits for the other. Every value is rounded as in the plain sample loop.
-class CBandFilter {
+class CBandFilterSpan {
 public:
     static constexpr int RUN = 512;
 
-    /// Filters pIn[0 .. n-1] (RawCount16 counts) into pOut[0 .. n-1].
-    static void Run(const std::uint16_t* pIn, std::uint16_t* pOut, int n) {
-        // The first five samples are copied as they are, by both passes.
-        for (int k = 0; k < std::min(n, 5); ++k)
-            pOut[k] = pIn[k];
-        if (n <= 5) return;
-        CBandFilter f(pIn, pOut, n);
+    static void Run(const std::uint16_t* pIn, int kFrom, int kTo, std::uint16_t* pOut, CFilterState& st) {
+        if (kTo <= kFrom) return;
+        CBandFilterSpan f(pIn, kFrom, kTo, pOut, st);
         f.Sweep();
+        st = f.m_st;
     }
 
 private:
-    CBandFilter(const std::uint16_t* pIn, std::uint16_t* pOut, int n) : m_pIn(pIn), m_pOut(pOut), m_n(n) {
-        // Samples 3 and 4 seed the input and the output history of both sections.
-        const float s4 = static_cast<float>(pIn[4] - MID_LEVEL), s3 = static_cast<float>(pIn[3] - MID_LEVEL);
-        m_afX[1] = m_y1 = m_afU[1] = m_v1 = s4;
-        m_afX[0] = m_y2 = m_afU[0] = m_v2 = s3;
+    CBandFilterSpan(const std::uint16_t* pIn, int kFrom, int kTo, std::uint16_t* pOut, const CFilterState& st)
+        : m_pIn(pIn), m_kFrom(kFrom), m_kTo(kTo), m_pOut(pOut), m_st(st) {
+        m_afX[0] = static_cast<float>(pIn[kFrom - 2] - MID_LEVEL);
+        m_afX[1] = static_cast<float>(pIn[kFrom - 1] - MID_LEVEL);
+        m_afU[0] = st.u2;
+        m_afU[1] = st.u1;
     }
 
     void Sweep() {
         int nPending = 0; // low-pass values of the previous run still to be worked out
-        for (int k = 5; k < m_n;) {
-            const int n = std::min(RUN, m_n - k);
+        for (int k = m_kFrom; k < m_kTo;) {
+            const int n = std::min(RUN, m_kTo - k);
             ReadRun(k, n);
             // The high-pass recurrence of this run beside the low-pass
             // recurrence of the previous one.
@@ -82,12 +91,14 @@ private:
             k += n;
         }
         Low(0, nPending);
-        WriteRun(m_n - nPending, nPending);
+        WriteRun(m_kTo - nPending, nPending);
+        m_st.u2 = m_afU[0];
+        m_st.u1 = m_afU[1];
     }
 
     /// Samples k .. k+n-1 and the high-pass input part b0 x + b1 x1 + b2 x2.
     void ReadRun(int k, int n) {
-        float* x = m_afX.data() + 2; // x[-2], x[-1]: the previous run's last two
+        float* x = m_afX.data() + 2; // x[-2], x[-1]: the two samples before
         for (int i = 0; i < n; ++i)
             x[i] = static_cast<float>(m_pIn[k + i] - MID_LEVEL);
         const CBiquad& f = BAND_FILTER_HIGH_PASS;
@@ -100,7 +111,7 @@ private:
     void HighAndLow(int n) {
         const CBiquad& f = BAND_FILTER_HIGH_PASS;
         const CBiquad& g = BAND_FILTER_LOW_PASS;
-        float y1 = m_y1, y2 = m_y2, v1 = m_v1, v2 = m_v2;
+        float y1 = m_st.y1, y2 = m_st.y2, v1 = m_st.v1, v2 = m_st.v2;
         for (int i = 0; i < n; ++i) {
             const float y = m_afW[i] - f.a1 * y1 - f.a2 * y2;
             y2 = y1;
@@ -111,29 +122,29 @@ private:
             v1 = v;
             m_afV[i] = v;
         }
-        m_y1 = y1, m_y2 = y2, m_v1 = v1, m_v2 = v2;
+        m_st.y1 = y1, m_st.y2 = y2, m_st.v1 = v1, m_st.v2 = v2;
     }
     void High(int nFrom, int nTo) {
         const CBiquad& f = BAND_FILTER_HIGH_PASS;
-        float y1 = m_y1, y2 = m_y2;
+        float y1 = m_st.y1, y2 = m_st.y2;
         for (int i = nFrom; i < nTo; ++i) {
             const float y = m_afW[i] - f.a1 * y1 - f.a2 * y2;
             y2 = y1;
             y1 = y;
             m_afY[i] = y;
         }
-        m_y1 = y1, m_y2 = y2;
+        m_st.y1 = y1, m_st.y2 = y2;
     }
     void Low(int nFrom, int nTo) {
         const CBiquad& g = BAND_FILTER_LOW_PASS;
-        float v1 = m_v1, v2 = m_v2;
+        float v1 = m_st.v1, v2 = m_st.v2;
         for (int i = nFrom; i < nTo; ++i) {
             const float v = m_afZ[i] - g.a1 * v1 - g.a2 * v2;
             v2 = v1;
             v1 = v;
             m_afV[i] = v;
         }
-        m_v1 = v1, m_v2 = v2;
+        m_st.v1 = v1, m_st.v2 = v2;
     }
     /// The high-pass output of the run just read as counts, and the low-pass
     /// input part b0 u + b1 u1 + b2 u2 of them. Plain loops of one kind each,
@@ -153,17 +164,98 @@ private:
     }
     /// The low-pass output of the previous run as counts, samples k .. k+n-1.
     void WriteRun(int k, int n) {
+        std::uint16_t* pOut = m_pOut + (k - m_kFrom);
         for (int i = 0; i < n; ++i)
-            m_pOut[k + i] = static_cast<std::uint16_t>(RoundedCount(m_afV[i]));
+            pOut[i] = static_cast<std::uint16_t>(RoundedCount(m_afV[i]));
     }
 
     const std::uint16_t* m_pIn;
+    int m_kFrom, m_kTo;
     std::uint16_t* m_pOut;
-    int m_n;
-    float m_y1 = 0, m_y2 = 0, m_v1 = 0, m_v2 = 0;
+    CFilterState m_st;
     std::array<float, RUN + 2> m_afX{}, m_afU{};
     std::array<float, RUN> m_afW{}, m_afY{}, m_afZ{}, m_afV{};
 };
+
+/// How often a piece of the filter notes its state.
+constexpr int FILTER_CHECK = 2048;
+
+/// One piece of the filter, samples [kFrom, kTo), filtered from a guessed
+/// state on another thread: its state before kFrom + m x FILTER_CHECK is noted.
+struct CFilterPiece {
+    int kFrom = 0, kTo = 0;
+    std::vector<CFilterState> aCheck;
+    CFilterState end;
+
+    void Run(const std::uint16_t* pIn, std::uint16_t* pOut, int nLeadIn) {
+        // The lead-in settles the state: the filter forgets where it started
+        // (its poles lie well inside the unit circle), so after it the state
+        // is, in practice, bit for bit the one the whole sweep arrives with.
+        // The lead-in's counts are not kept.
+        CFilterState st;
+        const int kLead = std::max(5, kFrom - nLeadIn);
+        std::vector<std::uint16_t> anLead(static_cast<std::size_t>(std::max(1, kFrom - kLead)));
+        CBandFilterSpan::Run(pIn, kLead, kFrom, anLead.data(), st);
+        for (int k = kFrom; k < kTo; k += FILTER_CHECK) {
+            aCheck.push_back(st);
+            const int kEnd = std::min(kTo, k + FILTER_CHECK);
+            CBandFilterSpan::Run(pIn, k, kEnd, pOut + k, st);
+        }
+        end = st;
+    }
+};
+
+} // namespace
+
+void BandFilterCounts(const std::uint16_t* pIn, std::uint16_t* pOut, int n, int nPieces, int nLeadIn) {
+    // The first five samples are copied as they are, by both passes.
+    for (int k = 0; k < std::min(n, 5); ++k)
+        pOut[k] = pIn[k];
+    if (n <= 5) return;
+    // Samples 3 and 4 seed the input and the output history of both sections.
+    CFilterState seed;
+    seed.y1 = seed.u1 = seed.v1 = static_cast<float>(pIn[4] - MID_LEVEL);
+    seed.y2 = seed.u2 = seed.v2 = static_cast<float>(pIn[3] - MID_LEVEL);
+    nPieces = std::clamp(nPieces, 1, std::max(1, (n - 5) / (2 * FILTER_CHECK)));
+    nLeadIn = std::max(0, nLeadIn);
+    auto Begin = [n, nPieces](int i) { return 5 + static_cast<int>(static_cast<long long>(n - 5) * i / nPieces); };
+    // The first piece starts from the seed, the others from a guess, all at once.
+    std::vector<CFilterPiece> aPiece(static_cast<std::size_t>(nPieces));
+    for (int i = 0; i < nPieces; ++i) {
+        aPiece[i].kFrom = Begin(i);
+        aPiece[i].kTo = Begin(i + 1);
+    }
+    CFilterState st = seed;
+    {
+        std::vector<std::thread> threads;
+        for (int i = 1; i < nPieces; ++i)
+            threads.emplace_back([&aPiece, pIn, pOut, nLeadIn, i] { aPiece[i].Run(pIn, pOut, nLeadIn); });
+        CBandFilterSpan::Run(pIn, aPiece[0].kFrom, aPiece[0].kTo, pOut + aPiece[0].kFrom, st);
+        for (std::thread& t : threads)
+            t.join();
+    }
+    // Each piece counts from the first noted state that equals the true one
+    // (the state the filter arrives with from the samples before); before
+    // it, its samples are filtered again from the true state. A piece whose
+    // state never matched is thus filtered again whole: the counts are those
+    // of one sweep from the seed, whatever the signal.
+    for (int i = 1; i < nPieces; ++i) {
+        const CFilterPiece& p = aPiece[static_cast<std::size_t>(i)];
+        bool bMatched = false;
+        int m = 0;
+        for (int k = p.kFrom; k < p.kTo; k += FILTER_CHECK, ++m) {
+            if (p.aCheck[static_cast<std::size_t>(m)] == st) {
+                bMatched = true;
+                break;
+            }
+            const int kEnd = std::min(p.kTo, k + FILTER_CHECK);
+            CBandFilterSpan::Run(pIn, k, kEnd, pOut + k, st);
+        }
+        if (bMatched) st = p.end;
+    }
+}
+
+namespace {
 
 /// Counts into the steps of samples 0 .. n-1 of channel ch: by several
 /// threads, or in sample order when the samples come round the store again
@@ -185,6 +277,11 @@ bool ValidChannels(int a, int b) {
     return a >= 0 && a < CHANNEL_COUNT && b >= 0 && b < CHANNEL_COUNT && a != b;
 }
 
+/// The band filter of a whole channel runs in as many pieces as its reading does.
+int FilterPieces(int n) {
+    return PieceCount(n);
+}
+
 } // namespace
 
 void BandFilterChannel(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget,
@@ -192,7 +289,7 @@ void BandFilterChannel(CSampleStore& store, const CStoreMap& map, int nSource, i
     if (!ValidChannels(nSource, nTarget) || nSampleCount <= 0 || !map.Covers(store, nSampleCount)) return;
     CCountArray anIn = MakeCountArray(nSampleCount), anOut = MakeCountArray(nSampleCount);
     ReadRawCounts(store, map, nSource, 0, nSampleCount, anIn.get());
-    CBandFilter::Run(anIn.get(), anOut.get(), nSampleCount);
+    BandFilterCounts(anIn.get(), anOut.get(), nSampleCount, FilterPieces(nSampleCount));
     StoreCounts(store, map, nTarget, anOut.get(), nSampleCount);
 }
 
@@ -218,7 +315,7 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
     // each sample is read as the filter left it, as in the store.
     CCountArray anIn = MakeCountArray(N), anOut = MakeCountArray(N);
     ReadRawCounts(store, map, nSource, 0, N, anIn.get());
-    CBandFilter::Run(anIn.get(), anOut.get(), N);
+    BandFilterCounts(anIn.get(), anOut.get(), N, FilterPieces(N));
     anIn.reset();
     std::uint16_t* pCounts = anOut.get();
     // More samples than the store's length (the positions come round
@@ -236,7 +333,7 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
                 (*w).dSample = SaturateToCount(fnValue(i), 0, COUNT_12BIT_MAX);
         } else {
             for (int i = nFrom; i <= nLast; ++i)
-                pCounts[i] = static_cast<std::uint16_t>(SaturateToCount(fnValue(i), 0, COUNT_12BIT_MAX));
+                pCounts[i] = static_cast<std::uint16_t>(SaturateToUnsignedCount(fnValue(i), COUNT_12BIT_MAX));
         }
     };
 
@@ -249,15 +346,18 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
         int p = Read(b);
         int nCrossings = 0;
         double dFirst = 0.0, dLast = 0.0;
-        bool bStopped = false;
+        // Each read counts one more; the block stops at the first k where the
+        // running count reaches N or k does (the count lags the sample index
+        // by one per block, so the index itself is checked too: nothing past
+        // the captured samples is read). Both grow with k, so that k is known
+        // before the block is read.
+        const int nReadBefore = nRead;
+        const int kStop = std::max(b + 1, std::min(N - nReadBefore + b, N));
+        const bool bStopped = kStop < E;
+        const int kEnd = bStopped ? kStop : E;
+        nRead = nReadBefore + (bStopped ? kStop - b : E - 1 - b);
         int k = b + 1;
-        for (; k < E; ++k) {
-            // The running count lags the sample index by one per block, so the
-            // index itself is checked too: nothing past the captured samples is read.
-            if (++nRead >= N || k >= N) {
-                bStopped = true;
-                break;
-            }
+        for (; k < kEnd; ++k) {
             const int q = Read(k);
             double dPos = -1.0;
             if (p < MID_LEVEL && MID_LEVEL < q)

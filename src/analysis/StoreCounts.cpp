@@ -23,10 +23,14 @@ CCountArray MakeCountArray(int n) {
     return CCountArray(new std::uint16_t[static_cast<std::size_t>(std::max(n, 1))]);
 }
 
+int PieceCount(int n) {
+    const int nCores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(n / MIN_PIECE, 1, std::min(MAX_THREADS, nCores));
+}
+
 void ForPieces(int n, const std::function<void(int nBegin, int nEnd)>& fn) {
     if (n <= 0) return;
-    const int nCores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int nPieces = std::clamp(n / MIN_PIECE, 1, std::min(MAX_THREADS, nCores));
+    const int nPieces = PieceCount(n);
     if (nPieces == 1) {
         fn(0, n);
         return;

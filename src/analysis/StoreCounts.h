@@ -19,6 +19,9 @@ struct CStoreMap;
 using CCountArray = std::unique_ptr<std::uint16_t[]>;
 CCountArray MakeCountArray(int n);
 
+/// How many pieces ForPieces cuts n samples into (1 for small n).
+int PieceCount(int n);
+
 /// Runs fn(nBegin, nEnd) over pieces of [0, n) on up to a few threads (one
 /// piece on the calling thread) and returns when all are done; a small n
 /// runs as one piece on the calling thread.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -434,6 +435,49 @@ TEST_P(StorePassesTest, PhotogateStepsEqualThePlainSearch) {
         for (int i = 0; i < nCount; ++i) {
             EXPECT_EQ(ev.afTime[i], (afRise[i] + afFall[i]) / 2.0f) << i;
             EXPECT_EQ(ev.afSpeed[i], set.fWidthMm / (std::fabs(afFall[i] - afRise[i]) * 1000.0f)) << i;
+        }
+    }
+}
+
+TEST(BandFilterPiecesTest, PiecesGiveTheCountsOfOneSweep) {
+    // Tones with noise, silence, full-range noise, steps: the pieces' states
+    // meet the sweep's after their lead-in (or, with none, a few checks
+    // later, or never: then they are filtered again), and every count equals
+    // the sweep's.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> noise(-30, 30), full(0, 65535);
+    const int kSizes[] = {20000, 50001};
+    for (int n : kSizes) {
+        std::vector<std::vector<std::uint16_t>> aSignals(5, std::vector<std::uint16_t>(n));
+        for (int k = 0; k < n; ++k) {
+            aSignals[0][k] = static_cast<std::uint16_t>(
+                2048 + std::lround(900.0 * std::sin(2.0 * std::numbers::pi * 0.1003 * k)) + noise(rng));
+            aSignals[1][k] = 2048;
+            aSignals[2][k] = static_cast<std::uint16_t>(full(rng));
+            aSignals[3][k] = (k / 777) % 2 ? 4000 : 100;
+            aSignals[4][k] = 0;
+        }
+        for (std::size_t sig = 0; sig < aSignals.size(); ++sig) {
+            const std::vector<std::uint16_t>& in = aSignals[sig];
+            // The sweep, checked against the filter written sample by sample on a store.
+            std::vector<std::uint16_t> sweep(n);
+            BandFilterCounts(in.data(), sweep.data(), n, 1);
+            CSampleStore ref(n);
+            for (int k = 0; k < n; ++k)
+                ref.SetSample(0, k, in[k]);
+            RefBandFilter(ref, CStoreMap{}, 0, 1, n);
+            for (int k = 0; k < n; ++k)
+                ASSERT_EQ(sweep[k], ref.Sample(1, k)) << "signal " << sig << " at " << k;
+            for (int nPieces : {2, 3, 4})
+                for (int nLeadIn : {BAND_FILTER_LEAD_IN, 0, 7}) {
+                    std::vector<std::uint16_t> out(n, 0xBEEF);
+                    BandFilterCounts(in.data(), out.data(), n, nPieces, nLeadIn);
+                    int nDiffer = 0;
+                    for (int k = 0; k < n; ++k)
+                        nDiffer += out[k] != sweep[k];
+                    EXPECT_EQ(nDiffer, 0) << "signal " << sig << ", n " << n << ", " << nPieces << " pieces, lead-in "
+                                          << nLeadIn;
+                }
         }
     }
 }

@@ -157,12 +157,13 @@ CAreaResult ComputeAreaChannel(CSampleStore& store, const CStoreMap& map, int nS
         for (int j = 1; j < n; ++j)
             dArea += (((pIn[j] + pIn[j - 1]) >> 1) - sc.nB) * dScale + fMin;
         const int nZ = sc.nZ;
-        WriteSteps(store, map, nTarget, 0, nSampleCount, [pIn, nStart, nEnd, nZ](CSampleEntry* p, int k, int nLength) {
-            for (int i = 0; i < nLength; ++i) {
-                const int j = k + i - nStart;
-                p[i].dSample = k + i >= nStart && k + i < nEnd && j % 4 != 0 ? pIn[j] : nZ;
-            }
-        });
+        WriteSteps(store, map, nTarget, 0, nSampleCount,
+                   [pIn, nStart, nEnd, nZ](CSampleEntry* p, int k, int nLength) {
+                       for (int i = 0; i < nLength; ++i) {
+                           const int j = k + i - nStart;
+                           p[i].dSample = k + i >= nStart && k + i < nEnd && j % 4 != 0 ? pIn[j] : nZ;
+                       }
+                   });
     }
     dArea /= fRate;
     res.bOk = true;

@@ -218,7 +218,9 @@ void BandFilterCounts(const std::uint16_t* pIn, std::uint16_t* pOut, int n, int 
     seed.y2 = seed.u2 = seed.v2 = static_cast<float>(pIn[3] - MID_LEVEL);
     nPieces = std::clamp(nPieces, 1, std::max(1, (n - 5) / (2 * FILTER_CHECK)));
     nLeadIn = std::max(0, nLeadIn);
-    auto Begin = [n, nPieces](int i) { return 5 + static_cast<int>(static_cast<long long>(n - 5) * i / nPieces); };
+    auto Begin = [n, nPieces](int i) {
+        return 5 + static_cast<int>(static_cast<long long>(n - 5) * i / nPieces);
+    };
     // The first piece starts from the seed, the others from a guess, all at once.
     std::vector<CFilterPiece> aPiece(static_cast<std::size_t>(nPieces));
     for (int i = 0; i < nPieces; ++i) {

@@ -82,7 +82,8 @@ void WriteSteps(CSampleStore& store, const CStoreMap& map, int ch, int nFrom, in
                 const std::function<void(CSampleEntry* pSteps, int k, int nLength)>& fnFill) {
     ForPieces(nTo - nFrom, [&](int nBegin, int nEnd) {
         CStoreWalk<CSampleEntry> w(store.Channel(ch), map, ch, nFrom + nBegin);
-        w.ForRuns(nEnd - nBegin,
-                  [&fnFill, nFrom, nBegin](CSampleEntry* p, int i0, int nLength) { fnFill(p, nFrom + nBegin + i0, nLength); });
+        w.ForRuns(nEnd - nBegin, [&fnFill, nFrom, nBegin](CSampleEntry* p, int i0, int nLength) {
+            fnFill(p, nFrom + nBegin + i0, nLength);
+        });
     });
 }

@@ -57,7 +57,9 @@ void RefBandFilter(CSampleStore& s, const CStoreMap& m, int from, int to, int n)
 int RefFrequency(CSampleStore& s, const CStoreMap& m, int from, int to, int N, float fRate) {
     RefBandFilter(s, m, from, to, N);
     const int r = static_cast<int>(fRate);
-    auto Write = [&](int k, double v) { s.SetSample(to, m.Position(to, k), SaturateToCount(v, 0, COUNT_12BIT_MAX)); };
+    auto Write = [&](int k, double v) {
+        s.SetSample(to, m.Position(to, k), SaturateToCount(v, 0, COUNT_12BIT_MAX));
+    };
     int nBlocks = 0, nRead = 101, b = 101, E = 999, d = 0;
     double dCarried = 0.0;
     bool bFirst = true;
@@ -171,8 +173,8 @@ void RefRotary(CSampleStore& s, const CStoreMap& m, int from, int to, int N, flo
     }
 }
 
-double RefArea(CSampleStore& s, const CStoreMap& m, int from, int to, int N, float fRate, const CTwoPointScale& sc,
-               float fMin, float fMax, int nStart, int nEnd) {
+double RefArea(CSampleStore& s, const CStoreMap& m, int from, int to, int N, float fRate,
+               const CTwoPointScale& sc, float fMin, float fMax, int nStart, int nEnd) {
     const double dScale = (static_cast<double>(fMax) - fMin) / (sc.nA - sc.nB);
     double dArea = 0.0;
     int nPrev = 0;
@@ -278,8 +280,9 @@ void Fill(CSampleStore& s, bool bOdd, unsigned nSeed) {
     const int n = s.Capacity();
     for (int k = 0; k < n; ++k) {
         const double dFreq = 1000.0 + 3.0 * std::sin(k * 1e-4);
-        s.SetSample(0, k, std::floor(2048.0 + 900.0 * std::sin(2.0 * std::numbers::pi * dFreq * k / 10000.0)) +
-                              noise(rng));
+        s.SetSample(0, k,
+                    std::floor(2048.0 + 900.0 * std::sin(2.0 * std::numbers::pi * dFreq * k / 10000.0)) +
+                        noise(rng));
         s.SetSample(1, k, count(rng));
         s.SetSample(2, k, 1234.0);
         s.SetSample(3, k, 4321.0);
@@ -375,8 +378,8 @@ TEST_P(StorePassesTest, AreaEqualsThePlainComputation) {
             const CAreaResult res =
                 ComputeAreaChannel(a, c.map, 0, 2, c.nSamples, 250.0f, sc, -2.0f, 5.0f, r, "V");
             ASSERT_TRUE(res.bOk);
-            EXPECT_TRUE(Same(res.dArea, RefArea(b, c.map, 0, 2, c.nSamples, 250.0f, sc, -2.0f, 5.0f, r.nStart,
-                                                r.nEnd)));
+            EXPECT_TRUE(Same(res.dArea,
+                             RefArea(b, c.map, 0, 2, c.nSamples, 250.0f, sc, -2.0f, 5.0f, r.nStart, r.nEnd)));
             ExpectSameStores(a, b, "area");
         }
     }
@@ -393,7 +396,8 @@ TEST_P(StorePassesTest, ChannelOneAgainstTwoEqualsThePlainFit) {
             for (int k = 0; k < nCap; ++k) {
                 if (k % 3 != 0) s.SetSample(1, k, RawCount16(s.Sample(0, k) * 0.5));
                 for (int ch : {0, 1})
-                    if (std::isnan(s.Sample(ch, k))) s.SetSample(ch, k, 7.5); // a NaN would make every sum NaN
+                    if (std::isnan(s.Sample(ch, k)))
+                        s.SetSample(ch, k, 7.5); // a NaN would make every sum NaN
             }
             const CRegressionFit f = FitRegressionXY(s, c.map, c.nSamples, false, Value);
             const CRegressionFit g = RefRegressionXY(s, c.map, c.nSamples, Value);
@@ -475,8 +479,8 @@ TEST(BandFilterPiecesTest, PiecesGiveTheCountsOfOneSweep) {
                     int nDiffer = 0;
                     for (int k = 0; k < n; ++k)
                         nDiffer += out[k] != sweep[k];
-                    EXPECT_EQ(nDiffer, 0) << "signal " << sig << ", n " << n << ", " << nPieces << " pieces, lead-in "
-                                          << nLeadIn;
+                    EXPECT_EQ(nDiffer, 0) << "signal " << sig << ", n " << n << ", " << nPieces
+                                          << " pieces, lead-in " << nLeadIn;
                 }
         }
     }

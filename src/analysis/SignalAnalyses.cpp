@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 int FirstInactiveChannel(const std::array<int, CHANNEL_COUNT>& abOn) {
@@ -228,14 +227,12 @@ void BandFilterCounts(const std::uint16_t* pIn, std::uint16_t* pOut, int n, int 
         aPiece[i].kTo = Begin(i + 1);
     }
     CFilterState st = seed;
-    {
-        std::vector<std::thread> threads;
-        for (int i = 1; i < nPieces; ++i)
-            threads.emplace_back([&aPiece, pIn, pOut, nLeadIn, i] { aPiece[i].Run(pIn, pOut, nLeadIn); });
-        CBandFilterSpan::Run(pIn, aPiece[0].kFrom, aPiece[0].kTo, pOut + aPiece[0].kFrom, st);
-        for (std::thread& t : threads)
-            t.join();
-    }
+    RunOnThreads(nPieces, [&](int i) {
+        if (i == 0)
+            CBandFilterSpan::Run(pIn, aPiece[0].kFrom, aPiece[0].kTo, pOut + aPiece[0].kFrom, st);
+        else
+            aPiece[static_cast<std::size_t>(i)].Run(pIn, pOut, nLeadIn);
+    });
     // Each piece counts from the first noted state that equals the true one
     // (the state the filter arrives with from the samples before); before
     // it, its samples are filtered again from the true state. A piece whose

@@ -9,6 +9,7 @@
 #include "analysis/Integration.h"
 #include "analysis/Regression.h"
 #include "analysis/SignalAnalyses.h"
+#include "analysis/StoreCounts.h"
 #include "analysis/StoreMap.h"
 #include "sensors/SensorCodes.h"
 
@@ -484,6 +485,57 @@ TEST(BandFilterPiecesTest, PiecesGiveTheCountsOfOneSweep) {
                 }
         }
     }
+}
+
+TEST(StoreCountsTest, ThreadsReadAndWriteTheStepsOfTheMap) {
+    // Large enough for several pieces on several threads.
+    constexpr int N = 600000;
+    ASSERT_GT(PieceCount(N), 1);
+    for (const CMapCase& c : MapCases(N)) {
+        SCOPED_TRACE(c.szName);
+        CSampleStore s(N);
+        for (int k = 0; k < N; ++k)
+            s.SetSample(0, k, k % 65536);
+        s.SetSample(0, 4321, 70000.0);
+        s.SetSample(0, 5432, -2.0);
+        std::vector<std::uint16_t> an(c.nSamples);
+        ReadRawCounts(s, c.map, 0, 0, c.nSamples, an.data());
+        for (int k = 0; k < c.nSamples; ++k)
+            ASSERT_EQ(an[k], RawCount16(s.Sample(0, c.map.Position(0, k)))) << k;
+        // A part of the channel that holds whole counts only, and the whole one.
+        const int nFrom = c.map.bStoreFromZero ? 6000 : 0;
+        const int nTo = std::min(c.nSamples, nFrom + 300000);
+        std::vector<std::uint16_t> anWhole(c.nSamples);
+        bool bExpected = true;
+        for (int k = nFrom; k < nTo; ++k)
+            bExpected = bExpected && WholeCount16(s.Sample(0, c.map.Position(0, k))) >= 0;
+        const bool bWhole = ReadWholeCounts(s, c.map, 0, nFrom, nTo, anWhole.data());
+        EXPECT_EQ(bWhole, bExpected);
+        for (int k = 0; bWhole && k < nTo - nFrom; ++k)
+            ASSERT_EQ(anWhole[k], s.Sample(0, c.map.Position(0, k + nFrom))) << k;
+        EXPECT_FALSE(ReadWholeCounts(s, c.map, 0, 0, c.nSamples, anWhole.data()));
+        if (c.nSamples > c.map.WrapLength()) continue; // written in sample order instead
+        WriteSteps(s, c.map, 1, 100, c.nSamples, [](CSampleEntry* p, int k, int nLength) {
+            for (int i = 0; i < nLength; ++i)
+                p[i].dSample = k + i;
+        });
+        for (int k = 0; k < c.nSamples; ++k)
+            ASSERT_EQ(s.Sample(1, c.map.Position(1, k)), k < 100 ? 0.0 : k) << k;
+    }
+}
+
+TEST(StorePassesLargeTest, FrequencyAndAreaInPiecesEqualThePlainComputation) {
+    constexpr int N = 600000;
+    const CMapCase c = MapCases(N)[2]; // wrapped
+    CSampleStore a(N), b(N);
+    Fill(a, false, 3);
+    Copy(a, b);
+    EXPECT_EQ(InstantaneousFrequency(a, c.map, 0, 3, c.nSamples, 10000.0f).nBlocks,
+              RefFrequency(b, c.map, 0, 3, c.nSamples, 10000.0f));
+    const CTwoPointScale sc = TwoPointScale(FORMULA_RANGE_SCALED, -2.0f, 5.0f, 0, 0, 54.73f, 0, 0);
+    const CAreaResult res = ComputeAreaChannel(a, c.map, 1, 2, c.nSamples, 250.0f, sc, -2.0f, 5.0f, {77, N - 99}, "V");
+    EXPECT_TRUE(Same(res.dArea, RefArea(b, c.map, 1, 2, c.nSamples, 250.0f, sc, -2.0f, 5.0f, 77, N - 99)));
+    ExpectSameStores(a, b, "frequency and area in pieces");
 }
 
 TEST(StoreWalkTest, StepsFollowThePositionsOfTheMap) {

@@ -292,6 +292,24 @@ void BandFilterChannel(CSampleStore& store, const CStoreMap& map, int nSource, i
     StoreCounts(store, map, nTarget, anOut.get(), nSampleCount);
 }
 
+namespace {
+
+/// Whether the signal crosses the mid level between counts p and q (from
+/// below, from above, or leaving it).
+inline bool IsCrossing(int p, int q) {
+    return ((p < MID_LEVEL) & (MID_LEVEL < q)) | ((p > MID_LEVEL) & (MID_LEVEL > q)) |
+           ((p == MID_LEVEL) & (q != MID_LEVEL));
+}
+
+/// Where the crossing between sample k - 1 (count p) and k (count q) lies.
+inline double CrossingPosition(int k, int p, int q) {
+    if (p < MID_LEVEL) return k + static_cast<double>(MID_LEVEL - p) / (q - p);
+    if (p > MID_LEVEL) return k + static_cast<double>(p - MID_LEVEL) / (p - q);
+    return k;
+}
+
+} // namespace
+
 int FrequencyCount(double dFrequency) {
     return SaturateToCount((dFrequency - 1000.0) * 250.0 + MID_LEVEL, 0, COUNT_12BIT_MAX);
 }
@@ -356,21 +374,35 @@ CFrequencyResult InstantaneousFrequency(CSampleStore& store, const CStoreMap& ma
         const int kEnd = bStopped ? kStop : E;
         nRead = nReadBefore + (bStopped ? kStop - b : E - 1 - b);
         int k = b + 1;
-        for (; k < kEnd; ++k) {
-            const int q = Read(k);
-            double dPos = -1.0;
-            if (p < MID_LEVEL && MID_LEVEL < q)
-                dPos = k + static_cast<double>(MID_LEVEL - p) / (q - p);
-            else if (p > MID_LEVEL && MID_LEVEL > q)
-                dPos = k + static_cast<double>(p - MID_LEVEL) / (p - q);
-            else if (p == MID_LEVEL && q != MID_LEVEL)
-                dPos = k;
-            if (dPos >= 0.0) {
-                if (nCrossings == 0) dFirst = dPos;
-                dLast = dPos;
-                ++nCrossings;
+        if (bRoundAgain) {
+            for (; k < kEnd; ++k) {
+                const int q = Read(k);
+                if (IsCrossing(p, q)) {
+                    const double dPos = CrossingPosition(k, p, q);
+                    if (nCrossings == 0) dFirst = dPos;
+                    dLast = dPos;
+                    ++nCrossings;
+                }
+                p = q;
             }
-            p = q;
+        } else {
+            // Only the number of crossings and the first and last one's
+            // positions count: the crossings are counted in one plain loop
+            // (several samples at a time), and the two ends are looked for.
+            const std::uint16_t* c = pCounts;
+            for (int j = b + 1; j < kEnd; ++j)
+                nCrossings += IsCrossing(c[j - 1], c[j]);
+            if (nCrossings > 0) {
+                int j = b + 1;
+                while (!IsCrossing(c[j - 1], c[j]))
+                    ++j;
+                dFirst = CrossingPosition(j, c[j - 1], c[j]);
+                j = kEnd - 1;
+                while (!IsCrossing(c[j - 1], c[j]))
+                    --j;
+                dLast = CrossingPosition(j, c[j - 1], c[j]);
+            }
+            k = kEnd;
         }
         const int m = BlockFrequencyCount(nCrossings, dFirst, dLast, r);
         const int nLast = std::min(k, N - 1);

@@ -533,7 +533,8 @@ TEST(StorePassesLargeTest, FrequencyAndAreaInPiecesEqualThePlainComputation) {
     EXPECT_EQ(InstantaneousFrequency(a, c.map, 0, 3, c.nSamples, 10000.0f).nBlocks,
               RefFrequency(b, c.map, 0, 3, c.nSamples, 10000.0f));
     const CTwoPointScale sc = TwoPointScale(FORMULA_RANGE_SCALED, -2.0f, 5.0f, 0, 0, 54.73f, 0, 0);
-    const CAreaResult res = ComputeAreaChannel(a, c.map, 1, 2, c.nSamples, 250.0f, sc, -2.0f, 5.0f, {77, N - 99}, "V");
+    const CAreaResult res =
+        ComputeAreaChannel(a, c.map, 1, 2, c.nSamples, 250.0f, sc, -2.0f, 5.0f, {77, N - 99}, "V");
     EXPECT_TRUE(Same(res.dArea, RefArea(b, c.map, 1, 2, c.nSamples, 250.0f, sc, -2.0f, 5.0f, 77, N - 99)));
     ExpectSameStores(a, b, "frequency and area in pieces");
 }

@@ -449,6 +449,16 @@ inline int VelocityCountOf(double w, bool bAngular) {
     return SaturateToCount(dCount, 0, 40000);
 }
 
+/// A segment of the rotary pass (see WriteSegment).
+struct CVelocitySegment {
+    int nFrom, nLast, nFlat, nBase;
+    double dFrom, dStep;
+};
+/// Segments noted before their counts are written: a few batches a pass.
+std::size_t SegmentBatch(int n) {
+    return static_cast<std::size_t>(std::max(1024, n / 32));
+}
+
 /// Writes the velocity counts of a segment, samples nFrom .. nLast: dFrom up
 /// to sample nFlat, after it dFrom + (j - nBase) x dStep.
 void WriteSegment(CSampleStore& store, const CStoreMap& map, int nTarget, bool bAngular, int nFrom, int nLast,
@@ -560,13 +570,39 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
         const std::uint16_t* pIn = anIn.get();
         std::uint16_t* pOut = anOut.get();
         const double* pValue = adValue.data();
+        // The pass only notes its segments; their counts are written a batch
+        // at a time by a few threads. Each segment ends on the sample the
+        // next one starts on, which the next one writes (as it would
+        // overwrite it), so the segments' samples are apart.
+        const std::size_t nBatch = SegmentBatch(N);
+        const int nPieces = PieceCount(N);
+        std::vector<CVelocitySegment> aSegments;
+        aSegments.reserve(nBatch);
+        auto WriteBatch = [&](bool bLast) {
+            const std::size_t nCount = aSegments.size();
+            if (nCount == 0) return;
+            const int nTasks = static_cast<int>(std::min<std::size_t>(nPieces, nCount));
+            RunOnThreads(nTasks, [&](int t) {
+                const std::size_t a = nCount * t / nTasks, b = nCount * (t + 1) / nTasks;
+                for (std::size_t i = a; i < b; ++i) {
+                    const CVelocitySegment& g = aSegments[i];
+                    const int nEnd = bLast && i + 1 == nCount ? g.nLast + 1 : g.nLast;
+                    for (int j = g.nFrom; j < nEnd; ++j)
+                        pOut[j] = static_cast<std::uint16_t>(
+                            VelocityCountOf(j <= g.nFlat ? g.dFrom : g.dFrom + (j - g.nBase) * g.dStep, bAngular));
+                }
+            });
+            aSegments.clear();
+        };
         RotaryPass(
             N, r, nMaxGap, bAngular, [pIn, pValue](int i) { return pValue[pIn[i]]; },
-            [pOut, bAngular](int nFrom, int nLast, int nFlat, int nBase, double dFrom, double dStep) {
-                for (int j = nFrom; j <= nLast; ++j)
-                    pOut[j] = static_cast<std::uint16_t>(
-                        VelocityCountOf(j <= nFlat ? dFrom : dFrom + (j - nBase) * dStep, bAngular));
+            [&](int nFrom, int nLast, int nFlat, int nBase, double dFrom, double dStep) {
+                // A full batch is written when another segment follows it, so
+                // the last segment is always written with its last sample.
+                if (aSegments.size() == nBatch) WriteBatch(false);
+                aSegments.push_back({nFrom, nLast, nFlat, nBase, dFrom, dStep});
             });
+        WriteBatch(true);
         anIn.reset();
         StoreCounts(store, map, nTarget, pOut, N);
         return true;

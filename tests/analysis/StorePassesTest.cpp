@@ -524,7 +524,7 @@ TEST(StoreCountsTest, ThreadsReadAndWriteTheStepsOfTheMap) {
     }
 }
 
-TEST(StorePassesLargeTest, FrequencyAndAreaInPiecesEqualThePlainComputation) {
+TEST(StorePassesLargeTest, FrequencyAreaAndRotarySpeedInPiecesEqualThePlainComputation) {
     constexpr int N = 600000;
     const CMapCase c = MapCases(N)[2]; // wrapped
     CSampleStore a(N), b(N);
@@ -537,6 +537,18 @@ TEST(StorePassesLargeTest, FrequencyAndAreaInPiecesEqualThePlainComputation) {
         ComputeAreaChannel(a, c.map, 1, 2, c.nSamples, 250.0f, sc, -2.0f, 5.0f, {77, N - 99}, "V");
     EXPECT_TRUE(Same(res.dArea, RefArea(b, c.map, 1, 2, c.nSamples, 250.0f, sc, -2.0f, 5.0f, 77, N - 99)));
     ExpectSameStores(a, b, "frequency and area in pieces");
+    // Rotary speed: segments of every length, written in batches by several threads.
+    for (int k = 0; k < N; ++k)
+        if (k % 97 > 9) a.SetSample(1, k, a.Sample(1, k - k % 97 + 9));
+    Copy(a, b);
+    auto fn = [](double d) { return d * 0.09; };
+    ASSERT_TRUE(RotaryMotionSpeed(a, c.map, 1, 0, c.nSamples, 1000.0f, ERotaryMode::Angular, fn));
+    RefRotary(b, c.map, 1, 0, c.nSamples, 1000.0f, ERotaryMode::Angular, fn);
+    ExpectSameStores(a, b, "rotary speed in pieces");
+    // A distance that changes at every sample: a segment every few samples, several batches.
+    ASSERT_TRUE(RotaryMotionSpeed(a, c.map, 0, 2, c.nSamples, 1000.0f, ERotaryMode::Linear, fn));
+    RefRotary(b, c.map, 0, 2, c.nSamples, 1000.0f, ERotaryMode::Linear, fn);
+    ExpectSameStores(a, b, "linear speed in pieces");
 }
 
 TEST(StoreWalkTest, StepsFollowThePositionsOfTheMap) {

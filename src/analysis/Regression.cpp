@@ -96,6 +96,62 @@ template <typename TPair> CRegressionFit FitPairs(int n, TPair pair) {
     return FitPairsFit(n, pair).Result(n);
 }
 
+/// Sum of fnTerm(k) over k = 0 .. n-1, in that order.
+template <class FTerm> double SumInOrder(int n, FTerm&& fnTerm) {
+    double dSum = 0.0;
+    for (int k = 0; k < n; ++k)
+        dSum += fnTerm(k);
+    return dSum;
+}
+
+/// CLineFit over n pairs of counts (x: afX[pCx[k]], y: afY[pCy[k]]), each
+/// sum on a thread of its own: every sum still adds its terms one by one in
+/// the pairs' order, so the sums are those of the single loop, bit for bit.
+/// The terms are looked up per count.
+CLineFit FitCountsOnThreads(const float* afX, const float* afY, const std::uint16_t* pCx,
+                            const std::uint16_t* pCy, int n) {
+    CLineFit f;
+    RunOnThreads(2, [&](int i) {
+        if (i == 0)
+            f.dSumX = SumInOrder(n, [&](int k) { return afX[pCx[k]]; });
+        else
+            f.dSumY = SumInOrder(n, [&](int k) { return afY[pCy[k]]; });
+    });
+    f.Means(n);
+    constexpr std::size_t COUNTS = 65536;
+    std::vector<float> afH(COUNTS);
+    std::vector<double> adHH(COUNTS), adDx(COUNTS), adDxx(COUNTS), adDy(COUNTS), adDyy(COUNTS);
+    for (std::size_t c = 0; c < COUNTS; ++c) {
+        const float h = static_cast<float>(afX[c] - f.dMeanX);
+        afH[c] = h;
+        adHH[c] = h * h;
+        adDx[c] = afX[c] - f.dMeanX;
+        adDxx[c] = adDx[c] * adDx[c];
+        adDy[c] = afY[c] - f.dMeanY;
+        adDyy[c] = adDy[c] * adDy[c];
+    }
+    RunOnThreads(5, [&](int i) {
+        switch (i) {
+        case 0:
+            f.dSxyH = SumInOrder(n, [&](int k) { return afY[pCy[k]] * afH[pCx[k]]; });
+            break;
+        case 1:
+            f.dShh = SumInOrder(n, [&](int k) { return adHH[pCx[k]]; });
+            break;
+        case 2:
+            f.dSyy = SumInOrder(n, [&](int k) { return adDyy[pCy[k]]; });
+            break;
+        case 3:
+            f.dSxy = SumInOrder(n, [&](int k) { return adDy[pCy[k]] * adDx[pCx[k]]; });
+            break;
+        default:
+            f.dSxx = SumInOrder(n, [&](int k) { return adDxx[pCx[k]]; });
+            break;
+        }
+    });
+    return f;
+}
+
 } // namespace
 
 CRegressionFit FitRegressionLine(CPointPairs p, int nStart, int nEnd) {
@@ -195,13 +251,17 @@ CRegressionFit FitRegressionXY(const CSampleStore& store, const CStoreMap& map, 
         const float* pY = afY.data();
         const std::uint16_t* pCx = anX.get();
         const std::uint16_t* pCy = anY.get();
-        CLineFit g; // a local, so that the sums stay in registers
-        for (int k = 0; k < N; ++k)
-            g.AddFirst(pX[pCx[k]], pY[pCy[k]]);
-        g.Means(N);
-        for (int k = 0; k < N; ++k)
-            g.AddSecond(pX[pCx[k]], pY[pCy[k]]);
-        f = g;
+        if (PieceCount(N) > 1) {
+            f = FitCountsOnThreads(pX, pY, pCx, pCy, N);
+        } else {
+            CLineFit g; // a local, so that the sums stay in registers
+            for (int k = 0; k < N; ++k)
+                g.AddFirst(pX[pCx[k]], pY[pCy[k]]);
+            g.Means(N);
+            for (int k = 0; k < N; ++k)
+                g.AddSecond(pX[pCx[k]], pY[pCy[k]]);
+            f = g;
+        }
     } else {
         anX.reset();
         anY.reset();

@@ -588,8 +588,8 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
                     const CVelocitySegment& g = aSegments[i];
                     const int nEnd = bLast && i + 1 == nCount ? g.nLast + 1 : g.nLast;
                     for (int j = g.nFrom; j < nEnd; ++j)
-                        pOut[j] = static_cast<std::uint16_t>(
-                            VelocityCountOf(j <= g.nFlat ? g.dFrom : g.dFrom + (j - g.nBase) * g.dStep, bAngular));
+                        pOut[j] = static_cast<std::uint16_t>(VelocityCountOf(
+                            j <= g.nFlat ? g.dFrom : g.dFrom + (j - g.nBase) * g.dStep, bAngular));
                 }
             });
             aSegments.clear();

@@ -524,7 +524,7 @@ TEST(StoreCountsTest, ThreadsReadAndWriteTheStepsOfTheMap) {
     }
 }
 
-TEST(StorePassesLargeTest, FrequencyAreaAndRotarySpeedInPiecesEqualThePlainComputation) {
+TEST(StorePassesLargeTest, PassesInPiecesEqualThePlainComputation) {
     constexpr int N = 600000;
     const CMapCase c = MapCases(N)[2]; // wrapped
     CSampleStore a(N), b(N);
@@ -549,6 +549,14 @@ TEST(StorePassesLargeTest, FrequencyAreaAndRotarySpeedInPiecesEqualThePlainCompu
     ASSERT_TRUE(RotaryMotionSpeed(a, c.map, 0, 2, c.nSamples, 1000.0f, ERotaryMode::Linear, fn));
     RefRotary(b, c.map, 0, 2, c.nSamples, 1000.0f, ERotaryMode::Linear, fn);
     ExpectSameStores(a, b, "linear speed in pieces");
+    // Ch1 vs Ch2 over pairs of counts, each sum on a thread of its own.
+    for (int k = 0; k < N; ++k)
+        a.SetSample(1, k, RawCount16(a.Sample(0, k) * 0.5 + (k % 7)));
+    const CRegressionFit f = FitRegressionXY(a, c.map, c.nSamples, false, Value);
+    const CRegressionFit g = RefRegressionXY(a, c.map, c.nSamples, Value);
+    EXPECT_TRUE(Same(f.fSlope, g.fSlope)) << f.fSlope << " " << g.fSlope;
+    EXPECT_TRUE(Same(f.fIntercept, g.fIntercept)) << f.fIntercept << " " << g.fIntercept;
+    EXPECT_TRUE(Same(f.dR2, g.dR2)) << f.dR2 << " " << g.dR2;
 }
 
 TEST(StoreWalkTest, StepsFollowThePositionsOfTheMap) {

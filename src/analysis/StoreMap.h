@@ -68,20 +68,6 @@ public:
         m_nPos += n;
         if (m_nPos == m_nWrap) m_nPos = 0;
     }
-    /// Asks the processor to fetch the steps of samples n .. n + nCount - 1
-    /// ahead of the current one into the cache (bWrite: to be written), so
-    /// that a long pass does not wait for memory at every step.
-    void Prefetch(int n, int nCount, bool bWrite) const {
-        constexpr int STEPS_PER_LINE = 4; // 64-byte cache lines
-        for (int i = n; i < n + nCount; i += STEPS_PER_LINE) {
-            long long nPos = static_cast<long long>(m_nPos) + i;
-            if (nPos >= m_nWrap) nPos %= m_nWrap;
-            if (bWrite)
-                __builtin_prefetch(m_pChannel + nPos, 1);
-            else
-                __builtin_prefetch(m_pChannel + nPos, 0);
-        }
-    }
     /// Calls fn(TEntry* pSteps, int i, int nLength) for the pieces in which the
     /// next n steps lie (i counts from 0), and moves on by n.
     template <class F> void ForRuns(int n, F&& fn) {

@@ -137,6 +137,15 @@ void BM_FrequencyFullChannel(benchmark::State& st) {
 }
 BENCHMARK(BM_FrequencyFullChannel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+void BM_BandFilterFullChannel(benchmark::State& st) {
+    CFullCapture& c = Full();
+    for (auto _ : st) {
+        BandFilterChannel(c.state.m_aSampleStore, c.map, 0, 1, FULL);
+        benchmark::DoNotOptimize(c.state.m_aSampleStore.Sample(1, FULL - 1));
+    }
+}
+BENCHMARK(BM_BandFilterFullChannel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_RotaryFullChannel(benchmark::State& st) {
     CFullCapture& c = Full();
     auto fn = [&c](double d) { return c.Value(0, d); };

@@ -4,6 +4,8 @@
 // conversion depends only on the stored sample, so the table gives the same
 // values; samples that are not whole counts in 0..65535 (channels whose store
 // holds the value itself) are converted as before.
+#include "analysis/CountConversion.h"
+
 #include <functional>
 #include <vector>
 
@@ -17,9 +19,9 @@ public:
     CCountValueTable(std::function<double(double dSample)> fnValue, bool bBuild);
 
     double operator()(double dSample) const {
-        if (!m_adValue.empty() && dSample >= 0.0 && dSample <= 65535.0) {
-            const int c = static_cast<int>(dSample);
-            if (static_cast<double>(c) == dSample) return m_adValue[static_cast<std::size_t>(c)];
+        if (!m_adValue.empty()) {
+            const int c = WholeCount16(dSample);
+            if (c >= 0) return m_adValue[static_cast<std::size_t>(c)];
         }
         return m_fnValue(dSample);
     }

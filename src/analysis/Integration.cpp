@@ -3,6 +3,7 @@
 #include "acquisition/SampleStore.h"
 #include "analysis/AnalysisTexts.h"
 #include "analysis/CountConversion.h"
+#include "analysis/StoreCounts.h"
 #include "analysis/StoreMap.h"
 #include "sensors/SensorCodes.h"
 
@@ -126,20 +127,45 @@ CAreaResult ComputeAreaChannel(CSampleStore& store, const CStoreMap& map, int nS
     }
     const double dScale = (static_cast<double>(fMax) - fMin) / (sc.nA - sc.nB);
     double dArea = 0.0;
-    int nPrev = 0;
-    for (int j = 0; j < nEnd - nStart; ++j) {
-        const int nPos = map.Position(nSource, nStart + j);
-        // Counts are unsigned 16-bit; their sum is formed in int, never in 16 bits.
-        const int c = RawCount16(store.Sample(nSource, nPos));
-        if (j >= 1) dArea += (((c + nPrev) >> 1) - sc.nB) * dScale + fMin;
-        store.SetSample(nTarget, map.Position(nTarget, nStart + j), j % 4 != 0 ? c : sc.nZ);
-        nPrev = c;
+    if (nSampleCount > map.WrapLength()) {
+        // The samples come round the store again: in sample order, so that
+        // the last write to a step is the one a plain loop leaves.
+        int nPrev = 0;
+        CStoreWalk<const CSampleEntry> src(store.Channel(nSource), map, nSource, nStart);
+        CStoreWalk<CSampleEntry> dst(store.Channel(nTarget), map, nTarget, nStart);
+        for (int j = 0; j < nEnd - nStart; ++j, src.Next(), dst.Next()) {
+            // Counts are unsigned 16-bit; their sum is formed in int, never in 16 bits.
+            const int c = RawCount16(src.Sample());
+            if (j >= 1) dArea += (((c + nPrev) >> 1) - sc.nB) * dScale + fMin;
+            (*dst).dSample = j % 4 != 0 ? c : sc.nZ;
+            nPrev = c;
+        }
+        auto FillZero = [&](int nFrom, int nTo) {
+            CStoreWalk<CSampleEntry> w(store.Channel(nTarget), map, nTarget, nFrom);
+            for (int k = nFrom; k < nTo; ++k, w.Next())
+                (*w).dSample = sc.nZ;
+        };
+        FillZero(0, nStart);
+        FillZero(nEnd, nSampleCount);
+    } else {
+        // The range's counts in an array, summed in order; the area channel
+        // is then written by several threads (each step once).
+        const int n = nEnd - nStart;
+        CCountArray anIn = MakeCountArray(n);
+        ReadRawCounts(store, map, nSource, nStart, nEnd, anIn.get());
+        const std::uint16_t* pIn = anIn.get();
+        for (int j = 1; j < n; ++j)
+            dArea += (((pIn[j] + pIn[j - 1]) >> 1) - sc.nB) * dScale + fMin;
+        const int nZ = sc.nZ;
+        WriteSteps(store, map, nTarget, 0, nSampleCount,
+                   [pIn, nStart, nEnd, nZ](CSampleEntry* p, int k, int nLength) {
+                       for (int i = 0; i < nLength; ++i) {
+                           const int j = k + i - nStart;
+                           p[i].dSample = k + i >= nStart && k + i < nEnd && j % 4 != 0 ? pIn[j] : nZ;
+                       }
+                   });
     }
     dArea /= fRate;
-    for (int k = 0; k < nStart; ++k)
-        store.SetSample(nTarget, map.Position(nTarget, k), sc.nZ);
-    for (int k = nEnd; k < nSampleCount; ++k)
-        store.SetSample(nTarget, map.Position(nTarget, k), sc.nZ);
     res.bOk = true;
     res.dArea = dArea;
     res.strUnit = AreaUnit(strSourceUnit);

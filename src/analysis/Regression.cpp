@@ -1,11 +1,16 @@
 #include "analysis/Regression.h"
 
 #include "acquisition/SampleStore.h"
+#include "analysis/CountConversion.h"
 #include "analysis/CountValueTable.h"
+#include "analysis/StoreCounts.h"
 #include "analysis/StoreMap.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 CPointRegion PlotRegion(int nBox0, int nBox1, int nPlotLeft, int nPlotRight, int nPoints) {
     CPointRegion r;
@@ -27,20 +32,20 @@ CPointRegion PlotRegion(int nBox0, int nBox1, int nPlotLeft, int nPlotRight, int
 
 namespace {
 
-/// The least-squares fit over n pairs given by pair(i) -> (x, y) as floats.
-template <typename TPair> CRegressionFit FitPairs(int n, TPair pair) {
-    CRegressionFit fit;
-    if (n < 2) return fit;
-    double dSumX = 0.0, dSumY = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const auto [x, y] = pair(i);
+/// The least-squares fit, fed the pairs (x, y) as floats twice in the same
+/// order: once for the sums, once about the means. Long loops copy it into a
+/// local, so that the sums stay in registers.
+struct CLineFit {
+    void AddFirst(float x, float y) {
         dSumX += x;
         dSumY += y;
     }
-    const double dMeanX = dSumX / n, dMeanY = dSumY / n;
-    double dSxyH = 0.0, dShh = 0.0, dSyy = 0.0, dSxy = 0.0, dSxx = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const auto [x, y] = pair(i);
+    /// Between the two passes, over n pairs.
+    void Means(int n) {
+        dMeanX = dSumX / n;
+        dMeanY = dSumY / n;
+    }
+    void AddSecond(float x, float y) {
         const float h = static_cast<float>(x - dMeanX);
         dSxyH += y * h;
         dShh += h * h;
@@ -49,19 +54,102 @@ template <typename TPair> CRegressionFit FitPairs(int n, TPair pair) {
         dSxy += dy * dx;
         dSxx += dx * dx;
     }
-    fit.bValid = true;
-    fit.nCount = n;
-    // All x equal: no slope can be told; the line is the mean.
-    const double dSlope = dShh > 0.0 ? dSxyH / dShh : 0.0;
-    fit.fSlope = static_cast<float>(dSlope);
-    fit.fIntercept = static_cast<float>((dSumY - static_cast<double>(fit.fSlope) * dSumX) / n);
-    if (dSyy == 0.0)
-        fit.dR2 = 1.0; // the line passes every point
-    else if (dSxx == 0.0)
-        fit.dR2 = 0.0;
-    else
-        fit.dR2 = std::clamp(dSxy * dSxy / (dSyy * dSxx), 0.0, 1.0);
-    return fit;
+    CRegressionFit Result(int n) const {
+        CRegressionFit fit;
+        fit.bValid = true;
+        fit.nCount = n;
+        // All x equal: no slope can be told; the line is the mean.
+        const double dSlope = dShh > 0.0 ? dSxyH / dShh : 0.0;
+        fit.fSlope = static_cast<float>(dSlope);
+        fit.fIntercept = static_cast<float>((dSumY - static_cast<double>(fit.fSlope) * dSumX) / n);
+        if (dSyy == 0.0)
+            fit.dR2 = 1.0; // the line passes every point
+        else if (dSxx == 0.0)
+            fit.dR2 = 0.0;
+        else
+            fit.dR2 = std::clamp(dSxy * dSxy / (dSyy * dSxx), 0.0, 1.0);
+        return fit;
+    }
+
+    double dSumX = 0.0, dSumY = 0.0, dMeanX = 0.0, dMeanY = 0.0;
+    double dSxyH = 0.0, dShh = 0.0, dSyy = 0.0, dSxy = 0.0, dSxx = 0.0;
+};
+
+/// The sums of the fit over n pairs given by pair(i) -> (x, y) as floats.
+template <typename TPair> CLineFit FitPairsFit(int n, TPair pair) {
+    CLineFit f;
+    for (int i = 0; i < n; ++i) {
+        const auto [x, y] = pair(i);
+        f.AddFirst(x, y);
+    }
+    f.Means(n);
+    for (int i = 0; i < n; ++i) {
+        const auto [x, y] = pair(i);
+        f.AddSecond(x, y);
+    }
+    return f;
+}
+
+/// The least-squares fit over n pairs given by pair(i) -> (x, y) as floats.
+template <typename TPair> CRegressionFit FitPairs(int n, TPair pair) {
+    if (n < 2) return {};
+    return FitPairsFit(n, pair).Result(n);
+}
+
+/// Sum of fnTerm(k) over k = 0 .. n-1, in that order.
+template <class FTerm> double SumInOrder(int n, FTerm&& fnTerm) {
+    double dSum = 0.0;
+    for (int k = 0; k < n; ++k)
+        dSum += fnTerm(k);
+    return dSum;
+}
+
+/// CLineFit over n pairs of counts (x: afX[pCx[k]], y: afY[pCy[k]]), each
+/// sum on a thread of its own: every sum still adds its terms one by one in
+/// the pairs' order, so the sums are those of the single loop, bit for bit.
+/// The terms are looked up per count.
+CLineFit FitCountsOnThreads(const float* afX, const float* afY, const std::uint16_t* pCx,
+                            const std::uint16_t* pCy, int n) {
+    CLineFit f;
+    RunOnThreads(2, [&](int i) {
+        if (i == 0)
+            f.dSumX = SumInOrder(n, [&](int k) { return afX[pCx[k]]; });
+        else
+            f.dSumY = SumInOrder(n, [&](int k) { return afY[pCy[k]]; });
+    });
+    f.Means(n);
+    constexpr std::size_t COUNTS = 65536;
+    std::vector<float> afH(COUNTS);
+    std::vector<double> adHH(COUNTS), adDx(COUNTS), adDxx(COUNTS), adDy(COUNTS), adDyy(COUNTS);
+    for (std::size_t c = 0; c < COUNTS; ++c) {
+        const float h = static_cast<float>(afX[c] - f.dMeanX);
+        afH[c] = h;
+        adHH[c] = h * h;
+        adDx[c] = afX[c] - f.dMeanX;
+        adDxx[c] = adDx[c] * adDx[c];
+        adDy[c] = afY[c] - f.dMeanY;
+        adDyy[c] = adDy[c] * adDy[c];
+    }
+    RunOnThreads(5, [&](int i) {
+        switch (i) {
+        case 0:
+            f.dSxyH = SumInOrder(n, [&](int k) { return afY[pCy[k]] * afH[pCx[k]]; });
+            break;
+        case 1:
+            f.dShh = SumInOrder(n, [&](int k) { return adHH[pCx[k]]; });
+            break;
+        case 2:
+            f.dSyy = SumInOrder(n, [&](int k) { return adDyy[pCy[k]]; });
+            break;
+        case 3:
+            f.dSxy = SumInOrder(n, [&](int k) { return adDy[pCy[k]] * adDx[pCx[k]]; });
+            break;
+        default:
+            f.dSxx = SumInOrder(n, [&](int k) { return adDxx[pCx[k]]; });
+            break;
+        }
+    });
+    return f;
 }
 
 } // namespace
@@ -139,10 +227,50 @@ CRegressionFit FitRegressionXY(const CSampleStore& store, const CStoreMap& map, 
     const bool bTable = nSampleCount >= CCountValueTable::MIN_SAMPLES;
     const CCountValueTable y([&](double d) { return fnValue(0, d); }, bTable);
     const CCountValueTable x([&](double d) { return fnValue(1, d); }, bTable);
-    return FitPairs(nSampleCount, [&](int k) {
-        return std::pair<float, float>(static_cast<float>(x(store.Sample(1, map.Position(1, k)))),
-                                       static_cast<float>(y(store.Sample(0, map.Position(0, k)))));
-    });
+    const int N = nSampleCount;
+    if (!bTable) {
+        return FitPairs(N, [&](int k) {
+            return std::pair<float, float>(static_cast<float>(x(store.Sample(1, map.Position(1, k)))),
+                                           static_cast<float>(y(store.Sample(0, map.Position(0, k)))));
+        });
+    }
+    // A full capture of whole counts: both channels are read into arrays of
+    // counts (by several threads), and both passes read those. Either way
+    // each pass sees the same floats in the same order.
+    std::vector<float> afX(65536), afY(65536);
+    for (int c = 0; c < 65536; ++c) {
+        afX[static_cast<std::size_t>(c)] = static_cast<float>(x(c));
+        afY[static_cast<std::size_t>(c)] = static_cast<float>(y(c));
+    }
+    CCountArray anX = MakeCountArray(N), anY = MakeCountArray(N);
+    const bool bCounts =
+        ReadWholeCounts(store, map, 1, 0, N, anX.get()) && ReadWholeCounts(store, map, 0, 0, N, anY.get());
+    CLineFit f;
+    if (bCounts) {
+        const float* pX = afX.data();
+        const float* pY = afY.data();
+        const std::uint16_t* pCx = anX.get();
+        const std::uint16_t* pCy = anY.get();
+        if (PieceCount(N) > 1) {
+            f = FitCountsOnThreads(pX, pY, pCx, pCy, N);
+        } else {
+            CLineFit g; // a local, so that the sums stay in registers
+            for (int k = 0; k < N; ++k)
+                g.AddFirst(pX[pCx[k]], pY[pCy[k]]);
+            g.Means(N);
+            for (int k = 0; k < N; ++k)
+                g.AddSecond(pX[pCx[k]], pY[pCy[k]]);
+            f = g;
+        }
+    } else {
+        anX.reset();
+        anY.reset();
+        f = FitPairsFit(N, [&](int k) {
+            return std::pair<float, float>(static_cast<float>(x(store.Sample(1, map.Position(1, k)))),
+                                           static_cast<float>(y(store.Sample(0, map.Position(0, k)))));
+        });
+    }
+    return f.Result(N);
 }
 
 int StatisticsEndCap(int nBoxRight, int nPlotLeft, int nSeriesPoints) {

@@ -9,6 +9,7 @@
 #include "platform/BasicTypes.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 class CSampleStore;
@@ -25,6 +26,17 @@ struct CBiquad {
 };
 inline constexpr CBiquad BAND_FILTER_HIGH_PASS{0.8186f, -1.6373f, 0.8186f, -1.6041f, 0.6704f};
 inline constexpr CBiquad BAND_FILTER_LOW_PASS{0.0238f, 0.0477f, 0.0238f, -1.5181f, 0.6135f};
+
+/// Samples a piece of the band filter starts ahead of its first one.
+inline constexpr int BAND_FILTER_LEAD_IN = 4096;
+
+/// The band filter over counts: pIn[0 .. n-1] (RawCount16 counts of the
+/// source) filtered into pOut[0 .. n-1]. nPieces > 1 filters pieces of the
+/// samples on as many threads, each after a lead-in of nLeadIn samples from
+/// a guessed state, and joins them so that the counts equal those of one
+/// sweep, bit for bit, whatever the signal.
+void BandFilterCounts(const std::uint16_t* pIn, std::uint16_t* pOut, int n, int nPieces,
+                      int nLeadIn = BAND_FILTER_LEAD_IN);
 
 /// Filters channel nSource into nTarget: the high-pass section from the
 /// source, then the low-pass section over the target. Counts are about 2048;

@@ -5,10 +5,11 @@
 // gathers its input from the view, calls them and rebuilds the display.
 //
 // The store analyses (area, frequency, rotary speed) and the Ch1-vs-Ch2
-// regression read every stored sample: on a full capture of 12,000,000
-// samples they take about a quarter of a second (up to ~0.36 s on a loaded
-// machine). That is short enough for the GUI thread; they never run while a
-// capture runs, since they write the store the reader fills.
+// regression read every stored sample: they read the channels into arrays of
+// counts with a few threads, work through them in order and write the result
+// back the same way (analysis/StoreCounts), which keeps a full capture of
+// 12,000,000 samples to a short wait on the GUI thread. They never run while
+// a capture runs, since they write the store the reader fills.
 #include "view/HostView.h"
 
 #include "analysis/AnalysisRuns.h"

@@ -2,10 +2,10 @@
 // rotary speed), the photogate events and the 3-axis magnitude, as the view
 // runs them; the computations are in src/analysis/SignalAnalyses.
 //
-// The frequency and the rotary speed read every stored sample: on a full
-// capture of 12,000,000 samples they take about a quarter of a second (up to
-// ~0.36 s on a loaded machine) on the GUI thread. They never run while a
-// capture runs, since they write the store the reader fills.
+// The frequency and the rotary speed read every stored sample, through
+// arrays of counts that a few threads read and write (see HostViewAnalysis).
+// They never run while a capture runs, since they write the store the reader
+// fills.
 #include "view/HostView.h"
 
 #include "analysis/AnalysisTexts.h"

@@ -9,6 +9,7 @@
 #include "analysis/Regression.h"
 #include "analysis/SignalAnalyses.h"
 #include "analysis/StoreMap.h"
+#include "graph/ScreenPoints.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorConversion.h"
 
@@ -35,11 +36,15 @@ struct CFullCapture {
         state.m_bStoreFromZero = 1;
         state.m_aChannelUnit[0] = {SENSOR_RANDOM_PULSE, "V", 2, 0.0f, 5.0f}; // plain volts
         state.m_aChannelUnit[1] = {SENSOR_RANDOM_PULSE, "V", 2, 0.0f, 5.0f};
-        // Channel 2 holds a slow ramp, as a captured channel would hold samples.
+        state.m_aChannelUnit[2] = {SENSOR_RANDOM_PULSE, "V", 2, 0.0f, 5.0f};
+        // Channel 2 holds a slow ramp, as a captured channel would hold
+        // samples; channel 3 a slower tone.
         for (int k = 0; k < FULL; ++k) {
             state.m_aSampleStore.SetSample(
                 0, k, std::floor(2048.0 + 1000.0 * std::sin(2.0 * std::numbers::pi * 0.1 * k)));
             state.m_aSampleStore.SetSample(1, k, k % 4096);
+            state.m_aSampleStore.SetSample(
+                2, k, std::floor(2048.0 + 1500.0 * std::sin(2.0 * std::numbers::pi * 0.0013 * k)));
         }
         map = CStoreMap::From(state);
     }
@@ -168,17 +173,51 @@ void BM_PhotogateFullChannel(benchmark::State& st) {
 }
 BENCHMARK(BM_PhotogateFullChannel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+class CBenchGraphOwner : public IGraphOwner {
+public:
+    explicit CBenchGraphOwner(const CGraphState& gr) : m_gr(gr) {}
+    CRect PlotRect() const override { return m_gr.m_rcPlot; }
+
+private:
+    const CGraphState& m_gr;
+};
+
+/// The 3-axis magnitude on channel 4 over the whole capture (channels 1-3
+/// as the axes, the real conversion) in 1820 screen columns: what the screen
+/// points compute for it on every rebuild.
 void BM_MagnitudeFullChannel(benchmark::State& st) {
     CFullCapture& c = Full();
-    const std::array<BYTE, CHANNEL_COUNT> choice{1, 1, 1, 0};
-    for (auto _ : st) {
-        double dSum = 0.0;
-        for (int k = 0; k < FULL; ++k) {
-            const double v = c.Value(0, c.state.m_aSampleStore.Sample(0, k));
-            dSum += GetAccelerationMagnitude(choice, [v](int) { return v; });
-        }
-        benchmark::DoNotOptimize(dSum);
+    CCaptureState& cap = c.state;
+    cap.m_nTotalSamples = FULL;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        cap.m_abChannelOn[ch] = ch == 3 ? 1 : 0;
+    cap.m_nCurChannel = 3;
+    cap.m_b3AxisSensor = 1;
+    cap.m_ab3AxisChoice = {1, 1, 1, 0};
+    cap.m_aChannelUnit[3] = {SENSOR_RANDOM_PULSE, "V", 2, 0.0f, 10.0f};
+    CCaptureStepState step;
+    CSensorSetupState sensors;
+    CViewSettingsState set;
+    set.m_adXMin.fill(0.0);
+    set.m_adXMax.fill(FULL / 10.0); // ms at 10,000 samples/s
+    auto gr = std::make_unique<CGraphState>();
+    gr->m_rcPlot = CRect(99, 40, 1918, 1000);
+    gr->m_nXPointCount = 1820;
+    CBenchGraphOwner owner(*gr);
+    for (auto& axis : gr->m_axisY) {
+        axis.m_pView = &owner;
+        axis.m_nLength = 900;
+        axis.SetRange(0.0, 10.0);
     }
+    CGraphPipeline pipe(cap, step, sensors, set, *gr,
+                        [&c](int ch, double dVolts) { return ConvertVoltsToValue(c.state, c.sensors, ch, dVolts); },
+                        &owner);
+    for (auto _ : st) {
+        pipe.CalcScreenPoints();
+        benchmark::DoNotOptimize(gr->m_aColumnCache[3].adHigh[900]);
+    }
+    cap.m_abChannelOn[3] = 0;
+    cap.m_b3AxisSensor = 0;
 }
 BENCHMARK(BM_MagnitudeFullChannel)->Unit(benchmark::kMillisecond)->Iterations(1);
 

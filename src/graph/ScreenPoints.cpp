@@ -4,8 +4,13 @@
 #include "sensors/SensorCodes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -278,19 +283,106 @@ void CGraphPipeline::ColumnsTrace(int ch, long long nFirst, double dSpp, int nX,
     }
 }
 
+namespace {
+
+/// From this many samples in the window on, the magnitude columns look up
+/// each axis's squared value per count (a table costs 65,536 conversions).
+constexpr long long MAGNITUDE_TABLE_SAMPLES = 1 << 18;
+/// Samples per thread at least, and threads at most, of the magnitude columns.
+constexpr long long MAGNITUDE_PIECE = 1 << 18;
+constexpr int MAGNITUDE_THREADS = 4;
+
+/// A stored sample that is exactly the count c in 0..65535 (the same bits
+/// as the double c, so -0.0 is not 0): c; anything else: -1. Adding 2^52 puts
+/// a whole count into the low bits of the sum and rounds fractions away.
+inline int ExactCount16(double dSample) {
+    constexpr double TWO_52 = 4503599627370496.0;
+    const std::uint64_t n =
+        std::bit_cast<std::uint64_t>(dSample + TWO_52) - std::bit_cast<std::uint64_t>(TWO_52);
+    return n < 65536u && std::bit_cast<std::uint64_t>(static_cast<double>(n)) == std::bit_cast<std::uint64_t>(dSample)
+               ? static_cast<int>(n)
+               : -1;
+}
+
+/// Runs fn(0) .. fn(nTasks - 1), fn(0) on the calling thread and the others
+/// on threads of their own (on the calling thread when no thread can be
+/// started), and returns when all are done.
+template <class F> void RunTasks(int nTasks, F&& fn) {
+    std::vector<std::thread> threads;
+    int nLocal = 1; // task 0, and any a thread could not be started for
+    for (int i = 1; i < nTasks; ++i) {
+        try {
+            threads.emplace_back([&fn, i] { fn(i); });
+        } catch (const std::system_error&) {
+            break;
+        }
+        nLocal = i + 1;
+    }
+    fn(0);
+    for (int i = nLocal; i < nTasks; ++i)
+        fn(i);
+    for (std::thread& t : threads)
+        t.join();
+}
+
+/// The lowest and highest sum of the squared axis values of nLength
+/// consecutive samples, NAxes chosen axes: apStep[a] is the first sample's
+/// step of axis a, steps wrap at nWrap to apChannel[a]; apSquare[a][c] the
+/// square of axis a's value at count c. The sums are added in the axes'
+/// order, as the magnitude adds them. A NaN sum is passed over, as
+/// std::min and std::max pass it over. False when a sample is not a count
+/// (the column is then worked out sample by sample).
+template <int NAxes>
+bool SquareSumRange(const std::array<const CSampleEntry*, 3>& apChannel, std::array<int, 3> anStep, int nWrap,
+                    long long nLength, const std::array<const double*, 3>& apSquare, double& dLow, double& dHigh) {
+    while (nLength > 0) {
+        long long nRun = nLength;
+        for (int a = 0; a < NAxes; ++a)
+            nRun = std::min<long long>(nRun, nWrap - anStep[a]);
+        std::array<const CSampleEntry*, 3> ap{};
+        for (int a = 0; a < NAxes; ++a)
+            ap[a] = apChannel[a] + anStep[a];
+        int nBad = 0;
+        for (long long j = 0; j < nRun; ++j) {
+            double dSum = 0.0;
+            for (int a = 0; a < NAxes; ++a) {
+                const int c = ExactCount16(ap[a][j].dSample);
+                nBad |= c;
+                dSum += apSquare[a][c & 0xFFFF];
+            }
+            dLow = std::min(dLow, dSum);
+            dHigh = std::max(dHigh, dSum);
+        }
+        if (nBad < 0) return false; // -1 sets the sign bit
+        for (int a = 0; a < NAxes; ++a) {
+            anStep[a] += static_cast<int>(nRun);
+            if (anStep[a] == nWrap) anStep[a] = 0;
+        }
+        nLength -= nRun;
+    }
+    return true;
+}
+
+} // namespace
+
 void CGraphPipeline::ColumnsMagnitude(long long nFirst, double dSpp, int nX, int nCount,
                                       CGraphState::CColumnCache& cache) {
     const long long nLastValid = static_cast<long long>(nCount) - 1;
-    for (int i = 0; i < nX; ++i) {
-        cache.abHas[i] = 0;
-        long long a, b;
+    // Column i shows samples a .. b (false: no sample).
+    auto Bounds = [&](int i, long long& a, long long& b) {
         if (dSpp >= 1.0) {
             a = nFirst + static_cast<long long>(std::floor(i * dSpp));
             b = std::min(nLastValid, nFirst + static_cast<long long>(std::floor((i + 1) * dSpp)));
         } else {
             a = b = nFirst + static_cast<long long>(std::floor(i * dSpp));
         }
-        if (a > nLastValid || a > b) continue;
+        return a <= nLastValid && a <= b;
+    };
+    // Sample by sample: the magnitude of each, its lowest and highest.
+    auto SampleBySample = [&](int i) {
+        cache.abHas[i] = 0;
+        long long a, b;
+        if (!Bounds(i, a, b)) return;
         double dLow = NO_LOW, dHigh = NO_HIGH;
         for (long long k = a; k <= b; ++k) {
             const double v = AccelerationMagnitude(k);
@@ -300,7 +392,89 @@ void CGraphPipeline::ColumnsMagnitude(long long nFirst, double dSpp, int nX, int
         cache.adHigh[i] = dHigh;
         cache.adLow[i] = dLow;
         cache.abHas[i] = 1;
+    };
+
+    long long nSamples = 0;
+    for (int i = 0; i < nX; ++i) {
+        long long a, b;
+        if (Bounds(i, a, b)) nSamples += b - a + 1;
     }
+    if (nSamples < MAGNITUDE_TABLE_SAMPLES) {
+        for (int i = 0; i < nX; ++i)
+            SampleBySample(i);
+        return;
+    }
+
+    // A long window: each chosen axis's squared value of every count is
+    // looked up (the conversion depends on the stored sample only, so the
+    // squares are the ones the magnitude would compute), and a few threads
+    // each take a share of the columns. The square root grows with the sum,
+    // so the column's lowest and highest magnitude are the roots of its
+    // lowest and highest sum of squares. Columns holding samples that are not
+    // counts are worked out sample by sample here afterwards.
+    std::array<int, 3> anAxis{};
+    int nAxes = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        if (m_cap.m_ab3AxisChoice[axis]) anAxis[nAxes++] = axis;
+    std::vector<double> adSquare(static_cast<std::size_t>(nAxes) * 65536);
+    std::array<const double*, 3> apSquare{};
+    std::array<const CSampleEntry*, 3> apChannel{};
+    for (int a = 0; a < nAxes; ++a) {
+        double* pSquare = adSquare.data() + static_cast<std::size_t>(a) * 65536;
+        for (int c = 0; c < 65536; ++c) {
+            const double v = Convert(anAxis[a], static_cast<double>(c));
+            pSquare[c] = v * v;
+        }
+        apSquare[a] = pSquare;
+        apChannel[a] = m_cap.m_aSampleStore.Channel(anAxis[a]);
+    }
+    const int nTotal = TotalSamples();
+    // The step of capture-order sample k of a channel, as RawSample finds it.
+    auto StepOf = [&](int ch, long long k) {
+        long long nStep = k;
+        if (!m_cap.m_bStoreFromZero)
+            nStep = static_cast<long long>(m_cap.m_anChannelStart[ch]) + m_cap.m_nSamplesPerTick + k;
+        nStep %= nTotal;
+        if (nStep < 0) nStep += nTotal;
+        return static_cast<int>(nStep);
+    };
+    std::vector<BYTE> abBySample(static_cast<std::size_t>(nX), 0);
+    auto Columns = [&](int nBegin, int nEnd) {
+        for (int i = nBegin; i < nEnd; ++i) {
+            cache.abHas[i] = 0;
+            long long a, b;
+            if (!Bounds(i, a, b)) continue;
+            std::array<int, 3> anStep{};
+            for (int k = 0; k < nAxes; ++k)
+                anStep[k] = StepOf(anAxis[k], a);
+            double dLow = NO_LOW, dHigh = NO_HIGH;
+            const long long n = b - a + 1;
+            bool bCounts = true;
+            switch (nAxes) {
+            case 1: bCounts = SquareSumRange<1>(apChannel, anStep, nTotal, n, apSquare, dLow, dHigh); break;
+            case 2: bCounts = SquareSumRange<2>(apChannel, anStep, nTotal, n, apSquare, dLow, dHigh); break;
+            case 3: bCounts = SquareSumRange<3>(apChannel, anStep, nTotal, n, apSquare, dLow, dHigh); break;
+            default: dLow = dHigh = 0.0; break; // no axis: every magnitude is 0
+            }
+            if (!bCounts) {
+                abBySample[static_cast<std::size_t>(i)] = 1;
+                continue;
+            }
+            // No sum at all (every one NaN) leaves the column's bounds as they are.
+            cache.adHigh[i] = dHigh == NO_HIGH ? NO_HIGH : std::sqrt(dHigh);
+            cache.adLow[i] = std::sqrt(dLow);
+            cache.abHas[i] = 1;
+        }
+    };
+    const long long nCores = std::max(1u, std::thread::hardware_concurrency());
+    const int nTasks = static_cast<int>(
+        std::clamp<long long>(nSamples / MAGNITUDE_PIECE, 1, std::min<long long>({MAGNITUDE_THREADS, nCores, nX})));
+    RunTasks(nTasks, [&](int t) {
+        Columns(static_cast<int>(static_cast<long long>(nX) * t / nTasks),
+                static_cast<int>(static_cast<long long>(nX) * (t + 1) / nTasks));
+    });
+    for (int i = 0; i < nX; ++i)
+        if (abBySample[static_cast<std::size_t>(i)]) SampleBySample(i);
 }
 
 int CGraphPipeline::MedianDivisor() const {

@@ -5,15 +5,20 @@
 
 #include "acquisition/AcquisitionContext.h"
 #include "acquisition/CaptureStep.h"
+#include "analysis/AccelerationMagnitude.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -571,6 +576,132 @@ TEST(ScreenPoints, FourthChannelShowsTheThreeAxisMagnitude) {
     d.pipe.CalcScreenPoints();
     EXPECT_DOUBLE_EQ(d.Columns(3).adHigh[50], 13.0);
     EXPECT_DOUBLE_EQ(d.Columns(3).adLow[50], 13.0);
+}
+
+namespace {
+
+/// The magnitude columns of channel 4 worked out sample by sample: every
+/// sample's three conversions, its magnitude, the column's lowest and highest.
+void PlainMagnitudeColumns(const CCaptureState& cap, const CGraphPipeline::ConvertFn& fnConvert, long long nFirst,
+                           double dSpp, int nX, std::vector<double>& adHigh, std::vector<double>& adLow,
+                           std::vector<BYTE>& abHas) {
+    const int nTotal = std::clamp<int>(cap.m_nTotalSamples, 1, cap.m_aSampleStore.Capacity());
+    const int nCount = std::clamp<int>(cap.m_nSampleCount, 0, nTotal);
+    auto Raw = [&](int ch, long long i) {
+        long long nStep = i;
+        if (!cap.m_bStoreFromZero) nStep = static_cast<long long>(cap.m_anChannelStart[ch]) + cap.m_nSamplesPerTick + i;
+        nStep %= nTotal;
+        if (nStep < 0) nStep += nTotal;
+        return cap.m_aSampleStore.Sample(ch, static_cast<int>(nStep));
+    };
+    adHigh.assign(static_cast<std::size_t>(nX), 0.0);
+    adLow.assign(static_cast<std::size_t>(nX), 0.0);
+    abHas.assign(static_cast<std::size_t>(nX), 0);
+    const long long nLastValid = static_cast<long long>(nCount) - 1;
+    for (int i = 0; i < nX; ++i) {
+        long long a, b;
+        if (dSpp >= 1.0) {
+            a = nFirst + static_cast<long long>(std::floor(i * dSpp));
+            b = std::min(nLastValid, nFirst + static_cast<long long>(std::floor((i + 1) * dSpp)));
+        } else {
+            a = b = nFirst + static_cast<long long>(std::floor(i * dSpp));
+        }
+        if (a > nLastValid || a > b) continue;
+        double dLow = std::numeric_limits<double>::infinity(), dHigh = -std::numeric_limits<double>::infinity();
+        for (long long k = a; k <= b; ++k) {
+            const double v = GetAccelerationMagnitude(
+                cap.m_ab3AxisChoice, [&](int axis) { return fnConvert(axis, Raw(axis, k) * (5.0 / 4096.0)); });
+            dLow = std::min(dLow, v);
+            dHigh = std::max(dHigh, v);
+        }
+        adHigh[i] = dHigh;
+        adLow[i] = dLow;
+        abHas[i] = 1;
+    }
+}
+
+} // namespace
+
+TEST(ScreenPoints, MagnitudeColumnsEqualTheSampleBySampleMagnitudeBitForBit) {
+    constexpr int CAPACITY = 600000;
+    // A conversion that rounds differently for every count and axis, with no
+    // value (NaN) for counts 60000 .. 60100.
+    const CGraphPipeline::ConvertFn fnConvert = [](int ch, double dVolts) {
+        const double c = dVolts * 4096.0 / 5.0;
+        if (c >= 60000.0 && c <= 60100.0) return std::numeric_limits<double>::quiet_NaN();
+        return (0.731 + 0.1 * ch) * c - 17.3 + 1e-3 * std::sin(c);
+    };
+    struct CCase {
+        const char* pszName;
+        std::array<BYTE, CHANNEL_COUNT> abChoice;
+        bool bWrapped;      // the store came round: each channel starts elsewhere
+        bool bOddSamples;   // a few samples that are no counts (fractions, -0, NaN, ...)
+        double dWindowMs;   // at 1000 samples/s
+        int nColumns;
+    };
+    const CCase aCases[] = {
+        {"all axes, whole store", {1, 1, 1, 0}, false, false, 600000.0, 700},
+        {"all axes, wrapped", {1, 1, 1, 0}, true, false, 590000.0, 1820},
+        {"odd samples", {1, 1, 1, 0}, true, true, 590000.0, 1000},
+        {"X and Z", {1, 0, 1, 0}, false, true, 600000.0, 1820},
+        {"Y only", {0, 1, 0, 0}, true, false, 590000.0, 333},
+        {"no axis", {0, 0, 0, 0}, false, false, 600000.0, 700},
+        {"short window", {1, 1, 1, 0}, true, true, 5000.0, 700},
+        {"fewer samples than columns", {1, 1, 1, 0}, false, false, 300.0, 700},
+    };
+    for (const CCase& k : aCases) {
+        SCOPED_TRACE(k.pszName);
+        CDisplay d(CAPACITY);
+        CGraphPipeline pipe{d.cap, d.step, d.sensors, d.set, *d.gr, fnConvert, &d.owner};
+        d.cap.m_abChannelOn[0] = 0;
+        d.cap.m_abChannelOn[3] = 1;
+        d.cap.m_nCurChannel = 3;
+        d.cap.m_b3AxisSensor = 1;
+        d.cap.m_ab3AxisChoice = k.abChoice;
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> count(0, 65535);
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < CAPACITY; ++i) d.cap.m_aSampleStore.SetSample(ch, i, count(rng) >> (ch == 1 ? 4 : 0));
+        // Two columns' worth of counts with no value on the first axis.
+        for (int i = 100000; i < 103000; ++i) d.cap.m_aSampleStore.SetSample(0, i, 60050.0);
+        if (k.bOddSamples) {
+            const double adOdd[] = {0.5, -0.0, std::numeric_limits<double>::quiet_NaN(), -3.0, 70000.0,
+                                    std::numeric_limits<double>::infinity(), 1e-300, 4095.999};
+            int n = 0;
+            for (double dOdd : adOdd)
+                for (int ch = 0; ch < 3; ++ch) d.cap.m_aSampleStore.SetSample(ch, 1234 + 71011 * n++ % 580000, dOdd);
+            for (int i = 0; i < 40; ++i) d.cap.m_aSampleStore.SetSample(2, 2000 + i, -0.0); // the short window
+        }
+        d.cap.m_nSampleCount = CAPACITY;
+        d.cap.m_nTotalSamples = k.bWrapped ? 590000 : CAPACITY;
+        d.cap.m_bStoreFromZero = k.bWrapped ? 0 : 1;
+        d.cap.m_nSamplesPerTick = 100;
+        const int anStart[] = {589950, 12345, 300000, 0};
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            d.cap.m_anChannelStart[ch] = anStart[ch];
+        d.Window(0.0, k.dWindowMs, k.nColumns);
+        pipe.InvalidateStore();
+        pipe.CalcScreenPoints();
+
+        long long nFirst = 0, nLast = 0;
+        pipe.ChannelWindow(3, nFirst, nLast);
+        std::vector<double> adHigh, adLow;
+        std::vector<BYTE> abHas;
+        PlainMagnitudeColumns(d.cap, fnConvert, nFirst, d.gr->m_fSamplesPerPoint, k.nColumns, adHigh, adLow, abHas);
+        const auto& c = d.Columns(3);
+        int nShown = 0, nDiffer = 0;
+        for (int i = 0; i < k.nColumns; ++i) {
+            ASSERT_EQ(c.abHas[i], abHas[i]) << i;
+            if (!abHas[i]) continue;
+            ++nShown;
+            if (std::bit_cast<std::uint64_t>(c.adHigh[i]) != std::bit_cast<std::uint64_t>(adHigh[i]) ||
+                std::bit_cast<std::uint64_t>(c.adLow[i]) != std::bit_cast<std::uint64_t>(adLow[i]))
+                ADD_FAILURE() << "column " << i << ": " << c.adLow[i] << " .. " << c.adHigh[i] << ", sample by sample "
+                              << adLow[i] << " .. " << adHigh[i] << " (" << ++nDiffer << ")";
+            if (nDiffer > 5) break;
+        }
+        EXPECT_GT(nShown, k.dWindowMs < 1000.0 ? 200 : k.nColumns - 2);
+    }
 }
 
 TEST(ScreenPoints, VisibleExtentIsTheWindowsRangeWidenedByTenCounts) {

@@ -209,9 +209,9 @@ void BM_MagnitudeFullChannel(benchmark::State& st) {
         axis.m_nLength = 900;
         axis.SetRange(0.0, 10.0);
     }
-    CGraphPipeline pipe(cap, step, sensors, set, *gr,
-                        [&c](int ch, double dVolts) { return ConvertVoltsToValue(c.state, c.sensors, ch, dVolts); },
-                        &owner);
+    CGraphPipeline pipe(
+        cap, step, sensors, set, *gr,
+        [&c](int ch, double dVolts) { return ConvertVoltsToValue(c.state, c.sensors, ch, dVolts); }, &owner);
     for (auto _ : st) {
         pipe.CalcScreenPoints();
         benchmark::DoNotOptimize(gr->m_aColumnCache[3].adHigh[900]);

@@ -299,7 +299,8 @@ inline int ExactCount16(double dSample) {
     constexpr double TWO_52 = 4503599627370496.0;
     const std::uint64_t n =
         std::bit_cast<std::uint64_t>(dSample + TWO_52) - std::bit_cast<std::uint64_t>(TWO_52);
-    return n < 65536u && std::bit_cast<std::uint64_t>(static_cast<double>(n)) == std::bit_cast<std::uint64_t>(dSample)
+    return n < 65536u && std::bit_cast<std::uint64_t>(static_cast<double>(n)) ==
+                             std::bit_cast<std::uint64_t>(dSample)
                ? static_cast<int>(n)
                : -1;
 }
@@ -334,7 +335,8 @@ template <class F> void RunTasks(int nTasks, F&& fn) {
 /// (the column is then worked out sample by sample).
 template <int NAxes>
 bool SquareSumRange(const std::array<const CSampleEntry*, 3>& apChannel, std::array<int, 3> anStep, int nWrap,
-                    long long nLength, const std::array<const double*, 3>& apSquare, double& dLow, double& dHigh) {
+                    long long nLength, const std::array<const double*, 3>& apSquare, double& dLow,
+                    double& dHigh) {
     while (nLength > 0) {
         long long nRun = nLength;
         for (int a = 0; a < NAxes; ++a)
@@ -451,10 +453,18 @@ void CGraphPipeline::ColumnsMagnitude(long long nFirst, double dSpp, int nX, int
             const long long n = b - a + 1;
             bool bCounts = true;
             switch (nAxes) {
-            case 1: bCounts = SquareSumRange<1>(apChannel, anStep, nTotal, n, apSquare, dLow, dHigh); break;
-            case 2: bCounts = SquareSumRange<2>(apChannel, anStep, nTotal, n, apSquare, dLow, dHigh); break;
-            case 3: bCounts = SquareSumRange<3>(apChannel, anStep, nTotal, n, apSquare, dLow, dHigh); break;
-            default: dLow = dHigh = 0.0; break; // no axis: every magnitude is 0
+            case 1:
+                bCounts = SquareSumRange<1>(apChannel, anStep, nTotal, n, apSquare, dLow, dHigh);
+                break;
+            case 2:
+                bCounts = SquareSumRange<2>(apChannel, anStep, nTotal, n, apSquare, dLow, dHigh);
+                break;
+            case 3:
+                bCounts = SquareSumRange<3>(apChannel, anStep, nTotal, n, apSquare, dLow, dHigh);
+                break;
+            default:
+                dLow = dHigh = 0.0;
+                break; // no axis: every magnitude is 0
             }
             if (!bCounts) {
                 abBySample[static_cast<std::size_t>(i)] = 1;
@@ -467,8 +477,8 @@ void CGraphPipeline::ColumnsMagnitude(long long nFirst, double dSpp, int nX, int
         }
     };
     const long long nCores = std::max(1u, std::thread::hardware_concurrency());
-    const int nTasks = static_cast<int>(
-        std::clamp<long long>(nSamples / MAGNITUDE_PIECE, 1, std::min<long long>({MAGNITUDE_THREADS, nCores, nX})));
+    const int nTasks = static_cast<int>(std::clamp<long long>(
+        nSamples / MAGNITUDE_PIECE, 1, std::min<long long>({MAGNITUDE_THREADS, nCores, nX})));
     RunTasks(nTasks, [&](int t) {
         Columns(static_cast<int>(static_cast<long long>(nX) * t / nTasks),
                 static_cast<int>(static_cast<long long>(nX) * (t + 1) / nTasks));

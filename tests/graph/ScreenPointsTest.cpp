@@ -582,14 +582,15 @@ namespace {
 
 /// The magnitude columns of channel 4 worked out sample by sample: every
 /// sample's three conversions, its magnitude, the column's lowest and highest.
-void PlainMagnitudeColumns(const CCaptureState& cap, const CGraphPipeline::ConvertFn& fnConvert, long long nFirst,
-                           double dSpp, int nX, std::vector<double>& adHigh, std::vector<double>& adLow,
-                           std::vector<BYTE>& abHas) {
+void PlainMagnitudeColumns(const CCaptureState& cap, const CGraphPipeline::ConvertFn& fnConvert,
+                           long long nFirst, double dSpp, int nX, std::vector<double>& adHigh,
+                           std::vector<double>& adLow, std::vector<BYTE>& abHas) {
     const int nTotal = std::clamp<int>(cap.m_nTotalSamples, 1, cap.m_aSampleStore.Capacity());
     const int nCount = std::clamp<int>(cap.m_nSampleCount, 0, nTotal);
     auto Raw = [&](int ch, long long i) {
         long long nStep = i;
-        if (!cap.m_bStoreFromZero) nStep = static_cast<long long>(cap.m_anChannelStart[ch]) + cap.m_nSamplesPerTick + i;
+        if (!cap.m_bStoreFromZero)
+            nStep = static_cast<long long>(cap.m_anChannelStart[ch]) + cap.m_nSamplesPerTick + i;
         nStep %= nTotal;
         if (nStep < 0) nStep += nTotal;
         return cap.m_aSampleStore.Sample(ch, static_cast<int>(nStep));
@@ -607,10 +608,12 @@ void PlainMagnitudeColumns(const CCaptureState& cap, const CGraphPipeline::Conve
             a = b = nFirst + static_cast<long long>(std::floor(i * dSpp));
         }
         if (a > nLastValid || a > b) continue;
-        double dLow = std::numeric_limits<double>::infinity(), dHigh = -std::numeric_limits<double>::infinity();
+        double dLow = std::numeric_limits<double>::infinity(),
+               dHigh = -std::numeric_limits<double>::infinity();
         for (long long k = a; k <= b; ++k) {
-            const double v = GetAccelerationMagnitude(
-                cap.m_ab3AxisChoice, [&](int axis) { return fnConvert(axis, Raw(axis, k) * (5.0 / 4096.0)); });
+            const double v = GetAccelerationMagnitude(cap.m_ab3AxisChoice, [&](int axis) {
+                return fnConvert(axis, Raw(axis, k) * (5.0 / 4096.0));
+            });
             dLow = std::min(dLow, v);
             dHigh = std::max(dHigh, v);
         }
@@ -634,9 +637,9 @@ TEST(ScreenPoints, MagnitudeColumnsEqualTheSampleBySampleMagnitudeBitForBit) {
     struct CCase {
         const char* pszName;
         std::array<BYTE, CHANNEL_COUNT> abChoice;
-        bool bWrapped;      // the store came round: each channel starts elsewhere
-        bool bOddSamples;   // a few samples that are no counts (fractions, -0, NaN, ...)
-        double dWindowMs;   // at 1000 samples/s
+        bool bWrapped;    // the store came round: each channel starts elsewhere
+        bool bOddSamples; // a few samples that are no counts (fractions, -0, NaN, ...)
+        double dWindowMs; // at 1000 samples/s
         int nColumns;
     };
     const CCase aCases[] = {
@@ -661,16 +664,21 @@ TEST(ScreenPoints, MagnitudeColumnsEqualTheSampleBySampleMagnitudeBitForBit) {
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> count(0, 65535);
         for (int ch = 0; ch < 3; ++ch)
-            for (int i = 0; i < CAPACITY; ++i) d.cap.m_aSampleStore.SetSample(ch, i, count(rng) >> (ch == 1 ? 4 : 0));
+            for (int i = 0; i < CAPACITY; ++i)
+                d.cap.m_aSampleStore.SetSample(ch, i, count(rng) >> (ch == 1 ? 4 : 0));
         // Two columns' worth of counts with no value on the first axis.
-        for (int i = 100000; i < 103000; ++i) d.cap.m_aSampleStore.SetSample(0, i, 60050.0);
+        for (int i = 100000; i < 103000; ++i)
+            d.cap.m_aSampleStore.SetSample(0, i, 60050.0);
         if (k.bOddSamples) {
-            const double adOdd[] = {0.5, -0.0, std::numeric_limits<double>::quiet_NaN(), -3.0, 70000.0,
-                                    std::numeric_limits<double>::infinity(), 1e-300, 4095.999};
+            const double adOdd[] = {0.5,    -0.0,    std::numeric_limits<double>::quiet_NaN(),
+                                    -3.0,   70000.0, std::numeric_limits<double>::infinity(),
+                                    1e-300, 4095.999};
             int n = 0;
             for (double dOdd : adOdd)
-                for (int ch = 0; ch < 3; ++ch) d.cap.m_aSampleStore.SetSample(ch, 1234 + 71011 * n++ % 580000, dOdd);
-            for (int i = 0; i < 40; ++i) d.cap.m_aSampleStore.SetSample(2, 2000 + i, -0.0); // the short window
+                for (int ch = 0; ch < 3; ++ch)
+                    d.cap.m_aSampleStore.SetSample(ch, 1234 + 71011 * n++ % 580000, dOdd);
+            for (int i = 0; i < 40; ++i)
+                d.cap.m_aSampleStore.SetSample(2, 2000 + i, -0.0); // the short window
         }
         d.cap.m_nSampleCount = CAPACITY;
         d.cap.m_nTotalSamples = k.bWrapped ? 590000 : CAPACITY;
@@ -687,7 +695,8 @@ TEST(ScreenPoints, MagnitudeColumnsEqualTheSampleBySampleMagnitudeBitForBit) {
         pipe.ChannelWindow(3, nFirst, nLast);
         std::vector<double> adHigh, adLow;
         std::vector<BYTE> abHas;
-        PlainMagnitudeColumns(d.cap, fnConvert, nFirst, d.gr->m_fSamplesPerPoint, k.nColumns, adHigh, adLow, abHas);
+        PlainMagnitudeColumns(d.cap, fnConvert, nFirst, d.gr->m_fSamplesPerPoint, k.nColumns, adHigh, adLow,
+                              abHas);
         const auto& c = d.Columns(3);
         int nShown = 0, nDiffer = 0;
         for (int i = 0; i < k.nColumns; ++i) {
@@ -696,8 +705,9 @@ TEST(ScreenPoints, MagnitudeColumnsEqualTheSampleBySampleMagnitudeBitForBit) {
             ++nShown;
             if (std::bit_cast<std::uint64_t>(c.adHigh[i]) != std::bit_cast<std::uint64_t>(adHigh[i]) ||
                 std::bit_cast<std::uint64_t>(c.adLow[i]) != std::bit_cast<std::uint64_t>(adLow[i]))
-                ADD_FAILURE() << "column " << i << ": " << c.adLow[i] << " .. " << c.adHigh[i] << ", sample by sample "
-                              << adLow[i] << " .. " << adHigh[i] << " (" << ++nDiffer << ")";
+                ADD_FAILURE() << "column " << i << ": " << c.adLow[i] << " .. " << c.adHigh[i]
+                              << ", sample by sample " << adLow[i] << " .. " << adHigh[i] << " (" << ++nDiffer
+                              << ")";
             if (nDiffer > 5) break;
         }
         EXPECT_GT(nShown, k.dWindowMs < 1000.0 ? 200 : k.nColumns - 2);

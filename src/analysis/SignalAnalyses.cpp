@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 int FirstInactiveChannel(const std::array<int, CHANNEL_COUNT>& abOn) {
@@ -454,19 +457,43 @@ struct CVelocitySegment {
     int nFrom, nLast, nFlat, nBase;
     double dFrom, dStep;
 };
-/// Segments noted before their counts are written: a few batches a pass.
+
+/// Where a segment of the rotary pass ends and the velocity it ends on: the
+/// segment starts where the one before ends, from that one's velocity.
+struct CSegmentEnd {
+    double V;
+    int nLast;
+};
+
+/// The segment that ends at g after the one that ends at gBefore; the first
+/// (bFirst) starts at sample 0 from 0 and stays flat up to sample nM.
+CVelocitySegment SegmentOf(bool bFirst, int nM, const CSegmentEnd& gBefore, const CSegmentEnd& g) {
+    const int i = g.nLast;
+    const double V = g.V;
+    if (bFirst) {
+        const double Vp = 0.0;
+        const double dStep = i > nM ? (V - Vp) / (i - nM) : 0.0;
+        return {0, i, nM, nM, Vp, dStep};
+    }
+    const int Ls = gBefore.nLast;
+    const double Vp = gBefore.V;
+    const double dStep = i > Ls ? (V - Vp) / (i - Ls) : 0.0;
+    return {Ls, i, Ls - 1, Ls, Vp, dStep};
+}
+
+/// Segment ends noted before their counts are written: a few batches a pass.
 std::size_t SegmentBatch(int n) {
-    return static_cast<std::size_t>(std::max(1024, n / 32));
+    return static_cast<std::size_t>(std::max(1024, n / 64));
 }
 
 /// Writes the velocity counts of a segment, samples nFrom .. nLast: dFrom up
 /// to sample nFlat, after it dFrom + (j - nBase) x dStep.
-void WriteSegment(CSampleStore& store, const CStoreMap& map, int nTarget, bool bAngular, int nFrom, int nLast,
-                  int nFlat, int nBase, double dFrom, double dStep) {
+void WriteSegment(CSampleStore& store, const CStoreMap& map, int nTarget, bool bAngular,
+                  const CVelocitySegment& g) {
     // The segment's steps were read moments before; they are still in the cache.
-    CStoreWalk<CSampleEntry> w(store.Channel(nTarget), map, nTarget, nFrom);
-    for (int j = nFrom; j <= nLast; ++j, w.Next())
-        (*w).dSample = VelocityCountOf(j <= nFlat ? dFrom : dFrom + (j - nBase) * dStep, bAngular);
+    CStoreWalk<CSampleEntry> w(store.Channel(nTarget), map, nTarget, g.nFrom);
+    for (int j = g.nFrom; j <= g.nLast; ++j, w.Next())
+        (*w).dSample = VelocityCountOf(j <= g.nFlat ? g.dFrom : g.dFrom + (j - g.nBase) * g.dStep, bAngular);
 }
 
 } // namespace
@@ -478,67 +505,188 @@ int VelocityCount(double w, ERotaryMode eMode) {
 namespace {
 
 /// The rotary pass over N samples: fnValueAt(i) is sample i's value,
-/// fnSegment(nFrom, nLast, nFlat, nBase, dFrom, dStep) writes a segment (see
-/// WriteSegment). The running state stays in locals.
-template <class FValueAt, class FSegment>
-void RotaryPass(int N, double r, int nMaxGap, bool bAngular, FValueAt&& fnValueAt, FSegment&& fnSegment) {
+/// fnEnd(i, V, nM) notes that a segment ends at sample i on velocity V (nM:
+/// where the first segment's flat part ends). The running state stays in
+/// locals; r / n for the short steps between changes is looked up (the same
+/// quotient the division gives).
+template <bool bAngular, class FValueAt, class FEnd>
+void RotaryPass(int N, double r, int nMaxGap, FValueAt&& fnValueAt, FEnd&& fnEnd) {
+    constexpr int RATE_STEPS = 64;
+    std::array<double, RATE_STEPS> adRate{};
+    for (int n = 1; n < RATE_STEPS; ++n)
+        adRate[static_cast<std::size_t>(n)] = r / n;
     double xp = 0.0, dSum = 0.0, Vp = 0.0;
     int cp = 0, Ls = 0, M = 0, nSteps = 0;
     bool bFirstSegment = true;
-    auto EndSegment = [&](int i, double V) {
-        if (bFirstSegment) {
-            // Flat up to M, then toward V.
-            const double dStep = i > M ? (V - Vp) / (i - M) : 0.0;
-            fnSegment(Ls, i, M, M, Vp, dStep);
-        } else {
-            const double dStep = i > Ls ? (V - Vp) / (i - Ls) : 0.0;
-            fnSegment(Ls, i, Ls - 1, Ls, Vp, dStep);
+
+    if (N <= 0) return;
+    if (N == 1) fnEnd(0, 0.0, 0);
+    xp = fnValueAt(0);
+    // The inner loop runs on to the sample that ends a segment and calls
+    // nothing, so the running state stays in registers.
+    for (int i = 1; i < N; ++i) {
+        double V = 0.0;
+        bool bEnd = false;
+        for (; i < N; ++i) {
+            double x = fnValueAt(i);
+            if (x == xp) {
+                if (i == N - 1) {
+                    V = Vp;
+                    bEnd = true;
+                    break;
+                }
+                continue;
+            }
+            if constexpr (bAngular) {
+                // The shorter way round: a step across 0/360 degrees is a small turn.
+                while (x - xp > 180.0)
+                    x -= 360.0;
+                while (x - xp < -180.0)
+                    x += 360.0;
+            }
+            if (bFirstSegment && M == 0) M = i - 1;
+            const int nDelta = i - cp;
+            double dVelocity =
+                (nDelta < RATE_STEPS ? adRate[static_cast<std::size_t>(nDelta)] : r / nDelta) * (x - xp);
+            if constexpr (bAngular) {
+                dVelocity *= 0.01746;
+                if (x >= 360.0)
+                    x -= 360.0;
+                else if (x <= -360.0)
+                    x += 360.0;
+            } else {
+                dVelocity *= 0.001;
+            }
+            xp = x;
+            cp = i;
+            dSum += dVelocity;
+            ++nSteps;
+            if ((nSteps >= 5 && i - Ls > 10) || i == N - 1 || nDelta > nMaxGap) {
+                V = i == N - 1 ? Vp : dSum / nSteps;
+                bEnd = true;
+                break;
+            }
         }
+        if (!bEnd) break;
+        fnEnd(i, V, M);
         Vp = V;
         nSteps = 0;
         dSum = 0.0;
         Ls = i;
         bFirstSegment = false;
-    };
-
-    if (N == 1) fnSegment(0, 0, 0, 0, 0.0, 0.0);
-    for (int i = 0; i < N; ++i) {
-        double x = fnValueAt(i);
-        if (i == 0) {
-            xp = x;
-            continue;
-        }
-        if (x == xp) {
-            if (i == N - 1) EndSegment(i, Vp);
-            continue;
-        }
-        if (bAngular) {
-            // The shorter way round: a step across 0/360 degrees is a small turn.
-            while (x - xp > 180.0)
-                x -= 360.0;
-            while (x - xp < -180.0)
-                x += 360.0;
-        }
-        if (bFirstSegment && M == 0) M = i - 1;
-        const int nDelta = i - cp;
-        double dVelocity = r / nDelta * (x - xp);
-        if (bAngular) {
-            dVelocity *= 0.01746;
-            if (x >= 360.0)
-                x -= 360.0;
-            else if (x <= -360.0)
-                x += 360.0;
-        } else {
-            dVelocity *= 0.001;
-        }
-        xp = x;
-        cp = i;
-        dSum += dVelocity;
-        ++nSteps;
-        if ((nSteps >= 5 && i - Ls > 10) || i == N - 1 || nDelta > nMaxGap)
-            EndSegment(i, i == N - 1 ? Vp : dSum / nSteps);
     }
 }
+
+template <class FValueAt, class FEnd>
+void RotaryPass(int N, double r, int nMaxGap, bool bAngular, FValueAt&& fnValueAt, FEnd&& fnEnd) {
+    if (bAngular)
+        RotaryPass<true>(N, r, nMaxGap, fnValueAt, fnEnd);
+    else
+        RotaryPass<false>(N, r, nMaxGap, fnValueAt, fnEnd);
+}
+
+/// Segment ends noted one after another, handed a batch at a time to a few
+/// threads that write their counts into the store (or into an array of
+/// counts) while the pass goes on. Each segment ends on the sample the next
+/// one starts on, which the next one writes (as it would overwrite it), so
+/// no two threads write one sample.
+class CSegmentWriter {
+public:
+    /// pOut: the array the counts go into; nullptr: straight into the store
+    /// (every sample has a step of its own).
+    CSegmentWriter(CSampleStore& store, const CStoreMap& map, int nTarget, bool bAngular, std::uint16_t* pOut,
+                   int N)
+        : m_store(store), m_map(map), m_nTarget(nTarget), m_bAngular(bAngular), m_pOut(pOut),
+          m_nBatch(SegmentBatch(N)), m_nThreads(PieceCount(N)) {
+        m_noting.aEnd.reserve(m_nBatch);
+        m_writing.aEnd.reserve(m_nBatch);
+    }
+    CSegmentWriter(const CSegmentWriter&) = delete;
+    CSegmentWriter& operator=(const CSegmentWriter&) = delete;
+    ~CSegmentWriter() {
+        if (m_writer.joinable()) m_writer.join();
+    }
+
+    void Note(int i, double V, int nM) {
+        // A full batch is handed over when another segment follows it, so
+        // the last segment is always written with its last sample.
+        if (m_noting.aEnd.size() == m_nBatch) HandOver();
+        if (m_bNoFirst) {
+            m_bNoFirst = false;
+            m_noting.bFirst = true;
+            m_nM = nM;
+        }
+        m_noting.aEnd.push_back({V, i});
+    }
+
+    /// Writes what is left, the last segment with its last sample.
+    void Finish() {
+        if (m_writer.joinable()) m_writer.join();
+        Write(m_noting, true, m_nThreads);
+    }
+
+private:
+    struct CBatch {
+        std::vector<CSegmentEnd> aEnd;
+        CSegmentEnd before{}; ///< the end before the batch's first
+        bool bFirst = false;  ///< the batch starts with the first segment
+    };
+
+    void HandOver() {
+        if (m_writer.joinable()) m_writer.join();
+        std::swap(m_noting, m_writing);
+        m_noting.aEnd.clear();
+        m_noting.before = m_writing.aEnd.back();
+        m_noting.bFirst = false;
+        const int nWriters = std::max(1, m_nThreads - 1); // the pass keeps a core
+        try {
+            m_writer = std::thread([this, nWriters] { Write(m_writing, false, nWriters); });
+        } catch (const std::system_error&) {
+            Write(m_writing, false, nWriters);
+        }
+    }
+
+    void Write(const CBatch& batch, bool bLast, int nThreads) const {
+        const std::size_t nCount = batch.aEnd.size();
+        if (nCount == 0) return;
+        const int nTasks = static_cast<int>(std::min<std::size_t>(std::max(1, nThreads), nCount));
+        RunOnThreads(nTasks, [&](int t) {
+            const std::size_t a = nCount * t / nTasks, b = nCount * (t + 1) / nTasks;
+            if (a == b) return;
+            // The task's segments follow each other: one walk through their steps.
+            std::optional<CStoreWalk<CSampleEntry>> w;
+            for (std::size_t k = a; k < b; ++k) {
+                const bool bFirst = batch.bFirst && k == 0;
+                const CVelocitySegment g =
+                    SegmentOf(bFirst, m_nM, k == 0 ? batch.before : batch.aEnd[k - 1], batch.aEnd[k]);
+                const int nEnd = bLast && k + 1 == nCount ? g.nLast + 1 : g.nLast;
+                if (!m_pOut && !w) w.emplace(m_store.Channel(m_nTarget), m_map, m_nTarget, g.nFrom);
+                for (int j = g.nFrom; j < nEnd; ++j) {
+                    const int nVelocity = VelocityCountOf(
+                        j <= g.nFlat ? g.dFrom : g.dFrom + (j - g.nBase) * g.dStep, m_bAngular);
+                    if (m_pOut) {
+                        m_pOut[j] = static_cast<std::uint16_t>(nVelocity);
+                    } else {
+                        (**w).dSample = nVelocity;
+                        w->Next();
+                    }
+                }
+            }
+        });
+    }
+
+    CSampleStore& m_store;
+    const CStoreMap& m_map;
+    int m_nTarget;
+    bool m_bAngular;
+    std::uint16_t* m_pOut;
+    std::size_t m_nBatch;
+    int m_nThreads;
+    CBatch m_noting, m_writing;
+    bool m_bNoFirst = true;
+    int m_nM = 0;
+    std::thread m_writer;
+};
 
 } // namespace
 
@@ -556,7 +704,9 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
     const CCountValueTable value(fnValue, bTable);
 
     // A full capture of whole counts: the pass reads an array of the counts
-    // and writes one of velocity counts, which then goes into the store.
+    // and notes its segments; a few threads write their counts meanwhile,
+    // straight into the store while every sample has a step of its own, else
+    // into an array that then goes into the store in order.
     CCountArray anIn;
     if (bTable) {
         anIn = MakeCountArray(N);
@@ -566,56 +716,33 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
         std::vector<double> adValue(65536);
         for (int c = 0; c < 65536; ++c)
             adValue[static_cast<std::size_t>(c)] = value(c);
-        CCountArray anOut = MakeCountArray(N);
         const std::uint16_t* pIn = anIn.get();
-        std::uint16_t* pOut = anOut.get();
         const double* pValue = adValue.data();
-        // The pass only notes its segments; their counts are written a batch
-        // at a time by a few threads. Each segment ends on the sample the
-        // next one starts on, which the next one writes (as it would
-        // overwrite it), so the segments' samples are apart.
-        const std::size_t nBatch = SegmentBatch(N);
-        const int nPieces = PieceCount(N);
-        std::vector<CVelocitySegment> aSegments;
-        aSegments.reserve(nBatch);
-        auto WriteBatch = [&](bool bLast) {
-            const std::size_t nCount = aSegments.size();
-            if (nCount == 0) return;
-            const int nTasks = static_cast<int>(std::min<std::size_t>(nPieces, nCount));
-            RunOnThreads(nTasks, [&](int t) {
-                const std::size_t a = nCount * t / nTasks, b = nCount * (t + 1) / nTasks;
-                for (std::size_t i = a; i < b; ++i) {
-                    const CVelocitySegment& g = aSegments[i];
-                    const int nEnd = bLast && i + 1 == nCount ? g.nLast + 1 : g.nLast;
-                    for (int j = g.nFrom; j < nEnd; ++j)
-                        pOut[j] = static_cast<std::uint16_t>(VelocityCountOf(
-                            j <= g.nFlat ? g.dFrom : g.dFrom + (j - g.nBase) * g.dStep, bAngular));
-                }
-            });
-            aSegments.clear();
-        };
+        const bool bDirect = N <= map.WrapLength();
+        CCountArray anOut;
+        if (!bDirect) anOut = MakeCountArray(N);
+        CSegmentWriter writer(store, map, nTarget, bAngular, anOut.get(), N);
         RotaryPass(
             N, r, nMaxGap, bAngular, [pIn, pValue](int i) { return pValue[pIn[i]]; },
-            [&](int nFrom, int nLast, int nFlat, int nBase, double dFrom, double dStep) {
-                // A full batch is written when another segment follows it, so
-                // the last segment is always written with its last sample.
-                if (aSegments.size() == nBatch) WriteBatch(false);
-                aSegments.push_back({nFrom, nLast, nFlat, nBase, dFrom, dStep});
-            });
-        WriteBatch(true);
-        anIn.reset();
-        StoreCounts(store, map, nTarget, pOut, N);
+            [&writer](int i, double V, int nM) { writer.Note(i, V, nM); });
+        writer.Finish();
+        if (!bDirect) StoreCounts(store, map, nTarget, anOut.get(), N);
         return true;
     }
     CStoreWalk<const CSampleEntry> src(store.Channel(nSource), map, nSource, 0);
+    bool bFirst = true;
+    CSegmentEnd gBefore{};
     RotaryPass(
         N, r, nMaxGap, bAngular,
         [&src, &value](int i) {
             if (i > 0) src.Next();
             return value(src.Sample());
         },
-        [&](int nFrom, int nLast, int nFlat, int nBase, double dFrom, double dStep) {
-            WriteSegment(store, map, nTarget, bAngular, nFrom, nLast, nFlat, nBase, dFrom, dStep);
+        [&](int i, double V, int nM) {
+            const CSegmentEnd g{V, i};
+            WriteSegment(store, map, nTarget, bAngular, SegmentOf(bFirst, nM, gBefore, g));
+            bFirst = false;
+            gBefore = g;
         });
     return true;
 }

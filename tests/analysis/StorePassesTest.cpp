@@ -364,6 +364,22 @@ TEST_P(StorePassesTest, RotarySpeedEqualsThePlainComputation) {
                 RefRotary(b, c.map, 1, 2, c.nSamples, 1000.0f, eMode, fn);
                 ExpectSameStores(a, b, "rotary");
             }
+    // At 10,000 samples/s a segment goes on over a still part of up to 500
+    // samples: steps of every length between changes inside one segment.
+    for (ERotaryMode eMode : {ERotaryMode::Angular, ERotaryMode::Linear})
+        for (int nPeriod : {97, 397, 997})
+            for (const CMapCase& c : MapCases(nCap)) {
+                SCOPED_TRACE(c.szName);
+                CSampleStore a(nCap), b(nCap);
+                Fill(a, false, 29);
+                for (int k = 0; k < nCap; ++k)
+                    if (k % nPeriod > 9) a.SetSample(1, k, a.Sample(1, k - k % nPeriod + 9));
+                Copy(a, b);
+                auto fn = [](double d) { return d * 0.09; };
+                ASSERT_TRUE(RotaryMotionSpeed(a, c.map, 1, 2, c.nSamples, 10000.0f, eMode, fn));
+                RefRotary(b, c.map, 1, 2, c.nSamples, 10000.0f, eMode, fn);
+                ExpectSameStores(a, b, "rotary at 10,000 samples/s");
+            }
 }
 
 TEST_P(StorePassesTest, AreaEqualsThePlainComputation) {

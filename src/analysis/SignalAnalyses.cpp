@@ -522,6 +522,9 @@ void RotaryPass(int N, double r, int nMaxGap, FValueAt&& fnValueAt, FEnd&& fnEnd
     if (N <= 0) return;
     if (N == 1) fnEnd(0, 0.0, 0);
     xp = fnValueAt(0);
+    // An infinite reading (a damaged file) turns nothing.
+    if constexpr (bAngular)
+        if (std::isinf(xp)) xp = 0.0;
     // The inner loop runs on to the sample that ends a segment and calls
     // nothing, so the running state stays in registers.
     for (int i = 1; i < N; ++i) {
@@ -529,6 +532,8 @@ void RotaryPass(int N, double r, int nMaxGap, FValueAt&& fnValueAt, FEnd&& fnEnd
         bool bEnd = false;
         for (; i < N; ++i) {
             double x = fnValueAt(i);
+            if constexpr (bAngular)
+                if (std::isinf(x)) x = xp;
             if (x == xp) {
                 if (i == N - 1) {
                     V = Vp;
@@ -539,6 +544,9 @@ void RotaryPass(int N, double r, int nMaxGap, FValueAt&& fnValueAt, FEnd&& fnEnd
             }
             if constexpr (bAngular) {
                 // The shorter way round: a step across 0/360 degrees is a small turn.
+                // A step of a million turns or more (only a damaged reading makes
+                // one) is first brought within a turn, so that the loops below end.
+                if (std::abs(x - xp) > 360.0e6) x = xp + std::remainder(x - xp, 360.0);
                 while (x - xp > 180.0)
                     x -= 360.0;
                 while (x - xp < -180.0)

@@ -654,3 +654,22 @@ TEST(CountValueTableTest, LooksUpWholeCountsAndConvertsTheRest) {
     const CCountValueTable none(fn, false);
     EXPECT_EQ(none(7.0), 14.5);
 }
+
+// A damaged reading (infinite, or many turns away) ends the pass like any
+// other: the velocities stay counts inside the channel's range.
+TEST(RotaryTest, ADamagedAngleReadingEndsThePass) {
+    const double kInf = std::numeric_limits<double>::infinity();
+    for (double dBad : {kInf, -kInf, 1e300, -1e30, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(dBad);
+        for (int nAt : {0, 7, 39}) {
+            std::vector<double> ad(40);
+            for (int k = 0; k < 40; ++k)
+                ad[k] = (k * 10) % 360;
+            ad[static_cast<std::size_t>(nAt)] = dBad;
+            for (double d : RunRotary(ad, ERotaryMode::Angular)) {
+                EXPECT_GE(d, 0.0);
+                EXPECT_LE(d, 40000.0);
+            }
+        }
+    }
+}

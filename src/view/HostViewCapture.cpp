@@ -305,6 +305,7 @@ void CHostView::OnStartFailed() {
                            ENotifyIcon::None);
     update();
     m_bCapturing = 0;
+    KillTimer(TIMER_ELAPSED_CLOCK);
     // A zeroing run that never started is over too, so nothing waits on it.
     const std::optional<CZeroResult> zero = TakeZeroRunEnd(EZeroEnd::StartRefused);
     m_captureStep.OnCaptureStopped();
@@ -321,6 +322,8 @@ void CHostView::OnStopFinished() {
 void CHostView::FinishCaptureStop() {
     m_nDrawState = DRAW_STOPPED;
     m_bCapturing = 0;
+    // The clock shows only during a capture.
+    KillTimer(TIMER_ELAPSED_CLOCK);
     m_bCanConvertToSound = 1;
     for (auto& str : m_strBatteryLabel)
         str.clear();
@@ -366,6 +369,12 @@ void CHostView::OnCaptureStopRequested(ECaptureStopReason eReason) {
 // --- Link watchdog ----------------------------------------------------------------
 
 void CHostView::OnLinkWatchdog() {
+    // Most ticks change nothing on screen; a blink repaints the lamp alone.
+    LinkWatchdogStep();
+    RepaintIndicators();
+}
+
+void CHostView::LinkWatchdogStep() {
     if (m_bPlaying) return;
     if (m_bBleMode) {
         KillTimer(TIMER_LINK_WATCHDOG);
@@ -404,11 +413,9 @@ void CHostView::OnLinkWatchdog() {
         m_strBatteryLabel = {};
         m_clrLinkIndicator = eLamp == ELinkLamp::Blink ? LINK_LAMP_BLINK : LINK_LAMP_DOWN;
         UpdateBatteryLevel();
-        update();
     } else if (eLamp == ELinkLamp::Restored) {
         m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_BLUETOOTH : LINK_LAMP_UP;
         if (m_clrBatteryLabel == BATTERY_LABEL_LINK_DOWN) m_bBatteryLabelsVisible = 0;
-        update();
     }
     if (bBack && (bLinkLost || bWasDisconnected)) {
         m_readerThread.Resume();
@@ -444,7 +451,6 @@ void CHostView::OnLinkWatchdog() {
     if (eLamp == ELinkLamp::Up || eLamp == ELinkLamp::Restored)
         m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_BLUETOOTH : LINK_LAMP_UP;
     UpdateBatteryLevel();
-    update();
 }
 
 // --- Rates and capture settings ------------------------------------------------------

@@ -253,8 +253,7 @@ void CHostView::OnTimer(int nIdEvent) {
         OnElapsedClockTick();
         break;
     case TIMER_CLEAR_STATUS:
-        // Once: the text goes, and the window is repainted only if there was one.
-        KillTimer(TIMER_CLEAR_STATUS);
+        // The timer repeats; the window is repainted only when a text went.
         if (!m_strStatusText.isEmpty()) {
             m_strStatusText.clear();
             update();

@@ -305,7 +305,6 @@ void CHostView::OnStartFailed() {
                            ENotifyIcon::None);
     update();
     m_bCapturing = 0;
-    KillTimer(TIMER_ELAPSED_CLOCK);
     // A zeroing run that never started is over too, so nothing waits on it.
     const std::optional<CZeroResult> zero = TakeZeroRunEnd(EZeroEnd::StartRefused);
     m_captureStep.OnCaptureStopped();
@@ -322,8 +321,6 @@ void CHostView::OnStopFinished() {
 void CHostView::FinishCaptureStop() {
     m_nDrawState = DRAW_STOPPED;
     m_bCapturing = 0;
-    // The clock shows only during a capture.
-    KillTimer(TIMER_ELAPSED_CLOCK);
     m_bCanConvertToSound = 1;
     for (auto& str : m_strBatteryLabel)
         str.clear();

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 /// What the link lamp, the battery gauge and the warnings show.
 struct CIndicatorState {
@@ -36,6 +37,21 @@ QRegion ChangedIndicatorRegion(const CIndicatorState& before, const CIndicatorSt
 
 /// The elapsed-time clock shows: a capture runs and the graph is on screen.
 bool ElapsedClockShown(const CCaptureState& cap, const CViewSettingsState& set);
+
+/// What a capture's block could change outside the plot: the axes' ranges
+/// and titles, the selected channel and the display mode. While it stays the
+/// same, a block repaints the plot and the labels alone.
+struct CGraphFrameKey {
+    std::vector<double> adValue;
+    std::vector<QString> astrTitle;
+    bool operator==(const CGraphFrameKey&) const = default;
+};
+CGraphFrameKey GraphFrameKey(const CCaptureState& cap, const CViewSettingsState& set, const CGraphState& gr);
+
+/// The part of the window a capture's frame repaints: the plot and every
+/// shown label, as the last paint laid them out. Empty (meaning the whole
+/// window) in meter and table mode or before the plot was laid out.
+QRegion CaptureFrameRegion(const CViewSettingsState& set, const CGraphState& gr);
 
 /// At most one repaint per frame. A repaint asked for is due at once when the
 /// last one ran a frame ago or more, else when that frame is over; asks

@@ -476,6 +476,9 @@ public:
     /// At most one graph repaint per screen refresh during a capture.
     CFramePacer m_framePacer;
     std::unique_ptr<QTimer> m_pFrameTimer;
+    /// A block since the last frame changed more than the plot (an axis's
+    /// range or title): the next frame repaints the whole window.
+    bool m_bFrameRepaintsAll = false;
     /// Milliseconds of a steady clock, for the frame pacing.
     std::function<long long()> m_fnFrameClockMs;
     /// The meters take the channels' names, units and ranges.

@@ -37,7 +37,9 @@ void CHostView::OnBlocksStored() {
     // they reach are computed here, where painting happens, so a paint never
     // sees half-built points.
     if (m_nDrawState != DRAW_RUNNING && m_nDrawState != DRAW_STOPPED) return;
+    const CGraphFrameKey before = GraphFrameKey(*this, *this, *this);
     m_pipeline.OnBlockStored();
+    if (!(GraphFrameKey(*this, *this, *this) == before)) m_bFrameRepaintsAll = true;
     ScheduleGraphFrame();
 }
 
@@ -49,7 +51,14 @@ void CHostView::ScheduleGraphFrame() {
 void CHostView::OnGraphFrame() {
     const int nWaitMs = m_framePacer.Fire(m_fnFrameClockMs());
     if (nWaitMs > 0) m_pFrameTimer->start(nWaitMs);
-    if (nWaitMs == 0) update();
+    if (nWaitMs != 0) return;
+    // The plot and its labels, unless a block changed the axes around it.
+    const QRegion region = m_bFrameRepaintsAll ? QRegion() : CaptureFrameRegion(*this, *this);
+    m_bFrameRepaintsAll = false;
+    if (region.isEmpty())
+        update();
+    else
+        update(region);
 }
 
 void CHostView::OnElapsedClockTick() {

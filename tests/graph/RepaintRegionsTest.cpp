@@ -134,3 +134,39 @@ TEST(FramePacer, AHundredAsksInASecondGiveAtMostOneRepaintPerFrame) {
     EXPECT_GE(nRepaints, 55);
     EXPECT_LE(nRepaints, 63);
 }
+
+TEST(RepaintRegions, ACapturesFrameRepaintsThePlotAndItsLabelsOnlyOnTheGraph) {
+    CViewSettingsState set;
+    CGraphState gr;
+    gr.m_rcPlot = CRect(70, 40, 1590, 850);
+    gr.m_aLabel[LABEL_CHANNEL_TITLE].m_bVisible = 1;
+    gr.m_aLabel[LABEL_CHANNEL_TITLE].m_rect = CRect(92, 36, 600, 90);
+    const QRegion region = CaptureFrameRegion(set, gr);
+    EXPECT_TRUE(region.contains(QRect(70, 40, 1520, 810)));
+    EXPECT_TRUE(region.contains(QRect(92, 36, 508, 54))) << "the read-out";
+    EXPECT_FALSE(region.contains(QPoint(10, 10))) << "the caption band";
+    EXPECT_FALSE(region.contains(QPoint(30, 900))) << "the time axis's labels";
+    set.m_bMeterMode = 1;
+    EXPECT_TRUE(CaptureFrameRegion(set, gr).isEmpty()) << "the meters: the whole window";
+    set.m_bMeterMode = 0;
+    gr.m_rcPlot = CRect();
+    EXPECT_TRUE(CaptureFrameRegion(set, gr).isEmpty()) << "not laid out yet: the whole window";
+}
+
+TEST(RepaintRegions, TheFrameKeyChangesWithTheAxesNotWithThePoints) {
+    CCaptureState cap(16);
+    CViewSettingsState set;
+    CGraphState gr;
+    gr.m_vecAxes.emplace_back();
+    const CGraphFrameKey before = GraphFrameKey(cap, set, gr);
+    gr.m_anPointCount[0] = 500;
+    EXPECT_TRUE(GraphFrameKey(cap, set, gr) == before);
+    gr.m_vecAxes[0].m_dViewMax = 10.0;
+    EXPECT_FALSE(GraphFrameKey(cap, set, gr) == before) << "the time axis scrolled";
+    gr.m_vecAxes[0].m_dViewMax = before.adValue.empty() ? 0.0 : -DBL_MAX;
+    gr.m_axisY[2].m_strTitle = QStringLiteral("3 \nN");
+    EXPECT_FALSE(GraphFrameKey(cap, set, gr) == before) << "a unit changed";
+    gr.m_axisY[2].m_strTitle.clear();
+    set.m_adYMax[1] = 7.5;
+    EXPECT_FALSE(GraphFrameKey(cap, set, gr) == before) << "a range changed";
+}

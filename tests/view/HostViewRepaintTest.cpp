@@ -171,10 +171,15 @@ TEST_F(CProgramRepaintFixture, ACapturesBlocksRepaintTheGraphAtMostOncePerFrame)
     RunEventsFor(SETTLE_MS);
     EXPECT_TRUE(Paints().empty()) << Paints().size() << " repaints within one frame";
 
-    // The frame is over: one repaint shows all of them.
+    // The frame is over: one repaint shows all of them. The axes stayed as
+    // they were, so the plot is repainted and the caption band is not.
     nNowMs += v.m_framePacer.FrameMs();
     RunEventsFor(SETTLE_MS);
-    EXPECT_EQ(Paints().size(), 1u);
+    ASSERT_EQ(Paints().size(), 1u);
+    EXPECT_TRUE(Paints()[0].contains(PlotMiddle(v)));
+    EXPECT_FALSE(Paints()[0].contains(QPoint(5, 5))) << "the caption band did not change";
+    EXPECT_FALSE(Paints()[0].contains(QPoint(v.m_rcPlot.left / 2, v.m_rcPlot.bottom + 20)))
+        << "the time axis's labels did not change";
     Paints().clear();
 
     // No block since: nothing repaints, however long it stays so.

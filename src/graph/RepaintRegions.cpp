@@ -18,14 +18,15 @@ CRect BatteryGaugeRect(int nRight, int nBandHeight) {
     return CRect(x - h / 4 - 1, h / 2 - h / 3 - 1, x + 3 * h / 2 + 1, h / 2 + h / 3 + 1);
 }
 
-QRegion ChangedIndicatorRegion(const CIndicatorState& before, const CIndicatorState& after, const CGraphState& gr,
-                               int nClientWidth, int nBandHeight) {
+QRegion ChangedIndicatorRegion(const CIndicatorState& before, const CIndicatorState& after,
+                               const CGraphState& gr, int nClientWidth, int nBandHeight) {
     QRegion region;
     if (before.clrLamp != after.clrLamp && !gr.m_rcLinkIndicator.IsRectEmpty()) {
         const CRect& rc = gr.m_rcLinkIndicator;
         region += ToQRect(CRect(rc.left - 1, rc.top - 1, rc.right + 1, rc.bottom + 1));
     }
-    if (before.nBatteryLevel != after.nBatteryLevel) region += ToQRect(BatteryGaugeRect(nClientWidth, nBandHeight));
+    if (before.nBatteryLevel != after.nBatteryLevel)
+        region += ToQRect(BatteryGaugeRect(nClientWidth, nBandHeight));
     if (before.bBatteryLow != after.bBatteryLow || before.bLabelsVisible != after.bLabelsVisible ||
         before.clrLabel != after.clrLabel || before.astrLabel != after.astrLabel) {
         // The warnings' texts may run past their boxes: their rows, the whole width.
@@ -55,8 +56,8 @@ CGraphFrameKey GraphFrameKey(const CCaptureState& cap, const CViewSettingsState&
     for (const CGraphAxis& axis : gr.m_vecAxes)
         add(axis);
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-        key.adValue.insert(key.adValue.end(), {set.m_adXMin[ch], set.m_adXMax[ch], set.m_adYMin[ch], set.m_adYMax[ch],
-                                               static_cast<double>(cap.m_abChannelOn[ch])});
+        key.adValue.insert(key.adValue.end(), {set.m_adXMin[ch], set.m_adXMax[ch], set.m_adYMin[ch],
+                                               set.m_adYMax[ch], static_cast<double>(cap.m_abChannelOn[ch])});
     key.adValue.insert(key.adValue.end(),
                        {static_cast<double>(cap.m_nCurChannel), static_cast<double>(set.m_bGraphMode),
                         static_cast<double>(set.m_bMeterMode), static_cast<double>(set.m_bTableMode),

@@ -32,8 +32,8 @@ CRect BatteryGaugeRect(int nRight, int nBandHeight);
 /// the indicators from `before` to `after`, as the last paint laid them out:
 /// the lamp, the gauge and the warning labels' rows. Empty when nothing
 /// shown changed.
-QRegion ChangedIndicatorRegion(const CIndicatorState& before, const CIndicatorState& after, const CGraphState& gr,
-                               int nClientWidth, int nBandHeight);
+QRegion ChangedIndicatorRegion(const CIndicatorState& before, const CIndicatorState& after,
+                               const CGraphState& gr, int nClientWidth, int nBandHeight);
 
 /// The elapsed-time clock shows: a capture runs and the graph is on screen.
 bool ElapsedClockShown(const CCaptureState& cap, const CViewSettingsState& set);

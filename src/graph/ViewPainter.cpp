@@ -406,7 +406,8 @@ void CViewPainter::DrawGraph(CDCEx* pDC, const CRect& rcWork, int nCaptureSecond
         pDC->SetTextColor(0);
         const int nBkOld = pDC->SetBkMode(TRANSPARENT);
         m_gr.m_rcElapsedClock = CRect(15, y, 105, y + nHeight);
-        pDC->DrawText(QStringLiteral("%1 s").arg(nCaptureSeconds), m_gr.m_rcElapsedClock, DT_CENTER | DT_SINGLELINE);
+        pDC->DrawText(QStringLiteral("%1 s").arg(nCaptureSeconds), m_gr.m_rcElapsedClock,
+                      DT_CENTER | DT_SINGLELINE);
         pDC->SetBkMode(nBkOld);
     }
 }

@@ -303,6 +303,6 @@ void CHostView::SelectOwnDataSensors() {
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!m_abChannelOn[ch]) continue;
         OwnDataDialog()->SetChannelColumn(ch, m_strSensorName[ch], m_aChannelUnit[ch].strUnit,
-                                       m_aChannelUnit[ch].nSensorCode, m_aChannelUnit[ch].nDecimals);
+                                          m_aChannelUnit[ch].nSensorCode, m_aChannelUnit[ch].nDecimals);
     }
 }

@@ -2,7 +2,7 @@
 # What the program costs a user: CPU used by the real program, its window shown
 # on an X server, per second of wall time, and the time to its first window.
 #
-#   bench/capture_cpu.sh [-s SECONDS] [-r RUNS] [BUILD_FOLDER ...]
+#   bench/capture_cpu.sh [-s SECONDS] [-r RUNS] [-c CASES] [BUILD_FOLDER ...]
 #
 # Each build folder holds a built program (src/app/noverascope) and device
 # emulator (tools/device-emulator/noverascope-emulator); several folders are
@@ -11,7 +11,8 @@
 # (separated by spaces). Without any, a release build in build/bench-cpu is
 # configured and built first.
 #
-# Cases (RUNS runs each, default 3; the program is started afresh for each):
+# Cases (RUNS runs each, default 3; the program is started afresh for each;
+# -c takes a comma-separated choice of idle0,idle,live1,live4,start):
 #   idle, no interface     nothing to connect to; the "not connected" warning
 #                          is answered first, as a user would
 #   idle, connected        the emulator with a sensor on channel 1
@@ -30,11 +31,13 @@ set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=5
 runs=3
+only="idle0,idle,live1,live4,start"
 builds=()
 while [ $# -gt 0 ]; do
     case "$1" in
     -s) seconds="$2"; shift 2 ;;
     -r) runs="$2"; shift 2 ;;
+    -c) only="$2"; shift 2 ;;
     -h | --help) sed -n '2,30p' "$0"; exit 0 ;;
     *) builds+=("$(cd "$1" && pwd)"); shift ;;
     esac
@@ -261,7 +264,8 @@ for b in "${builds[@]}"; do printf '  %-12s %s\n' "$(label "$b")" "$b"; done
 printf '%s seconds per run, %s runs per case; min / median / max\n\n' "$seconds" "$runs"
 
 declare -A result
-cases=(idle0 idle live1 live4)
+cases=()
+for c in idle0 idle live1 live4; do [[ ",$only," == *",$c,"* ]] && cases+=("$c"); done
 declare -A title=([idle0]="idle, no interface" [idle]="idle, connected" [live1]="live, 1 channel, fastest rate"
     [live4]="live, 4 channels, fastest rate" [start0]="start-up, no interface" [start1]="start-up, connected")
 declare -A goal=([idle0]="< 0.2 %" [idle]="< 0.2 %" [live1]="< 1 %" [live4]="< 1 %" [start0]="<= 1.3 x" [start1]="<= 1.3 x")
@@ -313,15 +317,19 @@ startup_case() {
     done
     echo "$(summary x "${ratios[@]}")  [program $(summary ms "${progs[@]}" | sed 's/ (.*//'), bare Qt $(summary ms "${bares[@]}" | sed 's/ (.*//')]"
 }
-for b in "${builds[@]}"; do
-    result["start0|$b"]="$(startup_case "$b" 0)"
-    result["start1|$b"]="$(startup_case "$b" 1)"
-done
+starts=()
+if [[ ",$only," == *",start,"* ]]; then
+    starts=(start0 start1)
+    for b in "${builds[@]}"; do
+        result["start0|$b"]="$(startup_case "$b" 0)"
+        result["start1|$b"]="$(startup_case "$b" 1)"
+    done
+fi
 
 printf '%-32s %-9s' "figure" "goal"
 for b in "${builds[@]}"; do printf ' | %-44s' "$(label "$b")"; done
 printf '\n'
-for c in "${cases[@]}" start0 start1; do
+for c in "${cases[@]}" "${starts[@]}"; do
     printf '%-32s %-9s' "${title[$c]}" "${goal[$c]}"
     for b in "${builds[@]}"; do printf ' | %-44s' "${result[$c|$b]}"; done
     printf '\n'

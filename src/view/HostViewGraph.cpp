@@ -44,8 +44,13 @@ void CHostView::OnBlocksStored() {
 }
 
 void CHostView::ScheduleGraphFrame() {
+    // Due now: repainted at once (Qt merges it with any repaint still to
+    // come); else the frame timer repaints when the frame is over.
     const int nWaitMs = m_framePacer.Request(m_fnFrameClockMs());
-    if (nWaitMs >= 0) m_pFrameTimer->start(nWaitMs);
+    if (nWaitMs == 0)
+        OnGraphFrame();
+    else if (nWaitMs > 0)
+        m_pFrameTimer->start(nWaitMs);
 }
 
 void CHostView::OnGraphFrame() {
@@ -55,10 +60,11 @@ void CHostView::OnGraphFrame() {
     // The plot and its labels, unless a block changed the axes around it.
     const QRegion region = m_bFrameRepaintsAll ? QRegion() : CaptureFrameRegion(*this, *this);
     m_bFrameRepaintsAll = false;
+    // One rectangle: painting clipped to a rectangle takes Qt's fast path.
     if (region.isEmpty())
         update();
     else
-        update(region);
+        update(region.boundingRect());
 }
 
 void CHostView::OnElapsedClockTick() {

@@ -1,7 +1,7 @@
 #pragma once
 // The one application object of the benchmark run, made by whichever
-// benchmark needs it first.
-#include <QGuiApplication>
+// benchmark needs it first (a widgets application: the view is a widget).
+#include <QApplication>
 
 #include <cstdlib>
 
@@ -10,6 +10,6 @@ inline QGuiApplication& GuiApp() {
     static char arg0[] = "nv_bench";
     static char* argv[] = {arg0, nullptr};
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
+    static QApplication app(argc, argv);
     return app;
 }

@@ -112,6 +112,8 @@ public:
     std::array<int, 4> m_anTableOrigin{};
     /// y of the lower edge of the first X axis's labels at its last draw.
     int m_nTimeLabelBottom = 0;
+    /// Where the last paint put the elapsed-time clock (empty before it showed).
+    CRect m_rcElapsedClock;
     /// 0 empty .. 4 full; anything else is unknown.
     int m_nBatteryLevel = BATTERY_LEVEL_UNKNOWN;
 

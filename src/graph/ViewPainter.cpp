@@ -420,7 +420,8 @@ void CViewPainter::DrawGraph(CDCEx* pDC, const CRect& rcWork, int nCaptureSecond
         m_gr.m_nTimeLabelBottom = y;
         pDC->SetTextColor(0);
         const int nBkOld = pDC->SetBkMode(TRANSPARENT);
-        pDC->DrawText(QStringLiteral("%1 s").arg(nCaptureSeconds), CRect(15, y, 105, y + nHeight),
+        m_gr.m_rcElapsedClock = CRect(15, y, 105, y + nHeight);
+        pDC->DrawText(QStringLiteral("%1 s").arg(nCaptureSeconds), m_gr.m_rcElapsedClock,
                       DT_CENTER | DT_SINGLELINE);
         pDC->SetBkMode(nBkOld);
     }

@@ -8,6 +8,7 @@
 #include "view/CommandIds.h"
 #include "view/ToolbarHost.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -66,6 +67,20 @@ CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
         m_devMode.nFrequency = static_cast<int>(pScreen->refreshRate());
     }
     m_bDisplayChanged = 0;
+
+    // A capture repaints the graph once per screen refresh at most.
+    if (m_devMode.nFrequency > 0) m_framePacer.SetFrameMs(1000 / m_devMode.nFrequency);
+    m_fnFrameClockMs = [] {
+        static const QElapsedTimer s_clock = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return static_cast<long long>(s_clock.elapsed());
+    };
+    m_pFrameTimer = std::make_unique<QTimer>();
+    m_pFrameTimer->setSingleShot(true);
+    connect(m_pFrameTimer.get(), &QTimer::timeout, this, [this] { OnGraphFrame(); });
 
     m_nSamplesPerHidFrame = 1;
 
@@ -145,6 +160,7 @@ void CHostView::OnInitialUpdate() {
     m_bMeterColor = 1;
     m_bMedianOn = 0;
     UpdateBatteryLevel();
+    m_shownIndicators = IndicatorState();
     RebuildGraph();
 }
 
@@ -153,6 +169,7 @@ void CHostView::OnDestroy() {
     m_bDestroyed = true;
     for (auto& [nId, pTimer] : m_timers)
         pTimer->stop();
+    if (m_pFrameTimer) m_pFrameTimer->stop();
     m_startExchange.Cancel();
     // The interface stops streaming and forgets the set-up. The writes are
     // complete when they return, so nothing needs to wait for them.
@@ -233,13 +250,14 @@ void CHostView::OnTimer(int nIdEvent) {
         OnAfterStopTimer();
         break;
     case TIMER_ELAPSED_CLOCK:
-        m_nCaptureSeconds =
-            static_cast<int>(static_cast<long long>(std::time(nullptr)) - m_nCaptureStartTime);
-        update();
+        OnElapsedClockTick();
         break;
     case TIMER_CLEAR_STATUS:
-        m_strStatusText.clear();
-        update();
+        // The timer repeats; the window is repainted only when a text went.
+        if (!m_strStatusText.isEmpty()) {
+            m_strStatusText.clear();
+            update();
+        }
         break;
     default:
         break;

@@ -43,6 +43,7 @@
 #include "sensors/Zeroing.h"
 #include "sensors/RateTimeSelection.h"
 #include "graph/GraphColorSet.h"
+#include "graph/RepaintRegions.h"
 #include "graph/GraphState.h"
 #include "graph/ScreenPoints.h"
 #include "graph/ViewPainter.h"
@@ -171,8 +172,17 @@ public:
     /// Starts a capture once the capture is idle and tells fn whether the
     /// interface acknowledged it (false: refused or not answered).
     void StartCaptureThen(std::function<void(bool bAcknowledged)> fn);
-    /// The link watchdog's tick (timer 7).
+    /// The link watchdog's tick (timer 7); it repaints only the indicators that changed.
     void OnLinkWatchdog();
+    /// The elapsed-time clock's tick (timer 14): its own rectangle is
+    /// repainted when its text changed and it shows.
+    void OnElapsedClockTick();
+    /// What the lamp, the battery gauge and the warnings show now.
+    CIndicatorState IndicatorState() const;
+    /// Repaints the indicators that changed since the last call, and nothing else.
+    void RepaintIndicators();
+    /// The indicators as the last call of RepaintIndicators saw them.
+    CIndicatorState m_shownIndicators;
     /// Pushes the capture settings and the channel sensors into the decoder
     /// and the display (after the rate and time or the sensors changed).
     void ApplyCaptureSettings();
@@ -286,6 +296,10 @@ private:
     int FirstDecoderChannel() const;
     /// A repaint is already queued for the blocks stored since the last one.
     std::atomic<bool> m_bRepaintQueued{false};
+    /// The watchdog's work; OnLinkWatchdog repaints what it changed.
+    void LinkWatchdogStep();
+    /// The capture's frame is due: the graph is repainted.
+    void OnGraphFrame();
     /// An identification runs on the GUI thread (its dialogs may be open).
     bool m_bIdentifying = false;
     /// A folder reload runs (its messages may run a nested event loop).
@@ -454,8 +468,19 @@ public:
     void UpdateChannelReadouts(int ch, double dValue) { m_pipeline.UpdateChannelReadouts(ch, dValue); }
     /// Ranges, points, series, titles and legends after a command, then a repaint.
     void RebuildGraph();
-    /// The GUI thread's part of a stored block: new columns, series, repaint.
+    /// The GUI thread's part of a stored block: new columns and series; the
+    /// graph is repainted at most once per screen refresh.
     void OnBlocksStored();
+    /// Asks for the graph's repaint of a capture's next frame.
+    void ScheduleGraphFrame();
+    /// At most one graph repaint per screen refresh during a capture.
+    CFramePacer m_framePacer;
+    std::unique_ptr<QTimer> m_pFrameTimer;
+    /// A block since the last frame changed more than the plot (an axis's
+    /// range or title): the next frame repaints the whole window.
+    bool m_bFrameRepaintsAll = false;
+    /// Milliseconds of a steady clock, for the frame pacing.
+    std::function<long long()> m_fnFrameClockMs;
     /// The meters take the channels' names, units and ranges.
     void SetupMeters();
     /// Meter mode (true, the Meter command) or graph mode (false, the Graph
@@ -889,7 +914,9 @@ public:
     /// The reading's values are known (or none came): stop, settle, then the row.
     void FinishOwnDataReading(bool bHaveValues);
     void SelectOwnDataSensors();
+    /// Made on first use (it is a large dialog and most sessions never open it).
     CInputMyOwnData* m_dlgOwnData = nullptr;
+    CInputMyOwnData* OwnDataDialog();
     std::shared_ptr<COwnDataHost> m_pOwnDataHost; // shared: its type is complete only where it is made
     QTimer* m_pOwnReadingTimer = nullptr;
     /// Analysis Selection (command 32898): the list of analyses, then the chosen one.

@@ -366,6 +366,12 @@ void CHostView::OnCaptureStopRequested(ECaptureStopReason eReason) {
 // --- Link watchdog ----------------------------------------------------------------
 
 void CHostView::OnLinkWatchdog() {
+    // Most ticks change nothing on screen; a blink repaints the lamp alone.
+    LinkWatchdogStep();
+    RepaintIndicators();
+}
+
+void CHostView::LinkWatchdogStep() {
     if (m_bPlaying) return;
     if (m_bBleMode) {
         KillTimer(TIMER_LINK_WATCHDOG);
@@ -404,11 +410,9 @@ void CHostView::OnLinkWatchdog() {
         m_strBatteryLabel = {};
         m_clrLinkIndicator = eLamp == ELinkLamp::Blink ? LINK_LAMP_BLINK : LINK_LAMP_DOWN;
         UpdateBatteryLevel();
-        update();
     } else if (eLamp == ELinkLamp::Restored) {
         m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_BLUETOOTH : LINK_LAMP_UP;
         if (m_clrBatteryLabel == BATTERY_LABEL_LINK_DOWN) m_bBatteryLabelsVisible = 0;
-        update();
     }
     if (bBack && (bLinkLost || bWasDisconnected)) {
         m_readerThread.Resume();
@@ -444,7 +448,6 @@ void CHostView::OnLinkWatchdog() {
     if (eLamp == ELinkLamp::Up || eLamp == ELinkLamp::Restored)
         m_clrLinkIndicator = m_bRfcommLink ? LINK_LAMP_BLUETOOTH : LINK_LAMP_UP;
     UpdateBatteryLevel();
-    update();
 }
 
 // --- Rates and capture settings ------------------------------------------------------

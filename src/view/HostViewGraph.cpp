@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <ctime>
+
 // --- Pipeline -------------------------------------------------------------------------
 
 void CHostView::SetupGraphSeries() {
@@ -35,8 +37,68 @@ void CHostView::OnBlocksStored() {
     // they reach are computed here, where painting happens, so a paint never
     // sees half-built points.
     if (m_nDrawState != DRAW_RUNNING && m_nDrawState != DRAW_STOPPED) return;
+    const CGraphFrameKey before = GraphFrameKey(*this, *this, *this);
     m_pipeline.OnBlockStored();
-    update();
+    if (!(GraphFrameKey(*this, *this, *this) == before)) m_bFrameRepaintsAll = true;
+    ScheduleGraphFrame();
+}
+
+void CHostView::ScheduleGraphFrame() {
+    // Due now: repainted at once (Qt merges it with any repaint still to
+    // come); else the frame timer repaints when the frame is over.
+    const int nWaitMs = m_framePacer.Request(m_fnFrameClockMs());
+    if (nWaitMs == 0)
+        OnGraphFrame();
+    else if (nWaitMs > 0)
+        m_pFrameTimer->start(nWaitMs);
+}
+
+void CHostView::OnGraphFrame() {
+    const int nWaitMs = m_framePacer.Fire(m_fnFrameClockMs());
+    if (nWaitMs > 0) m_pFrameTimer->start(nWaitMs);
+    if (nWaitMs != 0) return;
+    // The plot and its labels, unless a block changed the axes around it.
+    const QRegion region = m_bFrameRepaintsAll ? QRegion() : CaptureFrameRegion(*this, *this);
+    m_bFrameRepaintsAll = false;
+    // One rectangle: painting clipped to a rectangle takes Qt's fast path.
+    if (region.isEmpty())
+        update();
+    else
+        update(region.boundingRect());
+}
+
+void CHostView::OnElapsedClockTick() {
+    const int nSeconds = static_cast<int>(static_cast<long long>(std::time(nullptr)) - m_nCaptureStartTime);
+    if (nSeconds == m_nCaptureSeconds) return;
+    m_nCaptureSeconds = nSeconds;
+    if (!ElapsedClockShown(*this, *this)) return;
+    const CRect& rc = m_rcElapsedClock;
+    if (rc.IsRectEmpty()) {
+        update();
+        return;
+    }
+    // A long time's text may run past the box: a margin on each side.
+    update(QRect(0, rc.top - 1, rc.right + 40, rc.Height() + 2));
+}
+
+CIndicatorState CHostView::IndicatorState() const {
+    CIndicatorState state;
+    state.clrLamp = m_clrLinkIndicator;
+    state.nBatteryLevel = m_nBatteryLevel;
+    state.bBatteryLow = m_bBatteryLow != 0;
+    state.bLabelsVisible = m_bBatteryLabelsVisible != 0;
+    state.clrLabel = m_clrBatteryLabel;
+    state.astrLabel = m_strBatteryLabel;
+    return state;
+}
+
+void CHostView::RepaintIndicators() {
+    // Against what the last tick saw: the reader may have reported low
+    // batteries since then.
+    const CIndicatorState now = IndicatorState();
+    const QRegion region = ChangedIndicatorRegion(m_shownIndicators, now, *this, width(), m_nTableRowHeight);
+    m_shownIndicators = now;
+    if (!region.isEmpty()) update(region);
 }
 
 void CHostView::InvalidateView() {

@@ -57,11 +57,15 @@ int OwnRecordPosition(const CSensorCatalogue& cat) {
 
 void CHostView::InitOwnData() {
     m_pOwnDataHost = std::make_shared<COwnDataHost>(*this);
-    m_dlgOwnData = new CInputMyOwnData(m_pOwnDataHost.get(), this);
     m_pOwnReadingTimer = new QTimer(this);
     m_pOwnReadingTimer->setInterval(READING_STEP_MS);
     connect(m_pOwnReadingTimer, &QTimer::timeout, this, [this] { OwnDataReadingStep(); });
     m_afnTool[TOOL_INPUT_MY_OWN_DATA] = [this] { RunOwnDataDialog(true); };
+}
+
+CInputMyOwnData* CHostView::OwnDataDialog() {
+    if (!m_dlgOwnData) m_dlgOwnData = new CInputMyOwnData(m_pOwnDataHost.get(), this);
+    return m_dlgOwnData;
 }
 
 void CHostView::RunOwnDataDialog(bool bFromTools) {
@@ -74,13 +78,13 @@ void CHostView::RunOwnDataDialog(bool bFromTools) {
     }
     if (QWidget* pTop = window()) {
         const QPoint pt = pTop->mapToGlobal(QPoint(0, 0));
-        m_dlgOwnData->SetPosition(pt.x() + 200, pt.y() + 200);
+        OwnDataDialog()->SetPosition(pt.x() + 200, pt.y() + 200);
     }
     // The table shows what is plotted, as it was plotted.
     if (m_bOwnDataPlotted) SyncOwnDataTable(true);
     m_bUnsavedBeforeOwnData = !m_bDataSaved && !m_bOwnDataPlotted && m_nSampleCount > 0;
     m_bOwnDataDlgRunning = 1;
-    const bool bOk = m_dlgOwnData->exec() == QDialog::Accepted;
+    const bool bOk = OwnDataDialog()->exec() == QDialog::Accepted;
     m_bOwnDataDlgRunning = 0;
     if (QWidget* pTop = window(); pTop && pTop != this) pTop->show();
     if (bOk) {
@@ -99,7 +103,7 @@ void CHostView::RunOwnDataDialog(bool bFromTools) {
 }
 
 void CHostView::PlotOwnData(bool bSave) {
-    const COwnDataTable& table = m_dlgOwnData->Table();
+    const COwnDataTable& table = OwnDataDialog()->Table();
     const std::optional<COwnDataValues> values = table.GetChannelValues();
     if (!values) return; // the dialog refuses OK on such a table
     const COwnDataChannels cols = table.GetChannelColumns();
@@ -225,7 +229,7 @@ namespace {
 /// The table from the view's channels; dScale turns the own-data values into
 /// the table's (a loaded file holds them x 1000, the plot as they were typed).
 void RefillOwnDataTable(CHostView& v, bool bWithRows, double dScale) {
-    COwnDataTable& table = v.m_dlgOwnData->Table();
+    COwnDataTable& table = v.OwnDataDialog()->Table();
     table.ClearRows();
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (v.m_abChannelOn[ch])
@@ -272,7 +276,7 @@ void CHostView::TakeOwnDataReading() {
     StartCaptureThen([this](bool bAcknowledged) {
         if (!bAcknowledged) {
             m_bOwnReadingRunning = false;
-            m_dlgOwnData->ReadingEnded();
+            OwnDataDialog()->ReadingEnded();
             return;
         }
         // LE units hand their first aligned values over themselves
@@ -315,11 +319,11 @@ void CHostView::FinishOwnDataReading(bool bHaveValues) {
                 Notifier().ShowMessage(
                     QStringLiteral("No reading arrived from the sensors within 7.5 seconds."),
                     ENotifyIcon::Warning);
-                m_dlgOwnData->ReadingEnded();
+                OwnDataDialog()->ReadingEnded();
                 return;
             }
             const auto& r = m_adOwnReading;
-            m_dlgOwnData->AddReadingRow(r[0], r[1], r[2], r[3]);
+            OwnDataDialog()->AddReadingRow(r[0], r[1], r[2], r[3]);
         });
     });
 }
@@ -328,7 +332,7 @@ void CHostView::SelectOwnDataSensors() {
     OnSensorsSelection();
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!m_abChannelOn[ch]) continue;
-        m_dlgOwnData->SetChannelColumn(ch, m_strSensorName[ch], m_aChannelUnit[ch].strUnit,
-                                       m_aChannelUnit[ch].nSensorCode, m_aChannelUnit[ch].nDecimals);
+        OwnDataDialog()->SetChannelColumn(ch, m_strSensorName[ch], m_aChannelUnit[ch].strUnit,
+                                          m_aChannelUnit[ch].nSensorCode, m_aChannelUnit[ch].nDecimals);
     }
 }

@@ -52,6 +52,8 @@ const CHook kInstalled[] = {
     VIEW_HOOK(m_fnSensorSelectionDialog), // SENSOR SELECTION
     // The view's commands, modes and graph tools.
     VIEW_HOOK(m_fnCommandStateChanged),
+    // The clock that paces a capture's repaints.
+    VIEW_HOOK(m_fnFrameClockMs),
     VIEW_HOOK(m_fnConfirm),
     VIEW_HOOK(m_fnChooseTool),
     VIEW_HOOK(m_fnColorSettingDialog),

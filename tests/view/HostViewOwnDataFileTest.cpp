@@ -31,7 +31,7 @@ TEST(OwnDataFileTest, ASavedTableOpensAsTheSameTable) {
             nType = 0;
             return strFile;
         };
-        COwnDataTable& table = v.m_dlgOwnData->Table();
+        COwnDataTable& table = v.OwnDataDialog()->Table();
         ASSERT_TRUE(table.SetChannelColumn(0, "Height", "cm", 650));
         table.SetRows({{"", "", "", "", "12.5", "", "", ""},
                        {"", "", "", "", "20", "", "", ""},

@@ -44,7 +44,7 @@ struct COwnDataFixture : ::testing::Test {
 
 TEST_F(COwnDataFixture, ThreeRowsPlotAsFourSamplesOnXOneToFive) {
     CHostView& v = *m_pView;
-    COwnDataTable& table = v.m_dlgOwnData->Table();
+    COwnDataTable& table = v.OwnDataDialog()->Table();
     ASSERT_TRUE(table.SetChannelColumn(1, "Height", "cm", 650));
     table.SetRows({{"", "", "", "", "", "12.5", "", ""},
                    {"", "", "", "", "", "20", "", ""},
@@ -68,7 +68,7 @@ TEST_F(COwnDataFixture, ThreeRowsPlotAsFourSamplesOnXOneToFive) {
 // points past the data (y 0, the top edge of the window).
 TEST_F(COwnDataFixture, EveryRowGetsItsMarkerOnTheLineAtAnyWidth) {
     CHostView& v = *m_pView;
-    COwnDataTable& table = v.m_dlgOwnData->Table();
+    COwnDataTable& table = v.OwnDataDialog()->Table();
     ASSERT_TRUE(table.SetChannelColumn(1, "Height", "cm", 650));
     table.SetRows({{"", "", "", "", "", "12.5", "", ""},
                    {"", "", "", "", "", "20", "", ""},

@@ -1,0 +1,251 @@
+// The view repaints only what changed: idle ticks of the watchdog repaint
+// the lamp alone (or nothing), the elapsed-time clock its own rectangle (or
+// nothing), and a capture's blocks at most one graph repaint per frame. The
+// paints are counted as the window gets them.
+#include "view/HostView.h"
+
+#include "TestSupport.h"
+#include "app/HostApp.h"
+#include "app/MainFrame.h"
+#include "platform/Notifier.h"
+#include "platform/Paths.h"
+#include "platform/SerialPort.h"
+#include "platform/testing/FakeLinkBackends.h"
+#include "view/CommandIds.h"
+
+#include <QEventLoop>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+/// Records the region of every paint the widget gets.
+class CPaintRecorder : public QObject {
+public:
+    explicit CPaintRecorder(QWidget* pWidget) { pWidget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Paint) m_aRegion.push_back(static_cast<QPaintEvent*>(pEvent)->region());
+        return false;
+    }
+    std::vector<QRegion> m_aRegion;
+};
+
+// Runs the event loop for a while: long enough for a requested paint to be made.
+void RunEventsFor(int nMs) {
+    QEventLoop loop;
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+constexpr int SETTLE_MS = 250;
+
+/// The middle of the plot, which no indicator covers.
+QPoint PlotMiddle(const CHostView& v) {
+    return QPoint((v.m_rcPlot.left + v.m_rcPlot.right) / 2, (v.m_rcPlot.top + v.m_rcPlot.bottom) / 2);
+}
+
+struct CProgramRepaintFixture : ::testing::Test {
+    CProgramRepaintFixture() {
+        m_strOldInstall = g_strInstallDir;
+        CopyFolder(StagedInstallDir(), m_install.Path());
+        SetInstallDir(m_install.Path());
+        m_app.m_nStoreCapacity = 4096;
+        m_app.m_strProgramPath = QStringLiteral("/usr/bin/noverascope");
+        // Started as main starts it; the window shows on the offscreen screen.
+        m_bStarted = m_app.InitInstance({});
+        if (!m_bStarted) return;
+        CHostView& v = View();
+        // The test runs the watchdog's ticks itself.
+        v.KillTimer(TIMER_LINK_WATCHDOG);
+        m_pRecorder = std::make_unique<CPaintRecorder>(&v);
+        WaitFor([&] { return !m_pRecorder->m_aRegion.empty(); }, 5000);
+        RunEventsFor(SETTLE_MS);
+        m_pRecorder->m_aRegion.clear();
+    }
+    ~CProgramRepaintFixture() override { SetInstallDir(m_strOldInstall); }
+    CHostView& View() { return *m_app.ActiveView(); }
+    std::vector<QRegion>& Paints() { return m_pRecorder->m_aRegion; }
+
+    CTempHome m_home;
+    CTestDir m_install;
+    QString m_strOldInstall;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+    CHostApp m_app;
+    bool m_bStarted = false;
+    std::unique_ptr<CPaintRecorder> m_pRecorder;
+};
+
+} // namespace
+
+TEST_F(CProgramRepaintFixture, TheBlinkingLampOfAMissingInterfaceRepaintsItsOwnRectangleOnly) {
+    ASSERT_TRUE(m_bStarted);
+    CHostView& v = View();
+    ASSERT_EQ(v.m_bDisconnected, 1);
+    ASSERT_FALSE(v.m_rcLinkIndicator.IsRectEmpty());
+    const QRect rcLamp(v.m_rcLinkIndicator.left, v.m_rcLinkIndicator.top, v.m_rcLinkIndicator.Width(),
+                       v.m_rcLinkIndicator.Height());
+    bool bLampRepainted = false;
+    for (int nTick = 0; nTick < 4; ++nTick) {
+        v.OnTimer(TIMER_LINK_WATCHDOG);
+        RunEventsFor(SETTLE_MS);
+        for (const QRegion& region : Paints()) {
+            EXPECT_FALSE(region.contains(PlotMiddle(v))) << "tick " << nTick << ": the graph was repainted";
+            EXPECT_LT(region.boundingRect().height(), v.height() / 4) << "tick " << nTick;
+            bLampRepainted = bLampRepainted || region.contains(rcLamp.center());
+        }
+        Paints().clear();
+    }
+    EXPECT_TRUE(bLampRepainted) << "the lamp blinks";
+}
+
+TEST_F(CProgramRepaintFixture, TheClockRepaintsItsRectangleWhenItsTextChangesAndNothingOtherwise) {
+    ASSERT_TRUE(m_bStarted);
+    CHostView& v = View();
+    // A capture's display, as an acknowledged start leaves it.
+    v.m_bCapturing = 1;
+    v.m_nCaptureSeconds = 0;
+    v.m_nCaptureStartTime = static_cast<long long>(std::time(nullptr));
+    v.update();
+    ASSERT_TRUE(WaitFor([&] { return !Paints().empty(); }, 5000));
+    RunEventsFor(SETTLE_MS);
+    ASSERT_FALSE(v.m_rcElapsedClock.IsRectEmpty()) << "the clock shows during a capture";
+    Paints().clear();
+
+    // Seven seconds later: the clock alone.
+    v.m_nCaptureStartTime -= 7;
+    v.OnTimer(TIMER_ELAPSED_CLOCK);
+    EXPECT_GE(v.m_nCaptureSeconds, 7);
+    RunEventsFor(SETTLE_MS);
+    ASSERT_EQ(Paints().size(), 1u);
+    const QRect rcClock(v.m_rcElapsedClock.left, v.m_rcElapsedClock.top, v.m_rcElapsedClock.Width(),
+                        v.m_rcElapsedClock.Height());
+    EXPECT_TRUE(Paints()[0].contains(rcClock));
+    EXPECT_FALSE(Paints()[0].contains(PlotMiddle(v)));
+    EXPECT_LT(Paints()[0].boundingRect().height(), 3 * rcClock.height());
+    Paints().clear();
+
+    // The same second again: nothing to repaint.
+    v.m_nCaptureStartTime = static_cast<long long>(std::time(nullptr)) - v.m_nCaptureSeconds;
+    v.OnTimer(TIMER_ELAPSED_CLOCK);
+    RunEventsFor(SETTLE_MS);
+    EXPECT_TRUE(Paints().empty());
+
+    // The clock is hidden once the capture is over: its ticks repaint nothing.
+    v.m_bCapturing = 0;
+    v.m_nCaptureStartTime -= 5;
+    v.OnTimer(TIMER_ELAPSED_CLOCK);
+    RunEventsFor(SETTLE_MS);
+    EXPECT_TRUE(Paints().empty());
+}
+
+TEST_F(CProgramRepaintFixture, ACapturesBlocksRepaintTheGraphAtMostOncePerFrame) {
+    ASSERT_TRUE(m_bStarted);
+    CHostView& v = View();
+    ASSERT_TRUE(v.m_fnFrameClockMs) << "the program paces its frames by a clock of its own";
+    ASSERT_GT(v.m_framePacer.FrameMs(), 0);
+    // The frame clock stands still: one frame lasts as long as the test wants.
+    long long nNowMs = 1000000;
+    v.m_fnFrameClockMs = [&nNowMs] { return nNowMs; };
+    v.m_bCapturing = 1;
+    v.m_nDrawState = DRAW_RUNNING;
+
+    // The first block after a quiet time is shown at once.
+    v.OnBlocksStored();
+    RunEventsFor(SETTLE_MS);
+    EXPECT_EQ(Paints().size(), 1u);
+    Paints().clear();
+
+    // Ten more blocks within the same frame: no repaint until it is over.
+    for (int i = 0; i < 10; ++i) {
+        v.OnBlocksStored();
+        RunEventsFor(20);
+    }
+    RunEventsFor(SETTLE_MS);
+    EXPECT_TRUE(Paints().empty()) << Paints().size() << " repaints within one frame";
+
+    // The frame is over: one repaint shows all of them. The axes stayed as
+    // they were, so the plot is repainted and the caption band is not.
+    nNowMs += v.m_framePacer.FrameMs();
+    RunEventsFor(SETTLE_MS);
+    ASSERT_EQ(Paints().size(), 1u);
+    EXPECT_TRUE(Paints()[0].contains(PlotMiddle(v)));
+    EXPECT_FALSE(Paints()[0].contains(QPoint(5, 5))) << "the caption band did not change";
+    EXPECT_FALSE(Paints()[0].contains(QPoint(v.m_rcPlot.left / 2, v.m_rcPlot.bottom + 20)))
+        << "the time axis's labels did not change";
+    Paints().clear();
+
+    // No block since: nothing repaints, however long it stays so.
+    nNowMs += 10 * v.m_framePacer.FrameMs();
+    RunEventsFor(SETTLE_MS);
+    EXPECT_TRUE(Paints().empty());
+    v.m_nDrawState = DRAW_STOPPED;
+    v.m_bCapturing = 0;
+}
+
+namespace {
+
+struct CConnectedRepaintFixture : ::testing::Test {
+    CConnectedRepaintFixture() : m_strOldInstall(g_strInstallDir), m_oldPort(qgetenv(SERIAL_PORT_ENV)) {
+        SetInstallDir(m_install.Path());
+        CHostApp::m_bPrintOnStart = 1;
+        qunsetenv(SERIAL_PORT_ENV);
+    }
+    ~CConnectedRepaintFixture() override {
+        m_pRecorder.reset();
+        m_pView.reset();
+        if (!m_oldPort.isEmpty()) qputenv(SERIAL_PORT_ENV, m_oldPort);
+        CHostApp::m_bPrintOnStart = 0;
+        SetInstallDir(m_strOldInstall);
+    }
+
+    CTempHome m_home;
+    CTestDir m_install;
+    QString m_strOldInstall;
+    QByteArray m_oldPort;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+    CFakeHidBackend m_hid;
+    CFakeSerialPortEnumerator m_ports;
+    CFakeUsbBackend m_usb;
+    std::unique_ptr<CHostView> m_pView;
+    std::unique_ptr<CPaintRecorder> m_pRecorder;
+};
+
+} // namespace
+
+TEST_F(CConnectedRepaintFixture, IdleWatchdogTicksOfAConnectedInterfaceRepaintNothing) {
+    m_hid.devices = {{"/dev/hidraw-fake", HID_VENDOR_ID, HID_PRODUCT_ID}};
+    m_pView = std::make_unique<CHostView>(nullptr, 4096);
+    CHostView& v = *m_pView;
+    v.m_link.SetBackends(&m_hid, &m_ports);
+    v.m_pUsbPort = std::make_unique<CUSBPort>(&m_usb);
+    v.m_pUsbPort->LoadDriver();
+    v.ConnectDevice();
+    v.OnInitialUpdate();
+    v.KillTimer(TIMER_LINK_WATCHDOG);
+    ASSERT_EQ(v.m_bDisconnected, 0);
+    v.resize(1200, 800);
+    m_pRecorder = std::make_unique<CPaintRecorder>(&v);
+    v.show();
+    ASSERT_TRUE(WaitFor([&] { return !m_pRecorder->m_aRegion.empty(); }, 5000));
+    // The first tick may still settle the lamp and the gauge.
+    v.OnTimer(TIMER_LINK_WATCHDOG);
+    RunEventsFor(SETTLE_MS);
+    m_pRecorder->m_aRegion.clear();
+
+    for (int nTick = 0; nTick < 3; ++nTick) {
+        v.OnTimer(TIMER_LINK_WATCHDOG);
+        RunEventsFor(SETTLE_MS);
+    }
+    EXPECT_TRUE(m_pRecorder->m_aRegion.empty())
+        << m_pRecorder->m_aRegion.size() << " repaints while nothing on screen changed";
+    EXPECT_EQ(v.m_bDisconnected, 0);
+}

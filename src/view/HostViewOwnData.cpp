@@ -64,7 +64,11 @@ void CHostView::InitOwnData() {
 }
 
 CInputMyOwnData* CHostView::OwnDataDialog() {
-    if (!m_dlgOwnData) m_dlgOwnData = new CInputMyOwnData(m_pOwnDataHost.get(), this);
+    if (!m_dlgOwnData) {
+        m_dlgOwnData = new CInputMyOwnData(m_pOwnDataHost.get(), this);
+        // Made on first use: its columns start from the sensors applied so far.
+        if (!m_bOwnDataPlotted) SyncOwnDataTable(false);
+    }
     return m_dlgOwnData;
 }
 

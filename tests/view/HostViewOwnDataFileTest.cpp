@@ -82,7 +82,7 @@ TEST(OwnDataFileTest, OwnChannelsTakeTheRecordsFromGroupElevenIdTwo) {
         if (!bWithRecord) catalogue.m_SensorList[static_cast<std::size_t>(nFirst)].nGroup = 4;
         const std::vector<CSensorStruct> before = catalogue.m_SensorList;
         notifier.Clear();
-        COwnDataTable& table = v.m_dlgOwnData->Table();
+        COwnDataTable& table = v.OwnDataDialog()->Table();
         ASSERT_TRUE(table.SetChannelColumn(0, "Height", "cm", 650));
         ASSERT_TRUE(table.SetChannelColumn(1, "Mass", "g", 650));
         table.SetRows({{"", "", "", "", "12.5", "3", "", ""}, {"", "", "", "", "20", "4", "", ""}});
@@ -126,7 +126,7 @@ TEST(OwnDataFileTest, ATableSavedInOneRunOpensTheSameInTheNext) {
             nType = 0;
             return strFile;
         };
-        COwnDataTable& table = v.m_dlgOwnData->Table();
+        COwnDataTable& table = v.OwnDataDialog()->Table();
         ASSERT_TRUE(table.SetChannelColumn(1, "Height", "cm", 650));
         table.SetRows({{"", "", "", "", "", "12.5", "", ""}, {"", "", "", "", "", "20", "", ""}});
         rows = table.Rows();
@@ -142,7 +142,7 @@ TEST(OwnDataFileTest, ATableSavedInOneRunOpensTheSameInTheNext) {
     v.m_strCurrentFile = strFile;
     v.m_strFileName = "own.tka";
     v.OnFileOpen();
-    const COwnDataTable& table = v.m_dlgOwnData->Table();
+    const COwnDataTable& table = v.OwnDataDialog()->Table();
     EXPECT_EQ(v.m_bOwnDataPlotted.load(), 1);
     ASSERT_EQ(table.Captions().size(), 1u);
     EXPECT_EQ(table.Captions().front().strText.toStdString(), " CHx1: Height(cm)");

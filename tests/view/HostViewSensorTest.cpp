@@ -132,7 +132,7 @@ TEST_F(CViewSensorFixture, OwnDataPlottedKeepsTheChannels) {
 // are applied, but never while the table is being filled in or is plotted.
 TEST_F(CViewSensorFixture, OwnDataColumnsFollowTheAppliedSensors) {
     CHostView& view = *m_pView;
-    COwnDataTable& table = view.m_dlgOwnData->Table();
+    COwnDataTable& table = view.OwnDataDialog()->Table();
     view.m_abChannelRange = {12, 0, 0, 0};
     view.m_anSensorIndex[0] = static_cast<WORD>(m_catalogue.FindSensorIndex(1, 12));
     view.ApplySensorDefaults(0);

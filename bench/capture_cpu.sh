@@ -59,8 +59,9 @@ die() {
     exit 1
 }
 
+"$top/scripts/deps.sh" --x11
 for tool in xdotool import; do
-    command -v "$tool" >/dev/null || die "$tool is needed (apt-get install xdotool imagemagick)"
+    command -v "$tool" >/dev/null || die "$tool is needed (scripts/deps.sh --x11 installs it)"
 done
 
 if [ ${#builds[@]} -eq 0 ]; then

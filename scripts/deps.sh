@@ -4,6 +4,7 @@
 #
 #   scripts/deps.sh          the program, its tests and its benchmarks
 #   scripts/deps.sh --fuzz   and clang with libFuzzer and the LLVM coverage tools (scripts/fuzz)
+#   scripts/deps.sh --x11    and an X server with the tools that drive it (bench/capture_cpu.sh)
 set -euo pipefail
 
 NOVERASCOPE_PACKAGES=(
@@ -16,9 +17,10 @@ NOVERASCOPE_PACKAGES=(
     fonts-dejavu-core locales
     desktop-file-utils shared-mime-info poppler-utils
 )
-if [ "${1:-}" = "--fuzz" ]; then
-    NOVERASCOPE_PACKAGES+=(clang libclang-rt-dev llvm)
-fi
+case "${1:-}" in
+--fuzz) NOVERASCOPE_PACKAGES+=(clang libclang-rt-dev llvm) ;;
+--x11) NOVERASCOPE_PACKAGES+=(xvfb xdotool imagemagick libx11-dev) ;;
+esac
 
 missing=()
 for p in "${NOVERASCOPE_PACKAGES[@]}"; do

@@ -26,6 +26,9 @@ public:
         return m_fnValue(dSample);
     }
 
+    /// The value of every count 0..65535 in order; nullptr without a table.
+    const double* Values() const { return m_adValue.empty() ? nullptr : m_adValue.data(); }
+
 private:
     std::function<double(double)> m_fnValue;
     std::vector<double> m_adValue;

@@ -715,17 +715,10 @@ bool RotaryMotionSpeed(CSampleStore& store, const CStoreMap& map, int nSource, i
     // and notes its segments; a few threads write their counts meanwhile,
     // straight into the store while every sample has a step of its own, else
     // into an array that then goes into the store in order.
-    CCountArray anIn;
-    if (bTable) {
-        anIn = MakeCountArray(N);
-        if (!ReadWholeCounts(store, map, nSource, 0, N, anIn.get())) anIn.reset();
-    }
+    CCountArray anIn = value.Values() ? ReadWholeCountArray(store, map, nSource, N) : nullptr;
     if (anIn) {
-        std::vector<double> adValue(65536);
-        for (int c = 0; c < 65536; ++c)
-            adValue[static_cast<std::size_t>(c)] = value(c);
         const std::uint16_t* pIn = anIn.get();
-        const double* pValue = adValue.data();
+        const double* pValue = value.Values();
         const bool bDirect = N <= map.WrapLength();
         CCountArray anOut;
         if (!bDirect) anOut = MakeCountArray(N);
@@ -794,17 +787,10 @@ bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>
                 }
             };
             // A full capture of whole counts is read as an array of counts first.
-            CCountArray anIn;
-            if (bTable) {
-                anIn = MakeCountArray(nSampleCount);
-                if (!ReadWholeCounts(store, map, ch, 0, nSampleCount, anIn.get())) anIn.reset();
-            }
+            CCountArray anIn = value.Values() ? ReadWholeCountArray(store, map, ch, nSampleCount) : nullptr;
             if (anIn) {
-                std::vector<double> adValue(65536);
-                for (int c = 0; c < 65536; ++c)
-                    adValue[static_cast<std::size_t>(c)] = value(c);
                 const std::uint16_t* pIn = anIn.get();
-                const double* pValue = adValue.data();
+                const double* pValue = value.Values();
                 Scan([pIn, pValue](int k) { return pValue[pIn[k]]; });
             } else {
                 CStoreWalk<const CSampleEntry> w(store.Channel(ch), map, ch, 0);

@@ -93,6 +93,12 @@ bool ReadWholeCounts(const CSampleStore& store, const CStoreMap& map, int ch, in
     return bWhole.load();
 }
 
+CCountArray ReadWholeCountArray(const CSampleStore& store, const CStoreMap& map, int ch, int n) {
+    CCountArray an = MakeCountArray(n);
+    if (!ReadWholeCounts(store, map, ch, 0, n, an.get())) an.reset();
+    return an;
+}
+
 void WriteSteps(CSampleStore& store, const CStoreMap& map, int ch, int nFrom, int nTo,
                 const std::function<void(CSampleEntry* pSteps, int k, int nLength)>& fnFill) {
     ForPieces(nTo - nFrom, [&](int nBegin, int nEnd) {

@@ -42,6 +42,9 @@ void ReadRawCounts(const CSampleStore& store, const CStoreMap& map, int ch, int 
 bool ReadWholeCounts(const CSampleStore& store, const CStoreMap& map, int ch, int nFrom, int nTo,
                      std::uint16_t* pOut);
 
+/// Samples 0 .. n-1 of channel ch as a new array when every one is a whole
+/// count (ReadWholeCounts); null when any is not.
+CCountArray ReadWholeCountArray(const CSampleStore& store, const CStoreMap& map, int ch, int n);
 /// Writes the steps of samples [nFrom, nTo) of channel ch in pieces:
 /// fnFill(pSteps, k, nLength) fills pSteps[0 .. nLength-1], the steps of
 /// samples k .. k + nLength - 1. Pieces run on several threads; fnFill must

@@ -230,7 +230,7 @@ int LimitSampleRateSerial(int nAnalogueChannels, bool bHidLink) {
     return nAnalogueChannels <= 1 ? 16000 : nAnalogueChannels == 2 ? 8000 : 4000;
 }
 
-bool LimitSampleRate(CCaptureState& state, const CRateLimitLink& link) {
+float LimitedSampleRate(const CCaptureState& state, const CRateLimitLink& link, float fRate) {
     int nAnalogue = 0;
     int nPhotogates = 0;
     int nPhotogate83 = 0;
@@ -245,8 +245,6 @@ bool LimitSampleRate(CCaptureState& state, const CRateLimitLink& link) {
         }
     }
 
-    const float fOld = state.m_fSampleRate;
-    float fRate = fOld;
     auto cap = [&fRate](int nLimit) { fRate = std::min(fRate, static_cast<float>(nLimit)); };
     const bool bSmallEdition = state.m_nDeviceType == 1;
     const bool bUsbKind1 = link.nVendorUsbKind == 1;
@@ -270,7 +268,12 @@ bool LimitSampleRate(CCaptureState& state, const CRateLimitLink& link) {
     if (std::any_of(state.m_abDigitalChannel.begin(), state.m_abDigitalChannel.end(),
                     [](BYTE b) { return b != 0; }))
         fRate = 8000.0f;
+    return fRate;
+}
 
+bool LimitSampleRate(CCaptureState& state, const CRateLimitLink& link) {
+    const float fOld = state.m_fSampleRate;
+    const float fRate = LimitedSampleRate(state, link, fOld);
     if (fRate == fOld) return false;
     state.m_fSampleRate = fRate;
     state.m_nRateCode = RateCodeForSampleRate(fRate);

@@ -109,6 +109,10 @@ struct CRateLimitLink {
 /// Highest rate of the small edition for a number of analogue channels.
 int LimitSampleRateSerial(int nAnalogueChannels, bool bHidLink);
 
+/// The rate a capture at fRate runs at once the limits of LimitSampleRate are
+/// applied (the state's channels, edition and sensor overrides, the link).
+float LimitedSampleRate(const CCaptureState& state, const CRateLimitLink& link, float fRate);
+
 /// Applies the upper rate limits of the link, the edition (m_nDeviceType), the
 /// number of active analogue channels and the sensor overrides (m_bViSensor,
 /// m_abDigitalChannel, photogates). A changed rate takes its device rate code,

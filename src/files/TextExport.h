@@ -2,7 +2,10 @@
 // The text export: the shown capture as tab-separated UTF-16 text that a
 // spreadsheet opens, with a short block of headings and one row per sample.
 #include "acquisition/CaptureState.h"
+#include "analysis/AccelerationMagnitude.h"
+#include "graph/ScreenPoints.h"
 #include "platform/BasicTypes.h"
+#include "sensors/SensorCodes.h"
 #include "sensors/SensorConversion.h"
 
 #include <QDate>
@@ -37,10 +40,51 @@ QString CaptureTimeText(int nTimeIndex);
 /// The export's bytes (byte-order mark included).
 QByteArray TextExportBytes(const CTextExportInput& input);
 
+/// The value a derived channel shows at capture-order sample i, for the
+/// channels whose values are not counts in the store: the derivatives (654,
+/// 655) take the display value the screen column of the sample shows, the
+/// fitted line (656) its value on the line at the sample's time (or, in Ch1
+/// vs Ch2, at channel 2's value), and channel 4 of the 3-axis sensor the
+/// magnitude of the chosen axes. Returns false for every other channel:
+/// its count in the store converts to its value. TView inherits the capture,
+/// sensor, display, graph and analysis state (the view, or a test's stand-in).
+template <class TView> bool DerivedChannelValue(const TView& v, int ch, int i, double& dValue) {
+    const CCaptureState& state = v;
+    const CSensorChannelState& sensors = v;
+    auto fnConverted = [&](int c, int k) {
+        return ConvertVoltsToValue(state, sensors, c, state.CaptureOrderSample(c, k) * 5.0 / 4096.0);
+    };
+    const int nCode = v.m_aChannelUnit[ch].nSensorCode;
+    if (nCode == SENSOR_FIRST_DERIVATIVE || nCode == SENSOR_SECOND_DERIVATIVE) {
+        const auto& ad = v.m_adDisplay[ch];
+        const int n = std::min<int>(static_cast<int>(ad.size()), std::max(0, v.m_nDownscaleCount));
+        if (n <= 0) return false;
+        const int nPer = DisplayValueSamples(v.m_bMedianOn != 0, v.m_nMedianStep, v.m_nMedianBlock);
+        dValue = ad[static_cast<std::size_t>(std::clamp(i / nPer, 0, n - 1))];
+        return true;
+    }
+    if (nCode == SENSOR_REGRESSION_LINE && v.m_bLinearRegression && v.m_nRegressionLineChannel == ch + 1) {
+        // The line through its first and last screen points.
+        const int n = std::min(v.m_nXPointCount, MAX_SCREEN_COLUMNS);
+        if (n < 2) return false;
+        const auto& af = v.m_afPointTime[ch];
+        const double x0 = af[0], y0 = af[1];
+        const double x1 = af[2 * (n - 1)], y1 = af[2 * (n - 1) + 1];
+        if (!(x1 != x0)) return false;
+        const double x = v.m_bXYMode ? fnConverted(1, i) : 1000.0 * i / state.m_fSampleRate;
+        dValue = y0 + (x - x0) * (y1 - y0) / (x1 - x0);
+        return true;
+    }
+    if (state.m_b3AxisSensor && ch == 3) {
+        dValue = GetAccelerationMagnitude(state.m_ab3AxisChoice, [&](int axis) { return fnConverted(axis, i); });
+        return true;
+    }
+    return false;
+}
+
 /// The export of what a view shows: its active channels, rate and time, and
-/// each sample in capture order converted to its physical value. TView
-/// inherits CCaptureState and CSensorChannelState (the view, or a test's
-/// stand-in).
+/// each sample in capture order converted to its physical value (derived
+/// channels: the values they show, DerivedChannelValue). TView as above.
 template <class TView> CTextExportInput CollectTextExport(const TView& v, const QDate& date) {
     CTextExportInput in;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
@@ -57,7 +101,9 @@ template <class TView> CTextExportInput CollectTextExport(const TView& v, const 
     in.date = date;
     const CCaptureState& state = v;
     const CSensorChannelState& sensors = v;
-    in.fnValue = [&state, &sensors](int ch, int i) {
+    in.fnValue = [&v, &state, &sensors](int ch, int i) {
+        double dValue = 0.0;
+        if (DerivedChannelValue(v, ch, i, dValue)) return dValue;
         return ConvertVoltsToValue(state, sensors, ch, state.CaptureOrderSample(ch, i) * 5.0 / 4096.0);
     };
     return in;

@@ -487,13 +487,17 @@ void CGraphPipeline::ColumnsMagnitude(long long nFirst, double dSpp, int nX, int
         if (abBySample[static_cast<std::size_t>(i)]) SampleBySample(i);
 }
 
-int CGraphPipeline::MedianDivisor() const {
+int DisplayValueSamples(bool bMedianOn, int nMedianStep, int nMedianBlock) {
     int nDivisor = 1;
-    if (m_set.m_bMedianOn)
-        nDivisor = m_gr.m_nMedianStep * 20;
-    else if (m_cap.m_nMedianBlock / 5 >= 1)
-        nDivisor = m_cap.m_nMedianBlock / 5 * 5; // five averages of whole blocks per value
+    if (bMedianOn)
+        nDivisor = nMedianStep * 20;
+    else if (nMedianBlock / 5 >= 1)
+        nDivisor = nMedianBlock / 5 * 5; // five averages of whole blocks per value
     return std::max(1, nDivisor);
+}
+
+int CGraphPipeline::MedianDivisor() const {
+    return DisplayValueSamples(m_set.m_bMedianOn != 0, m_gr.m_nMedianStep, m_cap.m_nMedianBlock);
 }
 
 double CGraphPipeline::CurrentValue(int ch, EMethod eMethod, int nCount) const {

@@ -19,6 +19,11 @@
 
 #include <functional>
 
+/// Samples per display value (m_adDisplay) of a median or derived channel,
+/// as its screen columns take them: m_nMedianStep x 20 while the decimation
+/// is on (m_bMedianOn), else the five block averages of the median of five.
+int DisplayValueSamples(bool bMedianOn, int nMedianStep, int nMedianBlock);
+
 /// What the pipeline asks of the view.
 class IGraphPipelineSink {
 public:

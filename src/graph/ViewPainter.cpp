@@ -85,7 +85,7 @@ QImage& CViewPainter::Frame(const QSize& sizeClient, qreal dDevicePixelRatio) {
 }
 
 void CViewPainter::LayoutLabels(float sx, float sy) {
-    for (int i : {4, 5, 6, 7, 9, 10, 11, 12, 1, 2, 3, 8})
+    for (int i : {9, 10, 11, 12, 1, 2, 3, 8})
         m_gr.m_aLabel[static_cast<std::size_t>(i)].ScaleFont(sx);
     int nActive = 0;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
@@ -95,8 +95,11 @@ void CViewPainter::LayoutLabels(float sx, float sy) {
     int y = Scaled(40, sy);
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         CGraphLabel& label = m_gr.m_aLabel[LABEL_CHANNEL_TITLE + ch];
+        // The font follows the row it is given on this very paint: a label
+        // that was big while the capture ran is back to the small font in
+        // the first paint after the stop.
         label.m_bBigFont = bBig && m_cap.m_abChannelOn[ch] ? 1 : 0;
-        if (label.m_bBigFont) label.ScaleFont(sx);
+        label.ScaleFont(sx);
         label.m_rect = CRect(Scaled(100, sx), y, Scaled(100, sx) + Scaled(2400, sx), y + nRow);
         if (m_cap.m_abChannelOn[ch]) y += nRow;
     }

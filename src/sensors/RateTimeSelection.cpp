@@ -177,7 +177,11 @@ bool CRateTimeSelection::ReadSelection() {
     }
     const long long nSeconds = std::min<long long>(SecondsOfTimeText(m_strTimeText), 0x7fffffff);
     // Counted in 64 bits: 24000 samples/s for two days does not fit an int.
-    const long long nSamples = SamplesForRateAndTime(fRate, nSeconds);
+    // The store must hold what the capture takes at the rate it runs at: a
+    // rate above what the interface gives one channel is captured at that
+    // interface's limit.
+    const float fCaptureRate = m_context.fnCaptureRate ? m_context.fnCaptureRate(fRate) : fRate;
+    const long long nSamples = SamplesForRateAndTime(fCaptureRate, nSeconds);
     if (nSamples > m_context.nStoreCapacity) {
         Notifier().ShowMessage(TooManySamplesText(nSamples, m_context.nStoreCapacity), ENotifyIcon::Warning);
         return false;

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 /// The capture settings the page starts from and, after OK, gives back.
 struct CRateTimeSettings {
@@ -38,6 +39,9 @@ struct CRateTimeContext {
     int nChannelCombo = -1;
     /// Samples per channel the store holds.
     int nStoreCapacity = CSampleStore::DEFAULT_CAPACITY;
+    /// The rate a capture at the picked rate runs at (the interface's and the
+    /// sensors' limits); the store is checked against that. None: the picked rate.
+    std::function<float(float fPicked)> fnCaptureRate;
 };
 
 /// The context of a view: the median counts only on channels that are on.
@@ -91,8 +95,9 @@ public:
     bool IsMicMode() const { return m_context.bMicMode; }
 
     /// Reads rate code, rate, seconds and samples from the chosen texts. A
-    /// capture longer than the store holds is refused with the store's
-    /// message; the page then stays open. Returns whether it was taken.
+    /// capture longer than the store holds, at the rate it will run at, is
+    /// refused with the store's message; the page then stays open. Returns
+    /// whether it was taken.
     bool ReadSelection();
 
     /// The results for the caller (after ReadSelection).

@@ -188,6 +188,8 @@ public:
     void ApplyCaptureSettings();
     /// Applies the upper rate limits of the link in use; returns whether the rate changed.
     bool LimitSampleRate();
+    /// The rate a capture at fPicked samples/s runs at under those limits.
+    float LimitedSampleRate(float fPicked) const;
 
     // IFrameLinks
     int WriteRfcomm(const BYTE* pData, std::size_t nLength) override;
@@ -787,6 +789,8 @@ public:
     /// The analyses a loaded file records as shown (regression,
     /// differentiation, own data). Nothing to re-run until they exist.
     void RerunAnalysesAfterLoad();
+    /// Fits the regression a loaded file shows, on the file's channel.
+    void RerunLoadedRegression();
     /// Axis values of the measurement points and box edges before a save.
     void PrepareMeasureValuesForSave();
     /// The graph labels a capture file carries: the measurement read-out and
@@ -811,6 +815,10 @@ public:
     /// A file was loaded before the plot was laid out: the measurement
     /// points are placed at the next paint.
     bool m_bLoadedMeasurePending = false;
+    /// A loaded file's regression waits for the plot's screen columns: it is
+    /// fitted right after the paint that lays the plot out. Cleared with the
+    /// capture buffers (a capture, Clear, another load).
+    bool m_bLoadedRegressionPending = false;
 
 private:
     void InitFileCommands();

@@ -445,7 +445,14 @@ void CHostView::OnLinearRegression() {
         const CRegressionChannelPlan plan = RegressionChannelPlan(w);
         if (!plan.bValid) return;
         nLine = plan.nLineChannel - 1;
-        out = RunRegressionTime(*this, Pairs(m_afPointTime[w - 1]), reg, m_nXPointCount, dXSpan,
+        // Only the columns that hold captured samples are fitted: past the
+        // end of a capture stopped before its time the columns hold nothing
+        // of it. The line itself spans the whole plot.
+        CPointRegion regData = reg;
+        const int nDataColumns = std::clamp(m_anPointCount[w - 1] / 2, 0, std::max(0, m_nXPointCount));
+        regData.nEnd = std::min(reg.nEnd, nDataColumns);
+        regData.nStart = std::min(reg.nStart, regData.nEnd);
+        out = RunRegressionTime(*this, Pairs(m_afPointTime[w - 1]), regData, m_nXPointCount, dXSpan,
                                 OutPairs(m_afPointTime[nLine]));
         if (!out.bOk) {
             Notifier().ShowMessage(out.strMessage, ENotifyIcon::Error);

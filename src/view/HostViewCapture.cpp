@@ -456,12 +456,20 @@ void CHostView::ApplyCaptureSettings() {
     ::ApplyCaptureSettings(*this, *m_pCaptureSettingsView);
 }
 
-bool CHostView::LimitSampleRate() {
+namespace {
+CRateLimitLink RateLimitLinkOf(const CHostView& v) {
     CRateLimitLink link;
-    link.bHidLink = m_bLinkOpen && m_link.LinkMode() == CDeviceLink::LINK_MODE_HID;
-    if (!m_bLinkOpen && !m_bRfcommLink && !m_pUsbPort->m_bNotConnected)
-        link.nVendorUsbKind = m_pUsbPort->m_nDeviceKind;
-    return ::LimitSampleRate(*this, link);
+    link.bHidLink = v.m_bLinkOpen && v.m_link.LinkMode() == CDeviceLink::LINK_MODE_HID;
+    if (!v.m_bLinkOpen && !v.m_bRfcommLink && !v.m_pUsbPort->m_bNotConnected)
+        link.nVendorUsbKind = v.m_pUsbPort->m_nDeviceKind;
+    return link;
+}
+} // namespace
+
+bool CHostView::LimitSampleRate() { return ::LimitSampleRate(*this, RateLimitLinkOf(*this)); }
+
+float CHostView::LimitedSampleRate(float fPicked) const {
+    return ::LimitedSampleRate(*this, RateLimitLinkOf(*this), fPicked);
 }
 
 // --- Links for the frame sender ------------------------------------------------------

@@ -81,8 +81,9 @@ void CHostView::InitViewCommands() {
         return CAnnoteDlg::Run(this, s, bEdit, pbDelete);
     };
     m_fnRateTimeDialog = [this](CRateTimeChoice& choice) {
-        const CRateTimeContext context = MakeRateTimeContext(
+        CRateTimeContext context = MakeRateTimeContext(
             m_bMicMode != 0, ActiveChannels(*this), m_abMedian, m_nChannelCombo, m_aSampleStore.Capacity());
+        context.fnCaptureRate = [this](float fPicked) { return LimitedSampleRate(fPicked); };
         return CChnSelProp::Run(choice, context, this);
     };
     m_fnMarkPointDialog = [this](const CMarkPointRange& range, double& dValue, int& nAxis) {
@@ -365,10 +366,11 @@ void CHostView::OnDurationSamplingRate() {
         update();
         return;
     }
-    // The page refuses captures longer than the store; should one still come
-    // through, the store refuses it again and nothing changes.
+    // The page refuses captures longer than the store at the rate they will
+    // run at; should one still come through, the store refuses it again and
+    // nothing changes.
     if (m_fnRateTimeDialog && m_fnRateTimeDialog(choice) &&
-        SetTotalSamples(SamplesForRateAndTime(choice.fRate, choice.nDuration))) {
+        SetTotalSamples(SamplesForRateAndTime(LimitedSampleRate(choice.fRate), choice.nDuration))) {
         if (m_bXYMode) OnChnVsTime();
         m_fSampleRate = choice.fRate;
         m_nRateCode = choice.nRateCode;

@@ -394,16 +394,25 @@ void CHostView::ShowLoadedMode() {
     SetupMeters();
 }
 
+void CHostView::RerunLoadedRegression() {
+    // In Ch1-vs-Ch2 mode after leaving and re-entering the mode, so its
+    // points are rebuilt.
+    if (m_bXYMode) {
+        OnChnVsTime();
+        OnChn1VsChn2();
+    }
+    OnLinearRegression();
+}
+
 void CHostView::RerunAnalysesAfterLoad() {
-    // A regression the file shows is fitted again on the file's channel (in
-    // Ch1-vs-Ch2 mode after leaving and re-entering the mode, so its points
-    // are rebuilt).
+    // A regression the file shows is fitted again on the file's channel. The
+    // fit needs the plot's screen columns: a file opened before the first
+    // paint (from the command line) is fitted once that paint has laid them out.
     if (m_bRegressionFromFile) {
-        if (m_bXYMode) {
-            OnChnVsTime();
-            OnChn1VsChn2();
-        }
-        OnLinearRegression();
+        if (m_nXPointCount > 0 && m_rcPlot.Height() > 0)
+            RerunLoadedRegression();
+        else
+            m_bLoadedRegressionPending = true;
         return;
     }
     // Otherwise the derivatives it shows are computed again, with the

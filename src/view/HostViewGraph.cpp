@@ -241,6 +241,14 @@ void CHostView::OnPaintLayoutReady() {
     }
     // A file loaded before the first paint places its measurement points now.
     if (m_bLoadedMeasurePending) PlaceLoadedMeasurePoints();
+    // ... and fits its regression right after this paint (it changes the
+    // channels and may have to tell the user something, which no paint may).
+    if (m_bLoadedRegressionPending)
+        PostToGui([this] {
+            if (!m_bLoadedRegressionPending) return;
+            m_bLoadedRegressionPending = false;
+            if (m_bRegressionFromFile) RerunLoadedRegression();
+        });
 }
 
 void CHostView::RenderView(QPainter& painter, const QSize& sizeClient, const QSize& sizeScreen) {

@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -324,3 +326,53 @@ INSTANTIATE_TEST_SUITE_P(ReplugDelays, ShortUnplug, ::testing::Values(0.05, 0.1,
                          [](const ::testing::TestParamInfo<double>& info) {
                              return "After" + std::to_string(static_cast<int>(info.param * 1000)) + "ms";
                          });
+
+// --- The channel legend after the capture ------------------------------------------------
+
+namespace {
+
+/// The view painted on a 1920 x 1080 screen.
+QImage Paint(CHostView& v) {
+    QImage image(v.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    v.RenderView(painter, image.size(), QSize(1920, 1080));
+    return image;
+}
+
+} // namespace
+
+TEST_F(CaptureEmulator, TheLegendIsBackInItsOwnFontInTheFirstPaintAfterTheCaptureEnds) {
+    // The stops a user meets: Stop, and the interface unplugged.
+    for (const bool bUnplug : {false, true}) {
+        SCOPED_TRACE(bUnplug ? "unplugged" : "Stop");
+        m_pView.reset();
+        m_pEmulator.reset();
+        ASSERT_NO_FATAL_FAILURE(Start({1}, 50, {"--replug-after", "5"}));
+        m_pView->resize(1366, 700);
+        ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
+        ASSERT_NO_FATAL_FAILURE(StartCapture());
+        ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 40; }));
+        // While it runs, the one channel's read-out is large, in a large row.
+        const CGraphLabel& label = m_pView->m_aLabel[LABEL_CHANNEL_TITLE];
+        Paint(*m_pView);
+        Paint(*m_pView);
+        ASSERT_EQ(label.m_bBigFont, 1);
+        const int nBigRow = label.m_rect.Height();
+
+        if (bUnplug)
+            m_pEmulator->Unplug();
+        else
+            m_pView->ToggleCapture();
+        ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }));
+        const QImage imgFirst = Paint(*m_pView);
+        // The title's row is the small one again, and so is its font.
+        EXPECT_EQ(label.m_bBigFont, 0);
+        EXPECT_LT(label.m_rect.Height(), nBigRow);
+        EXPECT_LE(label.m_font.GetLogFont().lfHeight, label.m_rect.Height());
+        // The first paint after the stop shows the legend as every later paint does.
+        const CRect rc = label.m_rect;
+        const QRect rcLegend(rc.left, rc.top, std::min(rc.Width(), 500), 2 * nBigRow);
+        const QImage imgLater = Paint(*m_pView);
+        EXPECT_TRUE(imgFirst.copy(rcLegend) == imgLater.copy(rcLegend));
+    }
+}

@@ -10,6 +10,7 @@
 #include "view/CommandIds.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -473,5 +474,152 @@ TEST_F(CAnalysisViewFixture, TheChannelOneVersusTwoDerivativeKeepsTheZoomAndTheO
     for (int i = 0; i < n; i += 7) {
         EXPECT_GE(view.m_adDisplay[2][i], view.m_adYMin[2] - 1e-9) << i;
         EXPECT_LE(view.m_adDisplay[2][i], view.m_adYMax[2] + 1e-9) << i;
+    }
+}
+
+// --- A capture stopped before its time ------------------------------------------------
+
+TEST_F(CAnalysisViewFixture, RegressionWithoutABoxFitsOnlyTheCapturedPartOfAnEarlyStoppedCapture) {
+    // A whole 10 s capture was shown before; this one, a ramp of 0.5 V/s,
+    // stopped after 4 s on the same 10 s axis. The columns past 4 s hold
+    // nothing of it.
+    Capture(SineCount);
+    for (int i = 0; i < 4000; ++i)
+        view.m_aSampleStore.SetSample(0, i, i * 0.0005 * 4096.0 / 5.0);
+    view.m_nSampleCount = 4000;
+    view.m_pipeline.InvalidateStore();
+    view.RebuildGraph();
+    Render();
+    Choose(ANALYSIS_LINEAR_REGRESSION);
+
+    EXPECT_TRUE(notifier.Texts().empty());
+    ASSERT_EQ(view.m_bLinearRegression, 1);
+    const CGraphLabel& label = view.m_aLabel[LABEL_ANALYSIS];
+    EXPECT_TRUE(label.m_strText.startsWith(QStringLiteral("  y = 0.500 x + 0.0"))) << label.m_strText.toStdString();
+    EXPECT_TRUE(label.m_strText.contains(QRegularExpression(QString::fromUtf8("\n  R\u00B2 = (1\\.0000|0\\.9999)"))))
+        << label.m_strText.toStdString();
+    // The line still spans the plot: at 8 s it reads 4 V.
+    const int j = 8 * view.m_nXPointCount / 10;
+    EXPECT_NEAR(view.m_afPointTime[1][2 * j + 1], 4.0, 0.02);
+}
+
+// --- The text export of derived channels ------------------------------------------------
+
+namespace {
+
+/// The rows of a text export: per data row its time and the value of the
+/// column headed strUnit.
+std::vector<std::pair<double, double>> ExportColumn(const QString& strPath, const QString& strUnit) {
+    QFile file(strPath);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString strText =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QStringList lines = strText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    int nHeading = -1, nColumn = -1;
+    for (int k = 0; k < lines.size() && nHeading < 0; ++k) {
+        if (!lines[k].startsWith(QStringLiteral("Date\t"))) continue;
+        nHeading = k;
+        nColumn = static_cast<int>(lines[k].split(QLatin1Char('\t')).indexOf(strUnit));
+    }
+    EXPECT_GE(nColumn, 2) << strUnit.toStdString();
+    std::vector<std::pair<double, double>> rows;
+    if (nHeading < 0 || nColumn < 2) return rows;
+    for (int k = nHeading + 1; k < lines.size(); ++k) {
+        const QStringList fields = lines[k].split(QLatin1Char('\t'));
+        rows.emplace_back(fields.value(1).toDouble(), fields.value(nColumn).toDouble());
+    }
+    return rows;
+}
+
+/// The value of the row at time t (s).
+double RowAt(const std::vector<std::pair<double, double>>& rows, double t) {
+    for (const auto& [dTime, dValue] : rows)
+        if (std::fabs(dTime - t) < 1e-4) return dValue;
+    ADD_FAILURE() << "no row at " << t << " s";
+    return std::nan("");
+}
+
+// 0.04 V/s² x t²: 0.08 t V/s, 0.08 V/s².
+double Parabola(int i) {
+    const double t = i / 1000.0;
+    return 0.04 * t * t * 4096.0 / 5.0;
+}
+
+} // namespace
+
+TEST_F(CAnalysisViewFixture, TheTextExportWritesTheDerivativesAsTheyAreShown) {
+    Capture(Parabola);
+    view.m_aChannelUnit[1].nDecimals = 3;
+    view.m_aChannelUnit[2].nDecimals = 3;
+    const QString strPath = m_install.Path() + QStringLiteral("/derivative.csv");
+    view.m_fnAskSaveFileName = [&](const QString&, int& nType) {
+        nType = 1;
+        return strPath;
+    };
+    Choose(ANALYSIS_DIFFERENTIATION);
+    ASSERT_EQ(view.m_aChannelUnit[1].nSensorCode, SENSOR_FIRST_DERIVATIVE);
+    view.OnFileSaveAs();
+    // One display value per 20 samples (1000 samples/s, median blocks of 4):
+    // a row holds the value the screen column of its sample shows.
+    const std::size_t nPer = 20;
+    auto rows = ExportColumn(strPath, QStringLiteral("V /s"));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(SAMPLES));
+    for (double t : {1.0, 3.0, 5.0, 7.0, 9.0}) {
+        SCOPED_TRACE(t);
+        // 0.08 t V/s, within the steps of the counts.
+        EXPECT_NEAR(RowAt(rows, t), 0.08 * t, 0.012);
+        EXPECT_NEAR(RowAt(rows, t), view.m_adDisplay[1][static_cast<std::size_t>(t * 1000) / nPer], 0.0006);
+        EXPECT_NEAR(RowAt(rows, t + 0.019), view.m_adDisplay[1][static_cast<std::size_t>(t * 1000) / nPer], 0.0006);
+    }
+
+    Choose(ANALYSIS_DIFFERENTIATION);
+    ASSERT_EQ(view.m_aChannelUnit[2].nSensorCode, SENSOR_SECOND_DERIVATIVE);
+    QFile::remove(strPath);
+    view.OnFileSaveAs();
+    rows = ExportColumn(strPath, QString::fromUtf8("V /s\u00B2"));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(SAMPLES));
+    double dMean = 0.0;
+    for (std::size_t i = 1000; i < 9000; ++i) {
+        EXPECT_NEAR(rows[i].second, view.m_adDisplay[2][i / nPer], 0.0006) << i;
+        dMean += rows[i].second / 8000.0;
+    }
+    // 0.08 V/s² on average (the steps of the counts make single values wander).
+    EXPECT_NEAR(dMean, 0.08, 0.01);
+}
+
+TEST_F(CAnalysisViewFixture, TheTextExportWritesTheFittedLineAsItIsShown) {
+    Capture(RampThenFlat);
+    view.m_aChannelUnit[1].nDecimals = 2;
+    const CRect rc = view.m_rcPlot;
+    const int w = rc.right - rc.left;
+    view.m_bBoxSelect = {0, 1};
+    view.m_anBoxSelect = {rc.left + w / 10, rc.left + 4 * w / 10};
+    Choose(ANALYSIS_LINEAR_REGRESSION);
+    ASSERT_EQ(view.m_nRegressionLineChannel, 2);
+    const QString strPath = m_install.Path() + QStringLiteral("/line.csv");
+    view.m_fnAskSaveFileName = [&](const QString&, int& nType) {
+        nType = 1;
+        return strPath;
+    };
+    view.OnFileSaveAs();
+    // Both columns are headed "V": the line is the second one.
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString strText =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QStringList lines = strText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const int nHeading = static_cast<int>(lines.indexOf(QStringLiteral("Date\tTime (s)\tV\tV")));
+    ASSERT_GE(nHeading, 0) << strText.left(300).toStdString();
+    for (int k = nHeading + 1; k < lines.size(); k += 250) {
+        const QStringList fields = lines[k].split(QLatin1Char('\t'));
+        ASSERT_EQ(fields.size(), 4);
+        const double t = fields[1].toDouble();
+        SCOPED_TRACE(t);
+        // The signal, then the line of 0.5 V/s through 0, past the ramp too.
+        EXPECT_NEAR(fields[2].toDouble(), std::min(t, 5.0) * 0.5, 0.006);
+        EXPECT_NEAR(fields[3].toDouble(), 0.5 * t, 0.006);
     }
 }

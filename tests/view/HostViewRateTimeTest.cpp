@@ -183,3 +183,30 @@ TEST_F(CRateTimeFixture, ThePageRefusesMoreThanTheStoreHoldsAndStaysOpen) {
     EXPECT_EQ(view.m_nTotalSamples.load(), 9600000);
     EXPECT_EQ(view.m_nSamplesPerTick.load(), 3200);
 }
+
+TEST_F(CRateTimeFixture, TheStoreIsCheckedAtTheRateTheCaptureRunsAt) {
+    // One analogue channel runs at 16000 samples/s at most: "32000 Samples/s"
+    // for "10 Mins" takes 9,600,000 samples, which the store holds.
+    RunCommand([this](CChnSelProp* pDlg) {
+        ASSERT_NE(pDlg, nullptr);
+        Key(pDlg->RateCombo(), Qt::Key_End);
+        EXPECT_EQ(pDlg->RateCombo()->currentText(), "32000 Samples/s");
+        // "15 Mins" would take 14,400,000 at that rate: refused with that count.
+        Key(pDlg->TimeCombo(), Qt::Key_Down, 8);
+        EXPECT_EQ(pDlg->TimeCombo()->currentText(), "15 Mins");
+        Click(pDlg->OkButton());
+        ASSERT_EQ(notifier.Texts().size(), 1u);
+        EXPECT_EQ(notifier.Texts()[0], Msg::TooManySamples.arg("14,400,000", "12,000,000"));
+        EXPECT_TRUE(pDlg->isVisible());
+        Key(pDlg->TimeCombo(), Qt::Key_Up);
+        EXPECT_EQ(pDlg->TimeCombo()->currentText(), "10 Mins");
+        Click(pDlg->OkButton());
+        EXPECT_FALSE(pDlg->isVisible());
+    });
+    EXPECT_EQ(notifier.Texts().size(), 1u);
+    EXPECT_EQ(view.m_nRateCode, 16000);
+    EXPECT_FLOAT_EQ(view.m_fSampleRate, 16000.0f);
+    EXPECT_EQ(view.m_nDuration, 600);
+    EXPECT_EQ(view.m_nTotalSamples.load(), 9600000);
+    EXPECT_EQ(view.m_nSamplesPerTick.load(), 3200);
+}

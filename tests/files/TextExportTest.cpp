@@ -5,6 +5,7 @@
 #include "FileTestView.h"
 #include "TestSupport.h"
 #include "files/FileMessages.h"
+#include "sensors/SensorCodes.h"
 
 #include <QFile>
 #include <QStringList>
@@ -228,4 +229,35 @@ TEST(TextExport, OwnDataGiveTheTableRowsWithoutTheStoresPlaceholder) {
     EXPECT_EQ(lines[7], "7-3-2024\t0.001000\t12.5");
     EXPECT_EQ(lines[8], "7-3-2024\t0.002000\t-3.3");
     EXPECT_EQ(lines[9], "7-3-2024\t0.003000\t7.0");
+}
+
+TEST(TextExport, TheThreeAxisMagnitudeIsWrittenAsTheScreenShowsIt) {
+    auto pView = std::make_unique<CFileTestView>(4096);
+    CFileTestView& v = *pView;
+    // Axes X, Y and Z of the 3-axis sensor on channels 1 to 3, their
+    // magnitude on channel 4 (nothing of it in the store).
+    v.m_b3AxisSensor = 1;
+    v.m_ab3AxisChoice = {1, 1, 1, 0};
+    const int anCode[] = {SENSOR_ACCEL_X, SENSOR_ACCEL_Y, SENSOR_ACCEL_Z, SENSOR_3AXIS_MAGNITUDE};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        v.m_abChannelOn[ch] = 1;
+        v.m_aChannelUnit[ch].nSensorCode = static_cast<WORD>(anCode[ch]);
+        v.m_aChannelUnit[ch].fMin = ch == 3 ? 0.0f : -6.0f;
+        v.m_aChannelUnit[ch].fMax = ch == 3 ? 11.0f : 6.0f;
+        v.m_aChannelUnit[ch].nDecimals = 2;
+        v.m_aChannelUnit[ch].strUnit = QStringLiteral("g");
+    }
+    v.m_fSampleRate = 100.0f;
+    v.m_nRateCode = 100;
+    v.m_nSampleCount = 3;
+    v.m_bStoreFromZero = 1;
+    // Counts 2062, 2268 and 2886 are 2, 3 and 6 g: a magnitude of 7 g.
+    for (int e = 0; e < 3; ++e) {
+        v.m_aSampleStore.SetSample(0, e, 2062.0);
+        v.m_aSampleStore.SetSample(1, e, 2268.0);
+        v.m_aSampleStore.SetSample(2, e, 2886.0);
+    }
+    const QStringList lines = ExportLines(TextExportBytes(CollectTextExport(v, QDate(2024, 3, 7))));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.last(), "7-3-2024\t0.020000\t2.00\t3.00\t6.00\t7.00");
 }

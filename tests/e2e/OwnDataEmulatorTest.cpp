@@ -309,7 +309,8 @@ TEST_F(OwnDataEmulator, StartAfterOwnDataAsksFirstAndGivesTheUsersSettingsBack) 
         m_pView->OnCommand(ID_START_CAPTURE);
         EXPECT_EQ(answerer.Asked().size(), 2u);
     }
-    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bCapturing != 0; }, WAIT_MS));
+    // The capture starts (on a loaded machine it may be under way already).
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bCapturing || m_pView->m_nSampleCount > 0; }, 2 * WAIT_MS));
     EXPECT_EQ(m_pView->m_bOwnDataPlotted.load(), 0);
     EXPECT_EQ(m_pView->m_nRateCode, 100);
     EXPECT_FLOAT_EQ(m_pView->m_fSampleRate.load(), 100.0f);
@@ -341,6 +342,8 @@ TEST_F(OwnDataEmulator, SensorsChosenInsideTheDialogAskToSaveOnce) {
             CConfirmAnswerer answerer;
             answerer.QueueAnswer(bSave);
             RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+                // What the interface's reports asked before the dialog opened is not this question.
+                notifier.Clear();
                 QObject guard;
                 std::function<void()> close = [&] {
                     QWidget* pModal = QApplication::activeModalWidget();

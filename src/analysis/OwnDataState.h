@@ -5,7 +5,19 @@
 #include "platform/BasicTypes.h"
 
 #include <array>
+#include <optional>
 #include <utility>
+
+/// The capture settings the user had before own data were plotted (plotting
+/// sets its own rate and length); leaving own data gives them back.
+struct COwnDataKeptCapture {
+    float fSampleRate = 0.0f;
+    int nRateCode = 0;
+    BYTE nDeviceRateCode = 0;
+    int nDuration = 0;
+    BYTE nTimeIndex = 0;
+    int bAutoStop = 0;
+};
 
 struct COwnDataState {
     static constexpr int READING_STEP_MS = 5;
@@ -13,8 +25,15 @@ struct COwnDataState {
     static constexpr int READING_SETTLE_MS = 100;
 
     BYTE m_bOwnDataDlgRunning = 0;
-    /// An unsaved capture was on screen when the dialog opened: OK asks before replacing it.
+    /// An unsaved capture was on screen when the dialog opened: whatever
+    /// would replace it (OK, Cancel's save, a reading) asks first, once.
     bool m_bUnsavedBeforeOwnData = false;
+    /// The store holds only the dialog's own readings (their captures are
+    /// not data the user is asked about).
+    bool m_bStoreHoldsOwnReadings = false;
+    /// Kept from the first plot until own data are left (a capture starts),
+    /// a file is opened or the user chooses another rate and time.
+    std::optional<COwnDataKeptCapture> m_keptCapture;
     /// The table is being plotted: applying the defaults leaves its rows alone.
     bool m_bPlottingOwnData = false;
     /// A reading is under way.

@@ -13,8 +13,11 @@
 #include <vector>
 
 constexpr int OWN_DATA_COLUMNS = 8;
-/// Rows a table holds: as many as a capture file's own-data section carries.
-constexpr int OWN_DATA_MAX_ROWS = 499;
+/// Rows a table holds: the one limit of the dialog, the plot and the capture
+/// file. A file's own-data section carries N = rows + 1 values per channel
+/// (the store's sample count) at positions 1 .. N of a 500-value array, so
+/// 498 rows is the most that can be saved and opened again.
+constexpr int OWN_DATA_MAX_ROWS = 498;
 
 struct COwnDataColumn {
     QString strName;

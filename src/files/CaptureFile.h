@@ -3,6 +3,7 @@
 // read into and written from a CCaptureFileData. Reading is a pure step: the
 // whole file is read and checked into the data object, and nothing of the
 // view changes until the caller applies it (CaptureFileApply.h).
+#include "analysis/OwnDataTable.h"
 #include "files/CaptureFileState.h"
 #include "platform/BasicTypes.h"
 
@@ -27,8 +28,11 @@ constexpr int MAX_RATE_CODE = 60003;
 constexpr int MAX_DURATION_SECONDS = 172800;
 /// Unit texts keep at most this many characters.
 constexpr int UNIT_CHARS = 9;
-/// Own-data rows a file may carry (positions 1 .. N of the 500-value arrays).
-constexpr int MAX_OWN_DATA_ROWS = CCaptureFileState::OWN_DATA_ROWS - 1;
+/// Own-data values per channel a file may carry: the table's rows and the
+/// sample after them (N = rows + 1), at positions 1 .. N of the 500-value arrays.
+constexpr int MAX_OWN_DATA_ROWS = OWN_DATA_MAX_ROWS + 1;
+static_assert(MAX_OWN_DATA_ROWS < CCaptureFileState::OWN_DATA_ROWS,
+              "a full own-data table must fit the file's own-data arrays");
 /// The magic every file is written with.
 inline constexpr char MAGIC[] = "VKRBF4";
 /// Sensor codes whose store holds the value itself; the file keeps value x 5000.

@@ -912,6 +912,11 @@ public:
     void RunOwnDataDialog(bool bFromTools);
     /// Writes the table into the store and shows it (bSave: then Save As).
     void PlotOwnData(bool bSave);
+    /// Asks before the dialog replaces a capture that was on screen unsaved
+    /// when it opened; true when it may go.
+    bool MayReplaceUnsavedData();
+    /// Gives back the rate, time and stop mode kept when own data were plotted.
+    void RestoreCaptureAfterOwnData();
     /// The table from the view's channels and own-data values (after a load).
     void RestoreOwnDataTable(bool bWithRows);
     /// The same before the dialog is shown again.

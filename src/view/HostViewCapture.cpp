@@ -8,6 +8,7 @@
 #include "platform/Notifier.h"
 #include "resources/StringTable.h"
 #include "view/CommandIds.h"
+#include "view/ViewModes.h"
 
 #include <ctime>
 
@@ -100,6 +101,14 @@ void CHostView::OnStartStopCapture() {
         WhenTransferIdle([this] { OnStartStopCapture(); });
         return;
     }
+    // Own data not yet saved are offered for saving first, as Clear does:
+    // Yes runs Save As and starts nothing.
+    if (m_bOwnDataPlotted && !m_bDataSaved && !m_bCapturing && !IsCaptureChanging() &&
+        Confirm(ViewModes::IDD_DNS_SAVED)) {
+        update();
+        OnCommand(ID_FILE_SAVE_AS);
+        return;
+    }
     if (m_bOwnDataPlotted) m_bOwnDataPlotted = 0;
     if (m_bTableMode) {
         // The photogate speed table goes back to the graph; the other tables
@@ -115,6 +124,7 @@ void CHostView::OnStartStopCapture() {
     const bool bWasRunning = m_bCapturing != 0;
     if (m_bMicMode) {
         // The sound card is the input: no interface is needed or asked.
+        if (!bWasRunning) RestoreCaptureAfterOwnData();
         ToggleCapture();
     } else if (m_bDisconnected) {
         ConnectDevice();
@@ -126,6 +136,7 @@ void CHostView::OnStartStopCapture() {
             m_clrBatteryLabel = 0;
             m_readerThread.Resume();
             m_bReaderSuspended = 0;
+            if (!bWasRunning) RestoreCaptureAfterOwnData();
             ToggleCapture();
         }
     } else {
@@ -134,6 +145,8 @@ void CHostView::OnStartStopCapture() {
             // A new capture replaces the data the analyses were made of.
             ResetAnalysesForCapture();
             HandleSensorChange(1);
+            // Leaving own data: the user's rate, time and stop mode again.
+            RestoreCaptureAfterOwnData();
             // A sensor's set-up (the drop counter's calibration) may have run
             // a capture of its own: this start follows once it has stopped.
             if (m_bCapturing || IsCaptureChanging()) {
@@ -279,6 +292,8 @@ void CHostView::PrepareStoreForCapture() {
     m_bStoreFromZero = 1;
     m_abToolEnabled = {0, 0, 0};
     m_bDataSaved = 0;
+    // The own-data dialog's readings are its own, not a capture of the user's.
+    m_bStoreHoldsOwnReadings = m_bOwnReadingRunning;
     m_captureStep.PrepareCapture();
 }
 

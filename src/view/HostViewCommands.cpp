@@ -378,6 +378,10 @@ void CHostView::OnDurationSamplingRate() {
         m_nDeviceRateCode = static_cast<BYTE>(choice.nDeviceRateCode);
         m_nTimeIndex = static_cast<BYTE>(choice.nTimeIndex);
         m_bAutoStop = choice.bAutoStop;
+        // A choice made while own data are shown is the one their end gives back.
+        if (m_keptCapture)
+            m_keptCapture = COwnDataKeptCapture{choice.fRate,    choice.nRateCode,  m_nDeviceRateCode,
+                                                choice.nDuration, m_nTimeIndex, choice.bAutoStop};
         LimitSampleRate();
         if (!m_bDisconnected) m_sender.SendSetupFrame();
         m_bTimeChanged = 1;

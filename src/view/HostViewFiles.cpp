@@ -254,6 +254,8 @@ bool CHostView::LoadCaptureFile() {
     m_nGraphMeter = 1;
     m_bIntegration = 0;
     m_bOwnDataPlotted = 0;
+    // The file brings its own rate and time: the settings kept for own data go.
+    m_keptCapture.reset();
     CursorLabel().m_bVisible = 0;
     CursorLabel().m_strText.clear();
     m_bLoadedMeasurePending = false;
@@ -537,7 +539,9 @@ bool CHostView::WriteCaptureFile() {
         Notifier().ShowMessage(strError, ENotifyIcon::Error);
         return false;
     }
-    if (source.Saturated() > 0)
+    // Own data are read back from their own section, whole: the 16-bit
+    // blocks change none of their values.
+    if (source.Saturated() > 0 && !data.ownData)
         Notifier().ShowMessage(FileMsg::Saturated.arg(m_strCurrentFile).arg(source.Saturated()),
                                ENotifyIcon::Warning);
     return true;

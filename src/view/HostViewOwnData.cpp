@@ -4,6 +4,7 @@
 #include "view/HostView.h"
 
 #include "analysis/ui/InputMyOwnData.h"
+#include "acquisition/RateTables.h"
 #include "platform/Notifier.h"
 #include "sensors/SensorChannels.h"
 
@@ -17,17 +18,11 @@ public:
     explicit COwnDataHost(CHostView& view) : m_view(view) {}
     void TakeOwnDataReading() override { m_view.TakeOwnDataReading(); }
     void SelectOwnDataSensors() override { m_view.SelectOwnDataSensors(); }
-    bool MayReplaceShownData() override {
-        // A capture on screen that is not saved is never replaced unasked.
-        // The dialog's own readings are not what is asked about: only a
-        // capture that was on screen, unsaved, when the dialog opened.
-        if (!m_view.m_bUnsavedBeforeOwnData) return true;
-        return Notifier().Ask(
-                   QStringLiteral(
-                       "The data on the screen have not been saved.\nReplace them with the table?"),
-                   ENotifyButtons::YesNo, ENotifyIcon::Question) == ENotifyAnswer::Yes;
-    }
+    bool MayReplaceShownData() override { return m_view.MayReplaceUnsavedData(); }
     bool PlotAndSaveOwnData() override {
+        // The plot replaces the capture before Save As asks for a name: an
+        // unsaved capture goes only when the user says so.
+        if (!m_view.MayReplaceUnsavedData()) return false;
         m_view.PlotOwnData(true);
         return m_view.m_bLastSaveDone != 0;
     }
@@ -86,7 +81,8 @@ void CHostView::RunOwnDataDialog(bool bFromTools) {
     }
     // The table shows what is plotted, as it was plotted.
     if (m_bOwnDataPlotted) SyncOwnDataTable(true);
-    m_bUnsavedBeforeOwnData = !m_bDataSaved && !m_bOwnDataPlotted && m_nSampleCount > 0;
+    m_bUnsavedBeforeOwnData =
+        !m_bDataSaved && !m_bOwnDataPlotted && m_nSampleCount > 0 && !m_bStoreHoldsOwnReadings;
     m_bOwnDataDlgRunning = 1;
     const bool bOk = OwnDataDialog()->exec() == QDialog::Accepted;
     m_bOwnDataDlgRunning = 0;
@@ -106,6 +102,19 @@ void CHostView::RunOwnDataDialog(bool bFromTools) {
     update();
 }
 
+bool CHostView::MayReplaceUnsavedData() {
+    // A capture on screen that is not saved is never replaced unasked. The
+    // dialog's own readings are not what is asked about: only a capture that
+    // was on screen, unsaved, when the dialog opened. Once the user has said
+    // it may go, nothing asks again.
+    if (!m_bUnsavedBeforeOwnData) return true;
+    if (Notifier().Ask(QStringLiteral("The data on the screen have not been saved.\nReplace them with the table?"),
+                       ENotifyButtons::YesNo, ENotifyIcon::Question) != ENotifyAnswer::Yes)
+        return false;
+    m_bUnsavedBeforeOwnData = false;
+    return true;
+}
+
 void CHostView::PlotOwnData(bool bSave) {
     const COwnDataTable& table = OwnDataDialog()->Table();
     const std::optional<COwnDataValues> values = table.GetChannelValues();
@@ -115,6 +124,12 @@ void CHostView::PlotOwnData(bool bSave) {
     std::array<int, CHANNEL_COUNT> anDeviceId{};
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         anDeviceId[ch] = m_anDeviceSensorId[ch];
+
+    // The user's own rate, time and stop mode wait for the next capture
+    // (readings taken meanwhile run at the sensors' defaults).
+    if (!m_bOwnDataPlotted && !m_keptCapture)
+        m_keptCapture = COwnDataKeptCapture{m_fSampleRate, m_nRateCode, m_nDeviceRateCode,
+                                            m_nDuration,   m_nTimeIndex, m_bAutoStop};
 
     // 1. Channel 1 selected, all channels cleared (the status text stays).
     m_nCurChannel = 0;
@@ -229,6 +244,23 @@ void CHostView::PlotOwnData(bool bSave) {
     RebuildGraph();
 }
 
+void CHostView::RestoreCaptureAfterOwnData() {
+    if (!m_keptCapture) return;
+    const COwnDataKeptCapture k = *m_keptCapture;
+    m_keptCapture.reset();
+    if (!SetTotalSamples(SamplesForRateAndTime(k.fSampleRate, k.nDuration))) return;
+    m_fSampleRate = k.fSampleRate;
+    m_nRateCode = k.nRateCode;
+    m_nDeviceRateCode = k.nDeviceRateCode;
+    m_nDuration = k.nDuration;
+    m_nTimeIndex = k.nTimeIndex;
+    m_bAutoStop = k.bAutoStop;
+    // The sensors now attached may allow less.
+    LimitSampleRate();
+    ::UpdateMedianBlock(*this, m_abMedian);
+    ApplyCaptureSettings();
+}
+
 namespace {
 /// The table from the view's channels; dScale turns the own-data values into
 /// the table's (a loaded file holds them x 1000, the plot as they were typed).
@@ -265,6 +297,11 @@ void CHostView::SyncOwnDataTable(bool bWithRows) {
 
 void CHostView::TakeOwnDataReading() {
     if (m_bOwnReadingRunning) return;
+    // A reading's capture replaces the store.
+    if (!MayReplaceUnsavedData()) {
+        OwnDataDialog()->ReadingEnded();
+        return;
+    }
     m_bOwnReadingRunning = true;
     m_nOwnReadingSteps = 0;
     // As Start does: the capture's counts are sensor readings again, not the

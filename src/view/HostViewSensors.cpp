@@ -329,6 +329,10 @@ EIdentifyResult CHostView::HandleReportedSensors(int nMode, const CSensorReport&
     // would open the same dialogs again on top of it. They are dropped: the
     // interface reports again after this identification has ended.
     if (m_bIdentifying) return EIdentifyResult::Ignored;
+    // While Input My Own Data is open its table is built from the sensors the
+    // user chooses there (which asks about unsaved data itself): the
+    // interface's routine reports neither change them nor ask again.
+    if (nMode == 0 && m_bOwnDataDlgRunning) return EIdentifyResult::Ignored;
     m_bIdentifying = true;
     const EIdentifyResult eResult =
         ::HandleSensorChange(*m_pCatalogue, *this, *this, *m_pSensorIdentifyView, nMode, report);

@@ -107,7 +107,8 @@ TEST(OwnDataTableTest, TheTableStopsAtTheFilesRowLimit) {
     for (int i = 0; i < OWN_DATA_MAX_ROWS; ++i)
         ASSERT_TRUE(t.AddReadingRow({}));
     EXPECT_FALSE(t.AddReadingRow({}));
-    EXPECT_EQ(t.RowCount(), 499);
+    // A file carries the rows and one sample more in 500-value arrays.
+    EXPECT_EQ(t.RowCount(), 498);
     // A refill writes rows by number and keeps typed values as they were.
     COwnDataTable r;
     ASSERT_TRUE(r.LoadChannelColumn(0, "Height(cm)", "cm", 650, 4));

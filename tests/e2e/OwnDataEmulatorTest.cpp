@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "sensors/SensorCatalogue.h"
 #include "view/CommandIds.h"
+#include "view/ui/CommandDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -94,6 +97,23 @@ protected:
         dlg.Button(CInputMyOwnData::BTN_SENSOR)->click();
     }
 
+    /// A capture of the user's, stopped after a few hundred samples and not saved.
+    void CaptureAndStop() {
+        m_pView->OnCommand(ID_START_CAPTURE);
+        ASSERT_TRUE(WaitFor([&] { return m_pView->m_bCapturing && m_pView->m_nSampleCount > 200; }, WAIT_MS));
+        m_pView->OnCommand(ID_START_CAPTURE);
+        ASSERT_TRUE(WaitFor([&] { return !m_pView->m_bCapturing && !m_pView->IsCaptureChanging(); }, WAIT_MS));
+        ASSERT_EQ(m_pView->m_bDataSaved, 0);
+    }
+
+    /// The own column CHx2 "Height" and a row more in it.
+    static void OneOwnRow(CInputMyOwnData& dlg) {
+        ASSERT_TRUE(dlg.SetChannelColumn(0, QString(), QString(), 0)); // no reading
+        ASSERT_TRUE(dlg.SetChannelColumn(1, "Height", "cm", 650));
+        dlg.Button(CInputMyOwnData::BTN_START)->click();
+        ASSERT_GE(dlg.Table().RowCount(), 1);
+    }
+
     CTempHome m_home;
     CEmulatorSurroundings m_surroundings{StagedInstallDir()};
     const QString m_strLink = m_surroundings.LinkPath();
@@ -103,6 +123,40 @@ protected:
     std::unique_ptr<CEmulatorProcess> m_pEmulator;
     std::unique_ptr<CHostView> m_pView;
 };
+
+/// While alive, answers the program's Yes/No boxes ("Data Not Saved,\nSave?")
+/// as they open: records each text and answers from the queue (No when it
+/// is empty).
+class CConfirmAnswerer {
+public:
+    CConfirmAnswerer() {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* p = qobject_cast<CConfirmDialog*>(QApplication::activeModalWidget());
+            if (!p || !p->isVisible()) return;
+            m_astrAsked.push_back(p->m_pText->text());
+            const bool bYes = !m_abAnswers.empty() && m_abAnswers.front();
+            if (!m_abAnswers.empty()) m_abAnswers.pop_front();
+            if (bYes)
+                p->accept();
+            else
+                p->reject();
+        });
+        m_timer.start();
+    }
+    void QueueAnswer(bool bYes) { m_abAnswers.push_back(bYes); }
+    const std::vector<QString>& Asked() const { return m_astrAsked; }
+
+private:
+    QTimer m_timer;
+    std::deque<bool> m_abAnswers;
+    std::vector<QString> m_astrAsked;
+};
+
+/// How often a text was shown or asked, in any box.
+int TimesShown(const std::vector<QString>& astr, const QString& strText) {
+    return static_cast<int>(std::count(astr.begin(), astr.end(), strText));
+}
 
 TEST_F(OwnDataEmulator, ThreeStartsGiveThreeRowsOfTheChannelsValue) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
@@ -155,6 +209,163 @@ TEST_F(OwnDataEmulator, NothingWithinTheTimeLimitGivesNoRowAndAMessage) {
         EXPECT_FALSE(dlg.ReadingPending());
     });
     EXPECT_TRUE(WaitFor([&] { return !m_pView->m_bCapturing && !m_pView->IsCaptureChanging(); }, WAIT_MS));
+}
+
+// Cancel's "Save Data" plots the table and runs Save As. An unsaved capture
+// on screen is replaced only when the user says so; Save As cancelled after
+// a No leaves it whole, and the table stays in the dialog.
+TEST_F(OwnDataEmulator, CancelsSaveNeverReplacesAnUnsavedCaptureUnasked) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    ASSERT_NO_FATAL_FAILURE(CaptureAndStop());
+    const int nCaptured = m_pView->m_nSampleCount;
+    const QString strSensor = m_pView->m_strSensorName[0];
+    m_pView->m_fnAskSaveFileName = [](const QString&, int&) { return QString(); }; // Save As cancelled
+    notifier.Clear();
+    // "Confirm Clear" Yes, "Save Data" Yes, then replacing the capture: No.
+    for (ENotifyAnswer e : {ENotifyAnswer::Yes, ENotifyAnswer::Yes, ENotifyAnswer::No})
+        notifier.QueueAnswer(e);
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+        ASSERT_NO_FATAL_FAILURE(OneOwnRow(dlg));
+        dlg.Button(CInputMyOwnData::BTN_CANCEL)->click();
+        EXPECT_EQ(dlg.Table().RowCount(), 1); // not saved: the table stays
+    });
+    EXPECT_EQ(m_pView->m_bOwnDataPlotted.load(), 0);
+    EXPECT_EQ(m_pView->m_nSampleCount.load(), nCaptured);
+    EXPECT_EQ(m_pView->m_strSensorName[0], strSensor);
+    EXPECT_EQ(m_pView->m_bDataSaved, 0);
+    const std::vector<QString> asked = notifier.Texts();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2], "The data on the screen have not been saved.\nReplace them with the table?");
+
+    // Said Yes to: the table replaces the capture, and OK asks no more.
+    notifier.Clear();
+    for (ENotifyAnswer e : {ENotifyAnswer::Yes, ENotifyAnswer::Yes, ENotifyAnswer::Yes})
+        notifier.QueueAnswer(e);
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+        dlg.Button(CInputMyOwnData::BTN_CANCEL)->click();
+        EXPECT_EQ(m_pView->m_bOwnDataPlotted.load(), 1);
+        EXPECT_EQ(m_pView->m_nSampleCount.load(), 2);
+        dlg.Button(CInputMyOwnData::BTN_OK)->click();
+    });
+    EXPECT_EQ(notifier.Texts().size(), 3u);
+}
+
+// Readings taken at an earlier showing are the dialog's own: OK at the next
+// showing does not ask about replacing them.
+TEST_F(OwnDataEmulator, OkAsksNothingWhenTheOnlyDataAreTheDialogsReadings) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+        TakeSensors(dlg);
+        QPushButton* pStart = dlg.Button(CInputMyOwnData::BTN_START);
+        pStart->click();
+        ASSERT_TRUE(WaitFor([&] { return dlg.Table().RowCount() == 1 && pStart->isEnabled(); }, WAIT_MS));
+        // Closed without OK: the reading's capture stays in the store.
+    });
+    ASSERT_GT(m_pView->m_nSampleCount.load(), 0);
+    notifier.Clear();
+    notifier.SetDefaultAnswer(ENotifyAnswer::No);
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) { dlg.Button(CInputMyOwnData::BTN_OK)->click(); });
+    EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bOwnDataPlotted != 0; }, WAIT_MS));
+    EXPECT_EQ(m_pView->m_nSampleCount.load(), 2);
+}
+
+// Start after own data not yet saved asks first, as Clear does: Yes runs
+// Save As and starts nothing. No starts, and the capture runs at the rate,
+// time and stop mode the user had chosen before the table was plotted.
+TEST_F(OwnDataEmulator, StartAfterOwnDataAsksFirstAndGivesTheUsersSettingsBack) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    // The user's choice: 100 samples/s for 10 s, stopping at the end.
+    m_pView->m_fnRateTimeDialog = [](CHostView::CRateTimeChoice& choice) {
+        choice.fRate = 100.0f;
+        choice.nRateCode = 100;
+        choice.nDeviceRateCode = 3;
+        choice.nDuration = 10;
+        choice.nTimeIndex = 4;
+        choice.bAutoStop = 1;
+        return true;
+    };
+    m_pView->OnCommand(ID_DURATION_SAMPLING_RATE);
+    ASSERT_EQ(m_pView->m_nRateCode, 100);
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+        ASSERT_NO_FATAL_FAILURE(OneOwnRow(dlg));
+        dlg.Button(CInputMyOwnData::BTN_OK)->click();
+    });
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bOwnDataPlotted != 0; }, WAIT_MS));
+    ASSERT_EQ(m_pView->m_nRateCode, 1000);
+    int nSaveAsked = 0;
+    m_pView->m_fnAskSaveFileName = [&](const QString&, int&) { return ++nSaveAsked, QString(); };
+    {
+        CConfirmAnswerer answerer;
+        answerer.QueueAnswer(true);
+        m_pView->OnCommand(ID_START_CAPTURE);
+        EXPECT_EQ(answerer.Asked(), std::vector<QString>{"Data Not Saved,\nSave?"});
+        EXPECT_EQ(nSaveAsked, 1);
+        EXPECT_FALSE(m_pView->m_bCapturing || m_pView->IsCaptureChanging());
+        EXPECT_EQ(m_pView->m_bOwnDataPlotted.load(), 1);
+        EXPECT_EQ(m_pView->m_nSampleCount.load(), 2);
+
+        answerer.QueueAnswer(false);
+        m_pView->OnCommand(ID_START_CAPTURE);
+        EXPECT_EQ(answerer.Asked().size(), 2u);
+    }
+    // The capture starts (on a loaded machine it may be under way already).
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bCapturing || m_pView->m_nSampleCount > 0; }, 2 * WAIT_MS));
+    EXPECT_EQ(m_pView->m_bOwnDataPlotted.load(), 0);
+    EXPECT_EQ(m_pView->m_nRateCode, 100);
+    EXPECT_FLOAT_EQ(m_pView->m_fSampleRate.load(), 100.0f);
+    EXPECT_EQ(m_pView->m_nDuration, 10);
+    EXPECT_EQ(m_pView->m_bAutoStop.load(), 1);
+    // It stops by itself at 10 s: 1000 samples.
+    ASSERT_TRUE(WaitFor([&] { return !m_pView->m_bCapturing && !m_pView->IsCaptureChanging(); }, 2 * WAIT_MS));
+    EXPECT_EQ(m_pView->m_nSampleCount.load(), 1000);
+}
+
+// Sensors chosen from inside the dialog while own data are shown and not
+// saved: the question whether to save comes once, whatever the answer
+// (Yes with Save As cancelled, or No) and whatever the selection (Cancel or
+// Done); identity replies arriving meanwhile ask nothing more.
+TEST_F(OwnDataEmulator, SensorsChosenInsideTheDialogAskToSaveOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    m_pView->m_fnAskSaveFileName = [](const QString&, int&) { return QString(); }; // Save As cancelled
+    for (const bool bSave : {true, false}) {
+        for (const bool bDone : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "save " << bSave << ", done " << bDone);
+            RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+                ASSERT_NO_FATAL_FAILURE(OneOwnRow(dlg));
+                dlg.Button(CInputMyOwnData::BTN_OK)->click();
+            });
+            ASSERT_TRUE(WaitFor([&] { return m_pView->m_bOwnDataPlotted != 0; }, WAIT_MS));
+            ASSERT_EQ(m_pView->m_bDataSaved, 0);
+            notifier.Clear();
+            notifier.SetDefaultAnswer(bSave ? ENotifyAnswer::Yes : ENotifyAnswer::No);
+            CConfirmAnswerer answerer;
+            answerer.QueueAnswer(bSave);
+            RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+                // What the interface's reports asked before the dialog opened is not this question.
+                notifier.Clear();
+                QObject guard;
+                std::function<void()> close = [&] {
+                    QWidget* pModal = QApplication::activeModalWidget();
+                    auto* pSelection = qobject_cast<QDialog*>(pModal);
+                    if (pSelection && pModal != &dlg && !qobject_cast<CConfirmDialog*>(pModal)) {
+                        if (bDone)
+                            pSelection->accept();
+                        else
+                            pSelection->reject();
+                        return;
+                    }
+                    QTimer::singleShot(0, &guard, close);
+                };
+                QTimer::singleShot(0, &guard, close);
+                dlg.Button(CInputMyOwnData::BTN_SENSOR)->click();
+                WaitFor([] { return false; }, 2500);
+            });
+            std::vector<QString> asked = notifier.Texts();
+            asked.insert(asked.end(), answerer.Asked().begin(), answerer.Asked().end());
+            EXPECT_EQ(TimesShown(asked, "Data Not Saved,\nSave?"), 1);
+        }
+    }
 }
 
 } // namespace

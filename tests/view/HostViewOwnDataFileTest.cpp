@@ -2,7 +2,9 @@
 // comes back with the same rows and is plotted.
 #include "view/HostView.h"
 
+#include "DialogEvents.h"
 #include "TestSupport.h"
+#include "analysis/ui/ComboListCtrl.h"
 #include "analysis/ui/InputMyOwnData.h"
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
@@ -11,6 +13,14 @@
 #include "sensors/SensorCodes.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 TEST(OwnDataFileTest, ASavedTableOpensAsTheSameTable) {
     const QString strOldInstall = g_strInstallDir;
@@ -151,5 +161,188 @@ TEST(OwnDataFileTest, ATableSavedInOneRunOpensTheSameInTheNext) {
     ASSERT_EQ(table.RowCount(), 2);
     for (int r = 0; r < 2; ++r)
         EXPECT_EQ(table.Rows()[r][table.ChannelColumn(1)], rows[r][5]) << r;
+    SetInstallDir(strOldInstall);
+}
+
+namespace {
+/// Opens the own-data dialog as the Tools entry does and runs fnUse on it
+/// once it is on screen (modal); closes it if fnUse left it open.
+void RunOwnDataDialog(CHostView& v, const std::function<void(CInputMyOwnData&)>& fnUse) {
+    QObject guard;
+    bool bUsed = false;
+    std::function<void()> answer = [&] {
+        if (auto* pDialog = qobject_cast<CInputMyOwnData*>(QApplication::activeModalWidget())) {
+            bUsed = true;
+            fnUse(*pDialog);
+            if (pDialog->isVisible()) pDialog->reject();
+            return;
+        }
+        QTimer::singleShot(0, &guard, answer);
+    };
+    QTimer::singleShot(0, &guard, answer);
+    v.RunOwnDataDialog(true);
+    EXPECT_TRUE(bUsed);
+}
+
+/// Types strText into a cell of the list as the user does: a click on the
+/// cell opens its edit box, the keys go in, Enter ends the edit.
+void TypeIntoCell(CComboListCtrl& list, int nRow, int nColumn, const QString& strText) {
+    const QModelIndex index = list.model()->index(nRow, nColumn);
+    list.scrollTo(index);
+    const QPoint pt = list.visualRect(index).center();
+    QMouseEvent press(QEvent::MouseButtonPress, pt, list.viewport()->mapToGlobal(pt), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pt, list.viewport()->mapToGlobal(pt), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &release);
+    auto* pEdit = list.findChild<CInPlaceEdit*>();
+    ASSERT_NE(pEdit, nullptr) << nRow;
+    for (QChar c : strText)
+        DialogEvents::Key(pEdit, c.unicode(), QString(c));
+    DialogEvents::Key(pEdit, Qt::Key_Return);
+    QApplication::processEvents();
+    // The closed edit box goes now, so the next cell finds its own.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// The value columns of a text export's data rows.
+std::vector<QString> ExportedValues(const QString& strPath) {
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    const QString strText = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                               (bytes.size() - 2) / 2);
+    std::vector<QString> values;
+    bool bRows = false;
+    for (const QString& strLine : strText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (bRows) values.push_back(strLine.section(QLatin1Char('\t'), 2, 2));
+        if (strLine.startsWith(QStringLiteral("Date\t"))) bRows = true;
+    }
+    return values;
+}
+} // namespace
+
+// The table as the user makes it: rows added with Start, values typed into
+// the cells, OK; then saved, exported, and opened again. Every row comes
+// back, up to the table's limit; one row more is refused where it would be
+// added, with a message.
+TEST(OwnDataFileTest, EveryRowUpToTheLimitIsSavedReopenedAndExported) {
+    const QString strOldInstall = g_strInstallDir;
+    SetInstallDir(StagedInstallDir());
+    CHostApp::m_bPrintOnStart = 1;
+    CTempHome home;
+    CTestDir dir;
+    for (const int nRows : {1, OWN_DATA_MAX_ROWS}) {
+        SCOPED_TRACE(nRows);
+        CRecordingNotifier notifier;
+        CScopedNotifier scoped(&notifier);
+        CSensorCatalogue catalogue;
+        CHostView v(nullptr, 1 << 16);
+        v.SetSensorCatalogue(&catalogue);
+        catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+        v.resize(1000, 700);
+        notifier.Clear();
+        // Row r holds r / 4 - 3: negative, fractional and whole values.
+        auto typed = [](int r) { return QString::number((r + 1) / 4.0 - 3.0); };
+        RunOwnDataDialog(v, [&](CInputMyOwnData& dlg) {
+            ASSERT_TRUE(dlg.SetChannelColumn(0, "Height", "cm", SENSOR_USER_CHANNEL));
+            QPushButton* pStart = dlg.Button(CInputMyOwnData::BTN_START);
+            for (int r = 0; r < nRows; ++r)
+                DialogEvents::Click(pStart);
+            ASSERT_EQ(dlg.List()->rowCount(), nRows);
+            EXPECT_TRUE(notifier.Texts().empty());
+            if (nRows == OWN_DATA_MAX_ROWS) {
+                // One past the limit: refused, and the user is told why.
+                ASSERT_TRUE(pStart->isEnabled());
+                DialogEvents::Click(pStart);
+                EXPECT_EQ(dlg.List()->rowCount(), nRows);
+                EXPECT_EQ(dlg.Table().RowCount(), nRows);
+                ASSERT_EQ(notifier.Texts().size(), 1u);
+                EXPECT_TRUE(notifier.Texts()[0].contains(QString::number(OWN_DATA_MAX_ROWS)))
+                    << notifier.Texts()[0].toStdString();
+                notifier.Clear();
+            }
+            for (int r = 0; r < nRows; ++r) {
+                TypeIntoCell(*dlg.List(), r, 5, typed(r));
+                ASSERT_EQ(dlg.List()->CellText(r, 5), typed(r)) << r;
+                ASSERT_EQ(dlg.Table().Rows()[r][4], typed(r)) << r;
+            }
+            DialogEvents::Click(dlg.Button(CInputMyOwnData::BTN_OK));
+        });
+        ASSERT_TRUE(WaitFor([&] { return v.m_bOwnDataPlotted != 0; }));
+        ASSERT_EQ(v.m_nSampleCount.load(), nRows + 1);
+
+        const QString strFile = dir.File(QStringLiteral("own%1.tka").arg(nRows));
+        const QString strText = dir.File(QStringLiteral("own%1.csv").arg(nRows));
+        int nType = 0;
+        v.m_fnAskSaveFileName = [&](const QString&, int& nChosenType) {
+            nChosenType = nType;
+            return nType == 0 ? strFile : strText;
+        };
+        v.OnFileSaveAs();
+        ASSERT_EQ(v.m_bLastSaveDone, 1);
+        nType = 1;
+        v.OnFileSaveAs();
+        const std::vector<QString> exported = ExportedValues(strText);
+        ASSERT_EQ(static_cast<int>(exported.size()), nRows);
+        for (int r = 0; r < nRows; ++r)
+            ASSERT_NEAR(exported[r].toDouble(), typed(r).toDouble(), 1e-9) << r;
+
+        // Opened again (from the command line): the same table, every row.
+        v.m_bDataSaved = 1;
+        v.m_bOpenFromCommandLine = 1;
+        v.m_strCurrentFile = strFile;
+        v.m_strFileName = FileNamePart(strFile);
+        v.OnFileOpen();
+        v.m_bOpenFromCommandLine = 0;
+        EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
+        EXPECT_EQ(v.m_bOwnDataPlotted.load(), 1);
+        const COwnDataTable& table = v.OwnDataDialog()->Table();
+        ASSERT_EQ(table.RowCount(), nRows);
+        for (int r = 0; r < nRows; ++r)
+            ASSERT_EQ(table.Rows()[r][table.ChannelColumn(0)], typed(r)) << r;
+        EXPECT_EQ(v.m_nSampleCount.load(), nRows + 1);
+    }
+    CHostApp::m_bPrintOnStart = 0;
+    SetInstallDir(strOldInstall);
+}
+
+// Own data are read back from their own section, whatever their 16-bit
+// samples hold: a value of -3 (or 70) saves without a warning and opens as
+// it was typed.
+TEST(OwnDataFileTest, OwnDataOutsideSixteenBitsSaveWithoutAWarning) {
+    const QString strOldInstall = g_strInstallDir;
+    SetInstallDir(StagedInstallDir());
+    CHostApp::m_bPrintOnStart = 0;
+    CTempHome home;
+    CTestDir dir;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    CSensorCatalogue catalogue;
+    CHostView v(nullptr, 1 << 16);
+    v.SetSensorCatalogue(&catalogue);
+    catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+    const QString strFile = dir.File("own.tka");
+    v.m_fnAskSaveFileName = [&](const QString&, int& nType) {
+        nType = 0;
+        return strFile;
+    };
+    COwnDataTable& table = v.OwnDataDialog()->Table();
+    ASSERT_TRUE(table.SetChannelColumn(0, "Height", "cm", 650));
+    table.SetRows({{"", "", "", "", "-3", "", "", ""}, {"", "", "", "", "70", "", "", ""}});
+    notifier.Clear();
+    v.PlotOwnData(true);
+    ASSERT_EQ(v.m_bLastSaveDone, 1);
+    EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
+
+    table.ResetTable();
+    v.m_bOpenFromCommandLine = 1;
+    v.m_strCurrentFile = strFile;
+    v.m_strFileName = "own.tka";
+    v.OnFileOpen();
+    ASSERT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(table.Rows()[0][table.ChannelColumn(0)], "-3");
+    EXPECT_EQ(table.Rows()[1][table.ChannelColumn(0)], "70");
     SetInstallDir(strOldInstall);
 }

@@ -195,7 +195,7 @@ void CInputMyOwnData::showEvent(QShowEvent* pEvent) {
     QDialog::showEvent(pEvent);
     RefreshColumnHeaders();
     FillListFromTable();
-    m_apButton[BTN_START]->setEnabled(!m_bReadingPending && m_table.RowCount() < OWN_DATA_MAX_ROWS);
+    m_apButton[BTN_START]->setEnabled(!m_bReadingPending);
 }
 
 void CInputMyOwnData::resizeEvent(QResizeEvent* pEvent) {
@@ -219,7 +219,13 @@ void CInputMyOwnData::OnStart() {
                                ENotifyIcon::Warning);
         return;
     }
-    if (m_table.RowCount() >= OWN_DATA_MAX_ROWS) return;
+    if (m_table.RowCount() >= OWN_DATA_MAX_ROWS) {
+        // Every row typed here must fit the capture file that saves it.
+        Notifier().ShowMessage(QStringLiteral("The table is full: it holds at most %1 rows.\nNo row was added.")
+                                   .arg(OWN_DATA_MAX_ROWS),
+                               ENotifyIcon::Warning);
+        return;
+    }
     m_apButton[BTN_START]->setEnabled(false);
     m_bReadingPending = true;
     if (m_table.NeedsReading() && m_pHost)
@@ -238,8 +244,8 @@ void CInputMyOwnData::AddReadingRow(double r1, double r2, double r3, double r4) 
 
 void CInputMyOwnData::ReadingEnded() {
     m_bReadingPending = false;
-    // The table is full at the row limit of a capture file: Start stops there.
-    m_apButton[BTN_START]->setEnabled(m_table.RowCount() < OWN_DATA_MAX_ROWS);
+    // At the row limit Start stays enabled and says why it adds no row.
+    m_apButton[BTN_START]->setEnabled(true);
 }
 
 bool CInputMyOwnData::SetChannelColumn(int ch, const QString& strName, const QString& strUnit, int nCode,

@@ -102,8 +102,7 @@ bool CFileTransfer::CheckProgress() {
     // What the receiver has is what went out less what it has not
     // acknowledged: a small file fits whole into the system's buffers, so the
     // bytes sent out say nothing about the receiver.
-    const long long nDelivered =
-        std::clamp(m_nSent - m_pLink->BytesUnacknowledged(), m_nDelivered, m_nTotal);
+    const long long nDelivered = std::clamp(m_nSent - m_pLink->BytesUnacknowledged(), m_nDelivered, m_nTotal);
     const long long nWindow = m_pLink->ReceiverWindow();
     // A stall is no progress: nothing more acknowledged and no room made by
     // the receiver's reading (its window opening), not the time since the last write.
@@ -159,10 +158,11 @@ void CFileTransfer::OnTimeout() {
     case EState::Closing:
         if (CheckProgress()) return;
         Fail(FileMsg::TransferFailed.arg(
-            m_strAddress, m_nDelivered < m_nTotal
-                              ? QStringLiteral("the receiver took nothing more for %1 s").arg(m_nStallTimeoutMs / 1000.0)
-                              : QStringLiteral("the receiver did not close the connection within %1 s")
-                                    .arg(m_nStallTimeoutMs / 1000.0)));
+            m_strAddress,
+            m_nDelivered < m_nTotal
+                ? QStringLiteral("the receiver took nothing more for %1 s").arg(m_nStallTimeoutMs / 1000.0)
+                : QStringLiteral("the receiver did not close the connection within %1 s")
+                      .arg(m_nStallTimeoutMs / 1000.0)));
         return;
     }
 }

@@ -544,14 +544,16 @@ void CPrintPage::Render(QPainter& painter, int W, int H, int nDpiY, const QSize&
             pLabel->m_rect.bottom = std::max(pLabel->m_rect.bottom, pLabel->m_rect.top + size.cy + 4);
             pLabel->m_rect.right = std::max(pLabel->m_rect.right, pLabel->m_rect.left + size.cx + 4);
         }
-        if (pLabel >= &g.m_aLabel[LABEL_CHANNEL_TITLE] && pLabel < &g.m_aLabel[LABEL_CHANNEL_TITLE] + CHANNEL_COUNT)
+        if (pLabel >= &g.m_aLabel[LABEL_CHANNEL_TITLE] &&
+            pLabel < &g.m_aLabel[LABEL_CHANNEL_TITLE] + CHANNEL_COUNT)
             apTitles.push_back(pLabel);
     }
     // The channel titles in the plot stand one under the other by their
     // printed height: the screen's spacing, scaled, is less than a line of
     // the page's text.
-    std::stable_sort(apTitles.begin(), apTitles.end(),
-                     [](const CGraphLabel* p1, const CGraphLabel* p2) { return p1->m_rect.top < p2->m_rect.top; });
+    std::stable_sort(apTitles.begin(), apTitles.end(), [](const CGraphLabel* p1, const CGraphLabel* p2) {
+        return p1->m_rect.top < p2->m_rect.top;
+    });
     int nNextTop = std::numeric_limits<int>::min();
     for (CGraphLabel* pTitle : apTitles) {
         CRect& rc = pTitle->m_rect;

@@ -143,7 +143,8 @@ public:
             strError = QStringLiteral("The sound file is not a 16-bit PCM WAV file.");
             return false;
         }
-        const QAudioDevice device = MayAskQtForDevices() ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
+        const QAudioDevice device =
+            MayAskQtForDevices() ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
         if (device.isNull()) {
             strError = QStringLiteral("No sound output device was found.");
             return false;
@@ -211,7 +212,8 @@ public:
 
     bool Start(int nRate, QString& strError) override {
         Stop();
-        const QAudioDevice device = MayAskQtForDevices() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
+        const QAudioDevice device =
+            MayAskQtForDevices() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
         if (device.isNull()) {
             strError = QStringLiteral("No sound input device was found.");
             return false;

@@ -14,8 +14,8 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
-#include <netinet/in.h>
 #include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -164,7 +164,11 @@ private:
     }
     void ReleaseEnd() {
         m_poll.stop();
-        m_pEndNotifier.reset();
+        if (m_pEndNotifier) {
+            // It may be inside its own signal: it goes once the event loop is back.
+            m_pEndNotifier->setEnabled(false);
+            m_pEndNotifier.release()->deleteLater();
+        }
         if (m_fdEnd >= 0) ::close(m_fdEnd);
         m_fdEnd = -1;
     }

@@ -209,8 +209,8 @@ TEST_F(CTransferFixture, AStallIsNoProgressAtTheReceiverNotTimeSinceTheLastWrite
         ASSERT_TRUE(WaitFor([this] { return m_outcome.has_value(); }, 20000));
         if (eReceiver == DoesNothing) {
             EXPECT_EQ(m_outcome->eStatus, CTransferOutcome::Failed);
-            EXPECT_EQ(m_outcome->strMessage,
-                      "The capture was not sent to 10.1.2.3: the receiver did not close the connection within 1 s.");
+            EXPECT_EQ(m_outcome->strMessage, "The capture was not sent to 10.1.2.3: the receiver did not "
+                                             "close the connection within 1 s.");
             EXPECT_LT(nSteps, 50);
             continue;
         }
@@ -237,8 +237,9 @@ TEST_F(CTransferFixture, ProgressIsWhatTheReceiverAcknowledged) {
     m_pFake->FireError("the receiver closed the connection before it had taken the whole file");
     ASSERT_TRUE(m_outcome);
     EXPECT_EQ(m_outcome->eStatus, CTransferOutcome::Failed);
-    EXPECT_EQ(m_outcome->strMessage, "The capture was not sent to 10.1.2.3: the receiver closed the connection "
-                                     "before it had taken the whole file.");
+    EXPECT_EQ(m_outcome->strMessage,
+              "The capture was not sent to 10.1.2.3: the receiver closed the connection "
+              "before it had taken the whole file.");
 }
 
 // --- The real socket ---------------------------------------------------------------------------
@@ -438,7 +439,11 @@ TEST_F(CTransferFixture, AReceiverThatClosesEarlyNeverGetsTransferFinish) {
     };
     for (const CCase& c : cases) {
         for (int nRun = 0; nRun < 3; ++nRun) {
-            SCOPED_TRACE(QStringLiteral("%1 bytes, %2 read, run %3").arg(c.nBytes).arg(c.nRead).arg(nRun).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1 bytes, %2 read, run %3")
+                             .arg(c.nBytes)
+                             .arg(c.nRead)
+                             .arg(nRun)
+                             .toStdString());
             m_outcome.reset();
             CRawReceiver receiver(c.nRead, 4096, 0);
             ASSERT_TRUE(m_transfer.Start(m_dir.Write("send.tka", Pattern(c.nBytes)), "127.0.0.1",

@@ -336,7 +336,8 @@ TEST_F(CViewPrintFixture, EveryPrintedTextIsLegibleAndTheChannelTitlesDoNotOverl
         CPrintPage print(v, v, v, v);
         {
             QPainter painter(&page);
-            print.Render(painter, W, H, nDpi, sizeClient, m_headerAnswer, QDateTime(QDate(2024, 3, 7), QTime(9, 5)));
+            print.Render(painter, W, H, nDpi, sizeClient, m_headerAnswer,
+                         QDateTime(QDate(2024, 3, 7), QTime(9, 5)));
         }
         const int nLegible = static_cast<int>(std::ceil(7.0 * nDpi / 72));
         const CGraphState& g = print.PageGraph();
@@ -360,11 +361,14 @@ TEST_F(CViewPrintFixture, EveryPrintedTextIsLegibleAndTheChannelTitlesDoNotOverl
             EXPECT_GE(title.m_rect.Height(), fm.height()) << ch;
             arcTitles.push_back(title.m_rect);
         }
-        std::sort(arcTitles.begin(), arcTitles.end(), [](const CRect& a, const CRect& b) { return a.top < b.top; });
+        std::sort(arcTitles.begin(), arcTitles.end(),
+                  [](const CRect& a, const CRect& b) { return a.top < b.top; });
         for (std::size_t k = 1; k < arcTitles.size(); ++k)
             EXPECT_LE(arcTitles[k - 1].bottom, arcTitles[k].top) << k;
         // The first title keeps its place at the top of the plot.
-        EXPECT_EQ(arcTitles[0].top, print.HeaderHeight() + static_cast<int>(std::lround(print.Scale() * v.m_aLabel[LABEL_CHANNEL_TITLE].m_rect.top)));
+        EXPECT_EQ(arcTitles[0].top,
+                  print.HeaderHeight() + static_cast<int>(std::lround(
+                                             print.Scale() * v.m_aLabel[LABEL_CHANNEL_TITLE].m_rect.top)));
     }
 }
 

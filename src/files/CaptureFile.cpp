@@ -102,6 +102,9 @@ public:
             m_d.nFileLayout = 2;
             m_d.bWideText = true;
         } else {
+            // A capture file of an unknown version keeps its header message;
+            // any other file is told apart in plain words.
+            m_bNotCaptureFile = !line.isEmpty() && !QByteArray("VKRBF").startsWith(line.left(5));
             strHeaderError = FileMsg::HeaderError;
             return;
         }
@@ -500,6 +503,8 @@ private:
 public:
     /// The header has been read up to here.
     std::size_t Position() const { return m_in.Position(); }
+    /// The bytes do not begin as a capture file's do (set with a header error).
+    bool m_bNotCaptureFile = false;
     /// Where the sample blocks start in the file when they are not among
     /// the bytes (-1: they are).
     qint64 m_nSamplesInFileAt = -1;
@@ -522,7 +527,8 @@ bool Parse(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& str
         QString strHeaderError;
         parser.Header(strHeaderError);
         if (!strHeaderError.isEmpty()) {
-            strError = strHeaderError + QLatin1Char('\n') + strPath;
+            strError = parser.m_bNotCaptureFile ? FileMsg::NotCaptureFile.arg(strPath)
+                                                : strHeaderError + QLatin1Char('\n') + strPath;
             return false;
         }
         if (pnHeaderEnd) *pnHeaderEnd = parser.Position();

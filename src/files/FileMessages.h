@@ -6,6 +6,10 @@ namespace FileMsg {
 inline const QString TkaNotFound = QStringLiteral(" File (*.tka) does not exist or corrupted! ");
 inline const QString VqdNotFound = QStringLiteral(" File (*.vqd) does not exist or corrupted! ");
 inline const QString HeaderError = QStringLiteral("VKRBFJ header error");
+/// %1: the file's path. A file that does not begin as a capture file does.
+inline const QString NotCaptureFile = QStringLiteral(
+    "%1\nThis is not a capture file, so it cannot be opened. Open a .tka or .vqd file saved by this "
+    "program; a text export (.csv) opens in a spreadsheet.");
 inline const QString DataHeaderError = QStringLiteral("data header error");
 /// %s: the file's name.
 inline const QString CannotSave = QStringLiteral("Cannot save %s.\nFile may be read only!");
@@ -20,7 +24,7 @@ inline const QString GroupMissing = QStringLiteral("Cannot find group in the sen
 inline const QString SensorMissing =
     QStringLiteral("%1\nThe sensor of channel %2 (code %3) is not in the sensor list. Nothing was loaded.");
 inline const QString OpenFilter = QStringLiteral("TKA File (*.tka;*.vqd) |*.tka;*.vqd||");
-inline const QString SaveFilter = QStringLiteral("Captured Data (*.tka)|*.tka|Captured Data (*.csv)|*.csv||");
+inline const QString SaveFilter = QStringLiteral("Captured Data (*.tka)|*.tka|Text Export (*.csv)|*.csv||");
 
 // Messages for damaged files and failed writes. %1 is the file's path.
 inline const QString Damaged = QStringLiteral("%1\nThe file is damaged (%2). Nothing was loaded.");

@@ -8,6 +8,7 @@
 CFileTransfer::CFileTransfer() {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { OnTimeout(); });
+    QObject::connect(&m_progressTimer, &QTimer::timeout, [this] { CheckProgress(); });
 }
 
 CFileTransfer::~CFileTransfer() {
@@ -21,7 +22,8 @@ bool CFileTransfer::Start(const QString& strFile, const QString& strAddress, int
     m_pOldLink.reset();
     m_strAddress = strAddress;
     m_bRemoveFile = bRemoveFile;
-    m_nQueued = m_nSent = m_nTotal = 0;
+    m_nQueued = m_nSent = m_nTotal = m_nDelivered = 0;
+    m_nWindow = -1;
     m_file.setFileName(strFile);
     m_eState = EState::Connecting;
     if (!m_file.open(QIODevice::ReadOnly)) {
@@ -49,6 +51,7 @@ void CFileTransfer::OnConnected() {
     if (m_eState != EState::Connecting) return;
     m_eState = EState::Sending;
     m_timer.start(m_nStallTimeoutMs);
+    m_progressTimer.start(std::max(1, m_nProgressPollMs));
     if (m_fnProgress) m_fnProgress(0, m_nTotal);
     Pump();
 }
@@ -90,12 +93,32 @@ void CFileTransfer::OnBytesWritten(long long n) {
     if (m_eState != EState::Sending) return;
     m_nSent += n;
     m_timer.start(m_nStallTimeoutMs);
-    if (m_fnProgress) m_fnProgress(m_nSent, m_nTotal);
+    CheckProgress();
     Pump();
+}
+
+bool CFileTransfer::CheckProgress() {
+    if ((m_eState != EState::Sending && m_eState != EState::Closing) || !m_pLink) return false;
+    // What the receiver has is what went out less what it has not
+    // acknowledged: a small file fits whole into the system's buffers, so the
+    // bytes sent out say nothing about the receiver.
+    const long long nDelivered = std::clamp(m_nSent - m_pLink->BytesUnacknowledged(), m_nDelivered, m_nTotal);
+    const long long nWindow = m_pLink->ReceiverWindow();
+    // A stall is no progress: nothing more acknowledged and no room made by
+    // the receiver's reading (its window opening), not the time since the last write.
+    const bool bProgress = nDelivered > m_nDelivered || (nWindow > m_nWindow && m_nWindow >= 0);
+    const bool bDeliveredChanged = nDelivered != m_nDelivered;
+    m_nDelivered = nDelivered;
+    if (nWindow >= 0) m_nWindow = nWindow;
+    if (bProgress) m_timer.start(m_nStallTimeoutMs);
+    if (bDeliveredChanged && m_fnProgress) m_fnProgress(m_nDelivered, m_nTotal);
+    return bProgress;
 }
 
 void CFileTransfer::OnDisconnected() {
     if (m_eState == EState::Closing) {
+        // The receiver acknowledged every byte and then closed in order.
+        CheckProgress();
         Finish(CTransferOutcome::Sent, FileMsg::TransferFinish);
         return;
     }
@@ -128,9 +151,18 @@ void CFileTransfer::OnTimeout() {
              QStringLiteral(": no answer within %1 s").arg(m_nConnectTimeoutMs / 1000.0));
         return;
     case EState::Sending:
-    case EState::Closing:
+        if (CheckProgress()) return;
         Fail(FileMsg::TransferFailed.arg(
             m_strAddress, QStringLiteral("nothing went out for %1 s").arg(m_nStallTimeoutMs / 1000.0)));
+        return;
+    case EState::Closing:
+        if (CheckProgress()) return;
+        Fail(FileMsg::TransferFailed.arg(
+            m_strAddress,
+            m_nDelivered < m_nTotal
+                ? QStringLiteral("the receiver took nothing more for %1 s").arg(m_nStallTimeoutMs / 1000.0)
+                : QStringLiteral("the receiver did not close the connection within %1 s")
+                      .arg(m_nStallTimeoutMs / 1000.0)));
         return;
     }
 }
@@ -143,6 +175,7 @@ void CFileTransfer::Fail(const QString& strMessage) {
 void CFileTransfer::Finish(CTransferOutcome::EStatus eStatus, const QString& strMessage) {
     m_eState = EState::Idle;
     m_timer.stop();
+    m_progressTimer.stop();
     m_pOldLink = std::move(m_pLink);
     m_file.close();
     if (m_bRemoveFile) QFile::remove(m_file.fileName());

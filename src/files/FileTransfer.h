@@ -38,9 +38,13 @@ public:
     std::function<void(const CTransferOutcome&)> m_fnFinished;
 
     int m_nConnectTimeoutMs = 10000;
-    /// A send that makes no progress for this long fails, and so does a
-    /// receiver that does not close within this time after the last byte.
+    /// A transfer that makes no progress for this long fails: no byte taken
+    /// by the connection, none acknowledged by the receiver and no room made
+    /// by its reading; so does a receiver that does not close within this
+    /// time after it has every byte.
     int m_nStallTimeoutMs = 15000;
+    /// How often the receiver's progress is looked at.
+    int m_nProgressPollMs = 200;
     /// Bytes written to the socket and not gone out yet, at most.
     long long m_nMaxInFlight = 16 * TRANSFER_CHUNK_SIZE;
 
@@ -58,6 +62,9 @@ private:
     void OnDisconnected();
     void OnError(const QString& strReason);
     void OnTimeout();
+    /// Looks at what the receiver has acknowledged; true (and the stall timer
+    /// restarted) when it made progress.
+    bool CheckProgress();
     /// Writes chunks while the bytes in flight allow.
     void Pump();
     void Fail(const QString& strMessage);
@@ -73,6 +80,11 @@ private:
     QString m_strAddress;
     long long m_nTotal = 0;
     long long m_nQueued = 0;
+    /// Bytes the connection has sent out (taken by the system).
     long long m_nSent = 0;
+    /// Bytes the receiver has acknowledged, and the window it offered, as last seen.
+    long long m_nDelivered = 0;
+    long long m_nWindow = -1;
     QTimer m_timer;
+    QTimer m_progressTimer;
 };

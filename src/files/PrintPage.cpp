@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,14 @@ PrintPage::CBand PrintPage::LegendBand(int ch, int nPageHeight) {
     const int nTop = ch == 0 ? H / 8 : TOPS[ch] * H / 32;
     const int nBottom = ch == CHANNEL_COUNT - 1 ? H / 4 : (TOPS[ch] + 1) * H / 32;
     return {nTop, nBottom};
+}
+
+int PrintPage::LegiblePixels(int nDpi) {
+    return std::max(1, static_cast<int>(std::ceil(LEGIBLE_POINTS * std::max(1, nDpi) / 72.0)));
+}
+
+int PrintPage::LegibleFontHeight(int nHeight, int nMinPixels) {
+    return PixelSizeForCellHeight(nHeight) >= nMinPixels ? nHeight : -nMinPixels;
 }
 
 PrintPage::CPrintPen PrintPage::BlackWhiteLegendPen(int ch, double dScale) {
@@ -364,10 +374,23 @@ void CPrintPage::Render(QPainter& painter, int W, int H, int nDpiY, const QSize&
     pDC->SetTextColor(BLACK);
     const std::array<QString, 4>& info = header.astrPrintInfo;
 
+    // No printed text is smaller than about 7 points, whatever the scale.
+    const int nLegible = LegiblePixels(nDpiY);
+    auto legible = [nLegible](int nHeight) { return LegibleFontHeight(nHeight, nLegible); };
+    auto legibleFont = [nLegible](const CFont& font) {
+        LOGFONT lf = font.GetLogFont();
+        const int nPixels = PixelSizeForCellHeight(lf.lfHeight);
+        if (nPixels < nLegible) {
+            lf.lfWidth = lf.lfWidth * nLegible / std::max(1, nPixels);
+            lf.lfHeight = -nLegible;
+        }
+        return lf;
+    };
+
     // Header: identity, date, comments and the channel legend.
     int a = 1;
     {
-        CQuickFont font(HEADER_FACE, -15 * u, FW_NORMAL);
+        CQuickFont font(HEADER_FACE, legible(-15 * u), FW_NORMAL);
         CFontSelector select(&font, pDC, false);
         pDC->DrawText(
             QStringLiteral("%1 : %2\n%3 : %4")
@@ -430,7 +453,7 @@ void CPrintPage::Render(QPainter& painter, int W, int H, int nDpiY, const QSize&
     // Title, centred just above the rule (from H/10 down, an 18-point
     // title would be struck through by the rule at H/8 - 50).
     {
-        CQuickFont font(TITLE_FACE, -18 * u, FW_NORMAL);
+        CQuickFont font(TITLE_FACE, legible(-18 * u), FW_NORMAL);
         CFontSelector select(&font, pDC, false);
         const QString strTitle = QStringLiteral("%1").arg(info[PRINT_TITLE]);
         const int nTop = std::min(H / 10, H / 8 - 60 - MeasureText(pDC, strTitle).cy);
@@ -452,14 +475,22 @@ void CPrintPage::Render(QPainter& painter, int W, int H, int nDpiY, const QSize&
         axis.m_nOriginX = rcPlot.left;
         axis.m_rcArea = rcFrame;
     }
-    const int nTickHeight = static_cast<int>(-12.5 * u);
+    const int nTickHeight = legible(static_cast<int>(-12.5 * u));
     axisY.SetTickFont(HEADER_FACE, nTickHeight, FW_NORMAL);
     LOGFONT lfTitle = axisY.m_fontTitle.GetLogFont();
     lfTitle.lfHeight = static_cast<int>(lfTitle.lfHeight * s);
     lfTitle.lfWidth = static_cast<int>(lfTitle.lfWidth * s);
-    axisY.SetTitleFontIndirect(lfTitle);
+    {
+        CFont scaled;
+        scaled.CreateFontIndirect(lfTitle);
+        axisY.SetTitleFontIndirect(legibleFont(scaled));
+    }
     g.m_vecAxes[0].SetTickFont(HEADER_FACE, nTickHeight, FW_NORMAL);
     g.m_vecAxes[0].SetTitleFont(GRAPH_FONT_FACE, nTickHeight, FW_NORMAL);
+    for (std::size_t i = 1; i < g.m_vecAxes.size(); ++i) {
+        g.m_vecAxes[i].SetTickFontIndirect(legibleFont(g.m_vecAxes[i].m_fontTick));
+        g.m_vecAxes[i].SetTitleFontIndirect(legibleFont(g.m_vecAxes[i].m_fontTitle));
+    }
     // The axes go under the traces, as on the screen.
     axisY.m_nOriginY = rcPlot.bottom;
     pDC->SetTextColor(BLACK);
@@ -501,17 +532,38 @@ void CPrintPage::Render(QPainter& painter, int W, int H, int nDpiY, const QSize&
     if (bBw)
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             g.m_aLabel[static_cast<std::size_t>(LABEL_CHANNEL_TITLE + ch)].m_crText = BLACK;
+    std::vector<CGraphLabel*> apTitles;
     for (CGraphLabel* pLabel : g.m_labelList) {
         if (!pLabel->m_bVisible) continue;
         const CRect& rc = pLabel->m_rect;
         pLabel->m_rect = CRect(X(rc.left), Y(rc.top), X(rc.right), Y(rc.bottom));
-        pLabel->SetFont(HEADER_FACE, -10 * u, FW_NORMAL);
+        pLabel->SetFont(HEADER_FACE, legible(-10 * u), FW_NORMAL);
         {
             CFontSelector font(&pLabel->m_font, pDC, true);
             const CSize size = MeasureText(pDC, pLabel->m_strText);
             pLabel->m_rect.bottom = std::max(pLabel->m_rect.bottom, pLabel->m_rect.top + size.cy + 4);
             pLabel->m_rect.right = std::max(pLabel->m_rect.right, pLabel->m_rect.left + size.cx + 4);
         }
-        pLabel->Draw(pDC);
+        if (pLabel >= &g.m_aLabel[LABEL_CHANNEL_TITLE] &&
+            pLabel < &g.m_aLabel[LABEL_CHANNEL_TITLE] + CHANNEL_COUNT)
+            apTitles.push_back(pLabel);
     }
+    // The channel titles in the plot stand one under the other by their
+    // printed height: the screen's spacing, scaled, is less than a line of
+    // the page's text.
+    std::stable_sort(apTitles.begin(), apTitles.end(), [](const CGraphLabel* p1, const CGraphLabel* p2) {
+        return p1->m_rect.top < p2->m_rect.top;
+    });
+    int nNextTop = std::numeric_limits<int>::min();
+    for (CGraphLabel* pTitle : apTitles) {
+        CRect& rc = pTitle->m_rect;
+        if (rc.top < nNextTop) {
+            const int nHeight = rc.Height();
+            rc.top = nNextTop;
+            rc.bottom = nNextTop + nHeight;
+        }
+        nNextTop = rc.bottom;
+    }
+    for (CGraphLabel* pLabel : g.m_labelList)
+        if (pLabel->m_bVisible) pLabel->Draw(pDC);
 }

@@ -56,6 +56,14 @@ struct CBand {
 };
 CBand LegendBand(int ch, int nPageHeight);
 
+/// The smallest text the page prints, in points: every font is at least this.
+constexpr double LEGIBLE_POINTS = 7.0;
+/// The character height in pixels of LEGIBLE_POINTS at nDpi dots per inch.
+int LegiblePixels(int nDpi);
+/// A font height (negative: character height, positive: cell height, as the
+/// fonts take it) raised to a character height of at least nMinPixels.
+int LegibleFontHeight(int nHeight, int nMinPixels);
+
 /// A pen: colour and width in page pixels.
 struct CPrintPen {
     COLORREF cr = 0;

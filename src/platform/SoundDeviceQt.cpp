@@ -6,9 +6,12 @@
 #include <QAudioSource>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -22,6 +25,79 @@ std::uint32_t U32(const QByteArray& a, qsizetype n) {
 std::uint16_t U16(const QByteArray& a, qsizetype n) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(a[n]) |
                                       (static_cast<std::uint8_t>(a[n + 1]) << 8));
+}
+
+// Qt's sound back end looks for the sound server once, the first time it is
+// asked for a device, and never again: asked while no server runs, it finds
+// no device for the rest of the program's life, even after one has started.
+// So until it has been asked, it is asked only when a server answers; each
+// Speaker On or Turn Mic On without one looks again.
+bool g_bQtAudioAsked = false;
+
+// The few calls of the PulseAudio client library (which Qt's back end loads
+// anyway) that tell whether a server answers; PipeWire answers them too.
+struct CPulseProbe {
+    using FnMainloopNew = void* (*)();
+    using FnMainloopFree = void (*)(void*);
+    using FnMainloopGetApi = void* (*)(void*);
+    using FnMainloopIterate = int (*)(void*, int, int*);
+    using FnContextNew = void* (*)(void*, const char*);
+    using FnContextConnect = int (*)(void*, const char*, int, const void*);
+    using FnContextGetState = int (*)(const void*);
+    using FnContextVoid = void (*)(void*);
+    static constexpr int CONTEXT_READY = 4;
+    static constexpr int CONTEXT_FAILED = 5;
+    static constexpr int CONTEXT_TERMINATED = 6;
+};
+
+/// 1 when a sound server answers, 0 when none does, -1 when it cannot be told.
+int SoundServerAnswers() {
+    void* pLib = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!pLib) return -1;
+    auto fn = [pLib](const char* pszName) { return ::dlsym(pLib, pszName); };
+    const auto pfnMainloopNew = reinterpret_cast<CPulseProbe::FnMainloopNew>(fn("pa_mainloop_new"));
+    const auto pfnMainloopFree = reinterpret_cast<CPulseProbe::FnMainloopFree>(fn("pa_mainloop_free"));
+    const auto pfnGetApi = reinterpret_cast<CPulseProbe::FnMainloopGetApi>(fn("pa_mainloop_get_api"));
+    const auto pfnIterate = reinterpret_cast<CPulseProbe::FnMainloopIterate>(fn("pa_mainloop_iterate"));
+    const auto pfnContextNew = reinterpret_cast<CPulseProbe::FnContextNew>(fn("pa_context_new"));
+    const auto pfnConnect = reinterpret_cast<CPulseProbe::FnContextConnect>(fn("pa_context_connect"));
+    const auto pfnGetState = reinterpret_cast<CPulseProbe::FnContextGetState>(fn("pa_context_get_state"));
+    const auto pfnDisconnect = reinterpret_cast<CPulseProbe::FnContextVoid>(fn("pa_context_disconnect"));
+    const auto pfnUnref = reinterpret_cast<CPulseProbe::FnContextVoid>(fn("pa_context_unref"));
+    int nAnswer = -1;
+    if (pfnMainloopNew && pfnMainloopFree && pfnGetApi && pfnIterate && pfnContextNew && pfnConnect &&
+        pfnGetState && pfnDisconnect && pfnUnref) {
+        void* pLoop = pfnMainloopNew();
+        void* pContext = pLoop ? pfnContextNew(pfnGetApi(pLoop), "Noverascope") : nullptr;
+        if (pContext) {
+            nAnswer = 0;
+            if (pfnConnect(pContext, nullptr, 0, nullptr) >= 0) {
+                // A server on this computer answers within milliseconds; at most 2 s.
+                for (int n = 0; n < 200; ++n) {
+                    pfnIterate(pLoop, 0, nullptr);
+                    const int nState = pfnGetState(pContext);
+                    if (nState == CPulseProbe::CONTEXT_READY) nAnswer = 1;
+                    if (nState == CPulseProbe::CONTEXT_READY || nState == CPulseProbe::CONTEXT_FAILED ||
+                        nState == CPulseProbe::CONTEXT_TERMINATED)
+                        break;
+                    QThread::msleep(10);
+                }
+                pfnDisconnect(pContext);
+            }
+            pfnUnref(pContext);
+        }
+        if (pLoop) pfnMainloopFree(pLoop);
+    }
+    ::dlclose(pLib);
+    return nAnswer;
+}
+
+/// Whether Qt may be asked for the sound devices now.
+bool MayAskQtForDevices() {
+    if (g_bQtAudioAsked) return true;
+    if (SoundServerAnswers() == 0) return false;
+    g_bQtAudioAsked = true;
+    return true;
 }
 
 // The samples of a sound, read by the sink; looped or once.
@@ -67,7 +143,8 @@ public:
             strError = QStringLiteral("The sound file is not a 16-bit PCM WAV file.");
             return false;
         }
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        const QAudioDevice device =
+            MayAskQtForDevices() ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
         if (device.isNull()) {
             strError = QStringLiteral("No sound output device was found.");
             return false;
@@ -129,11 +206,14 @@ class CQtSoundInput : public ISoundInput {
 public:
     ~CQtSoundInput() override { Stop(); }
 
-    bool HasDevice() const override { return !QMediaDevices::defaultAudioInput().isNull(); }
+    bool HasDevice() const override {
+        return MayAskQtForDevices() && !QMediaDevices::defaultAudioInput().isNull();
+    }
 
     bool Start(int nRate, QString& strError) override {
         Stop();
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
+        const QAudioDevice device =
+            MayAskQtForDevices() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
         if (device.isNull()) {
             strError = QStringLiteral("No sound input device was found.");
             return false;

@@ -2,12 +2,35 @@
 
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
+
+/// How often the end of a transfer is looked at: the receiver's close and
+/// what it has acknowledged.
+constexpr int CLOSING_POLL_MS = 50;
+
+QString ReasonOf(int nErrno) {
+    if (nErrno == ECONNRESET || nErrno == EPIPE)
+        return QStringLiteral("the receiver closed the connection before it had taken the whole file");
+    return QString::fromLocal8Bit(std::strerror(nErrno));
+}
 
 class CQtTcpLink : public ITcpLink {
 public:
@@ -22,10 +45,7 @@ public:
         QObject::connect(p, &QTcpSocket::disconnected, p, [this] {
             if (m_fnDisconnected) m_fnDisconnected();
         });
-        QObject::connect(p, &QTcpSocket::errorOccurred, p, [this, p](QAbstractSocket::SocketError e) {
-            // After our end was shut the receiver's close is the expected end:
-            // "disconnected" follows.
-            if (m_bWriteShut && e == QAbstractSocket::RemoteHostClosedError) return;
+        QObject::connect(p, &QTcpSocket::errorOccurred, p, [this, p](QAbstractSocket::SocketError) {
             if (m_fnError) m_fnError(p->errorString());
         });
         // The receiver has nothing to say; whatever it sends is read in small
@@ -35,8 +55,10 @@ public:
             while (p->read(buf, sizeof buf) > 0) {
             }
         });
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { PollEnd(); });
     }
     ~CQtTcpLink() override {
+        ReleaseEnd();
         // The socket may be inside one of its own signals: it goes once the
         // event loop is back.
         m_pSocket->disconnect();
@@ -49,29 +71,114 @@ public:
     }
     long long Write(const char* pData, long long nBytes) override { return m_pSocket->write(pData, nBytes); }
     long long BytesToWrite() const override { return m_pSocket->bytesToWrite(); }
+    long long BytesUnacknowledged() const override {
+        const int fd = Descriptor();
+        int n = 0;
+        if (fd < 0 || ::ioctl(fd, SIOCOUTQ, &n) != 0) return 0;
+        return std::max(0, n);
+    }
+    long long ReceiverWindow() const override {
+        const int fd = Descriptor();
+        tcp_info info{};
+        socklen_t nLength = sizeof info;
+        if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &nLength) != 0 ||
+            nLength < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
+            return -1;
+        return info.tcpi_snd_wnd;
+    }
     void Close() override {
         if (m_pSocket->state() != QAbstractSocket::ConnectedState) {
-            if (m_fnDisconnected) m_fnDisconnected();
+            if (m_fnError) m_fnError(QStringLiteral("the connection was gone before the file was complete"));
             return;
         }
+        m_pSocket->flush();
+        // The end of the transfer is watched on a descriptor of our own: Qt
+        // reports a reset like an orderly close, and both must be told apart.
         // Only our sending side is shut: the receiver sees the end of the
         // file, takes what is still on its way and closes; until then its
-        // bytes are read and dropped. Closing the whole socket at once would
-        // reset the connection while the receiver's bytes lay unread here,
-        // and a reset may throw away the end of the file at the receiver.
-        m_pSocket->flush();
-        m_bWriteShut = true;
-        if (::shutdown(static_cast<int>(m_pSocket->socketDescriptor()), SHUT_WR) != 0)
-            m_pSocket->disconnectFromHost();
+        // bytes are read and dropped.
+        const int fd = ::fcntl(static_cast<int>(m_pSocket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0 || ::shutdown(fd, SHUT_WR) != 0) {
+            const int nErrno = errno;
+            if (fd >= 0) ::close(fd);
+            if (m_fnError) m_fnError(ReasonOf(nErrno));
+            return;
+        }
+        // Qt lets go of its descriptor; the connection stays on ours.
+        m_pSocket->disconnect();
+        m_pSocket->abort();
+        m_fdEnd = fd;
+        m_bPeerClosed = false;
+        m_pEndNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(m_pEndNotifier.get(), &QSocketNotifier::activated, [this] { ReadEnd(); });
+        m_poll.start(CLOSING_POLL_MS);
     }
     void Abort() override {
+        ReleaseEnd();
         m_pSocket->disconnect();
         m_pSocket->abort();
     }
 
 private:
+    int Descriptor() const {
+        if (m_fdEnd >= 0) return m_fdEnd;
+        return m_pSocket->state() == QAbstractSocket::ConnectedState
+                   ? static_cast<int>(m_pSocket->socketDescriptor())
+                   : -1;
+    }
+    /// What the receiver sends after our end was shut: dropped, up to its close.
+    void ReadEnd() {
+        char buf[4096];
+        // A bounded share of the event loop per call; the notifier calls again.
+        for (int n = 0; n < 64 && m_fdEnd >= 0; ++n) {
+            const ssize_t nRead = ::recv(m_fdEnd, buf, sizeof buf, MSG_DONTWAIT);
+            if (nRead > 0) continue;
+            if (nRead == 0) {
+                m_bPeerClosed = true;
+                m_pEndNotifier->setEnabled(false);
+                PollEnd();
+                return;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) EndWithError(errno);
+            return;
+        }
+    }
+    /// A pending error ends the transfer; the receiver's close ends it well
+    /// once it has acknowledged every byte (bytes it refused end in a reset).
+    void PollEnd() {
+        if (m_fdEnd < 0) return;
+        int nError = 0;
+        socklen_t nLength = sizeof nError;
+        if (::getsockopt(m_fdEnd, SOL_SOCKET, SO_ERROR, &nError, &nLength) == 0 && nError != 0) {
+            EndWithError(nError);
+            return;
+        }
+        if (!m_bPeerClosed || BytesUnacknowledged() > 0) return;
+        ReleaseEnd();
+        if (m_fnDisconnected) m_fnDisconnected();
+    }
+    void EndWithError(int nErrno) {
+        ReleaseEnd();
+        if (m_fnError) m_fnError(ReasonOf(nErrno));
+    }
+    void ReleaseEnd() {
+        m_poll.stop();
+        if (m_pEndNotifier) {
+            // It may be inside its own signal: it goes once the event loop is back.
+            m_pEndNotifier->setEnabled(false);
+            m_pEndNotifier.release()->deleteLater();
+        }
+        if (m_fdEnd >= 0) ::close(m_fdEnd);
+        m_fdEnd = -1;
+    }
+
     QTcpSocket* m_pSocket;
-    bool m_bWriteShut = false;
+    /// Our own descriptor of the connection once our end is shut (-1 before).
+    int m_fdEnd = -1;
+    bool m_bPeerClosed = false;
+    std::unique_ptr<QSocketNotifier> m_pEndNotifier;
+    QTimer m_poll;
 };
 
 bool IsHostLabel(const QString& str) {

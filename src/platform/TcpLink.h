@@ -27,7 +27,16 @@ public:
     virtual long long Write(const char* pData, long long nBytes) = 0;
     /// Bytes taken by Write that have not gone out yet.
     virtual long long BytesToWrite() const = 0;
-    /// Closes once everything queued has gone out; m_fnDisconnected follows.
+    /// Bytes that went out and that the receiver has not acknowledged yet
+    /// (0 when the system does not tell).
+    virtual long long BytesUnacknowledged() const = 0;
+    /// The receive window the receiver offered last, in bytes (-1 when the
+    /// system does not tell): it opens again as the receiver reads.
+    virtual long long ReceiverWindow() const = 0;
+    /// Shuts our sending side once everything queued has gone out. Then
+    /// m_fnDisconnected follows only when the receiver has acknowledged every
+    /// byte and closed the connection in order; a reset, or a close before it
+    /// had every byte, gives m_fnError.
     virtual void Close() = 0;
     /// Drops the connection at once; no callback follows.
     virtual void Abort() = 0;

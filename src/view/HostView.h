@@ -1040,6 +1040,8 @@ private:
     bool SetUpStimulus(int nKind);
     /// The toolbar of a generator that is off, and silence.
     void ShowGeneratorOff();
+    /// A looped tone stops and Pause goes (the playback and stimulus modes take over).
+    void StopLoopedTone();
     /// The store's preparation for a capture and the marks of a running one,
     /// shared by the interface's start and the sound card's.
     void PrepareStoreForCapture();

@@ -20,6 +20,7 @@
 #include "view/CommandIds.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -101,6 +102,20 @@ QString LoadedMeasureText(const CHostView& v) {
     return complete.strExtended.isEmpty() ? first.strExtended : complete.strExtended;
 }
 
+/// What Open proposes for the current path: the file itself when the open
+/// dialog lists it (a capture file), else a capture file of the same name
+/// beside it, else its folder. After a text export the current path is the
+/// .csv, which the dialog would preselect while it lists capture files only.
+QString OpenProposal(const QString& strPath) {
+    const QString strExtension = FileExtension(strPath);
+    if (strExtension == QLatin1String("tka") || strExtension == QLatin1String("vqd")) return strPath;
+    const QFileInfo info(strPath);
+    if (info.isDir()) return strPath;
+    const QString strCapture = info.dir().filePath(info.completeBaseName() + QStringLiteral(".tka"));
+    if (QFileInfo(strCapture).isFile()) return strCapture;
+    return info.absolutePath();
+}
+
 } // namespace
 
 void CHostView::InitFileCommands() {
@@ -164,6 +179,8 @@ void CHostView::OpenCaptureFile() {
                 m_bQuickSettingKnown ? m_strQuickSettingFile : MakeInstallPath(QStringLiteral("QND Bio"));
         else if (strProposed.isEmpty())
             strProposed = m_strDataFolder;
+        else
+            strProposed = OpenProposal(strProposed);
         m_bOpenCancelled = 0;
         const QString strChosen = m_fnAskOpenFileName ? m_fnAskOpenFileName(strProposed) : QString();
         if (strChosen.isEmpty()) {

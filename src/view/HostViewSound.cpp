@@ -177,12 +177,17 @@ void CHostView::OnGenerateSound() {
         OnPlaySound();
         break;
     case SOUND_MODE_PLAYBACK:
+        // The capture's sound takes over: a looped tone stops, and Play
+        // takes the place of Pause.
+        StopLoopedTone();
         m_bSoundLoop = 0;
         if (!WriteGraphWav()) return;
         HideToolbarButton(ID_PLAY_SOUND, false);
         break;
     case SOUND_MODE_RANDOM_PULSE:
     case SOUND_MODE_PULSE_TRAIN:
+        // The stimulus sounds during the capture only: no tone goes on under it.
+        StopLoopedTone();
         HideToolbarButton(ID_PLAY_SOUND, true);
         HideToolbarButton(ID_NO_COMMAND, false);
         if (m_nInputMode > 0)
@@ -200,6 +205,11 @@ void CHostView::ShowGeneratorOff() {
     HideToolbarButton(ID_PLAY_SOUND, true);
     HideToolbarButton(ID_NO_COMMAND, false);
     if (m_pSoundPlayer) m_pSoundPlayer->Stop();
+}
+
+void CHostView::StopLoopedTone() {
+    if (m_bSoundLoop && m_pSoundPlayer) m_pSoundPlayer->Stop();
+    HideToolbarButton(ID_PAUSE_SOUND, true);
 }
 
 void CHostView::StopSoundGenerator() {
@@ -275,6 +285,9 @@ void CHostView::OnPlaySound() {
     if (bLoop) {
         if (!m_pSoundPlayer->Play(wav, true, strError)) {
             Notifier().ShowMessage(strError, ENotifyIcon::Warning, Text::SoundCaption);
+            // Nothing sounds, so the generator is off; the next Speaker On
+            // looks for a sound device again.
+            StopSoundGenerator();
             return;
         }
         HideToolbarButton(ID_PAUSE_SOUND, false);
@@ -294,6 +307,7 @@ void CHostView::OnPlaySound() {
         m_bPlaying = 0;
         KillTimer(TIMER_PLAY_CURSOR);
         Notifier().ShowMessage(strError, ENotifyIcon::Warning, Text::SoundCaption);
+        StopSoundGenerator();
     }
     update();
 }

@@ -9,6 +9,7 @@
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "platform/SoundDevice.h"
 #include "view/CommandIds.h"
 
 #include <QCoreApplication>
@@ -25,13 +26,17 @@ namespace {
 // A PulseAudio server of the test's own, on a socket in a private folder.
 class CPulseServer {
 public:
-    CPulseServer() {
+    /// bStart false: the server starts only with Start(); its address is known before.
+    explicit CPulseServer(bool bStart = true) {
+        m_strSocket = m_dir.File(QStringLiteral("runtime/native"));
+        if (bStart) Start();
+    }
+    void Start() {
         m_strProgram = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (m_strProgram.isEmpty()) {
             m_strWhy = QStringLiteral("no pulseaudio program on this machine");
             return;
         }
-        m_strSocket = m_dir.File(QStringLiteral("runtime/native"));
         QDir().mkpath(m_dir.File(QStringLiteral("runtime")));
         QDir().mkpath(m_dir.File(QStringLiteral("home")));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -152,4 +157,47 @@ TEST(SoundCardEndToEndTest, ALoopedToneRecordedByTheMicrophoneReads1000Hz) {
     qunsetenv("PULSE_SERVER");
     qunsetenv("PULSE_SOURCE");
     qunsetenv("PULSE_SINK");
+}
+
+TEST(SoundCardEndToEndTest, ASoundServerStartedLaterIsFoundByTheNextPlay) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+        GTEST_SKIP() << "skipped: no pulseaudio program on this machine";
+    CPulseServer server(false);
+    // Everything that speaks to a sound server in this process speaks to
+    // ours, which does not run yet.
+    qputenv("PULSE_SERVER", server.Address().toUtf8());
+    qputenv("PULSE_SINK", "nvsink");
+    const QByteArray wav = [] {
+        QByteArray a("RIFF\0\0\0\0WAVEfmt ", 16);
+        auto u32 = [&a](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                a.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        auto u16 = [&a](unsigned v) {
+            a.append(static_cast<char>(v & 0xFF));
+            a.append(static_cast<char>((v >> 8) & 0xFF));
+        };
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(44100);
+        u32(88200);
+        u16(2);
+        u16(16);
+        a.append("data");
+        u32(8820);
+        a.append(QByteArray(8820, '\0'));
+        return a;
+    }();
+    std::unique_ptr<ISoundPlayer> pPlayer = CreateSoundPlayer();
+    QString strError;
+    EXPECT_FALSE(pPlayer->Play(wav, true, strError));
+    EXPECT_EQ(strError, "No sound output device was found.");
+    EXPECT_FALSE(CreateSoundInput()->HasDevice());
+
+    server.Start();
+    if (!server.Running()) GTEST_SKIP() << "skipped: " << server.Why().toStdString();
+    strError.clear();
+    EXPECT_TRUE(pPlayer->Play(wav, true, strError)) << strError.toStdString();
+    pPlayer->Stop();
 }

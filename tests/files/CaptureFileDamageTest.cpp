@@ -53,6 +53,12 @@ TEST(CaptureFileDamage, EachDamageGivesItsMessage) {
     const CCase kCases[] = {
         {"empty file", QByteArray(), FileMsg::HeaderError + "\n" + PATH},
         {"bad magic", QByteArray("VKRBF9") + Good().mid(6), FileMsg::HeaderError + "\n" + PATH},
+        // A file of another kind is named for what it is not: a text export
+        // (UTF-16 with its byte-order mark), a text, a picture.
+        {"text export", QByteArray("\xFF\xFE*\0*\0*\0S\0e\0n\0", 14), FileMsg::NotCaptureFile.arg(PATH)},
+        {"plain text", QByteArray("Date\tTime (s)\r\n"), FileMsg::NotCaptureFile.arg(PATH)},
+        {"picture", QByteArray("\x89PNG\r\n\x1a\n", 8) + Good().mid(8), FileMsg::NotCaptureFile.arg(PATH)},
+        {"a short start of the mark", QByteArray("VKR"), FileMsg::HeaderError + "\n" + PATH},
         {"truncated header", Good().left(12), strCut},
         {"truncated marker", Good().left(26), strCut},
         {"bad data marker", Header(0, {{0, 25}}, 10, 5, "dat!", 0), FileMsg::DataHeaderError + "\n" + PATH},

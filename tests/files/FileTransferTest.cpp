@@ -16,7 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +175,73 @@ TEST_F(CTransferFixture, EveryOtherEndNamesItsReasonAndTheAddress) {
     }
 }
 
+TEST_F(CTransferFixture, AStallIsNoProgressAtTheReceiverNotTimeSinceTheLastWrite) {
+    // Every byte has gone out to the system at once; the receiver then takes
+    // them slowly. Its acknowledgements, or its window opening as it reads
+    // what it already holds, keep the transfer alive far beyond the stall
+    // time; a receiver that does neither ends it.
+    enum EReceiver { Acknowledges, OpensItsWindow, DoesNothing };
+    for (EReceiver eReceiver : {Acknowledges, OpensItsWindow, DoesNothing}) {
+        SCOPED_TRACE(static_cast<int>(eReceiver));
+        m_outcome.reset();
+        UseFake();
+        m_transfer.m_nStallTimeoutMs = 1000;
+        m_transfer.m_nProgressPollMs = 20;
+        m_transfer.m_nMaxInFlight = 64 * TRANSFER_CHUNK_SIZE;
+        const QByteArray bytes = Pattern(60000);
+        ASSERT_TRUE(m_transfer.Start(m_dir.Write("send.tka", bytes), "10.1.2.3", TRANSFER_PORT, false));
+        m_pFake->FireConnected();
+        m_pFake->m_nUnacknowledged = eReceiver == Acknowledges ? bytes.size() : 0;
+        m_pFake->m_nWindow = eReceiver == OpensItsWindow ? 0 : 65536;
+        m_pFake->FireAllWritten();
+        ASSERT_EQ(m_pFake->m_nCloses, 1);
+        // 2.5 s of a slow receiver, a step every 50 ms.
+        QTimer slow;
+        int nSteps = 0;
+        QObject::connect(&slow, &QTimer::timeout, [&] {
+            if (m_outcome) return;
+            ++nSteps;
+            if (eReceiver == Acknowledges) m_pFake->m_nUnacknowledged = std::max(0, 60000 - 1200 * nSteps);
+            if (eReceiver == OpensItsWindow) m_pFake->m_nWindow = 1200 * nSteps;
+            if (nSteps == 50 && eReceiver != DoesNothing) m_pFake->FireDisconnected();
+        });
+        slow.start(50);
+        ASSERT_TRUE(WaitFor([this] { return m_outcome.has_value(); }, 20000));
+        if (eReceiver == DoesNothing) {
+            EXPECT_EQ(m_outcome->eStatus, CTransferOutcome::Failed);
+            EXPECT_EQ(m_outcome->strMessage, "The capture was not sent to 10.1.2.3: the receiver did not "
+                                             "close the connection within 1 s.");
+            EXPECT_LT(nSteps, 50);
+            continue;
+        }
+        EXPECT_EQ(m_outcome->eStatus, CTransferOutcome::Sent) << m_outcome->strMessage.toStdString();
+        EXPECT_EQ(m_outcome->strMessage, FileMsg::TransferFinish);
+        EXPECT_EQ(nSteps, 50);
+        EXPECT_EQ(m_nProgress, 60000);
+    }
+}
+
+TEST_F(CTransferFixture, ProgressIsWhatTheReceiverAcknowledged) {
+    UseFake();
+    m_transfer.m_nProgressPollMs = 10;
+    const QByteArray bytes = Pattern(5316);
+    ASSERT_TRUE(m_transfer.Start(m_dir.Write("send.tka", bytes), "10.1.2.3", TRANSFER_PORT, false));
+    m_pFake->FireConnected();
+    // The whole file fits into the system's buffers; the receiver has 100 bytes of it.
+    m_pFake->m_nUnacknowledged = 5216;
+    m_pFake->FireAllWritten();
+    EXPECT_EQ(m_nProgress, 100);
+    m_pFake->m_nUnacknowledged = 316;
+    ASSERT_TRUE(WaitFor([this] { return m_nProgress == 5000; }));
+    // A reset after our end was shut: not sent.
+    m_pFake->FireError("the receiver closed the connection before it had taken the whole file");
+    ASSERT_TRUE(m_outcome);
+    EXPECT_EQ(m_outcome->eStatus, CTransferOutcome::Failed);
+    EXPECT_EQ(m_outcome->strMessage,
+              "The capture was not sent to 10.1.2.3: the receiver closed the connection "
+              "before it had taken the whole file.");
+}
+
 // --- The real socket ---------------------------------------------------------------------------
 
 namespace {
@@ -268,6 +345,136 @@ TEST_F(CTransferFixture, NobodyListening) {
     EXPECT_EQ(m_outcome->eStatus, CTransferOutcome::Failed);
     EXPECT_TRUE(m_outcome->strMessage.startsWith(FileMsg::TransferTimeOut + "\n127.0.0.1"))
         << m_outcome->strMessage.toStdString();
+}
+
+namespace {
+
+/// A receiver on 127.0.0.1 on plain sockets, in a thread of its own: it
+/// reads nReadBeforeClose bytes (all, when -1) in pieces of nPiece with a
+/// pause after each, then closes. Closing with bytes unread resets the
+/// connection, as any program that stops reading and closes does.
+class CRawReceiver {
+public:
+    CRawReceiver(long long nReadBeforeClose, int nPiece, int nPauseMs, int nReceiveBuffer = 0)
+        : m_nReadBeforeClose(nReadBeforeClose), m_nPiece(nPiece), m_nPauseMs(nPauseMs) {
+        m_fdListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_GE(m_fdListen, 0);
+        if (nReceiveBuffer > 0)
+            ::setsockopt(m_fdListen, SOL_SOCKET, SO_RCVBUF, &nReceiveBuffer, sizeof nReceiveBuffer);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(m_fdListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(::listen(m_fdListen, 1), 0);
+        socklen_t nLength = sizeof addr;
+        ::getsockname(m_fdListen, reinterpret_cast<sockaddr*>(&addr), &nLength);
+        m_nPort = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CRawReceiver() {
+        m_bStop = true;
+        m_thread.join();
+        ::close(m_fdListen);
+    }
+    int Port() const { return m_nPort; }
+    bool Done() const { return m_bDone; }
+    /// What was read, and whether the sender's end of file was seen (after Done).
+    QByteArray m_received;
+    bool m_bSawEnd = false;
+
+private:
+    void Run() {
+        pollfd p{m_fdListen, POLLIN, 0};
+        // At most 60 s for the sender to connect.
+        for (int n = 0; n < 600 && !m_bStop && ::poll(&p, 1, 100) == 0; ++n) {
+        }
+        const int fd = m_bStop ? -1 : ::accept4(m_fdListen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            timeval tv{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            std::vector<char> buf(static_cast<std::size_t>(m_nPiece));
+            // At most a minute of reading.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!m_bStop && std::chrono::steady_clock::now() < end) {
+                long long nWant = m_nPiece;
+                if (m_nReadBeforeClose >= 0) nWant = std::min(nWant, m_nReadBeforeClose - m_received.size());
+                if (nWant <= 0) break;
+                const ssize_t n = ::recv(fd, buf.data(), static_cast<std::size_t>(nWant), 0);
+                if (n == 0) {
+                    m_bSawEnd = true;
+                    break;
+                }
+                if (n < 0) {
+                    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+                    break;
+                }
+                m_received.append(buf.data(), n);
+                if (m_nPauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_nPauseMs));
+            }
+            ::close(fd);
+        }
+        m_bDone = true;
+    }
+
+    long long m_nReadBeforeClose;
+    int m_nPiece;
+    int m_nPauseMs;
+    int m_fdListen = -1;
+    int m_nPort = 0;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bDone{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST_F(CTransferFixture, AReceiverThatClosesEarlyNeverGetsTransferFinish) {
+    struct CCase {
+        qsizetype nBytes;
+        long long nRead; // what the receiver reads before it closes
+    };
+    // From a file that fits whole into the socket buffers to one that does not.
+    const CCase cases[] = {
+        {101, 100}, {5316, 100}, {5316, 0}, {65536, 100}, {300000, 299999}, {1 << 20, 100}, {8 << 20, 4096},
+    };
+    for (const CCase& c : cases) {
+        for (int nRun = 0; nRun < 3; ++nRun) {
+            SCOPED_TRACE(QStringLiteral("%1 bytes, %2 read, run %3")
+                             .arg(c.nBytes)
+                             .arg(c.nRead)
+                             .arg(nRun)
+                             .toStdString());
+            m_outcome.reset();
+            CRawReceiver receiver(c.nRead, 4096, 0);
+            ASSERT_TRUE(m_transfer.Start(m_dir.Write("send.tka", Pattern(c.nBytes)), "127.0.0.1",
+                                         receiver.Port(), false));
+            ASSERT_TRUE(WaitFor([&] { return m_outcome.has_value() && receiver.Done(); }, 60000));
+            EXPECT_EQ(m_outcome->eStatus, CTransferOutcome::Failed) << m_outcome->strMessage.toStdString();
+            EXPECT_NE(m_outcome->strMessage, FileMsg::TransferFinish);
+            EXPECT_TRUE(m_outcome->strMessage.startsWith("The capture was not sent to 127.0.0.1: "))
+                << m_outcome->strMessage.toStdString();
+        }
+    }
+}
+
+TEST_F(CTransferFixture, ASlowReceiverThatReadsEverythingGetsTransferFinish) {
+    // About 80 KiB/s, and a stall time of 3 s: the system's buffers hold
+    // more than 3 s worth, so the last bytes take longer than that to drain
+    // after the sender has handed over everything.
+    m_transfer.m_nStallTimeoutMs = 3000;
+    for (const qsizetype nBytes : {qsizetype(5316), qsizetype(480390)}) {
+        SCOPED_TRACE(nBytes);
+        m_outcome.reset();
+        CRawReceiver receiver(-1, 4096, 50);
+        const QByteArray bytes = Pattern(nBytes);
+        ASSERT_TRUE(m_transfer.Start(m_dir.Write("send.tka", bytes), "127.0.0.1", receiver.Port(), false));
+        ASSERT_TRUE(WaitFor([&] { return m_outcome.has_value() && receiver.Done(); }, 60000));
+        EXPECT_EQ(m_outcome->eStatus, CTransferOutcome::Sent) << m_outcome->strMessage.toStdString();
+        EXPECT_EQ(m_outcome->strMessage, FileMsg::TransferFinish);
+        EXPECT_TRUE(receiver.m_bSawEnd);
+        EXPECT_TRUE(receiver.m_received == bytes);
+        EXPECT_EQ(m_nProgress, nBytes);
+    }
 }
 
 TEST(ServerAddress, WhatCountsAsAnAddress) {

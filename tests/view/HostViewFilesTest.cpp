@@ -169,7 +169,8 @@ TEST_F(CViewFilesFixture, ADamagedFileLeavesTheCaptureOnScreen) {
         return CaptureFileBytes(d);
     }();
     const CCase kCases[] = {
-        {"bad magic", QByteArray("XKRBF4") + good.mid(6), FileMsg::HeaderError},
+        {"bad magic", QByteArray("VKRBF9") + good.mid(6), FileMsg::HeaderError},
+        {"not a capture file", QByteArray("XKRBF4") + good.mid(6), "This is not a capture file"},
         {"cut samples", good.left(40), "The file is damaged"},
         {"no such file", QByteArray(), FileMsg::TkaNotFound},
     };
@@ -192,6 +193,46 @@ TEST_F(CViewFilesFixture, ADamagedFileLeavesTheCaptureOnScreen) {
         EXPECT_EQ(m_pView->m_strCurrentFile, m_dir.File("current.tka"));
         EXPECT_EQ(m_pView->m_bDataSaved, 0);
     }
+}
+
+TEST_F(CViewFilesFixture, AfterATextExportOpenProposesOnlyACaptureFileAndSaysPlainlyWhatACsvIs) {
+    MakeCapture();
+    auto openCancelled = [this] {
+        m_astrProposed.clear();
+        m_strOpenAnswer.clear();
+        if (!m_pView->m_bDataSaved) notifier.QueueAnswer(ENotifyAnswer::Yes);
+        m_pView->OnCommand(ID_OPEN_FILE);
+        return m_astrProposed;
+    };
+    // A text export alone: Open starts in its folder, with no file chosen.
+    m_strSaveAnswer = m_dir.File("lesson");
+    m_nSaveType = 1;
+    m_pView->OnFileSaveAs();
+    ASSERT_TRUE(QFileInfo::exists(m_dir.File("lesson.csv")));
+    ASSERT_EQ(m_pView->m_strCurrentFile, m_dir.File("lesson.csv"));
+    EXPECT_EQ(openCancelled(), QStringList{m_dir.Path()});
+    // Saved as a capture file and exported again: Open proposes the capture file.
+    m_nSaveType = 0;
+    m_pView->OnFileSaveAs();
+    m_nSaveType = 1;
+    notifier.QueueAnswer(ENotifyAnswer::Yes); // lesson.csv is replaced
+    m_pView->OnFileSaveAs();
+    ASSERT_EQ(m_pView->m_strCurrentFile, m_dir.File("lesson.csv"));
+    EXPECT_EQ(openCancelled(), QStringList{m_dir.File("lesson.tka")});
+    // A capture file is proposed as it is.
+    m_pView->m_strCurrentFile = m_dir.File("lesson.tka");
+    EXPECT_EQ(openCancelled(), QStringList{m_dir.File("lesson.tka")});
+
+    // The export opened all the same is named for what it is, and the capture stays.
+    notifier.Clear();
+    m_pView->m_bDataSaved = 1;
+    OpenFromCommandLine(m_dir.File("lesson.csv"));
+    EXPECT_EQ(m_pView->m_bLastOpenFailed, 1);
+    ASSERT_EQ(notifier.Entries().size(), 1u);
+    EXPECT_EQ(notifier.Entries()[0].strText, FileMsg::NotCaptureFile.arg(m_dir.File("lesson.csv")));
+    EXPECT_FALSE(notifier.Entries()[0].strText.contains(FileMsg::HeaderError));
+    EXPECT_EQ(notifier.Entries()[0].eIcon, ENotifyIcon::Error);
+    ExpectTheCapture();
 }
 
 TEST_F(CViewFilesFixture, TheNotSavedPrompt) {

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -24,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -300,6 +303,72 @@ TEST_F(CViewPrintFixture, BlackAndWhitePageAndColourPage) {
         }
         EXPECT_GT(nProbes, 10);
         EXPECT_EQ(nHits, nProbes);
+    }
+}
+
+TEST_F(CViewPrintFixture, EveryPrintedTextIsLegibleAndTheChannelTitlesDoNotOverlap) {
+    // Four channels, so four titles in the plot, printed on A4 at 600 dpi
+    // and at 300 dpi.
+    CCaptureFileData d;
+    d.nChannelCombo = 11;
+    d.nRateCode = 100;
+    d.nDuration = 10;
+    d.nSampleCount = 1000;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        d.abChannelOn[ch] = 1;
+        d.anSensorCode[ch] = TEMPERATURE;
+        for (int i = 0; i < 1000; ++i)
+            d.anSamples[ch].push_back(static_cast<std::uint16_t>(1000 + 500 * ch + i));
+    }
+    CHostView& v = *m_pView;
+    v.m_bOpenFromCommandLine = 1;
+    v.m_strCurrentFile = m_dir.Write("four.tka", CaptureFileBytes(d));
+    v.OnFileOpen();
+    v.m_bOpenFromCommandLine = 0;
+    ASSERT_EQ(v.m_bLastOpenFailed, 0);
+    Render(v);
+    for (const int nDpi : {600, 300}) {
+        SCOPED_TRACE(nDpi);
+        const int W = 8 * nDpi + nDpi / 4, H = 11 * nDpi + nDpi * 7 / 10; // A4
+        const QSize sizeClient = v.LayOutGraphForPrint();
+        QImage page(W, H, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        CPrintPage print(v, v, v, v);
+        {
+            QPainter painter(&page);
+            print.Render(painter, W, H, nDpi, sizeClient, m_headerAnswer,
+                         QDateTime(QDate(2024, 3, 7), QTime(9, 5)));
+        }
+        const int nLegible = static_cast<int>(std::ceil(7.0 * nDpi / 72));
+        const CGraphState& g = print.PageGraph();
+        auto expectLegible = [&](const CFont& font, const char* pszWhat) {
+            EXPECT_GE(PixelSizeForCellHeight(font.GetLogFont().lfHeight), nLegible) << pszWhat;
+        };
+        const CGraphAxis& axisY = g.m_axisY[static_cast<std::size_t>(v.m_nCurChannel)];
+        expectLegible(axisY.m_fontTitle, "Y axis title");
+        expectLegible(axisY.m_fontTick, "Y axis ticks");
+        for (const CGraphAxis& axis : g.m_vecAxes) {
+            expectLegible(axis.m_fontTitle, "X axis title");
+            expectLegible(axis.m_fontTick, "X axis ticks");
+        }
+        // The four titles, one under the other, each as high as its text prints.
+        std::vector<CRect> arcTitles;
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+            const CGraphLabel& title = g.m_aLabel[static_cast<std::size_t>(LABEL_CHANNEL_TITLE + ch)];
+            ASSERT_TRUE(title.m_bVisible) << ch;
+            expectLegible(title.m_font, "channel title");
+            const QFontMetrics fm(title.m_font.ToQFont(), &page);
+            EXPECT_GE(title.m_rect.Height(), fm.height()) << ch;
+            arcTitles.push_back(title.m_rect);
+        }
+        std::sort(arcTitles.begin(), arcTitles.end(),
+                  [](const CRect& a, const CRect& b) { return a.top < b.top; });
+        for (std::size_t k = 1; k < arcTitles.size(); ++k)
+            EXPECT_LE(arcTitles[k - 1].bottom, arcTitles[k].top) << k;
+        // The first title keeps its place at the top of the plot.
+        EXPECT_EQ(arcTitles[0].top,
+                  print.HeaderHeight() + static_cast<int>(std::lround(
+                                             print.Scale() * v.m_aLabel[LABEL_CHANNEL_TITLE].m_rect.top)));
     }
 }
 

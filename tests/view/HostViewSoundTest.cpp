@@ -261,6 +261,81 @@ TEST_F(CSoundViewFixture, APlayThatFailsOrBreaksOffEndsTheCursor) {
     EXPECT_FALSE(v.IsTimerActive(TIMER_PLAY_CURSOR));
 }
 
+TEST_F(CSoundViewFixture, WithoutASoundDeviceTheGeneratorEndsOffAndTheNextSpeakerOnTriesAgain) {
+    CHostView& v = MakeView();
+    AnswerGenerator([](CGenerateSoundModel& m) { m.m_bGeneratorOn = 1; });
+    // The generator's tone, its Play after a Pause, and the playback mode's
+    // Play: each that cannot sound says why and leaves the generator off.
+    enum EHow { SpeakerOn, PlayAfterPause, Playback };
+    for (EHow eHow : {SpeakerOn, PlayAfterPause, Playback}) {
+        SCOPED_TRACE(static_cast<int>(eHow));
+        notifier.Clear();
+        m_pPlayer->m_bFailPlay = false;
+        if (eHow == Playback) {
+            RecordFiveSeconds(v);
+            AnswerGenerator([](CGenerateSoundModel& m) { m.SelectMode(SOUND_MODE_PLAYBACK); });
+            ASSERT_TRUE(v.OnCommand(ID_SPEAKER_OFF));
+            m_pPlayer->m_bFailPlay = true;
+            ASSERT_TRUE(v.OnCommand(ID_PLAY_SOUND));
+        } else if (eHow == PlayAfterPause) {
+            ASSERT_TRUE(v.OnCommand(ID_SPEAKER_OFF));
+            ASSERT_TRUE(v.OnCommand(ID_PAUSE_SOUND));
+            m_pPlayer->m_bFailPlay = true;
+            ASSERT_TRUE(v.OnCommand(ID_PLAY_SOUND));
+        } else {
+            m_pPlayer->m_bFailPlay = true;
+            ASSERT_TRUE(v.OnCommand(ID_SPEAKER_OFF));
+        }
+        ASSERT_EQ(notifier.Texts(), std::vector<QString>{"fake player refused"});
+        EXPECT_EQ(v.m_bGeneratorOn, 0);
+        EXPECT_FALSE(m_pPlayer->m_bPlaying);
+        EXPECT_TRUE(m_buttons.IsButtonVisible(ID_SPEAKER_OFF));
+        EXPECT_FALSE(m_buttons.IsButtonVisible(ID_SPEAKER_ON));
+        EXPECT_FALSE(m_buttons.IsButtonVisible(ID_PLAY_SOUND));
+        EXPECT_FALSE(m_buttons.IsButtonVisible(ID_PAUSE_SOUND));
+        EXPECT_EQ(v.m_bPlaying, 0);
+        if (eHow == Playback) break;
+        // The device is there now: the next Speaker On plays.
+        AnswerGenerator([](CGenerateSoundModel& m) { m.m_bGeneratorOn = 1; });
+        m_pPlayer->m_bFailPlay = false;
+        const std::size_t nPlays = m_pPlayer->m_aPlays.size();
+        ASSERT_TRUE(v.OnCommand(ID_SPEAKER_OFF));
+        ASSERT_EQ(m_pPlayer->m_aPlays.size(), nPlays + 1);
+        EXPECT_TRUE(m_pPlayer->m_bPlaying);
+        EXPECT_EQ(v.m_bGeneratorOn, 1);
+        EXPECT_TRUE(m_buttons.IsButtonVisible(ID_SPEAKER_ON));
+        EXPECT_TRUE(m_buttons.IsButtonVisible(ID_PAUSE_SOUND));
+        ASSERT_TRUE(v.OnCommand(ID_MIC_OFF)); // the generator off again
+    }
+}
+
+TEST_F(CSoundViewFixture, PlaybackAndStimulusModesStopALoopedToneAndShowOneOfPlayAndPause) {
+    for (int nMode : {SOUND_MODE_PLAYBACK, SOUND_MODE_RANDOM_PULSE, SOUND_MODE_PULSE_TRAIN}) {
+        SCOPED_TRACE(nMode);
+        m_buttons = CButtons();
+        CHostView& v = MakeView();
+        RecordFiveSeconds(v);
+        AnswerGenerator([](CGenerateSoundModel& m) { m.m_bGeneratorOn = 1; });
+        ASSERT_TRUE(v.OnCommand(ID_SPEAKER_OFF));
+        ASSERT_TRUE(m_pPlayer->m_bPlaying);
+        ASSERT_TRUE(m_buttons.IsButtonVisible(ID_PAUSE_SOUND));
+        AnswerGenerator([nMode](CGenerateSoundModel& m) { m.SelectMode(nMode); });
+        ASSERT_TRUE(v.OnCommand(ID_SPEAKER_ON));
+        EXPECT_FALSE(m_pPlayer->m_bPlaying); // the tone has stopped
+        EXPECT_FALSE(m_buttons.IsButtonVisible(ID_PAUSE_SOUND));
+        EXPECT_EQ(m_buttons.IsButtonVisible(ID_PLAY_SOUND), nMode == SOUND_MODE_PLAYBACK);
+        EXPECT_EQ(v.m_bGeneratorOn, 1);
+        if (nMode != SOUND_MODE_PLAYBACK) continue;
+        // Play plays the capture once, and the toolbar stays as it was.
+        v.m_nXPointCount = 1000;
+        ASSERT_TRUE(v.OnCommand(ID_PLAY_SOUND));
+        ASSERT_FALSE(m_pPlayer->m_aPlays.empty());
+        EXPECT_FALSE(m_pPlayer->m_aPlays.back().bLoop);
+        EXPECT_TRUE(m_buttons.IsButtonVisible(ID_PLAY_SOUND));
+        EXPECT_FALSE(m_buttons.IsButtonVisible(ID_PAUSE_SOUND));
+    }
+}
+
 TEST_F(CSoundViewFixture, AGraphBelowOneSamplePerSecondIsRefusedAndPlayStaysOff) {
     CHostView& v = MakeView();
     RecordFiveSeconds(v);

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,12 @@ CBeforePrintDlg::CBeforePrintDlg(QWidget* pParent) : QDialog(pParent) {
     m_pName->setObjectName(QStringLiteral("name"));
     m_pClass->setObjectName(QStringLiteral("class"));
     m_pComments->setObjectName(QStringLiteral("comments"));
+    // The texts come from the last print, save or loaded file: each field's
+    // text is selected when it takes the focus, so that typing replaces it
+    // (a click or Tab into a field, and the title when the dialog opens).
+    for (QWidget* pEdit : {static_cast<QWidget*>(m_pTitle), static_cast<QWidget*>(m_pName),
+                           static_cast<QWidget*>(m_pClass), static_cast<QWidget*>(m_pComments)})
+        pEdit->installEventFilter(this);
     int nRow = 0;
     for (auto [pszLabel, pEdit] : {std::pair<const char*, QWidget*>{"Title : ", m_pTitle},
                                    {"Name : ", m_pName},
@@ -57,6 +64,18 @@ CBeforePrintDlg::CBeforePrintDlg(QWidget* pParent) : QDialog(pParent) {
     connect(pButtons, &QDialogButtonBox::rejected, this, &CBeforePrintDlg::reject);
     pLayout->addWidget(pButtons);
     resize(560, 420);
+}
+
+bool CBeforePrintDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pEvent->type() == QEvent::FocusIn) {
+        // Coming back to the window leaves the field being edited as it was.
+        const bool bBack = static_cast<QFocusEvent*>(pEvent)->reason() == Qt::ActiveWindowFocusReason &&
+                           pWatched == m_pLastFocused;
+        m_pLastFocused = pWatched;
+        // After the event: a click that gave the focus places the caret first.
+        if (!bBack) QMetaObject::invokeMethod(pWatched, "selectAll", Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 void CBeforePrintDlg::UpdateData(bool bSaveAndValidate) {

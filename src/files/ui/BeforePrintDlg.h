@@ -36,6 +36,13 @@ public:
     QCheckBox* m_pShowGrid = nullptr;
 
     void accept() override;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    /// The field that last took the focus.
+    QObject* m_pLastFocused = nullptr;
 };
 
 /// Shows the dialog modally with the header; on OK the header takes the

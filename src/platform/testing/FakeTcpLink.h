@@ -24,6 +24,8 @@ public:
         return n;
     }
     long long BytesToWrite() const override { return m_nPending; }
+    long long BytesUnacknowledged() const override { return m_nUnacknowledged; }
+    long long ReceiverWindow() const override { return m_nWindow; }
     void Close() override { ++m_nCloses; }
     void Abort() override { ++m_nAborts; }
 
@@ -55,4 +57,7 @@ public:
     QByteArray m_written;
     std::vector<long long> m_anWrites;
     long long m_nPending = 0;
+    /// What BytesUnacknowledged and ReceiverWindow answer.
+    long long m_nUnacknowledged = 0;
+    long long m_nWindow = -1;
 };

@@ -1,13 +1,18 @@
 // CBeforePrintDlg: its texts, its exchange with the page header, OK and Cancel.
 #include "files/ui/BeforePrintDlg.h"
 
+#include "DialogEvents.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -78,4 +83,61 @@ TEST(BeforePrintDlg, OkTakesTheEditsCancelLeavesTheHeader) {
             EXPECT_EQ(header.bBlackWhite, 0);
         }
     }
+}
+
+namespace {
+/// Lets the event loop run until fnDone holds (at most a few seconds).
+bool Settle(const std::function<bool()>& fnDone, int nRounds = 400) {
+    for (int i = 0; i < nRounds && !fnDone(); ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    QApplication::processEvents();
+    return fnDone();
+}
+/// Types a text into the widget that has the focus, key by key.
+void Type(const QString& str) {
+    for (QChar c : str)
+        DialogEvents::Key(QApplication::focusWidget(), c.toUpper().unicode(), QString(c));
+}
+} // namespace
+
+TEST(BeforePrintDlg, TypingIntoAFieldReplacesTheTextItHeld) {
+    // The texts of the last print: a new title typed over the old one, by the
+    // focus the dialog opens with, by Tab and by a click.
+    CPrintHeader header = SampleHeader();
+    header.astrPrintInfo[PRINT_TITLE] = "Cooling curve";
+    QObject guard;
+    auto user = [](CBeforePrintDlg* pDlg) {
+        pDlg->activateWindow();
+        ASSERT_TRUE(Settle([pDlg] { return QApplication::focusWidget() == pDlg->m_pTitle; }));
+        Settle([] { return false; }, 20); // what the focus set going
+        Type("Lesson 2");
+        DialogEvents::Key(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(Settle([pDlg] { return QApplication::focusWidget() == pDlg->m_pName; }));
+        Type("Bao Tran");
+        DialogEvents::Key(QApplication::focusWidget(), Qt::Key_Tab);
+        DialogEvents::Key(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(Settle([pDlg] { return QApplication::focusWidget() == pDlg->m_pComments; }));
+        Settle([] { return false; }, 20);
+        Type("Newton's law");
+        // A click into the middle of the class: the window system gives the
+        // focus, then the press places the caret.
+        pDlg->m_pClass->setFocus(Qt::MouseFocusReason);
+        DialogEvents::ClickCentre(pDlg->m_pClass);
+        ASSERT_TRUE(Settle([pDlg] { return QApplication::focusWidget() == pDlg->m_pClass; }));
+        Settle([] { return false; }, 20);
+        Type("10A");
+    };
+    QTimer::singleShot(0, &guard, [&] {
+        auto* pDlg = qobject_cast<CBeforePrintDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDlg, nullptr);
+        user(pDlg);
+        pDlg->accept();
+    });
+    ASSERT_TRUE(RunBeforePrintDlg(nullptr, header));
+    EXPECT_EQ(header.astrPrintInfo[PRINT_TITLE], "Lesson 2");
+    EXPECT_EQ(header.astrPrintInfo[PRINT_NAME], "Bao Tran");
+    EXPECT_EQ(header.astrPrintInfo[PRINT_COMMENTS], "Newton's law");
+    EXPECT_EQ(header.astrPrintInfo[PRINT_CLASS], "10A");
 }

@@ -233,8 +233,11 @@ void CHostView::ToggleCapture() {
 void CHostView::KeepChannelsTheDeviceStreams() {
     // The decoder deals the stream round robin to the channels that are on;
     // a channel the set-up frame asks no samples for would take samples of
-    // the others. Such a channel has nothing to show: it goes off.
+    // the others. Such a channel has nothing to show: it goes off. The
+    // voltage/current pair, the 3-axis sensor and the cart put their own
+    // pairs in the frame, whatever the channels' sensors.
     if (m_bBleMode || m_bSpecialSensor) return;
+    if (!m_bViSensor && !m_b3AxisSensor && m_nSetupSpecial1 < 0 && m_nSetupSpecial2 < 0) return;
     const CSetupFrameParams params = SetupParamsFromState(*this);
     const std::vector<BYTE> frame = BuildSetupFrame(params);
     if (frame.empty()) return;

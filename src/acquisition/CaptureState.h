@@ -47,6 +47,12 @@ public:
     std::array<WORD, CHANNEL_COUNT> m_anUvfSerial{};
     std::array<int, CHANNEL_COUNT> m_anChannelOption{2, 2, 2, 2};
     std::array<BYTE, CHANNEL_COUNT> m_abChannelRange{};
+    /// The group (from 0) and id of the sensor the user chose by hand for a
+    /// channel (id 0: none). The parser overwrites m_anSensorGroup with what
+    /// the interface reports; the set-up frame sends this group while the
+    /// channel still carries the chosen id.
+    std::array<int, CHANNEL_COUNT> m_anHandChoiceGroup{};
+    std::array<int, CHANNEL_COUNT> m_anHandChoiceId{};
     std::array<BYTE, 8> m_abChannelSetup{};
     int m_nSetupSpecial1 = -1;
     int m_nSetupSpecial2 = -1;

@@ -12,6 +12,12 @@ std::vector<BYTE> ShortFrame(BYTE nCmd) {
 bool IsUnusedCode(int nCode) {
     return nCode == 1 || (nCode >= 650 && nCode <= 659);
 }
+
+/// The decoder gives a channel with this sensor code none of the device's samples.
+constexpr int CODE_NO_DEVICE_SAMPLES = 11;
+/// The cart unit's quantities (Force, Acceleration, Distance, Velocity).
+constexpr int CODE_CART_FIRST = 1001;
+constexpr int CODE_CART_LAST = 1004;
 } // namespace
 
 CSetupFrameParams SetupParamsFromState(const CCaptureState& st) {
@@ -21,7 +27,14 @@ CSetupFrameParams SetupParamsFromState(const CCaptureState& st) {
         p.abChannelRange[ch] = st.m_abChannelRange[ch];
         p.anSensorCode[ch] = st.m_aChannelUnit[ch].nSensorCode;
         p.anSensorGroup[ch] = st.m_anSensorGroup[ch];
+        // The interface reports the group of what is plugged in (nothing: -1);
+        // a sensor chosen by hand keeps the group it was chosen from.
+        if (st.m_anChannelOption[ch] == 1 && st.m_anHandChoiceId[ch] > 0 &&
+            st.m_anHandChoiceId[ch] == st.m_abChannelRange[ch])
+            p.anSensorGroup[ch] = st.m_anHandChoiceGroup[ch];
         p.ab3AxisChoice[ch] = st.m_ab3AxisChoice[ch];
+        p.abInUse[ch] = st.m_abChannelOn[ch] != 0 && st.m_aChannelUnit[ch].nSensorCode != CODE_NO_DEVICE_SAMPLES &&
+                        !(st.m_bSumChannel && st.m_nSumTarget == ch);
     }
     p.bViSensor = st.m_bViSensor;
     p.nViSelection = st.m_nViSelection;
@@ -62,8 +75,8 @@ std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& p) {
             pair(ch, p.anSensorGroup[ch] + 1, p.abChannelRange[ch]);
     }
     if (p.bViSensor) {
-        pair(0, 0x01, 0xA1);
-        pair(1, 0x01, 0xA2);
+        pair(0, 0x01, VI_VOLTAGE_ID);
+        pair(1, 0x01, VI_CURRENT_ID);
         if (p.nViSelection == 1) f[6] = 0;
         if (p.nViSelection == 2) f[4] = 0;
     }
@@ -71,7 +84,7 @@ std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& p) {
         pair(0, 1, p.ab3AxisChoice[0] ? 1 : 0);
         pair(1, 1, p.ab3AxisChoice[1] ? 2 : 0);
         pair(2, 1, p.ab3AxisChoice[2] ? 3 : 0);
-        pair(3, 2, p.ab3AxisChoice[3] ? 0xA9 : 0);
+        pair(3, THREE_AXIS_MAGNITUDE_GROUP + 1, p.ab3AxisChoice[3] ? THREE_AXIS_MAGNITUDE_ID_BYTE : 0);
     }
     bool bCart = false;
     const int anCart[2] = {p.nSetupSpecial1, p.nSetupSpecial2};
@@ -82,7 +95,21 @@ std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& p) {
         int nFlags = 0;
         for (int m = 0; m < 4; ++m)
             if (p.abChannelSetup[4 * u + m]) nFlags |= 1 << m;
-        pair(anCart[u], 0x0C, nFlags);
+        pair(anCart[u], SETUP_CART_GROUP_BYTE, nFlags);
+    }
+    // The cart's quantities fill channels 1 to 4 in turn: a channel that
+    // carries one but is not a cart channel itself asks for that quantity.
+    if (bCart) {
+        for (int ch = 0; ch < 4; ++ch) {
+            const int nCode = p.anSensorCode[ch];
+            if (ch == anCart[0] || ch == anCart[1] || nCode < CODE_CART_FIRST || nCode > CODE_CART_LAST) continue;
+            pair(ch, SETUP_CART_GROUP_BYTE, 1 << (nCode - CODE_CART_FIRST));
+        }
+    }
+    // A channel that takes none of the device's samples asks for none.
+    if (!p.bSpecialSensor) {
+        for (int ch = 0; ch < 4; ++ch)
+            if (!p.abInUse[ch]) f[4 + 2 * ch] = 0;
     }
 
     // Sign byte: in single-sensor mode the top bits of the range bytes.
@@ -98,8 +125,17 @@ std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& p) {
     if (p.fSampleRate < 1.0f) nRate = static_cast<BYTE>(nRate - 0x80);
     if (bCart) nRate = 2;
     f[13] = nRate;
-    f[18] = p.nSetupOption != 0 ? 4 : 0;
+    f[18] = p.nSetupOption != 0 ? SETUP_OPTION_INTERNAL_TEMPERATURE : 0;
     return f;
+}
+
+std::array<bool, 4> ChannelsStreamedBySetup(const std::vector<BYTE>& f) {
+    std::array<bool, 4> abStreamed{};
+    if (f.size() != SETUP_FRAME_SIZE) return abStreamed;
+    for (int ch = 0; ch < 4; ++ch)
+        abStreamed[ch] = f[4 + 2 * ch] != 0;
+    if (f[18] & SETUP_OPTION_INTERNAL_TEMPERATURE) abStreamed[3] = true;
+    return abStreamed;
 }
 
 std::vector<BYTE> BuildStartFrame() {

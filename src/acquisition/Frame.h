@@ -59,15 +59,40 @@ struct CSetupFrameParams {
     BYTE nDeviceRateCode = 0;
     float fSampleRate = 1000.0f;
     int nSetupOption = 0;
+    /// The channels that take the device's samples (on, not the sum channel,
+    /// not skipped by the decoder). Every other channel sends id 0, so that
+    /// the device streams exactly the channels the decoder deals samples to.
+    std::array<bool, 4> abInUse{true, true, true, true};
 };
 
-/// The set-up parameters as the capture state holds them.
+/// The voltage/current pair as channels 1 and 2 report it (device group 0)
+/// and as the set-up frame asks for it.
+constexpr int VI_VOLTAGE_ID = 0xA1;
+constexpr int VI_CURRENT_ID = 0xA2;
+/// The 3-axis sensor's magnitude on channel 4: its device group (from 0) and
+/// id. The set-up frame carries the id's low byte (0xA9) in group byte 2.
+constexpr int THREE_AXIS_MAGNITUDE_GROUP = 1;
+constexpr int THREE_AXIS_MAGNITUDE_ID = 681;
+constexpr BYTE THREE_AXIS_MAGNITUDE_ID_BYTE = THREE_AXIS_MAGNITUDE_ID & 0xFF;
+
+/// The set-up option that adds the device's internal temperature as channel 4.
+constexpr BYTE SETUP_OPTION_INTERNAL_TEMPERATURE = 4;
+/// The cart unit's group byte in a set-up pair.
+constexpr BYTE SETUP_CART_GROUP_BYTE = 0x0C;
+
+/// The set-up parameters as the capture state holds them. A channel whose
+/// sensor the user chose by hand sends the group of that sensor, not the
+/// group the interface reports for the channel.
 CSetupFrameParams SetupParamsFromState(const CCaptureState& state);
 
 /// CMD_SETUP (20 bytes), or an empty vector when, outside single-sensor mode,
 /// all four channels are unused (sensor code 1 or 650 to 659): then nothing
 /// is to be sent.
 std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& params);
+/// The channels the device streams for a set-up frame: those whose pair has a
+/// non-zero id byte (the pair's second byte), and channel 4 with the
+/// internal-temperature option. None for an empty (unsent) frame.
+std::array<bool, 4> ChannelsStreamedBySetup(const std::vector<BYTE>& frame);
 std::vector<BYTE> BuildStartFrame();
 std::vector<BYTE> BuildStopFrame();
 std::vector<BYTE> BuildIdentifyFrame();

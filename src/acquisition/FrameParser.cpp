@@ -222,21 +222,33 @@ void CFrameParser::DecodeSensorIdReply() {
     auto& g = st.m_anSensorGroup;
     auto& id = st.m_anDeviceSensorId;
     if (st.m_bViSensor) {
-        g[0] = 0;
-        id[0] = 161;
-        g[1] = 0;
-        id[1] = 162;
-        if (st.m_nViSelection == 1) id[1] = 0;
-        if (st.m_nViSelection == 2) id[0] = 0;
+        // The pair stays attached while channel 1 still reports its voltage
+        // sensor or channel 2 its current sensor (the one the choice leaves
+        // out may report nothing). Other sensors there: the pair is gone, and
+        // the channels are identified from what they report.
+        const bool bPairReported =
+            (g[0] == 0 && id[0] == VI_VOLTAGE_ID) || (g[1] == 0 && id[1] == VI_CURRENT_ID);
+        if (bPairReported) {
+            g[0] = 0;
+            id[0] = VI_VOLTAGE_ID;
+            g[1] = 0;
+            id[1] = VI_CURRENT_ID;
+            if (st.m_nViSelection == 1) id[1] = 0;
+            if (st.m_nViSelection == 2) id[0] = 0;
+        } else {
+            st.m_bViSensor = 0;
+        }
     }
     if ((g[0] == 0 && id[0] == 1) || (g[1] == 0 && id[1] == 2) || (g[2] == 0 && id[2] == 3)) {
         if (!st.m_b3AxisSensor) {
             st.m_b3AxisSensor = 1;
             st.m_ab3AxisChoice = {1, 1, 1, 0};
         } else {
-            static constexpr int AXIS_ID[4] = {1, 2, 3, 681};
+            static constexpr int AXIS_ID[4] = {1, 2, 3, THREE_AXIS_MAGNITUDE_ID};
             for (int ch = 0; ch < 4; ++ch)
                 if (st.m_ab3AxisChoice[ch]) id[ch] = AXIS_ID[ch];
+            // The magnitude is reported in the group the set-up frame asks it from.
+            if (st.m_ab3AxisChoice[3]) g[3] = THREE_AXIS_MAGNITUDE_GROUP;
         }
     } else {
         st.m_b3AxisSensor = 0;

@@ -171,6 +171,17 @@ void ApplySensorDefaults(const CSensorCatalogue& catalogue, CCaptureState& st, C
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         abOn[ch] =
             st.m_abChannelRange[ch] != 0 && st.m_anChannelOption[ch] != 0 && !setup.m_abSensorUnknown[ch];
+    // The voltage/current pair and the 3-axis sensor measure on the channels
+    // their set-up dialogs chose; the set-up frame asks the device for no
+    // others, so no others are on.
+    if (st.m_bViSensor) {
+        if (st.m_nViSelection == 2) abOn[0] = false;
+        if (st.m_nViSelection == 1) abOn[1] = false;
+    }
+    if (st.m_b3AxisSensor) {
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            if (!st.m_ab3AxisChoice[ch]) abOn[ch] = false;
+    }
     if (st.m_nSetupOption) abOn[3] = true;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         st.m_abChannelOn[ch] = abOn[ch] ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "sensors/SensorIdentification.h"
 
+#include "acquisition/Frame.h"
 #include "platform/Notifier.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SpecialSensorSetup.h"
@@ -89,11 +90,21 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (st.m_anChannelOption[ch] != 1) continue;
         const int nChoiceId = setup.m_anChoiceReportedId[ch];
-        if (nChoiceId >= 0 && nChoiceId == report.anId[ch])
+        if (nChoiceId >= 0 && nChoiceId == report.anId[ch]) {
             abHandChoice[ch] = true;
-        else
+        } else {
             setup.m_anChoiceReportedId[ch] = -1;
+            st.m_anHandChoiceId[ch] = 0;
+        }
     }
+
+    // The id byte each channel keeps for what it reports: the 3-axis
+    // magnitude (681) is kept as the low byte the set-up frame sends for it.
+    std::array<int, CHANNEL_COUNT> anReportedByte{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        anReportedByte[ch] = report.anId[ch] == THREE_AXIS_MAGNITUDE_ID && report.anGroup[ch] == THREE_AXIS_MAGNITUDE_GROUP
+                                 ? THREE_AXIS_MAGNITUDE_ID_BYTE
+                                 : report.anId[ch];
 
     // 2. Did the sensors change?
     bool bAnyDigital = false;
@@ -108,7 +119,7 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
             if (st.m_abDigitalChannel[ch] || nCode == SENSOR_EDGE_DISTANCE || IsEdgeVelocity(nCode))
                 return false;
         }
-        return nId != st.m_abChannelRange[ch];
+        return anReportedByte[ch] != st.m_abChannelRange[ch];
     };
     bool bChanged = false;
     const int nCompared = st.m_bViSensor ? 2 : CHANNEL_COUNT;
@@ -150,8 +161,10 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
             const ENotifyAnswer eAnswer =
                 Notifier().Ask(Msg::DataNotSavedSave, ENotifyButtons::YesNo, ENotifyIcon::Question);
             st.m_bSensorDialogOpen = 0;
-            // Marked saved only when the save went through.
-            if (eAnswer == ENotifyAnswer::Yes && view.SaveData()) st.m_bDataSaved = 1;
+            if (eAnswer == ENotifyAnswer::Yes) view.SaveData();
+            // Asked once: the data count as saved whatever the answer, so that
+            // the next reply does not ask again.
+            st.m_bDataSaved = 1;
             view.ClearLastShownValues();
         }
     }
@@ -161,8 +174,12 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
     // the parser reports the pair on these channels as the pair's dialog chose.
     if (!st.m_bViSensor && !st.m_bSpecialSensor && !st.m_bUnitMode &&
         IsViSensorPair(cat.SensorCodeFromGroupId(report.anGroup[0] + 1, report.anId[0]),
-                       cat.SensorCodeFromGroupId(report.anGroup[1] + 1, report.anId[1])))
+                       cat.SensorCodeFromGroupId(report.anGroup[1] + 1, report.anId[1]))) {
+        // Newly attached: both channels until its dialog chooses otherwise.
         st.m_bViSensor = 1;
+        st.m_nViSelection = 0;
+        view.ViSensorAttached();
+    }
 
     // 5, 6. The dialogs of the voltage/current pair and the 3-axis sensor.
     if (st.m_bViSensor) view.RunViSensorDialog();
@@ -182,13 +199,13 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
         for (int ch = 0; ch < CHANNEL_COUNT && bChanged; ++ch) {
             const int nGroup0 = report.anGroup[ch];
             const int nId = report.anId[ch];
-            if (nId == st.m_abChannelRange[ch] || abHandChoice[ch]) continue;
+            if (anReportedByte[ch] == st.m_abChannelRange[ch] || abHandChoice[ch]) continue;
             if (nKey != 0 && IsEdgeVelocity(st.m_aChannelUnit[ch].nSensorCode)) continue;
 
             BYTE bRange = 0;
             EApply eApplied = EApply::Done;
             if (cat.GetAutoIdCount(nGroup0 + 1, nId) < 2 || st.m_b3AxisSensor) {
-                if (!ToChannelRangeByte(nId, bRange)) {
+                if (!ToChannelRangeByte(anReportedByte[ch], bRange)) {
                     // An id the channel byte cannot hold names no catalogue sensor.
                     eApplied = ApplyRecord(cat, st, setup, ch, nGroup0, -1);
                 } else {

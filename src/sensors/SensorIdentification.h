@@ -47,6 +47,8 @@ public:
     virtual bool SaveData() = 0;
     /// The four last shown values are cleared.
     virtual void ClearLastShownValues() = 0;
+    /// The voltage/current pair has just been attached: its dialog is due.
+    virtual void ViSensorAttached() {}
     /// The voltage/current pair's choice dialog, when it is pending.
     virtual void RunViSensorDialog() = 0;
     /// The 3-axis accelerometer's axis dialog.

@@ -283,6 +283,8 @@ void TakeOverSensorSelection(const CSensorSelection& sel, CCaptureState& st, CSe
             st.m_strSensorNameEx[ch] = c.strName;
         }
         setup.m_anChoiceReportedId[ch] = c.nCheck == SEL_CHECK_USER ? st.m_anDeviceSensorId[ch].load() : -1;
+        st.m_anHandChoiceGroup[ch] = c.nGroup - 1;
+        st.m_anHandChoiceId[ch] = c.nCheck == SEL_CHECK_USER ? c.nId : 0;
         st.m_strGroupName[ch] = c.strListText;
     }
 }

@@ -296,6 +296,10 @@ private:
     void OnAfterStopTimer();
     void SetCaptureCaption(bool bCapturing);
     int FirstDecoderChannel() const;
+    /// At a start: channels that are on but get no samples in the set-up
+    /// frame go off, so that the decoder deals the stream to exactly the
+    /// channels the device sends.
+    void KeepChannelsTheDeviceStreams();
     /// A repaint is already queued for the blocks stored since the last one.
     std::atomic<bool> m_bRepaintQueued{false};
     /// The watchdog's work; OnLinkWatchdog repaints what it changed.

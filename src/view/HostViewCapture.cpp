@@ -4,6 +4,7 @@
 // on the GUI thread except the sink calls, which only post to it.
 #include "view/HostView.h"
 
+#include "acquisition/Frame.h"
 #include "acquisition/RateTables.h"
 #include "platform/Notifier.h"
 #include "resources/StringTable.h"
@@ -226,6 +227,7 @@ void CHostView::ToggleCapture() {
         return;
     }
 
+    KeepChannelsTheDeviceStreams();
     if (ActiveChannelCount() == 0) {
         Notifier().ShowMessage(Msg::NoSensorSelected, ENotifyIcon::Error);
         update();
@@ -239,6 +241,28 @@ void CHostView::ToggleCapture() {
     m_readerThread.Resume();
     m_bReaderSuspended = 0;
     m_startExchange.BeginStart(bHidPipe);
+}
+
+void CHostView::KeepChannelsTheDeviceStreams() {
+    // The decoder deals the stream round robin to the channels that are on;
+    // a channel the set-up frame asks no samples for would take samples of
+    // the others. Such a channel has nothing to show: it goes off. The
+    // voltage/current pair, the 3-axis sensor and the cart put their own
+    // pairs in the frame, whatever the channels' sensors.
+    if (m_bBleMode || m_bSpecialSensor) return;
+    if (!m_bViSensor && !m_b3AxisSensor && m_nSetupSpecial1 < 0 && m_nSetupSpecial2 < 0) return;
+    const CSetupFrameParams params = SetupParamsFromState(*this);
+    const std::vector<BYTE> frame = BuildSetupFrame(params);
+    if (frame.empty()) return;
+    const std::array<bool, CHANNEL_COUNT> abStreamed = ChannelsStreamedBySetup(frame);
+    bool bChanged = false;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (!params.abInUse[ch] || abStreamed[ch]) continue;
+        m_abChannelOn[ch] = 0;
+        m_aLabel[LABEL_CHANNEL_TITLE + ch].m_bVisible = 0;
+        bChanged = true;
+    }
+    if (bChanged) LayoutChannelLegends();
 }
 
 int CHostView::FirstDecoderChannel() const {

@@ -44,6 +44,8 @@ void CHostView::OnSensorsSelection() {
 
     // The voltage/current pair and the 3-axis sensor have their own dialogs.
     if (m_bViSensor || m_b3AxisSensor) {
+        const int nViBefore = m_nViSelection;
+        const std::array<BYTE, CHANNEL_COUNT> abAxesBefore = m_ab3AxisChoice;
         m_bSensorDialogOpen = 1;
         if (m_bViSensor) {
             m_bViDialogPending = 1;
@@ -52,6 +54,13 @@ void CHostView::OnSensorsSelection() {
             m_pSensorIdentifyView->Run3AxisDialog();
         }
         m_bSensorDialogOpen = 0;
+        // Another choice measures on other channels: as after any change of
+        // the sensors, the logged graph goes (unsaved data are offered for
+        // saving first) and the channels and the interface follow the choice.
+        if (m_nViSelection != nViBefore || m_ab3AxisChoice != abAxesBefore) {
+            OnClearLoggedGraph();
+            ApplySensorDefaults(0);
+        }
         RebuildGraph();
         return;
     }

@@ -140,13 +140,15 @@ public:
         return m_view.m_fnSaveData ? m_view.m_fnSaveData() : false;
     }
     void ClearLastShownValues() override {}
+    void ViSensorAttached() override { m_view.m_bViDialogPending = 1; }
     void RunViSensorDialog() override {
         if (!m_view.m_bViDialogPending) return;
-        // Both channels of the pair unless its dialog chooses otherwise.
-        m_view.m_nViSelection = 0;
+        // No longer pending once it is open: the identity replies that arrive
+        // while it is open must not open a second one on top of it.
+        m_view.m_bViDialogPending = 0;
+        // It opens on the choice in force.
         int nChoice = m_view.m_nViSelection;
         if (m_view.m_fnViSensorSelect && m_view.m_fnViSensorSelect(nChoice)) m_view.m_nViSelection = nChoice;
-        m_view.m_bViDialogPending = 0;
     }
     void Run3AxisDialog() override {
         std::array<BYTE, CHANNEL_COUNT> abChoice = m_view.m_ab3AxisChoice;

@@ -133,6 +133,59 @@ TEST(FrameBytes, SetupFrameWithAllChannelsUnusedIsNotBuilt) {
     EXPECT_FALSE(BuildSetupFrame(p).empty()) << "single-sensor mode always sends";
 }
 
+TEST(FrameBytes, AChannelThatTakesNoSamplesAsksForNone) {
+    // Channel 2 off (its sensor kept), channel 4 the sum of two others.
+    CSetupFrameParams p = Params({60, 61, 60, 60}, {0, 0, 0, 0}, {4, 12, 4, 0});
+    p.abInUse = {true, false, true, false};
+    const Bytes f = BuildSetupFrame(p);
+    ASSERT_EQ(f.size(), 20u);
+    EXPECT_EQ(Bytes(f.begin() + 3, f.begin() + 11), (Bytes{1, 4, 1, 0, 1, 4, 1, 0}));
+    EXPECT_EQ(ChannelsStreamedBySetup(f), (std::array<bool, 4>{true, false, true, false}));
+    // The internal temperature is channel 4 whatever its pair says.
+    p.nSetupOption = 1;
+    EXPECT_EQ(ChannelsStreamedBySetup(BuildSetupFrame(p)), (std::array<bool, 4>{true, false, true, true}));
+    EXPECT_EQ(ChannelsStreamedBySetup({}), (std::array<bool, 4>{}));
+}
+
+TEST(FrameBytes, TheCartAsksForEveryQuantityItsChannelsCarry) {
+    // One cart on channel 1 measuring force and distance: channels 1 and 2.
+    CSetupFrameParams p = Params({1001, 1003, 1, 1}, {11, -1, -1, -1}, {0, 0, 0, 0});
+    p.nSetupSpecial1 = 0;
+    p.abChannelSetup = {1, 0, 1, 0, 0, 0, 0, 0};
+    p.abInUse = {true, true, false, false};
+    const Bytes f = BuildSetupFrame(p);
+    ASSERT_EQ(f.size(), 20u);
+    EXPECT_EQ(Bytes(f.begin() + 3, f.begin() + 11), (Bytes{0x0C, 0x05, 0x0C, 0x04, 0, 0, 0, 0}));
+    EXPECT_EQ(ChannelsStreamedBySetup(f), (std::array<bool, 4>{true, true, false, false}));
+}
+
+TEST(FrameBytes, AHandChosenSensorKeepsItsGroupWhateverTheChannelReports) {
+    CCaptureState st(16);
+    for (int ch = 0; ch < 4; ++ch) {
+        st.m_aChannelUnit[ch].nSensorCode = 60;
+        st.m_abChannelOn[ch] = 1;
+        st.m_anSensorGroup[ch] = 0;
+    }
+    st.m_abChannelRange = {0xA1, 0xA1, 4, 0};
+    st.m_abChannelOn[3] = 0;
+    st.m_aChannelUnit[3].nSensorCode = 1;
+    // Channel 3 was chosen by hand from group 2 (from 0: 1) while it reported
+    // nothing; the interface's next reply gives it group -1 again.
+    st.m_anChannelOption[2] = 1;
+    st.m_anHandChoiceGroup[2] = 1;
+    st.m_anHandChoiceId[2] = 4;
+    st.m_anSensorGroup[2] = -1;
+    st.m_anSensorGroup[3] = -1;
+    Bytes f = BuildSetupFrame(SetupParamsFromState(st));
+    ASSERT_EQ(f.size(), 20u);
+    EXPECT_EQ(Bytes(f.begin() + 3, f.begin() + 11), (Bytes{1, 0xA1, 1, 0xA1, 2, 4, 0, 0}));
+    // Another sensor on the channel since: its reported group goes out.
+    st.m_abChannelRange[2] = 7;
+    f = BuildSetupFrame(SetupParamsFromState(st));
+    EXPECT_EQ(f[7], 0);
+    EXPECT_EQ(f[8], 7);
+}
+
 TEST(FrameBytes, SamplesPerHidFrame) {
     struct {
         int nCode;

@@ -151,7 +151,7 @@ TEST_F(CParserFixture, SensorIdsAdjustments) {
     state.m_bViSensor = 1;
     state.m_nViSelection = 2;
     state.m_abDigitalChannel = {0, 0, 1, 1};
-    Feed(SensorIdsFrame({2, 9, 2, 9, 1, 64, 2, 64}));
+    Feed(SensorIdsFrame({1, 0xA1, 1, 0xA2, 1, 64, 2, 64}));
     EXPECT_EQ(Values(state.m_anDeviceSensorId), (std::array<int, 4>{0, 162, 84, 64}));
     EXPECT_EQ(state.m_anSensorGroup[0], 0);
 
@@ -163,7 +163,28 @@ TEST_F(CParserFixture, SensorIdsAdjustments) {
     EXPECT_EQ(state.m_ab3AxisChoice, (std::array<BYTE, 4>{1, 1, 1, 0}));
     state.m_ab3AxisChoice = {1, 0, 1, 1};
     Feed(SensorIdsFrame({1, 1, 1, 9, 1, 8, 1, 0}));
+    // The magnitude comes in the group the set-up frame asks it from (group byte 2).
     EXPECT_EQ(Values(state.m_anDeviceSensorId), (std::array<int, 4>{1, 9, 3, 681}));
+    EXPECT_EQ(state.m_anSensorGroup[3], 1);
+}
+
+TEST_F(CParserFixture, TheVoltageCurrentPairStaysWhileItIsReportedAndGoesWhenItIsNot) {
+    state.m_bViSensor = 1;
+    state.m_nViSelection = 1;
+    // Voltage only: the current channel may report nothing; the pair stays.
+    Feed(SensorIdsFrame({1, 0xA1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(state.m_bViSensor, 1);
+    EXPECT_EQ(Values(state.m_anDeviceSensorId), (std::array<int, 4>{161, 0, 0, 0}));
+    // Other sensors in its place: the mark goes and the channels report them.
+    Feed(SensorIdsFrame({1, 4, 1, 12, 0, 0, 0, 0}));
+    EXPECT_EQ(state.m_bViSensor, 0);
+    EXPECT_EQ(Values(state.m_anSensorGroup), (std::array<int, 4>{0, 0, -1, -1}));
+    EXPECT_EQ(Values(state.m_anDeviceSensorId), (std::array<int, 4>{4, 12, 0, 0}));
+    // Unplugged altogether: the same.
+    state.m_bViSensor = 1;
+    Feed(SensorIdsFrame({0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(state.m_bViSensor, 0);
+    EXPECT_EQ(Values(state.m_anDeviceSensorId), (std::array<int, 4>{0, 0, 0, 0}));
 }
 
 TEST_F(CParserFixture, SplitReadsGiveTheSameResult) {

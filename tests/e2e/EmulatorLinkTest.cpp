@@ -115,8 +115,8 @@ TEST(EmulatorLink, TheEmulatorsFramesArriveByteForByte) {
     expected.insert(expected.end(), battery.begin(), battery.end());
     EXPECT_EQ(link.ReadBytes(expected.size()), expected);
 
-    // Set-up: channels 1 and 3 at 1000 samples/s; acknowledged.
-    ASSERT_TRUE(link.Send(SetupFrame({{{3, 0}, {0, 0}, {1, 0}, {0, 0}}}, 4)));
+    // Set-up: channels 1 and 3 (the pairs carry their sensors' ids) at 1000 samples/s; acknowledged.
+    ASSERT_TRUE(link.Send(SetupFrame({{{3, 7}, {0, 0}, {1, 9}, {0, 0}}}, 4)));
     EXPECT_EQ(link.ReadBytes(SETUP_ACK.size()), SETUP_ACK);
 
     // Start: data frames, channel 1 and channel 3 in turn.
@@ -180,7 +180,7 @@ TEST(EmulatorLink, CountsReachTheRightRingBuffersThroughParserAndDecoder) {
     };
 
     state.m_bStartAcked = 0;
-    ASSERT_TRUE(link.Send(SetupFrame({{{3, 0}, {0, 0}, {1, 0}, {0, 0}}}, 4)));
+    ASSERT_TRUE(link.Send(SetupFrame({{{3, 7}, {0, 0}, {1, 9}, {0, 0}}}, 4)));
     pump([&] { return state.m_bStartAcked.load() != 0; });
     ASSERT_EQ(state.m_bStartAcked.load(), 1);
 
@@ -226,7 +226,7 @@ TEST(EmulatorLink, AnUnpluggedPortIsNoticedAndTheLinkFindsItAgain) {
     CPortOverride port(strLink);
     CLink link;
     ASSERT_TRUE(link.link.Connect());
-    ASSERT_TRUE(link.Send(SetupFrame({{{1, 0}, {0, 0}, {0, 0}, {0, 0}}}, 4)));
+    ASSERT_TRUE(link.Send(SetupFrame({{{1, 4}, {0, 0}, {0, 0}, {0, 0}}}, 4)));
     ASSERT_EQ(link.ReadBytes(SETUP_ACK.size()), SETUP_ACK);
     ASSERT_TRUE(link.Send(START));
     ASSERT_FALSE(link.ReadBytes(50).empty());

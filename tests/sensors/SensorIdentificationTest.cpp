@@ -207,7 +207,8 @@ TEST_F(SensorIdentificationTest, MissingCalibrationStopsTheIdentification) {
     EXPECT_EQ(m_view.m_nPosted, 0);
 }
 
-TEST_F(SensorIdentificationTest, UnsavedDataIsMarkedSavedOnlyAfterASuccessfulSave) {
+TEST_F(SensorIdentificationTest, UnsavedDataIsAskedAboutOnceAndThenCountsAsSaved) {
+    // Whatever the answer, the question is not asked again at the next reply.
     const struct {
         ENotifyAnswer eAnswer;
         bool bSaveSucceeds;
@@ -215,8 +216,8 @@ TEST_F(SensorIdentificationTest, UnsavedDataIsMarkedSavedOnlyAfterASuccessfulSav
         BYTE bSaved;
     } kCases[] = {
         {ENotifyAnswer::Yes, true, 1, 1},
-        {ENotifyAnswer::Yes, false, 1, 0},
-        {ENotifyAnswer::No, true, 0, 0},
+        {ENotifyAnswer::Yes, false, 1, 1},
+        {ENotifyAnswer::No, true, 0, 1},
     };
     for (const auto& c : kCases) {
         m_st.m_abChannelRange = {};
@@ -232,6 +233,48 @@ TEST_F(SensorIdentificationTest, UnsavedDataIsMarkedSavedOnlyAfterASuccessfulSav
         EXPECT_EQ(m_st.m_bDataSaved, c.bSaved);
         EXPECT_EQ(m_st.m_strSensorName[0], "Current (±5A)");
     }
+}
+
+TEST_F(SensorIdentificationTest, TheThreeAxisMagnitudeGetsItsChannelOnceWithoutAWarning) {
+    // The 3-axis sensor with X and the magnitude shown, as the parser reports
+    // it: the magnitude as group 2 id 681.
+    m_st.m_b3AxisSensor = 1;
+    m_st.m_b3AxisDialogPending = 0;
+    m_st.m_ab3AxisChoice = {1, 0, 0, 1};
+    m_st.m_bDataSaved = 0;
+    const CSensorReport report = Report({{1, 1}, {1, 2}, {1, 3}, {2, 681}});
+    m_notifier.QueueAnswer(ENotifyAnswer::No);
+    EXPECT_EQ(Identify(0, report), EIdentifyResult::Applied);
+    EXPECT_EQ(m_st.m_strSensorName[3], "Magnitude");
+    EXPECT_EQ(m_cat.SensorAt(m_st.m_anSensorIndex[3])->nCode, SENSOR_3AXIS_MAGNITUDE);
+    EXPECT_EQ(m_st.m_abChannelRange[3], 0xA9) << "the id byte the set-up frame sends for it";
+    EXPECT_EQ(m_st.m_abSensorUnknown[3], 0);
+    ASSERT_EQ(m_notifier.Texts().size(), 1u) << "only the unsaved-data question";
+    EXPECT_EQ(m_notifier.Texts()[0], "Data Not Saved,\nSave?");
+
+    // The replies that follow change nothing and ask nothing.
+    m_notifier.Clear();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(Identify(0, report), EIdentifyResult::Unchanged);
+    EXPECT_TRUE(m_notifier.Texts().empty());
+    EXPECT_EQ(m_view.m_nPosted, 1);
+}
+
+TEST_F(SensorIdentificationTest, TheVoltageCurrentPairOpensOnBothChannelsWithItsDialogDue) {
+    struct CView : CFakeIdentifyView {
+        void ViSensorAttached() override { ++m_nAttached; }
+        void RunViSensorDialog() override { ++m_nDialogs; }
+        int m_nAttached = 0, m_nDialogs = 0;
+    } view;
+    m_st.m_nViSelection = 2;
+    HandleSensorChange(m_cat, m_st, m_st, view, 0, Report({{1, 161}, {1, 162}}));
+    EXPECT_EQ(m_st.m_bViSensor, 1);
+    EXPECT_EQ(m_st.m_nViSelection, 0);
+    EXPECT_EQ(view.m_nAttached, 1);
+    EXPECT_EQ(view.m_nDialogs, 1);
+    // Already attached: not attached again.
+    HandleSensorChange(m_cat, m_st, m_st, view, 0, Report({{1, 161}, {1, 162}}));
+    EXPECT_EQ(view.m_nAttached, 1);
 }
 
 TEST_F(SensorIdentificationTest, NothingHappensWithoutAPendingIdentification) {

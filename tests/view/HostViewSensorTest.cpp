@@ -675,11 +675,13 @@ TEST_F(CViewSensorFixture, TheVoltageCurrentPairIsSetUpInItsDialogWhenIdentified
         };
         QTimer::singleShot(0, &guard, answer);
         ReportFromReader(c.report);
-        ASSERT_TRUE(WaitFor([&] { return view.m_abChannelOn[0] == 1; }));
+        // The pair with the current only measures on channel 2 alone.
+        ASSERT_TRUE(WaitFor([&] { return view.m_abChannelOn[c.bPair ? 1 : 0] == 1; }));
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_EQ(view.m_bViSensor, c.bPair ? 1 : 0);
         EXPECT_EQ(nDialogs, c.bPair ? 1 : 0);
         if (c.bPair) {
+            EXPECT_EQ(view.m_abChannelOn[0], 0);
             EXPECT_EQ(nShown, 0);
             EXPECT_EQ(view.m_nViSelection, 2);
             EXPECT_EQ(view.m_bViDialogPending, 0);

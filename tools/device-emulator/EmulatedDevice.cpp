@@ -30,6 +30,9 @@ constexpr std::uint8_t DEV_SENSOR_IDS = 6;
 constexpr std::uint8_t DEV_BATTERY_LOW = 13;
 
 constexpr std::size_t SETUP_PAYLOAD = 16;
+// The set-up payload's option byte and its internal-temperature option.
+constexpr std::size_t SETUP_OPTION_BYTE = 15;
+constexpr std::uint8_t SETUP_OPTION_INTERNAL_TEMPERATURE = 4;
 constexpr std::size_t IDENTITY_PAYLOAD = 24;
 constexpr int MAX_SAMPLES_PER_FRAME = 256; // LEN is one byte: LEN + 1 samples
 constexpr double FRAME_SPACING_S = 0.02;   // at high rates one frame carries about this much
@@ -162,9 +165,12 @@ void CEmulatedDevice::HandleFrame(std::uint8_t bCmd, const std::vector<std::uint
             Log("set-up frame too short, ignored");
             return;
         }
-        // A channel is on when its pair names a group (first byte non-zero).
+        // A channel is on when its pair carries an id (second byte non-zero):
+        // the host puts 0 there for a channel it does not use, whatever the
+        // group byte says. Option 4 adds the internal temperature as channel 4.
         for (std::size_t ch = 0; ch < 4; ++ch)
-            m_abActive[ch] = payload[2 * ch] != 0;
+            m_abActive[ch] = payload[2 * ch + 1] != 0;
+        if (payload[SETUP_OPTION_BYTE] & SETUP_OPTION_INTERNAL_TEMPERATURE) m_abActive[3] = true;
         m_bRateByte = payload[10];
         m_bSetupSeen = true;
         if (!m_config.bNoAck) QueueFrame(2, DEV_SETUP_ACK, {0});

@@ -8,7 +8,9 @@
 // Frames in both directions: 0xAA, LEN, CMD, payload, 0x55. Host frames
 // carry LEN = bytes from CMD to the last payload byte. The device's
 // channel-data frame carries LEN + 1 two-byte samples (high byte first),
-// dealt round robin to the channels the set-up frame switched on.
+// dealt round robin to the channels the set-up frame switched on: those whose
+// pair has a non-zero id byte, and channel 4 with the internal-temperature
+// option.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,352 @@
+// The channels the set-up frame asks for and the channels the decoder deals
+// the stream to must be the same ones, whatever chose them: a sensor chosen
+// by hand on an empty channel, the voltage/current pair's choice, the 3-axis
+// sensor's axes, the internal temperature. The program starts as main starts
+// it, against the device emulator, the user makes the choice in the real
+// dialogs, and a timed capture runs: every channel that is on holds exactly
+// the emulated wave of its own channel, as many samples as the capture
+// plans, and the capture ends on time.
+#include "view/HostView.h"
+
+#include "EmulatorProcess.h"
+#include "TestSupport.h"
+#include "acquisition/RateTables.h"
+#include "app/HostApp.h"
+#include "platform/Notifier.h"
+#include "resources/StringTable.h"
+#include "sensors/SensorCodes.h"
+#include "sensors/ui/Dlg3Axis.h"
+#include "sensors/ui/DlgTKACart.h"
+#include "sensors/ui/DlgVISensorSelect.h"
+#include "sensors/SensorSelection.h"
+#include "view/CommandIds.h"
+
+#include "DialogEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int STORE_STEPS = 1 << 20;
+constexpr int WAIT_MS = 15000; // bound of every wait
+constexpr int CAPTURE_SECONDS = 5;
+constexpr int AMPLITUDE = 400;
+
+// A ramp of its own on each channel (1-based), so that a sample dealt to the
+// wrong channel is seen at once.
+long Period(int ch) {
+    return 40 + 20 * ch;
+}
+int Offset(int ch) {
+    return 600 + 700 * ch;
+}
+double Ramp(int ch, long long n) {
+    const long nPeriod = Period(ch);
+    return static_cast<double>(std::lround(Offset(ch) - AMPLITUDE +
+                                           2.0 * AMPLITUDE * static_cast<double>(n % nPeriod) / nPeriod));
+}
+
+std::string Joined(const std::vector<QString>& astr) {
+    QStringList list(astr.begin(), astr.end());
+    return list.join(" | ").toStdString();
+}
+
+class ChannelSetEmulator : public ::testing::Test {
+protected:
+    ~ChannelSetEmulator() override {
+        m_answer.stop();
+        m_pApp.reset();
+        m_pEmulator.reset();
+    }
+
+    // The emulator reporting the given sensors, then the program as main starts it.
+    void Start(const QStringList& sensors) {
+        QStringList args = sensors;
+        for (int ch = 1; ch <= CHANNEL_COUNT; ++ch)
+            args << "--wave"
+                 << QString("%1:ramp:%2:%3:%4").arg(ch).arg(AMPLITUDE).arg(Period(ch)).arg(Offset(ch));
+        m_pEmulator = std::make_unique<CEmulatorProcess>(args, m_surroundings.LinkPath());
+        ASSERT_FALSE(m_pEmulator->WaitForPort(WAIT_MS).isEmpty());
+        // The dialogs the identification and the commands open are answered
+        // by fnAnswer as a user would, in the dialog itself.
+        QObject::connect(&m_answer, &QTimer::timeout, [this] {
+            if (QWidget* pModal = QApplication::activeModalWidget(); pModal && m_fnAnswer) m_fnAnswer(pModal);
+        });
+        m_answer.start(20);
+        m_pApp = std::make_unique<CHostApp>();
+        m_pApp->m_nStoreCapacity = STORE_STEPS;
+        ASSERT_TRUE(m_pApp->InitInstance({}));
+        m_pView = m_pApp->ActiveView();
+        ASSERT_NE(m_pView, nullptr);
+        ASSERT_EQ(m_pView->m_bDisconnected, 0);
+    }
+
+    // Lets the program run (the watchdog asks for the sensors once a second).
+    static void Run(int nMs) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < nMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    // "Stop after" CAPTURE_SECONDS at nRate, as the sampling page leaves it, then Start.
+    void TimedCapture(int nRate) {
+        CHostView& v = *m_pView;
+        v.m_nRateCode = nRate;
+        v.m_fSampleRate = static_cast<float>(nRate);
+        v.m_nDeviceRateCode = *DeviceCodeForSampleRate(static_cast<float>(nRate));
+        v.m_nDuration = CAPTURE_SECONDS;
+        v.m_nTimeIndex = static_cast<BYTE>(DurationToIndex(CAPTURE_SECONDS));
+        v.m_nSamplesPerTick = SamplesPerTickForRate(v.m_fSampleRate);
+        v.m_bAutoStop = 1;
+        ASSERT_TRUE(v.SetTotalSamples(SamplesForRateAndTime(v.m_fSampleRate, CAPTURE_SECONDS)));
+        v.ApplyCaptureSettings();
+        m_nStartsBefore = m_pEmulator->FrameTimes("AA 01 02").size();
+        ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+        ASSERT_TRUE(WaitFor([&] { return v.m_bCapturing != 0; }, WAIT_MS)) << v.m_strLinkError.toStdString();
+        ASSERT_TRUE(WaitFor([&] { return v.m_nDrawState == DRAW_STOPPED && !v.m_bCapturing; }, 3 * WAIT_MS));
+    }
+
+    // The channels on are exactly anOn (0-3); each holds the whole planned
+    // capture of its own channel's wave; the interface was stopped on time.
+    void ExpectCapture(const std::vector<int>& anOn) {
+        CHostView& v = *m_pView;
+        std::array<int, CHANNEL_COUNT> anExpected{};
+        for (int ch : anOn)
+            anExpected[ch] = 1;
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            EXPECT_EQ(v.m_abChannelOn[ch], anExpected[ch]) << "channel " << ch + 1;
+        const int nPlanned = static_cast<int>(SamplesForRateAndTime(v.m_fSampleRate, v.m_nDuration));
+        EXPECT_EQ(v.m_nDuration, CAPTURE_SECONDS);
+        EXPECT_EQ(v.m_nTotalSamples, nPlanned);
+        ASSERT_EQ(v.m_nSampleCount, nPlanned);
+        for (int ch : anOn)
+            for (int i = 0; i < nPlanned; ++i)
+                ASSERT_EQ(v.CaptureOrderSample(ch, i), Ramp(ch + 1, i))
+                    << "channel " << ch + 1 << " sample " << i << " of " << nPlanned;
+
+        // The interface's clock: from the start command to the stop command.
+        // A stream dealt to one channel too many takes half as long again.
+        ASSERT_TRUE(WaitFor([&] { return !m_pEmulator->FrameTimes("AA 01 03").empty(); }, WAIT_MS));
+        const std::vector<double> starts = m_pEmulator->FrameTimes("AA 01 02");
+        const std::vector<double> stops = m_pEmulator->FrameTimes("AA 01 03");
+        ASSERT_GT(starts.size(), m_nStartsBefore);
+        const double dRan = stops.back() - starts.back();
+        EXPECT_GE(dRan, CAPTURE_SECONDS - 0.1);
+        EXPECT_LT(dRan, CAPTURE_SECONDS + 1.5) << "the timed capture did not end on time";
+    }
+
+    // The last set-up frame the interface got, as the emulator logged it.
+    QString LastSetupFrame() const {
+        QString strLast;
+        for (const QString& strLine : m_pEmulator->Log().split('\n'))
+            if (int nAt = strLine.indexOf("AA 11 01"); nAt >= 0) strLast = strLine.mid(nAt);
+        return strLast.trimmed();
+    }
+
+    CTempHome m_home;
+    CTestDir m_install;
+    bool m_bCopied = [this] {
+        CopyFolder(StagedInstallDir(), m_install.Path());
+        return true;
+    }();
+    CEmulatorSurroundings m_surroundings{m_install.Path()};
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+    QTimer m_answer;
+    std::function<void(QWidget*)> m_fnAnswer;
+    std::unique_ptr<CEmulatorProcess> m_pEmulator;
+    std::unique_ptr<CHostApp> m_pApp;
+    CHostView* m_pView = nullptr;
+    std::size_t m_nStartsBefore = 0;
+};
+
+struct CViCase {
+    const char* pszName;
+    int nChoice;
+    std::vector<int> anOn;
+};
+
+class VoltageCurrentChoice : public ChannelSetEmulator, public ::testing::WithParamInterface<CViCase> {};
+
+} // namespace
+
+TEST_F(ChannelSetEmulator, AHandChosenSensorOnAnEmptyChannelIsCapturedWithTheOthers) {
+    // Voltage sensors on channels 1 and 2; nothing on 3 and 4.
+    ASSERT_NO_FATAL_FAILURE(Start({"--sensor", "1:0:161", "--sensor", "2:0:161"}));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(WaitFor([&] { return v.m_abChannelOn[0] && v.m_abChannelOn[1]; }, WAIT_MS));
+
+    // Sensors Selection: channel 3 gets the temperature sensor (group 1,
+    // id 4) by hand. The dialog's own choices, without its widgets (its font
+    // starts Qt's pooled threads, which the thread checker cannot see into).
+    int nDialogs = 0;
+    v.m_fnSensorSelectionDialog = [&](CSensorSelection& sel) {
+        ++nDialogs;
+        sel.SelectEntry(2, sel.EntryOf(1, 4));
+        return sel.Accept();
+    };
+    ASSERT_TRUE(v.OnCommand(ID_SENSORS_SELECTION));
+    ASSERT_EQ(nDialogs, 1);
+    EXPECT_EQ(v.m_abChannelOn[2], 1);
+    EXPECT_EQ(v.m_strSensorName[2], "Temperature (-20 to 110°C)");
+
+    // The interface keeps reporting nothing on channel 3.
+    Run(2500);
+    EXPECT_EQ(v.m_abChannelOn[2], 1);
+    ASSERT_NO_FATAL_FAILURE(TimedCapture(100));
+    // The set-up frame at the start still names the chosen sensor's group.
+    EXPECT_TRUE(LastSetupFrame().startsWith("AA 11 01 01 A1 01 A1 01 04 00 00")) << LastSetupFrame().toStdString();
+    ExpectCapture({0, 1, 2});
+    EXPECT_TRUE(notifier.Texts().empty()) << Joined(notifier.Texts());
+}
+
+TEST_P(VoltageCurrentChoice, CapturesTheChosenChannelsOnly) {
+    const CViCase& c = GetParam();
+    // The voltage/current pair on channels 1 and 2.
+    int nDialogs = 0;
+    m_fnAnswer = [&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<CDlgVISensorSelect*>(pModal);
+        if (!pDlg) return;
+        ++nDialogs;
+        DialogEvents::Click(pDlg->Radio(c.nChoice));
+        DialogEvents::Click(pDlg->OkButton());
+    };
+    ASSERT_NO_FATAL_FAILURE(Start({"--sensor", "1:0:161", "--sensor", "2:0:162"}));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(WaitFor([&] { return nDialogs == 1 && v.m_bViSensor && v.m_nViSelection == c.nChoice; }, WAIT_MS));
+    Run(2500);
+    EXPECT_EQ(nDialogs, 1);
+    ASSERT_NO_FATAL_FAILURE(TimedCapture(100));
+    ExpectCapture(c.anOn);
+    EXPECT_TRUE(notifier.Texts().empty()) << Joined(notifier.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, VoltageCurrentChoice,
+                         ::testing::Values(CViCase{"Both", 0, {0, 1}}, CViCase{"VoltageOnly", 1, {0}},
+                                           CViCase{"CurrentOnly", 2, {1}}),
+                         [](const ::testing::TestParamInfo<CViCase>& info) { return std::string(info.param.pszName); });
+
+TEST_F(ChannelSetEmulator, TheVoltageCurrentDialogOpensOnceOnTheStoredChoice) {
+    std::vector<CDlgVISensorSelect*> dialogs;
+    int nMostOpen = 0;
+    int nChoiceShown = -1;
+    int nAnswer = 1;
+    m_fnAnswer = [&](QWidget* pModal) {
+        int nOpen = 0;
+        for (auto* pDlg : m_pView->findChildren<CDlgVISensorSelect*>())
+            if (pDlg->isVisible()) ++nOpen;
+        nMostOpen = std::max(nMostOpen, nOpen);
+        auto* pDlg = qobject_cast<CDlgVISensorSelect*>(pModal);
+        if (!pDlg || std::find(dialogs.begin(), dialogs.end(), pDlg) != dialogs.end()) return;
+        dialogs.push_back(pDlg);
+        for (int k = 0; k < 3; ++k)
+            if (pDlg->Radio(k)->isChecked()) nChoiceShown = k;
+        // Left open for a few of the interface's identity replies.
+        QTimer::singleShot(2500, pDlg, [pDlg, nAnswer] {
+            DialogEvents::Click(pDlg->Radio(nAnswer));
+            DialogEvents::Click(pDlg->OkButton());
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(Start({"--sensor", "1:0:161", "--sensor", "2:0:162"}));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(WaitFor([&] { return v.m_bViSensor && v.m_nViSelection == 1; }, WAIT_MS));
+    EXPECT_EQ(nChoiceShown, 0) << "a new pair opens on both channels";
+
+    // Sensors Selection opens the pair's dialog: once, on the choice in force.
+    dialogs.clear();
+    nMostOpen = 0;
+    nChoiceShown = -1;
+    nAnswer = 2;
+    ASSERT_TRUE(v.OnCommand(ID_SENSORS_SELECTION));
+    Run(2500);
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(nMostOpen, 1);
+    EXPECT_EQ(nChoiceShown, 1);
+    EXPECT_EQ(v.m_nViSelection, 2) << "the choice made stands";
+    EXPECT_EQ(v.m_abChannelOn[0], 0);
+    EXPECT_EQ(v.m_abChannelOn[1], 1);
+}
+
+TEST_F(ChannelSetEmulator, TheThreeAxisSensorWithHiddenAxesCapturesTheShownOnesAndTheMagnitude) {
+    // X and the magnitude shown, Y and Z hidden.
+    int nDialogs = 0;
+    m_fnAnswer = [&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<CDlg3Axis*>(pModal);
+        if (!pDlg) return;
+        ++nDialogs;
+        for (int nBox : {1, 2})
+            if (pDlg->Box(nBox)->isChecked()) DialogEvents::Click(pDlg->Box(nBox));
+        if (!pDlg->Box(3)->isChecked()) DialogEvents::Click(pDlg->Box(3));
+        DialogEvents::Click(pDlg->OkButton());
+    };
+    ASSERT_NO_FATAL_FAILURE(Start({"--sensor", "1:0:1", "--sensor", "2:0:2", "--sensor", "3:0:3"}));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(WaitFor([&] { return v.m_b3AxisSensor && v.m_abChannelOn[3] != 0; }, WAIT_MS));
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_EQ(v.m_strSensorName[3], "Magnitude");
+    EXPECT_EQ(v.m_aChannelUnit[3].nSensorCode, SENSOR_3AXIS_MAGNITUDE);
+    Run(2500);
+    ASSERT_NO_FATAL_FAILURE(TimedCapture(100));
+    ExpectCapture({0, 3});
+
+    // After the capture the identity replies neither ask nor clear anything.
+    const int nCount = v.m_nSampleCount;
+    Run(3000);
+    EXPECT_EQ(v.m_nSampleCount, nCount);
+    EXPECT_TRUE(notifier.Texts().empty()) << Joined(notifier.Texts());
+}
+
+TEST_F(ChannelSetEmulator, TheInternalTemperatureIsCapturedAsChannelFour) {
+    ASSERT_NO_FATAL_FAILURE(Start({"--sensor", "1:0:161"}));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(WaitFor([&] { return v.m_abChannelOn[0] != 0; }, WAIT_MS));
+    // Sensors Selection: the internal temperature box (the dialog's choices, as above).
+    v.m_fnSensorSelectionDialog = [](CSensorSelection& sel) {
+        sel.SetInternalTemp(true);
+        return sel.Accept();
+    };
+    ASSERT_TRUE(v.OnCommand(ID_SENSORS_SELECTION));
+    EXPECT_EQ(v.m_nSetupOption, 1);
+    Run(2500);
+    ASSERT_NO_FATAL_FAILURE(TimedCapture(100));
+    ExpectCapture({0, 3});
+    EXPECT_EQ(v.m_aChannelUnit[3].nSensorCode, SENSOR_INTERNAL_TEMPERATURE);
+    EXPECT_TRUE(notifier.Texts().empty()) << Joined(notifier.Texts());
+}
+
+TEST_F(ChannelSetEmulator, TheCartsQuantitiesAreCapturedOnTheChannelsTheyFill) {
+    // The cart unit reported on channel 1: force and distance chosen.
+    int nDialogs = 0;
+    m_fnAnswer = [&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<DlgTKACart*>(pModal);
+        if (!pDlg) return;
+        ++nDialogs;
+        if (!pDlg->Box(0)->isChecked()) DialogEvents::Click(pDlg->Box(0));
+        if (!pDlg->Box(2)->isChecked()) DialogEvents::Click(pDlg->Box(2));
+        DialogEvents::Click(pDlg->OkButton());
+    };
+    ASSERT_NO_FATAL_FAILURE(Start({"--sensor", QString("1:%1:1").arg(SENSOR_GROUP_WIRELESS)}));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(WaitFor([&] { return nDialogs >= 1 && v.m_abChannelOn[1] != 0; }, WAIT_MS));
+    EXPECT_EQ(v.m_aChannelUnit[0].nSensorCode, SENSOR_WIRELESS_CART_FIRST);
+    EXPECT_EQ(v.m_aChannelUnit[1].nSensorCode, SENSOR_WIRELESS_CART_FIRST + 2);
+    Run(2500);
+    // The cart's set-up asks the interface for 50 samples/s.
+    ASSERT_NO_FATAL_FAILURE(TimedCapture(50));
+    ExpectCapture({0, 1});
+    EXPECT_EQ(nDialogs, 1);
+}

@@ -1,0 +1,105 @@
+// The emulated interface on its own: which channels a set-up frame switches
+// on, read from the bytes the host sends, and the samples it streams for them.
+#include "EmulatedDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The set-up frame as the host sends it: four pairs, the sign byte, the rate
+// byte and the option byte.
+std::vector<std::uint8_t> SetupFrame(const std::array<std::uint8_t, 8>& abPairs, std::uint8_t bRate,
+                                     std::uint8_t bOption) {
+    std::vector<std::uint8_t> f(20, 0);
+    f[0] = 0xAA;
+    f[1] = 0x11;
+    f[2] = 0x01;
+    for (std::size_t i = 0; i < 8; ++i)
+        f[3 + i] = abPairs[i];
+    f[11] = 1;
+    f[13] = bRate;
+    f[18] = bOption;
+    f[19] = 0x55;
+    return f;
+}
+
+// The samples of the channel-data frames in the device's output, in order.
+std::vector<unsigned> StreamedCounts(const std::string& strOut) {
+    std::vector<unsigned> anCounts;
+    std::size_t i = 0;
+    while (i + 3 < strOut.size()) {
+        const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(strOut[k]); };
+        if (b(i) != 0xAA) {
+            ++i;
+            continue;
+        }
+        const std::uint8_t bLen = b(i + 1), bCmd = b(i + 2);
+        if (bCmd == 1) {
+            const std::size_t nSamples = bLen + 1u;
+            for (std::size_t s = 0; s < nSamples; ++s)
+                anCounts.push_back((b(i + 3 + 2 * s) << 8) | b(i + 4 + 2 * s));
+            i += 3 + 2 * nSamples + 1;
+        } else if (bCmd == 5) {
+            i += 5;
+        } else {
+            i += 4;
+        }
+    }
+    return anCounts;
+}
+
+struct CActiveCase {
+    const char* pszName;
+    std::array<std::uint8_t, 8> abPairs;
+    std::uint8_t bOption;
+    std::vector<int> anStreamed; // channels (0-3) in the order of one round
+};
+
+class EmulatedDeviceChannels : public ::testing::TestWithParam<CActiveCase> {};
+
+} // namespace
+
+TEST_P(EmulatedDeviceChannels, StreamsTheChannelsWhosePairCarriesAnId) {
+    const CActiveCase& c = GetParam();
+    emu::CDeviceConfig config;
+    // A constant of its own on each channel tells the channels apart.
+    for (int ch = 0; ch < 4; ++ch) {
+        config.aWave[ch].eKind = emu::EWave::Const;
+        config.aWave[ch].dOffset = 100 * (ch + 1);
+    }
+    emu::CEmulatedDevice device(config);
+    const std::vector<std::uint8_t> setup = SetupFrame(c.abPairs, 3 /* 100 samples/s */, c.bOption);
+    device.Receive(setup.data(), setup.size(), 0.0);
+    const std::uint8_t abStart[] = {0xAA, 0x01, 0x02, 0x55};
+    device.Receive(abStart, sizeof abStart, 0.0);
+    ASSERT_TRUE(device.Streaming());
+    device.Tick(1.0); // a second's worth: 100 rounds
+
+    const std::vector<unsigned> anCounts = StreamedCounts(device.Output());
+    ASSERT_EQ(anCounts.size() % c.anStreamed.size(), 0u);
+    ASSERT_GE(anCounts.size() / c.anStreamed.size(), 99u);
+    for (std::size_t i = 0; i < anCounts.size(); ++i)
+        ASSERT_EQ(anCounts[i], 100u * (c.anStreamed[i % c.anStreamed.size()] + 1)) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetupFrames, EmulatedDeviceChannels,
+    ::testing::Values(
+        // Channels 1 and 2 with sensors, channels 3 and 4 named a group but no id.
+        CActiveCase{"GroupWithoutId", {0x01, 0xA1, 0x01, 0xA2, 0x01, 0x00, 0x01, 0x00}, 0, {0, 1}},
+        // An id on a channel whose group byte is 0 still counts.
+        CActiveCase{"IdWithoutGroup", {0x01, 0xA1, 0x01, 0xA1, 0x00, 0x04, 0x00, 0x00}, 0, {0, 1, 2}},
+        // The voltage/current pair with the voltage only.
+        CActiveCase{"VoltageOnly", {0x01, 0xA1, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, 0, {0}},
+        // The 3-axis sensor with X and the magnitude shown.
+        CActiveCase{"AxisXAndMagnitude", {0x01, 0x01, 0x01, 0x00, 0x01, 0x00, 0x02, 0xA9}, 0, {0, 3}},
+        // The internal temperature is channel 4 whatever its pair says.
+        CActiveCase{"InternalTemperature", {0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00}, 4, {0, 3}},
+        // A cart channel with its measurement flags.
+        CActiveCase{"CartFlags", {0x0C, 0x05, 0x0C, 0x04, 0x00, 0x00, 0x00, 0x00}, 0, {0, 1}}),
+    [](const ::testing::TestParamInfo<CActiveCase>& info) { return std::string(info.param.pszName); });

@@ -347,6 +347,7 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
 
 void CHostView::ClearCaptureBuffers() {
     m_strStatusText.clear();
+    m_loadedSensors.OnCaptureReplaced();
     // Ring buffers, stored samples and write positions. The graph resets its
     // screen points of the cleared channels when it repaints.
     ClearCaptureStore(m_acq);

@@ -10,6 +10,7 @@
 #include "view/CommandIds.h"
 
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -100,6 +101,11 @@ void CHostView::OnStartStopCapture() {
         WhenTransferIdle([this] { OnStartStopCapture(); });
         return;
     }
+    // The interface is in the middle of a start or stop: the press waits for its end.
+    if (IsCaptureChanging()) {
+        QueueStartStopPress();
+        return;
+    }
     if (m_bOwnDataPlotted) m_bOwnDataPlotted = 0;
     if (m_bTableMode) {
         // The photogate speed table goes back to the graph; the other tables
@@ -152,6 +158,37 @@ void CHostView::OnStartStopCapture() {
     // waiting for the interface).
     m_nCaptureSeconds = 0;
     if (!bWasRunning) StartElapsedClock();
+}
+
+void CHostView::QueueStartStopPress() {
+    m_bStartStopPressQueued = !m_bStartStopPressQueued;
+    if (!m_bStartStopPressQueued || m_bStartStopPressWaiting) return;
+    m_bStartStopPressWaiting = true;
+    // During a stop the capture still counts as running.
+    m_bStartStopPressStarts = m_bCapturing != 0;
+    if (m_bStartStopPressStarts) {
+        WhenCaptureIdle([this] { RunQueuedStartStopPress(); });
+        return;
+    }
+    // A start the interface refused leaves nothing to stop.
+    m_captureWaiters.WaitForStart([this](bool bAcknowledged) {
+        if (!bAcknowledged) {
+            m_bStartStopPressWaiting = false;
+            m_bStartStopPressQueued = false;
+            return;
+        }
+        PostToGui([this] { RunQueuedStartStopPress(); });
+    });
+}
+
+void CHostView::RunQueuedStartStopPress() {
+    m_bStartStopPressWaiting = false;
+    if (!std::exchange(m_bStartStopPressQueued, false)) return;
+    // Only what the press asked for: something else may have started or
+    // stopped the capture in between.
+    const bool bIdle = !m_bCapturing && !IsCaptureChanging();
+    const bool bRunning = m_bCapturing && !IsCaptureChanging();
+    if (m_bStartStopPressStarts ? bIdle : bRunning) OnStartStopCapture();
 }
 
 void CHostView::StartElapsedClock() {

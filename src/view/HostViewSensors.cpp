@@ -329,6 +329,9 @@ EIdentifyResult CHostView::HandleReportedSensors(int nMode, const CSensorReport&
     // would open the same dialogs again on top of it. They are dropped: the
     // interface reports again after this identification has ended.
     if (m_bIdentifying) return EIdentifyResult::Ignored;
+    // A capture loaded from a file stays until the user replaces it; the
+    // sensors plugged in meanwhile apply at the next capture start.
+    if (nMode == 0 && m_loadedSensors.KeepsReply(report)) return EIdentifyResult::Unchanged;
     m_bIdentifying = true;
     const EIdentifyResult eResult =
         ::HandleSensorChange(*m_pCatalogue, *this, *this, *m_pSensorIdentifyView, nMode, report);
@@ -347,10 +350,13 @@ void CHostView::SetUpMultiChannelUnit(int nUnitCode) {
 // --- Defaults ---------------------------------------------------------------------
 
 void CHostView::ApplySensorDefaults(int) {
+    // The defaults start the graph afresh: a loaded capture is gone.
+    m_loadedSensors.OnCaptureReplaced();
     ::ApplySensorDefaults(*m_pCatalogue, *this, *this, *this, *m_pSensorDefaultsView);
 }
 
 void CHostView::ApplyChannelSensors() {
+    m_loadedSensors.OnCaptureReplaced();
     ::ApplyChannelSensors(*m_pCatalogue, *this, *this, *this, *m_pSensorDefaultsView);
     update();
 }

@@ -336,10 +336,14 @@ EIdentifyResult CHostView::HandleReportedSensors(int nMode, const CSensorReport&
     const EIdentifyResult eResult =
         ::HandleSensorChange(*m_pCatalogue, *this, *this, *m_pSensorIdentifyView, nMode, report);
     m_bIdentifying = false;
+    // The defaults it posted replace a loaded capture.
+    if (eResult == EIdentifyResult::Applied) m_loadedSensors.OnCaptureReplaced();
     return eResult;
 }
 
 void CHostView::OnSensorIdentified() {
+    // Defaults asked for before a file was loaded leave the loaded capture.
+    if (m_loadedSensors.IsLoadedCaptureShown()) return;
     if (!m_bOwnDataPlotted) ApplySensorDefaults(0);
 }
 

@@ -199,6 +199,9 @@ TEST(CaptureFileEmulator, AFileOpenedWithOtherSensorsPluggedInKeepsItsSamplesAnd
     EXPECT_EQ(Shown(v), loaded);
     ASSERT_TRUE(LetRepliesArrive(emulator, 3));
     EXPECT_EQ(Shown(v), loaded) << "opened from Open";
+    // Defaults of an identification made before the load, arriving after it.
+    v.OnSensorIdentified();
+    EXPECT_EQ(Shown(v), loaded) << "defaults asked for before the load";
     for (const QString& str : notifier.Texts())
         ADD_FAILURE() << str.toStdString();
 

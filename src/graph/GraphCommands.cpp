@@ -219,6 +219,18 @@ std::optional<double> MarkTimeAtValue(double dValue, double dRate, int nFirst, i
 EClearOutcome ClearLoggedGraph(CGraphToolState& st, const CClearInput& in,
                                const std::function<bool(EClearStep)>& fnStep) {
     const bool bBox = st.m_bBoxSelect[1] != 0;
+    // Unsaved data are offered for saving before anything shown goes (in
+    // every mode), so the save writes the capture with its derived channels
+    // and read-outs as the user saw them. A Clear that only leaves a
+    // regression or the velocity display clears no data and asks nothing.
+    const bool bOnlyLeavesRegression = in.bLinearRegression && !in.bMeasureShown && !bBox &&
+                                       !in.bFirstDerivative && !in.bSecondDerivative;
+    const bool bOnlyLeavesVelocity = in.bVelocityTime && !bBox;
+    bool bAsked = false;
+    if (!in.bDataSaved && !in.bCapturing && !bOnlyLeavesRegression && !bOnlyLeavesVelocity) {
+        bAsked = true;
+        if (fnStep(CLEAR_ASK_SAVE)) return SAVE_INSTEAD;
+    }
     if (in.bLinearRegression) {
         const bool bStillShown = fnStep(CLEAR_EXIT_REGRESSION);
         if (!bStillShown && !in.bMeasureShown && !bBox && !in.bFirstDerivative && !in.bSecondDerivative)
@@ -240,8 +252,8 @@ EClearOutcome ClearLoggedGraph(CGraphToolState& st, const CClearInput& in,
     if (in.bFirstDerivative) fnStep(CLEAR_FIRST_DERIVATIVE);
     if (in.bSecondDerivative) fnStep(CLEAR_SECOND_DERIVATIVE);
     if (in.bIntegration) fnStep(CLEAR_INTEGRATION);
-    // Unsaved data are offered for saving before they go (in every mode).
-    if (!in.bDataSaved && !in.bCapturing && fnStep(CLEAR_ASK_SAVE)) return SAVE_INSTEAD;
+    // A regression still shown after leaving the analysis goes on to the data.
+    if (!bAsked && !in.bDataSaved && !in.bCapturing && fnStep(CLEAR_ASK_SAVE)) return SAVE_INSTEAD;
     fnStep(CLEAR_LAST_VALUES);
     if (in.bDataAnalysis && !fnStep(CLEAR_ASK_LEAVE_ANALYSIS)) return KEPT_ANALYSIS;
     if (!in.bSoundOn) fnStep(CLEAR_STOP_GENERATOR);

@@ -153,9 +153,10 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
         st.m_nSetupSpecial2 = -1;
     }
 
-    // 4. Unsaved data.
+    // 4. Unsaved data. The question comes before anything of the capture
+    // changes (the stimulus channels go after it), so a save writes what the
+    // user saw.
     if (bChanged) {
-        view.ResetStimulusForSensorChange();
         if (nKey == 0 && !st.m_bDataSaved) {
             st.m_bSensorDialogOpen = 1;
             const ENotifyAnswer eAnswer =
@@ -167,6 +168,7 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
             st.m_bDataSaved = 1;
             view.ClearLastShownValues();
         }
+        view.ResetStimulusForSensorChange();
     }
 
     // The voltage/current pair is attached when the pair's voltage sensor is

@@ -349,6 +349,7 @@ void CHostView::ClearCaptureBuffers() {
     m_strStatusText.clear();
     // A loaded file's regression still to be fitted belongs to the data that go now.
     m_bLoadedRegressionPending = false;
+    m_loadedSensors.OnCaptureReplaced();
     // Ring buffers, stored samples and write positions. The graph resets its
     // screen points of the cleared channels when it repaints.
     ClearCaptureStore(m_acq);

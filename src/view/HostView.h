@@ -39,6 +39,7 @@
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorIdentification.h"
+#include "sensors/LoadedCaptureSensors.h"
 #include "sensors/SensorSelection.h"
 #include "sensors/Zeroing.h"
 #include "sensors/RateTimeSelection.h"
@@ -350,6 +351,9 @@ public:
     void HandleSensorChange(int nMode);
     /// The same for a snapshot of a report (GUI thread).
     EIdentifyResult HandleReportedSensors(int nMode, const CSensorReport& report);
+    /// A capture loaded from a file is on screen: the interface's replies
+    /// are noted, and its sensors apply at the next capture.
+    CLoadedCaptureSensors m_loadedSensors;
     /// nMode is not read; callers pass 0.
     void ApplySensorDefaults(int nMode);
     void ApplyChannelSensors();
@@ -594,6 +598,9 @@ public:
 
     // Graph commands.
     void OnClearLoggedGraph();
+    /// Unsaved data (no capture running): "Data Not Saved,\nSave?", and on
+    /// Yes Save As. Returns whether the user chose to save.
+    bool OfferSaveBeforeClear();
     void OnZoomIn();
     void OnZoomOut();
     void OnMoveGraph();
@@ -835,6 +842,17 @@ private:
     void RunCaptureIdleWaiters();
     /// The elapsed-time clock of a capture that is starting.
     void StartElapsedClock();
+    /// Start/Stop pressed while a start or stop exchange with the interface
+    /// runs: the press is carried out once the exchange is over (a start
+    /// that is answered is stopped, a stop is followed by a new start); a
+    /// second press takes the first back.
+    void QueueStartStopPress();
+    void RunQueuedStartStopPress();
+    bool m_bStartStopPressQueued = false;
+    /// The queued press starts a capture (pressed during a stop), or stops one.
+    bool m_bStartStopPressStarts = false;
+    /// A waiter for the end of the exchange is registered.
+    bool m_bStartStopPressWaiting = false;
     void ResetForOpen();
     /// Clears the graph for a load: the Clear command without its questions
     /// (Open has asked about unsaved data already).

@@ -12,6 +12,7 @@
 #include "view/ViewModes.h"
 
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -102,9 +103,14 @@ void CHostView::OnStartStopCapture() {
         WhenTransferIdle([this] { OnStartStopCapture(); });
         return;
     }
+    // The interface is in the middle of a start or stop: the press waits for its end.
+    if (IsCaptureChanging()) {
+        QueueStartStopPress();
+        return;
+    }
     // Own data not yet saved are offered for saving first, as Clear does:
     // Yes runs Save As and starts nothing.
-    if (m_bOwnDataPlotted && !m_bDataSaved && !m_bCapturing && !IsCaptureChanging() &&
+    if (m_bOwnDataPlotted && !m_bDataSaved && !m_bCapturing &&
         Confirm(ViewModes::IDD_DNS_SAVED)) {
         update();
         OnCommand(ID_FILE_SAVE_AS);
@@ -166,6 +172,37 @@ void CHostView::OnStartStopCapture() {
     // waiting for the interface).
     m_nCaptureSeconds = 0;
     if (!bWasRunning) StartElapsedClock();
+}
+
+void CHostView::QueueStartStopPress() {
+    m_bStartStopPressQueued = !m_bStartStopPressQueued;
+    if (!m_bStartStopPressQueued || m_bStartStopPressWaiting) return;
+    m_bStartStopPressWaiting = true;
+    // During a stop the capture still counts as running.
+    m_bStartStopPressStarts = m_bCapturing != 0;
+    if (m_bStartStopPressStarts) {
+        WhenCaptureIdle([this] { RunQueuedStartStopPress(); });
+        return;
+    }
+    // A start the interface refused leaves nothing to stop.
+    m_captureWaiters.WaitForStart([this](bool bAcknowledged) {
+        if (!bAcknowledged) {
+            m_bStartStopPressWaiting = false;
+            m_bStartStopPressQueued = false;
+            return;
+        }
+        PostToGui([this] { RunQueuedStartStopPress(); });
+    });
+}
+
+void CHostView::RunQueuedStartStopPress() {
+    m_bStartStopPressWaiting = false;
+    if (!std::exchange(m_bStartStopPressQueued, false)) return;
+    // Only what the press asked for: something else may have started or
+    // stopped the capture in between.
+    const bool bIdle = !m_bCapturing && !IsCaptureChanging();
+    const bool bRunning = m_bCapturing && !IsCaptureChanging();
+    if (m_bStartStopPressStarts ? bIdle : bRunning) OnStartStopCapture();
 }
 
 void CHostView::StartElapsedClock() {

@@ -314,6 +314,7 @@ bool CHostView::LoadCaptureFile() {
         RestoreOwnDataTable(true);
         PlotOwnData(false);
         m_bDataSaved = 1;
+        m_loadedSensors.OnCaptureLoaded();
         return true;
     }
 
@@ -332,8 +333,9 @@ bool CHostView::LoadCaptureFile() {
     if (bCutShort) Notifier().ShowMessage(FileMsg::CutShort.arg(m_strCurrentFile), ENotifyIcon::Warning);
     if (nUnknownTags > 0)
         Notifier().ShowMessage(FileMsg::UnknownSection.arg(m_strCurrentFile), ENotifyIcon::Warning);
-    // A loaded file is saved data.
+    // A loaded file is saved data; it stays on screen until the user replaces it.
     m_bDataSaved = 1;
+    m_loadedSensors.OnCaptureLoaded();
     return true;
 }
 

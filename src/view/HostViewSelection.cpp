@@ -70,6 +70,10 @@ void CHostView::OnSensorsSelection() {
     m_bSensorDialogOpen = 1;
     const bool bDone = m_fnSensorSelectionDialog && m_fnSensorSelectionDialog(sel);
     m_bSensorDialogOpen = 0;
+    // Done or Cancel, the capture goes below: unsaved data are offered for
+    // saving while they are still as the user saw them, and asked about once.
+    OfferSaveBeforeClear();
+    m_bDataSaved = 1;
     if (bDone && SensorSelectionChanged(sel, *this)) {
         if (m_bXYMode) OnChnVsTime();
         update();

@@ -335,14 +335,21 @@ EIdentifyResult CHostView::HandleReportedSensors(int nMode, const CSensorReport&
     // user chooses there (which asks about unsaved data itself): the
     // interface's routine reports neither change them nor ask again.
     if (nMode == 0 && m_bOwnDataDlgRunning) return EIdentifyResult::Ignored;
+    // A capture loaded from a file stays until the user replaces it; the
+    // sensors plugged in meanwhile apply at the next capture start.
+    if (nMode == 0 && m_loadedSensors.KeepsReply(report)) return EIdentifyResult::Unchanged;
     m_bIdentifying = true;
     const EIdentifyResult eResult =
         ::HandleSensorChange(*m_pCatalogue, *this, *this, *m_pSensorIdentifyView, nMode, report);
     m_bIdentifying = false;
+    // The defaults it posted replace a loaded capture.
+    if (eResult == EIdentifyResult::Applied) m_loadedSensors.OnCaptureReplaced();
     return eResult;
 }
 
 void CHostView::OnSensorIdentified() {
+    // Defaults asked for before a file was loaded leave the loaded capture.
+    if (m_loadedSensors.IsLoadedCaptureShown()) return;
     if (!m_bOwnDataPlotted) ApplySensorDefaults(0);
 }
 
@@ -353,10 +360,13 @@ void CHostView::SetUpMultiChannelUnit(int nUnitCode) {
 // --- Defaults ---------------------------------------------------------------------
 
 void CHostView::ApplySensorDefaults(int) {
+    // The defaults start the graph afresh: a loaded capture is gone.
+    m_loadedSensors.OnCaptureReplaced();
     ::ApplySensorDefaults(*m_pCatalogue, *this, *this, *this, *m_pSensorDefaultsView);
 }
 
 void CHostView::ApplyChannelSensors() {
+    m_loadedSensors.OnCaptureReplaced();
     ::ApplyChannelSensors(*m_pCatalogue, *this, *this, *this, *m_pSensorDefaultsView);
     update();
 }

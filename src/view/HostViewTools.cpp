@@ -451,10 +451,7 @@ void CHostView::OnClearLoggedGraph() {
             m_nCurChannel = std::clamp<int>(m_nIntegrationIndex, 0, CHANNEL_COUNT - 1);
             return true;
         case GraphCommands::CLEAR_ASK_SAVE:
-            if (!Confirm(ViewModes::IDD_DNS_SAVED)) return false;
-            update();
-            OnCommand(ID_FILE_SAVE_AS);
-            return true;
+            return OfferSaveBeforeClear();
         case GraphCommands::CLEAR_LAST_VALUES:
             // The meters and read-outs keep nothing of the old capture.
             m_adLastValue.fill(0.0);
@@ -487,6 +484,14 @@ void CHostView::OnClearLoggedGraph() {
         // Every step is handled above (the compiler names a missing one).
         return true;
     });
+}
+
+bool CHostView::OfferSaveBeforeClear() {
+    if (m_bDataSaved || m_bCapturing) return false;
+    if (!Confirm(ViewModes::IDD_DNS_SAVED)) return false;
+    update();
+    OnCommand(ID_FILE_SAVE_AS);
+    return true;
 }
 
 // --- Table scrolling ----------------------------------------------------------------------------------

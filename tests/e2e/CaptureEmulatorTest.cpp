@@ -284,6 +284,49 @@ TEST_F(CaptureEmulator, TheStartCommandStartsAndStopsACapture) {
     EXPECT_TRUE(notifier.Texts().empty());
 }
 
+// Start/Stop pressed while the interface is still answering a start or a
+// stop is not lost: pressed during the start it stops the capture once that
+// runs, pressed during the stop it starts the next capture once the stop is
+// over; pressed twice, the second press takes the first back.
+TEST_F(CaptureEmulator, StartStopPressedDuringTheExchangeIsCarriedOutAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 50));
+    ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
+    CHostView& v = *m_pView;
+    auto running = [&] { return v.m_bCapturing && !v.IsCaptureChanging(); };
+    auto stopped = [&] { return !v.m_bCapturing && !v.IsCaptureChanging() && v.m_nDrawState == DRAW_STOPPED; };
+    auto stops = [&] { return m_pEmulator->FrameTimes("AA 01 03").size(); };
+    auto starts = [&] { return m_pEmulator->FrameTimes("AA 01 02").size(); };
+
+    // Pressed during the start: the capture starts, then stops.
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(v.IsCaptureChanging());
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(WaitFor(stopped)) << "the press during the start was lost";
+    ASSERT_TRUE(WaitFor([&] { return stops() == 1; }, 2000));
+    EXPECT_EQ(starts(), 1u);
+
+    // Pressed during the stop: the next capture starts once the stop is over.
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 20; }));
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(v.IsCaptureChanging());
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(WaitFor([&] { return running() && starts() == 3; })) << "the press during the stop was lost";
+    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 20; }));
+    ExpectStoreHoldsTheRamp();
+
+    // Pressed twice during the stop: the capture stays stopped.
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(v.IsCaptureChanging());
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(WaitFor(stopped));
+    WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(stopped());
+    EXPECT_EQ(starts(), 3u);
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
 TEST_P(ShortUnplug, EndsTheCaptureAndTheNextStartStartsANewOne) {
     ASSERT_NO_FATAL_FAILURE(Start({1}, 50, {"--replug-after", QString::number(GetParam())}));
     ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));

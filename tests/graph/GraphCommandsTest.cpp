@@ -185,6 +185,20 @@ TEST(GraphCommands, ClearStepsPromptAndEndState) {
          false,
          CLEARED,
          {CLEAR_ASK_SAVE, CLEAR_LAST_VALUES, CLEAR_STOP_GENERATOR, CLEAR_RESET_CAPTURE, CLEAR_REBUILD}},
+        // Unsaved data: the question comes before anything shown goes, and
+        // saving leaves everything as it was.
+        {{.bMeasureShown = true, .bFirstDerivative = true, .bIntegration = true, .bDataSaved = false},
+         true,
+         SAVE_INSTEAD,
+         {CLEAR_ASK_SAVE}},
+        {{.bMeasureShown = true, .bFirstDerivative = true, .bDataSaved = false},
+         false,
+         CLEARED,
+         {CLEAR_ASK_SAVE, CLEAR_HIDE_MEASUREMENT, CLEAR_FIRST_DERIVATIVE, CLEAR_LAST_VALUES, CLEAR_STOP_GENERATOR,
+          CLEAR_RESET_CAPTURE, CLEAR_REBUILD}},
+        // A Clear that only leaves the regression or the velocity display asks nothing.
+        {{.bLinearRegression = true, .bDataSaved = false}, false, STOPPED_AFTER_REGRESSION, {CLEAR_EXIT_REGRESSION}},
+        {{.bVelocityTime = true, .bDataSaved = false}, true, STOPPED_AFTER_VELOCITY, {CLEAR_EXIT_VELOCITY}},
         {{.bDataSaved = false, .bCapturing = true, .bSoundOn = true},
          true,
          CLEARED,

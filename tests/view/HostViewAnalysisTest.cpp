@@ -8,6 +8,8 @@
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "view/CommandIds.h"
+#include "view/ViewModes.h"
+#include "files/CaptureFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -248,6 +250,54 @@ TEST_F(CAnalysisViewFixture, ClearRemovesTheDerivedChannelsAndResetsTheCounter) 
     EXPECT_EQ(view.m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN], 0);
     EXPECT_EQ(view.m_nAnalysisCount, 0);
     EXPECT_EQ(view.m_nCurChannel, 0);
+}
+
+// Clear with an unsaved capture whose derivative is shown: the question
+// comes while the derivative is still there, and saving writes it; the
+// clear then gives way to the save.
+TEST_F(CAnalysisViewFixture, ClearAsksAboutUnsavedDataBeforeTheDerivativeGoes) {
+    Capture(SineCount);
+    Choose(ANALYSIS_DIFFERENTIATION);
+    ASSERT_EQ(view.m_abChannelOn[1], 1);
+    view.m_bDataSaved = 0;
+    int nAsked = 0;
+    BYTE bDerivativeAtQuestion = 0;
+    view.m_fnConfirm = [&](int nTemplate) {
+        EXPECT_EQ(nTemplate, ViewModes::IDD_DNS_SAVED);
+        ++nAsked;
+        bDerivativeAtQuestion = view.m_abChannelOn[1];
+        return true;
+    };
+    const QString strPath = m_install.Path() + QStringLiteral("/before-clear.tka");
+    view.m_fnAskSaveFileName = [&](const QString&, int& nType) {
+        nType = 0;
+        return strPath;
+    };
+    view.OnCommand(ID_CLEAR_LOGGED_GRAPH);
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_EQ(bDerivativeAtQuestion, 1);
+    ASSERT_EQ(view.m_bLastSaveDone, 1);
+    EXPECT_EQ(view.m_abChannelOn[1], 1) << "saving instead of clearing keeps what is shown";
+    EXPECT_EQ(view.m_nSampleCount, SAMPLES);
+
+    CCaptureFileData data;
+    QString strError;
+    ASSERT_TRUE(ReadCaptureFileData(strPath, false, SAMPLES, data, strError)) << strError.toStdString();
+    EXPECT_EQ(data.nSampleCount, SAMPLES);
+    EXPECT_EQ(data.abChannelOn[0], 1);
+    EXPECT_EQ(data.abChannelOn[1], 1);
+    EXPECT_EQ(data.anSensorCode[1], SENSOR_FIRST_DERIVATIVE);
+
+    // Asked again, No: everything goes.
+    view.m_bDataSaved = 0;
+    view.m_fnConfirm = [&](int) {
+        ++nAsked;
+        return false;
+    };
+    view.OnCommand(ID_CLEAR_LOGGED_GRAPH);
+    EXPECT_EQ(nAsked, 2);
+    EXPECT_EQ(view.m_abChannelOn[1], 0);
+    EXPECT_EQ(view.m_nSampleCount, 0);
 }
 
 TEST_F(CAnalysisViewFixture, AnalysesWaitWhileACaptureRuns) {

@@ -10,6 +10,9 @@
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/SensorCodes.h"
+#include "files/CaptureFile.h"
+#include "analysis/SoundGenerator.h"
+#include "platform/testing/FakeSound.h"
 #include "view/CommandIds.h"
 #include "acquisition/Frame.h"
 #include "sensors/SpecialSensorSetup.h"
@@ -113,6 +116,70 @@ TEST_F(CViewSensorFixture, ReportOnTheReaderIsIdentifiedAndItsDefaultsApplied) {
     EXPECT_GE(view.m_fSampleRate, 10.0f);
     EXPECT_GE(view.m_nDuration, 60);
     EXPECT_EQ(view.m_nTotalSamples, static_cast<int>(view.m_fSampleRate * view.m_nDuration));
+}
+
+// A photogate on channel 1 with the pulse-train stimulus on channel 2 and an
+// unsaved capture; then the interface reports another sensor on channel 3.
+// "Data Not Saved,\nSave?" comes before the stimulus channel is switched off,
+// so its save writes the capture as it was shown.
+TEST_F(CViewSensorFixture, SavingFromTheSensorChangeQuestionWritesTheCaptureAsShown) {
+    CHostView& view = *m_pView;
+    view.SetSoundDevices(std::make_unique<CFakeSoundPlayer>(), std::make_unique<CFakeSoundPlayer>(),
+                         std::make_unique<CFakeSoundInput>());
+    view.m_bIdentifyPending = 1;
+    ReportFromReader({{{1, 64}, {1, 0}, {1, 0}, {1, 0}}});
+    ASSERT_TRUE(WaitFor([&] { return view.m_abChannelOn[0] == 1; }));
+    ASSERT_GT(view.m_nInputMode, 0) << "the photogate";
+    view.m_fnGenerateSoundDialog = [](Sound::CGenerateSoundModel& m) {
+        m.Start();
+        m.SelectMode(Sound::SOUND_MODE_PULSE_TRAIN);
+        m.Done();
+        return true;
+    };
+    view.OnCommand(ID_SPEAKER_OFF);
+    ASSERT_EQ(view.m_abStimulusSound[STIMULUS_PULSE_TRAIN], 1);
+    const int nStimulus = view.m_anStimulusChannel[STIMULUS_PULSE_TRAIN];
+    ASSERT_EQ(nStimulus, 1);
+    ASSERT_EQ(view.m_abChannelOn[nStimulus], 1);
+
+    // A stopped capture of 50 samples on both channels, not saved.
+    constexpr int SAMPLES = 50;
+    ASSERT_GE(view.m_nTotalSamples, SAMPLES);
+    for (int i = 0; i < SAMPLES; ++i) {
+        view.m_aSampleStore.SetSample(0, i, i % 7 < 3 ? 4000 : 100);
+        view.m_aSampleStore.SetSample(nStimulus, i, i % 10 < 2 ? 3112.96 : 81.92);
+    }
+    view.m_nSampleCount = SAMPLES;
+    view.m_bStoreFromZero = 1;
+    view.m_nDrawState = DRAW_STOPPED;
+    view.m_bDataSaved = 0;
+
+    CTestDir out;
+    view.m_fnAskSaveFileName = [&](const QString&, int& nType) {
+        nType = 0;
+        return out.File("before-the-change");
+    };
+    notifier.Clear();
+    notifier.QueueAnswer(ENotifyAnswer::Yes);
+    ReportFromReader({{{1, 64}, {1, 0}, {1, 12}, {1, 0}}});
+    ASSERT_TRUE(WaitFor([&] { return view.m_strSensorName[2] == "Current (±5A)"; }));
+    ASSERT_EQ(notifier.Texts(), std::vector<QString>{"Data Not Saved,\nSave?"});
+
+    CCaptureFileData data;
+    QString strError;
+    ASSERT_TRUE(ReadCaptureFileData(out.File("before-the-change.tka"), false, 1 << 20, data, strError))
+        << strError.toStdString();
+    ASSERT_EQ(data.nSampleCount, SAMPLES);
+    EXPECT_EQ(data.abChannelOn[0], 1);
+    EXPECT_EQ(data.abChannelOn[nStimulus], 1) << "the stimulus channel as it was shown";
+    EXPECT_EQ(data.anSensorCode[nStimulus], SENSOR_PULSE_TRAIN);
+    EXPECT_EQ(data.abChannelOn[2], 0);
+    std::array<std::uint16_t, SAMPLES> anSaved{};
+    ASSERT_TRUE(data.ReadSamplesFromFile(0, 0, SAMPLES, anSaved.data()));
+    for (int i = 0; i < SAMPLES; ++i)
+        ASSERT_EQ(anSaved[static_cast<std::size_t>(i)], i % 7 < 3 ? 4000 : 100) << i;
+    // The stimulus ends with the sensor change.
+    EXPECT_EQ(view.m_abStimulusSound[STIMULUS_PULSE_TRAIN], 0);
 }
 
 TEST_F(CViewSensorFixture, OwnDataPlottedKeepsTheChannels) {

@@ -67,7 +67,9 @@ QString MarkPointRangeText(const CMarkPointRange& r, int nAxis, bool bLeadingBla
 bool MarkPointValueInRange(const CMarkPointRange& r, int nAxis, double dValue) {
     const int nDecimals = ShownDecimals(r, nAxis);
     const auto [dLow, dHigh] = TypedEnds(r, nAxis);
-    return dValue >= AsShown(dLow, nDecimals) && dValue <= AsShown(dHigh, nDecimals);
+    // Inside the exact range, or up to an end as the text rounds it.
+    return dValue >= std::min(dLow, AsShown(dLow, nDecimals)) &&
+           dValue <= std::max(dHigh, AsShown(dHigh, nDecimals));
 }
 
 double MarkPointValueOnRange(const CMarkPointRange& r, int nAxis, double dValue) {

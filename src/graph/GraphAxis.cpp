@@ -1,5 +1,7 @@
 #include "graph/GraphAxis.h"
 
+#include "graph/OwnDataAxis.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -20,6 +22,12 @@ constexpr double PIXEL_LIMIT = 1.0e6;
 int ToPixel(double d) {
     if (std::isnan(d)) return 0;
     return static_cast<int>(std::clamp(d, -PIXEL_LIMIT, PIXEL_LIMIT));
+}
+
+/// Pixels a time axis keeps free at either end: plotted own data put their
+/// first and last rows there, inside the plot.
+int EndInset(const IGraphOwner* pView, int nOrientation) {
+    return nOrientation != 1 && pView && pView->OwnDataPlotted() && !pView->XYMode() ? OWN_DATA_X_INSET : 0;
 }
 
 } // namespace
@@ -88,22 +96,25 @@ CRect CGraphAxis::Plot() const {
 CPoint CGraphAxis::ValueToPixel(double dValue) {
     m_dViewSpan = SafeSpan();
     const double dViewMin = HasRange() ? m_dViewMin : 0.0;
-    double d = m_nLength / m_dViewSpan * (dValue - dViewMin);
+    const int nInset = EndInset(m_pView, m_nOrientation);
+    const int nLength = nInset > 0 ? std::max(1, m_nLength - 2 * nInset) : m_nLength;
+    double d = nLength / m_dViewSpan * (dValue - dViewMin);
     if (std::isnan(d)) d = 0.0;
     d = std::clamp(d, -PIXEL_LIMIT, PIXEL_LIMIT);
     const CRect rcPlot = Plot();
     if (m_nOrientation == 1) return CPoint(0, ToPixel(rcPlot.bottom - d + 0.5));
-    return CPoint(ToPixel(d + rcPlot.left + 0.5), 0);
+    return CPoint(ToPixel(d + rcPlot.left + nInset + 0.5), 0);
 }
 
 double CGraphAxis::PixelToValue(int nPixel) {
     m_dViewSpan = SafeSpan();
     const double dViewMin = HasRange() ? m_dViewMin : 0.0;
     const CRect rcPlot = Plot();
+    const int nInset = EndInset(m_pView, m_nOrientation);
     const double a = m_nOrientation == 1 ? static_cast<double>(rcPlot.bottom) - nPixel
-                                         : static_cast<double>(nPixel) - rcPlot.left;
+                                         : static_cast<double>(nPixel) - rcPlot.left - nInset;
     if (m_nLength <= 0) return dViewMin;
-    return dViewMin + a / (m_nLength / m_dViewSpan);
+    return dViewMin + a / (std::max(1, m_nLength - 2 * nInset) / m_dViewSpan);
 }
 
 double CGraphAxis::TimeDivisor() const {
@@ -244,7 +255,9 @@ void CGraphAxis::DrawHorizontal(CDCEx* pDC) {
     const int yTop = ToPixel(m_pView ? m_pView->SelectedYAxisMargin() : 0.0) + m_rcArea.top;
     m_dMargin = 0.0;
     m_nLength = rcPlot.right - rcPlot.left;
-    const double dPixelStep = (right - x0) * 0.25;
+    // The labels span what the values span (own data keep the ends free).
+    const int nInset = EndInset(m_pView, m_nOrientation);
+    const double dPixelStep = (right - x0 - 2 * nInset) * 0.25;
 
     const COLORREF crTextOld = pDC->GetTextColor();
     const COLORREF crBkOld = pDC->GetBkColor();
@@ -278,7 +291,7 @@ void CGraphAxis::DrawHorizontal(CDCEx* pDC) {
         const std::vector<double> values = TickValues();
         const int nLast = static_cast<int>(values.size()) - 1;
         for (int i = 0; i <= nLast; ++i) {
-            const double x = x0 + i * dPixelStep;
+            const double x = x0 + nInset + i * dPixelStep;
             const int nX = ToPixel(x);
             const QString strLabel = TickLabel(values[i]);
             const CSize size = MeasureText(pDC, strLabel);

@@ -1,7 +1,9 @@
 #pragma once
 // The range Mark a Point offers and checks: X from the selected channel's X
-// range (seconds in time mode, the X quantity in Chn1-vs-Chn2, rows for own
-// data), Y from the lowest and highest value of the trace on screen.
+// range (seconds in time mode, as far as samples were captured; the X
+// quantity in Chn1-vs-Chn2; rows for own data), Y from the lowest and highest
+// value of the trace on screen (own data: of the rows' values). A value is
+// checked against the ends as the dialog shows them.
 #include <QString>
 
 #include <functional>
@@ -29,9 +31,14 @@ struct CMarkPointRange {
 /// same without the blank after the axis is chosen. nAxis 0 = X, 1 = Y.
 QString MarkPointRangeText(const CMarkPointRange& range, int nAxis, bool bLeadingBlank);
 
-/// Whether a typed value lies in the range, both ends included (time mode:
-/// seconds against the range in ms).
+/// Whether a typed value lies in the range, both ends included and taken at
+/// the decimals the range text shows them with (time mode: seconds against
+/// the range in ms). So an end typed back as shown is inside.
 bool MarkPointValueInRange(const CMarkPointRange& range, int nAxis, double dValue);
+
+/// A value MarkPointValueInRange accepts, moved onto the exact range: an end
+/// typed as shown (rounded) becomes the end itself, so the point is found.
+double MarkPointValueOnRange(const CMarkPointRange& range, int nAxis, double dValue);
 
 /// The lowest and highest y pixel of the first nCount of the points (nCount
 /// bounded by the array); nothing when there is no point.
@@ -49,6 +56,9 @@ struct CMarkPointInput {
     bool bOwnData = false;
     double dXMin = 0.0, dXMax = 0.0; // the channel's X range
     int nSampleCount = 0;
+    /// Samples per second of the capture: the last captured sample's time
+    /// bounds X in time mode.
+    double dSampleRate = 0.0;
     QString strYUnit, strXUnit;
     /// The trace's y pixels: the channel's screen points, or the X-Y points.
     const int* pnTraceY = nullptr;
@@ -57,9 +67,12 @@ struct CMarkPointInput {
     std::function<double(int)> fnPixelToValue;
     /// The channel's Y axis range, for a trace not laid out on screen yet.
     double dAxisYMin = 0.0, dAxisYMax = 0.0;
+    /// Own data: the lowest and highest of the rows' values.
+    std::optional<std::pair<double, double>> oOwnDataY;
 };
 
 /// The range of the dialog; nothing when there is no trace to mark a point on
 /// (no sample, or no X-Y point in Chn1-vs-Chn2 mode). Own data give X as the
-/// rows 1 to n.
+/// rows 1 to n and Y as the rows' values; in time mode X ends at the last
+/// captured sample.
 std::optional<CMarkPointRange> MakeMarkPointRange(const CMarkPointInput& in);

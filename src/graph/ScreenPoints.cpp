@@ -1,6 +1,7 @@
 #include "graph/ScreenPoints.h"
 
 #include "analysis/AccelerationMagnitude.h"
+#include "graph/OwnDataAxis.h"
 #include "sensors/SensorCodes.h"
 
 #include <algorithm>
@@ -47,6 +48,11 @@ long long SampleAt(double dRatePerMs, double dMs) {
 
 int ToPixel(CPoint pt, bool bVertical) { return bVertical ? pt.y : pt.x; }
 
+/// The pixels the time axis keeps free at either end (own data only).
+int OwnDataInset(const CCaptureState& cap, const CViewSettingsState& set) {
+    return cap.m_bOwnDataPlotted && !set.m_bXYMode ? OWN_DATA_X_INSET : 0;
+}
+
 } // namespace
 
 namespace {
@@ -81,7 +87,9 @@ int CGraphPipeline::TotalSamples() const {
 
 int CGraphPipeline::ColumnCount() const {
     // Before the first paint the reference screen's graph width is assumed.
-    const int n = m_gr.m_nXPointCount > 0 ? m_gr.m_nXPointCount : 1820;
+    int n = m_gr.m_nXPointCount > 0 ? m_gr.m_nXPointCount : 1820;
+    // Own data leave the axis's free ends without columns (see OwnDataAxis.h).
+    n -= 2 * OwnDataInset(m_cap, m_set);
     return std::clamp(n, 2, MAX_SCREEN_COLUMNS);
 }
 
@@ -209,7 +217,10 @@ void CGraphPipeline::ColumnsFromStore(int ch, long long nFirst, double dSpp, int
             cache.adLow[i] = std::min(v1, v2);
             cache.abHas[i] = 1;
         } else {
-            const double x = nFirst + i * dSpp;
+            double x = nFirst + i * dSpp;
+            // The last own-data row lies on the last column; the column's
+            // position may pass it by a rounding error only.
+            if (m_cap.m_bOwnDataPlotted && x > nLastValid && x < nLastValid + 0.5 * dSpp) x = nLastValid;
             long long f = static_cast<long long>(std::floor(x));
             long long c = static_cast<long long>(std::ceil(x));
             // Both neighbours must be there: a column past the newest sample
@@ -716,8 +727,9 @@ void CGraphPipeline::BuildTimeArrays() {
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!m_cap.m_abChannelOn[ch]) continue;
         auto& an = m_gr.m_aPointIndex[ch];
+        const int nInset = OwnDataInset(m_cap, m_set);
         for (int j = 0; j < 2 * nX; ++j)
-            an[j] = j / 2;
+            an[j] = j / 2 + nInset;
         auto& af = m_gr.m_afPointTime[ch];
         for (int j = 0; j < nX; ++j)
             af[2 * j] = static_cast<float>(dMin + j * (dMax - dMin) / nX);

@@ -108,7 +108,12 @@ double ConvertVoltsToValue(const CCaptureState& st, const CSensorChannelState& s
     }
     const CChannelCoef& coef = ss.m_aChannelCoef[ch];
     if (IsEdgeValueCode(nCode)) return count * s;
-    if (st.m_bOwnDataPlotted.load(std::memory_order_relaxed)) return count / 1000.0 * s;
+    // Own data are stored as the table holds them. A reading of a sensor
+    // column was inverted when it was taken, so only typed own columns take
+    // the channel's inversion here: every value is inverted once.
+    if (st.m_bOwnDataPlotted.load(std::memory_order_relaxed))
+        return nCode >= SENSOR_USER_CHANNEL && nCode <= SENSOR_USER_CHANNEL_LAST ? count / 1000.0 * s
+                                                                                 : count / 1000.0;
     switch (nCode) {
     case SENSOR_ACCEL_X:
     case SENSOR_ACCEL_Y:

@@ -214,7 +214,9 @@ void CHostView::PlotOwnData(bool bSave) {
     const int nXMax = std::max(5, n);
     m_adXMin.fill(1.0);
     m_adXMax.fill(nXMax);
-    m_nTotalSamples = nXMax;
+    // The store holds the plot's zero and every row (n + 1 samples): with
+    // five rows or more the X maximum alone would leave out the last row.
+    m_nTotalSamples = std::max(nXMax, n + 1);
     m_fSampleRate = 1000.0f;
     // The rows are the store's first steps, whatever the last capture left of
     // its ring positions: the table is read from step 0.

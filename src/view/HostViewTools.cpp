@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -350,6 +351,17 @@ std::optional<CMarkPointRange> CHostView::MarkPointRangeOfView() {
     in.fnPixelToValue = [&map, ch](int y) { return map.PixelToValueY(ch, y); };
     in.dAxisYMin = m_adYMin[ch];
     in.dAxisYMax = m_adYMax[ch];
+    in.dSampleRate = m_fSampleRate;
+    if (m_bOwnDataPlotted && !m_bXYMode && m_nSampleCount > 1) {
+        // The rows are samples 1 to n, read as Mark a Point searches them.
+        double dLow = HUGE_VAL, dHigh = -HUGE_VAL;
+        for (int k = 1; k < m_nSampleCount; ++k) {
+            const double d = ConvertVoltsToValue(ch, CaptureOrderSample(ch, k) * 5.0 / 4096.0);
+            dLow = std::min(dLow, d);
+            dHigh = std::max(dHigh, d);
+        }
+        in.oOwnDataY = std::pair{dLow, dHigh};
+    }
     return MakeMarkPointRange(in);
 }
 

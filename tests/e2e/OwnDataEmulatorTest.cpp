@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "analysis/ui/DlgToolsMenu.h"
 #include "analysis/ui/InputMyOwnData.h"
+#include "analysis/ui/InvertData.h"
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -369,3 +371,51 @@ TEST_F(OwnDataEmulator, SensorsChosenInsideTheDialogAskToSaveOnce) {
 }
 
 } // namespace
+
+namespace {
+// Channel 1 inverted through Tools -> Invert Data, as the user does it.
+void InvertChannelOneThroughTools(CHostView& view) {
+    QObject guard;
+    bool bDone = false;
+    std::function<void()> answer = [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (auto* pList = qobject_cast<CDlgToolsMenu*>(pModal)) {
+            pList->List()->setCurrentIndex(pList->List()->findText("Invert Data"));
+            pList->RunButton()->click();
+        } else if (auto* pInvert = qobject_cast<CInvertData*>(pModal)) {
+            pInvert->Box(0)->click();
+            pInvert->DoneButton()->click();
+            bDone = true;
+            return;
+        }
+        QTimer::singleShot(0, &guard, answer);
+    };
+    QTimer::singleShot(0, &guard, answer);
+    view.OnCommand(ID_TOOLS_SETTINGS);
+    EXPECT_TRUE(bDone);
+}
+} // namespace
+
+// A reading of an inverted channel goes into the table inverted, and the
+// plot shows the table's value: inverted once, not back again.
+TEST_F(OwnDataEmulator, AnInvertedChannelsReadingIsPlottedAsTheTableHoldsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    InvertChannelOneThroughTools(*m_pView);
+    ASSERT_EQ(m_pView->m_abChannelInverted[0].load(), 1);
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+        TakeSensors(dlg);
+        dlg.Button(CInputMyOwnData::BTN_START)->click();
+        ASSERT_TRUE(WaitFor([&] { return dlg.Table().RowCount() == 1; }, WAIT_MS));
+        EXPECT_EQ(dlg.Table().Rows().back()[0].toStdString(), "-0.62");
+        dlg.Button(CInputMyOwnData::BTN_OK)->click();
+    });
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bOwnDataPlotted != 0; }, WAIT_MS));
+    CHostView& v = *m_pView;
+    EXPECT_NEAR(v.ConvertVoltsToValue(0, v.CaptureOrderSample(0, 1) * 5.0 / 4096.0), -0.62, 1e-9);
+    // The plot's axis and the drawn point lie below zero.
+    EXPECT_LT(v.m_adYMax[0], 0.0);
+    const int nPoints = v.m_anSeriesPoints[0];
+    ASSERT_GT(nPoints, 0);
+    EXPECT_NEAR(v.m_axisY[0].PixelToValue(v.m_aPlotPoints[0][0]), -0.62, 0.02);
+    EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
+}

@@ -56,6 +56,15 @@ TEST(MarkPointRangeTest, BothEndsAreIncluded) {
         {Range(EMarkXKind::Time, 0, 10000, -9.5, 9.9), 1, 9.91, false},
         {Range(EMarkXKind::Chn1VsChn2, -2, 40, -1, 1), 0, 40.0, true},
         {Range(EMarkXKind::Chn1VsChn2, -2, 40, -1, 1), 0, 40.5, false},
+        // Ends as shown (rounded) and exact ends beyond them are both inside.
+        {Range(EMarkXKind::Chn1VsChn2, -2.24, 40, -1, 1), 0, -2.24, true},
+        {Range(EMarkXKind::Chn1VsChn2, -2.24, 40, -1, 1), 0, -2.2, true},
+        {Range(EMarkXKind::Chn1VsChn2, -2.24, 40, -1, 1), 0, -2.25, false},
+        {Range(EMarkXKind::Time, 0, 3499, -1, 1), 0, 3.5, true},
+        {Range(EMarkXKind::Time, 0, 3499, -1, 1), 0, 3.501, false},
+        {Range(EMarkXKind::Time, 0, 10000, 4.29093, 7.32938), 1, 7.3294, true},
+        {Range(EMarkXKind::Time, 0, 10000, 4.29093, 7.32938), 1, 4.2909, true},
+        {Range(EMarkXKind::Time, 0, 10000, 4.29093, 7.32938), 1, 7.32941, false},
         {Range(EMarkXKind::OwnData, 1, 3, -1, 1), 0, 3.0, true},
         {Range(EMarkXKind::OwnData, 1, 3, -1, 1), 0, 0.0, false},
         {Range(EMarkXKind::OwnData, 1, 3, -1, 1), 0, 4.0, false},
@@ -114,4 +123,55 @@ TEST(MarkPointRangeTest, BuiltFromTheTraceOnScreenOrRefusedWithoutOne) {
     r = MakeMarkPointRange(in);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->eXKind, EMarkXKind::Chn1VsChn2);
+}
+
+// Time mode offers X only as far as samples were captured; own data offer Y
+// as the rows' own values, not as the pixels drawn for them.
+TEST(MarkPointRangeTest, XEndsAtTheLastCapturedSampleAndOwnDataYIsTheRowsRange) {
+    const std::array<int, 4> anY{100, 500, 450, 250};
+    CMarkPointInput in;
+    in.nChannel = 0;
+    in.pnTraceY = anY.data();
+    in.nTraceSize = anY.size();
+    in.nTraceCount = 4;
+    in.fnPixelToValue = [](int y) { return (550 - y) * 0.01; };
+    in.dSampleRate = 1000.0;
+    in.nSampleCount = 3500; // stopped at 3.5 s
+    struct Case {
+        double dXMin, dXMax; // the channel's X range (ms)
+        double dOfferedMin, dOfferedMax;
+    };
+    const Case kCases[] = {
+        {0, 60000, 0, 3499},      // a 60 s axis
+        {1000, 2000, 1000, 2000}, // zoomed inside the samples
+        {2000, 8000, 2000, 3499}, // zoomed across the last sample
+        {5000, 6000, 0, 3499},    // a window past the samples offers them all
+    };
+    for (const Case& k : kCases) {
+        in.dXMin = k.dXMin;
+        in.dXMax = k.dXMax;
+        const std::optional<CMarkPointRange> r = MakeMarkPointRange(in);
+        ASSERT_TRUE(r);
+        EXPECT_DOUBLE_EQ(r->dXMin, k.dOfferedMin) << k.dXMax;
+        EXPECT_DOUBLE_EQ(r->dXMax, k.dOfferedMax) << k.dXMax;
+    }
+    in.dXMin = 0;
+    in.dXMax = 60000;
+    std::optional<CMarkPointRange> r = MakeMarkPointRange(in);
+    EXPECT_EQ(MarkPointRangeText(*r, 0, true), " Range: 0.00  to  3.50  s");
+    EXPECT_FALSE(MarkPointValueInRange(*r, 0, 60.0));
+    EXPECT_TRUE(MarkPointValueInRange(*r, 0, 3.5));
+    EXPECT_DOUBLE_EQ(MarkPointValueOnRange(*r, 0, 3.5), 3.499);
+
+    // Own data: the rows' lowest and highest value.
+    in.bOwnData = true;
+    in.nSampleCount = 5;
+    in.oOwnDataY = std::pair{4.29087, 7.32938};
+    r = MakeMarkPointRange(in);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(MarkPointRangeText(*r, 1, true), " Range: 4.2909  to  7.3294  ");
+    EXPECT_TRUE(MarkPointValueInRange(*r, 1, 7.3294));
+    EXPECT_FALSE(MarkPointValueInRange(*r, 1, 8.0));
+    EXPECT_DOUBLE_EQ(MarkPointValueOnRange(*r, 1, 7.3294), 7.32938);
+    EXPECT_EQ(MarkPointRangeText(*r, 0, true), " Range: 1  to  4");
 }

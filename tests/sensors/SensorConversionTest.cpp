@@ -112,6 +112,13 @@ TEST_F(SensorConversionTest, CodesWithTheirOwnRule) {
         {"edge velocity inverted", [](auto& s, auto&) { Code(s, 659), s.m_abChannelInverted[0] = 1; }, 7,
          -7.0},
         {"own data", [](auto& s, auto&) { Code(s, 650), s.m_bOwnDataPlotted = 1; }, 5000, 5.0},
+        // A reading in the table carries its channel's inversion already.
+        {"own data: an inverted sensor column's reading is not inverted again",
+         [](auto& s, auto&) { Code(s, 93), s.m_bOwnDataPlotted = 1, s.m_abChannelInverted[0] = 1; }, -4290,
+         -4.29},
+        {"own data: a typed own column on an inverted channel is inverted once",
+         [](auto& s, auto&) { Code(s, 651), s.m_bOwnDataPlotted = 1, s.m_abChannelInverted[0] = 1; }, 5000,
+         -5.0},
         {"3-axis centre", [](auto& s, auto&) { Code(s, 610); }, 1650, 0.0},
         {"3-axis clamped below", [](auto& s, auto&) { Code(s, 611); }, 100, -6.0},
         {"3-axis zero offset", [](auto& s, auto&) { Code(s, 612), s.m_afZeroOffset[0] = 0.5f; }, 2886, 5.5},

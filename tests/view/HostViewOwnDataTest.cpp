@@ -5,10 +5,19 @@
 #include "TestSupport.h"
 #include "analysis/ui/InputMyOwnData.h"
 #include "app/HostApp.h"
+#include "graph/Color.h"
+#include "graph/ui/MarkEnterPt.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "view/CommandIds.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <limits>
 #include <gtest/gtest.h>
@@ -93,4 +102,103 @@ TEST_F(COwnDataFixture, EveryRowGetsItsMarkerOnTheLineAtAnyWidth) {
             nPrevY = pSeries->m_pY[i];
         }
     }
+}
+
+namespace {
+/// Whether an X marker of half-size 4 is painted around (x, y): its four
+/// arms, each reaching three pixels out along a diagonal, in the colour
+/// (a pixel of slack either way for the pen's rounding).
+bool MarkerAt(const QImage& img, int x, int y, QRgb rgb) {
+    for (int dx : {-1, 1})
+        for (int dy : {-1, 1}) {
+            bool bArm = false;
+            for (int sx = -1; sx <= 1 && !bArm; ++sx)
+                for (int sy = -1; sy <= 1 && !bArm; ++sy) {
+                    const int px = x + 3 * dx + sx, py = y + 3 * dy + sy;
+                    bArm = img.valid(px, py) && img.pixel(px, py) == rgb;
+                }
+            if (!bArm) return false;
+        }
+    return true;
+}
+} // namespace
+
+// Five or more rows fill the X axis from the first row to the last; every
+// row still gets its whole marker inside the plot, where its row and value
+// map to, and the X axis keeps the empty title own data have.
+TEST_F(COwnDataFixture, EveryRowsWholeMarkerIsPaintedInsideThePlotAtItsPosition) {
+    CHostView& v = *m_pView;
+    const std::vector<QString> astrValues = {"12.5", "20", "31", "8", "26", "15", "40"};
+    for (int nRows : {3, 5, 6, 7}) {
+        SCOPED_TRACE(nRows);
+        COwnDataTable& table = v.OwnDataDialog()->Table();
+        table.ResetTable();
+        ASSERT_TRUE(table.SetChannelColumn(1, "Height", "cm", 650));
+        std::vector<COwnDataRow> rows;
+        for (int k = 0; k < nRows; ++k) {
+            COwnDataRow row;
+            row[5] = astrValues[static_cast<std::size_t>(k)];
+            rows.push_back(row);
+        }
+        table.SetRows(rows);
+        v.PlotOwnData(false);
+        v.m_bOwnDataConnect = 0; // markers only: every pixel in the colour is a marker's
+        QImage img(v.size(), QImage::Format_RGB32);
+        v.render(&img);
+        const QRgb rgb = ColorRefToQColor(v.m_clrChannel[1]).rgb();
+        const CRect& rcPlot = v.m_rcPlot;
+        EXPECT_EQ(v.m_vecAxes[0].m_strTitle, QString());
+        for (int k = 1; k <= nRows; ++k) {
+            SCOPED_TRACE(k);
+            const int x = v.m_pPlotMapping->ValueToPixelX(k);
+            const int y =
+                v.m_pPlotMapping->ValueToPixelY(1, astrValues[static_cast<std::size_t>(k - 1)].toDouble());
+            EXPECT_GT(x - 4, rcPlot.left);
+            EXPECT_LT(x + 4, rcPlot.right);
+            EXPECT_GT(y - 4, rcPlot.top);
+            EXPECT_LT(y + 4, rcPlot.bottom);
+            EXPECT_TRUE(MarkerAt(img, x, y, rgb)) << x << "," << y;
+        }
+    }
+}
+
+// Mark a Point on own data offers the rows' own Y range, and its ends typed
+// back as shown are accepted and found on the trace.
+TEST_F(COwnDataFixture, MarkAPointOffersTheRowsRangeAndFindsAnEndTypedAsShown) {
+    CHostView& v = *m_pView;
+    COwnDataTable& table = v.OwnDataDialog()->Table();
+    ASSERT_TRUE(table.SetChannelColumn(0, "Height", "cm", 650));
+    table.SetRows({{"", "", "", "", "4.29087", "", "", ""},
+                   {"", "", "", "", "6.96", "", "", ""},
+                   {"", "", "", "", "7.32938", "", "", ""},
+                   {"", "", "", "", "5.5", "", "", ""}});
+    v.PlotOwnData(false);
+    m_notifier.Clear(); // this install has no own-data sensor record
+    ASSERT_EQ(v.m_nCurChannel, 0);
+    QImage img(v.size(), QImage::Format_RGB32);
+    v.render(&img); // lays the axes out, as the first paint does
+    QString strRange;
+    bool bClosed = false;
+    QTimer drive;
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        auto* pDlg = qobject_cast<CMarkEnterPt*>(QApplication::activeModalWidget());
+        if (!pDlg) return;
+        drive.stop();
+        pDlg->AxisY()->click();
+        strRange = pDlg->RangeText()->text();
+        pDlg->ValueEdit()->setText("7.3294");
+        pDlg->DoneButton()->click();
+        bClosed = !pDlg->isVisible();
+        if (!bClosed) pDlg->CancelButton()->click();
+    });
+    drive.start(5);
+    v.OnCommand(ID_MARK_A_POINT);
+    drive.stop();
+    EXPECT_EQ(strRange, "Range: 4.2909  to  7.3294  cm");
+    EXPECT_TRUE(bClosed);
+    EXPECT_TRUE(m_notifier.Texts().empty()) << m_notifier.Texts().front().toStdString();
+    // The highest row, row 3, is marked.
+    EXPECT_EQ(v.m_nCursorMode, 1);
+    EXPECT_NEAR(v.m_adCursorValue[0], 7.32938, 1e-9);
+    EXPECT_NEAR(v.m_adCursorValue[2], 3.0, 1e-9);
 }

@@ -9,13 +9,16 @@
 #include "view/CommandIds.h"
 
 #include "graph/ui/AnnoteDlg.h"
+#include "graph/ui/MarkEnterPt.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -349,4 +352,42 @@ TEST_F(CToolsFixture, AnnotationsThroughTheProgramsDialogByCommandId) {
     EXPECT_TRUE(bDeleteEnabled);
     EXPECT_EQ(view.m_nAnnotationCount, 0);
     EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Delete annotation?"});
+}
+
+// Stopped at 3.5 s on a 60 s axis: the program's own Mark a Point dialog
+// offers and checks the time of the captured samples only.
+TEST_F(CToolsFixture, MarkAPointByTimeOffersOnlyTheCapturedSamples) {
+    view.m_bStoreFromZero = 1;
+    view.m_fSampleRate = 1000.0f;
+    view.m_nDuration = 60;
+    view.m_adXMax[0] = 60000.0;
+    view.m_nSampleCount = 3500;
+    for (int i = 0; i < 3500; ++i)
+        view.m_aSampleStore.SetSample(0, i, 1000.0 + i % 100);
+    QString strRange;
+    std::vector<QString> astrAfterDone;
+    QTimer drive;
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        auto* pDlg = qobject_cast<CMarkEnterPt*>(QApplication::activeModalWidget());
+        if (!pDlg) return;
+        drive.stop();
+        pDlg->AxisX()->click();
+        strRange = pDlg->RangeText()->text();
+        for (const char* sz : {"60", "3.5"}) {
+            pDlg->ValueEdit()->setText(QString::fromLatin1(sz));
+            pDlg->DoneButton()->click();
+            astrAfterDone.push_back(pDlg->isVisible() ? notifier.Texts().back() : QStringLiteral("closed"));
+            if (!pDlg->isVisible()) break;
+        }
+        if (pDlg->isVisible()) pDlg->CancelButton()->click();
+    });
+    drive.start(5);
+    view.OnCommand(ID_MARK_A_POINT);
+    drive.stop();
+    EXPECT_EQ(strRange, "Range: 0.00  to  3.50  s");
+    EXPECT_EQ(astrAfterDone, (std::vector<QString>{"Input Value is Out of Range!", "closed"}));
+    // 3.5 as shown is the last sample (3.499 s), marked with its own value.
+    EXPECT_EQ(view.m_nCursorMode, 1);
+    EXPECT_DOUBLE_EQ(view.m_adCursorValue[2], 3499.0);
+    EXPECT_NEAR(view.m_adCursorValue[0], view.ConvertVoltsToValue(0, 1099.0 * 5.0 / 4096.0), 1e-9);
 }

@@ -33,6 +33,13 @@ CInPlaceEdit::CInPlaceEdit(QWidget* pParent) : QLineEdit(pParent) {
     setMaxLength(OWN_DATA_CELL_CHARS);
 }
 
+void CInPlaceEdit::SetCell(int nRow, int nColumn, const QString& strInitial) {
+    m_bRefusalReported = false;
+    m_nRow = nRow;
+    m_nColumn = nColumn;
+    m_strInitial = strInitial;
+}
+
 void CInPlaceEdit::keyPressEvent(QKeyEvent* pEvent) {
     const QString strTyped = pEvent->text();
     const bool bPrintable = !strTyped.isEmpty() && strTyped[0].isPrint() &&
@@ -61,8 +68,35 @@ QWidget* CComboListDelegate::createEditor(QWidget* pParent, const QStyleOptionVi
 
 void CComboListDelegate::setEditorData(QWidget* pEditor, const QModelIndex& index) const {
     auto* pEdit = static_cast<QLineEdit*>(pEditor);
-    pEdit->setText(index.data(Qt::EditRole).toString());
+    const QString strText = index.data(Qt::EditRole).toString();
+    if (auto* pInPlace = qobject_cast<CInPlaceEdit*>(pEditor))
+        pInPlace->SetCell(index.row(), index.column(), strText);
+    pEdit->setText(strText);
     pEdit->selectAll();
+}
+
+void CComboListDelegate::setModelData(QWidget* pEditor, QAbstractItemModel* pModel,
+                                      const QModelIndex& index) const {
+    if (auto* pEdit = qobject_cast<CInPlaceEdit*>(pEditor); pEdit && pEdit->Refused()) {
+        // A click on another cell commits the open edit directly.
+        if (auto* pList = qobject_cast<CComboListCtrl*>(parent())) pList->ReportRefusal(pEdit);
+        return;
+    }
+    QStyledItemDelegate::setModelData(pEditor, pModel, index);
+}
+
+bool CComboListDelegate::eventFilter(QObject* pObject, QEvent* pEvent) {
+    if (pEvent->type() == QEvent::KeyPress) {
+        const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
+        auto* pEdit = qobject_cast<CInPlaceEdit*>(pObject);
+        if (pEdit && (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) && pEdit->Refused()) {
+            // Not a number yet: Enter ends the edit as a click elsewhere does
+            // (the base would keep it open without a word).
+            emit closeEditor(pEdit, QAbstractItemDelegate::NoHint);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(pObject, pEvent);
 }
 
 CComboListCtrl::CComboListCtrl(QWidget* pParent) : QTableWidget(pParent) {
@@ -78,6 +112,20 @@ CComboListCtrl::CComboListCtrl(QWidget* pParent) : QTableWidget(pParent) {
         const QModelIndex index = currentIndex();
         if (index.isValid()) emit CellEdited(index.row(), index.column());
     });
+    // An edit that ends on Enter or the loss of the focus (not Escape) with a
+    // text that is no number left the cell as it was: the list tells why.
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget* pEditor, QAbstractItemDelegate::EndEditHint eHint) {
+                auto* pEdit = qobject_cast<CInPlaceEdit*>(pEditor);
+                if (pEdit && eHint != QAbstractItemDelegate::RevertModelCache && pEdit->Refused())
+                    ReportRefusal(pEdit);
+            });
+}
+
+void CComboListCtrl::ReportRefusal(CInPlaceEdit* pEdit) {
+    if (pEdit->m_bRefusalReported || pEdit->text() == pEdit->InitialText()) return;
+    pEdit->m_bRefusalReported = true;
+    emit CellRefused(pEdit->Row(), pEdit->Column(), pEdit->text(), pEdit->InitialText());
 }
 
 CComboListCtrl::~CComboListCtrl() {

@@ -156,6 +156,13 @@ CInputMyOwnData::CInputMyOwnData(IOwnDataHost* pHost, QWidget* pParent) : QDialo
     connect(m_apButton[BTN_DOWN], &QPushButton::clicked, this,
             [this] { m_pList->verticalScrollBar()->setValue(m_pList->verticalScrollBar()->value() + 12); });
     connect(m_pList, &CComboListCtrl::CellEdited, this, &CInputMyOwnData::OnCellEdited);
+    // Said once the edit has closed, not from inside its focus change.
+    connect(
+        m_pList, &CComboListCtrl::CellRefused, this,
+        [this](int nRow, int, const QString& strText, const QString& strKept) {
+            OnCellRefused(nRow, strText, strKept);
+        },
+        Qt::QueuedConnection);
     RefreshColumnHeaders();
 }
 
@@ -316,4 +323,12 @@ void CInputMyOwnData::OnCancel() {
     }
     m_table.ClearRows();
     m_pList->setRowCount(0);
+}
+
+void CInputMyOwnData::OnCellRefused(int nRow, const QString& strText, const QString& strKept) {
+    // Said as OK says it of a cell that is not a number.
+    Notifier().ShowMessage(QStringLiteral("Row %1: \"%2\" is not a number. The cell keeps \"%3\".")
+                               .arg(nRow + 1)
+                               .arg(strText, strKept),
+                           ENotifyIcon::Warning);
 }

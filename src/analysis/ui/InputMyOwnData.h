@@ -80,6 +80,7 @@ private:
     void OnOk();
     void OnCancel();
     void OnCellEdited(int nRow, int nColumn);
+    void OnCellRefused(int nRow, const QString& strText, const QString& strKept);
     void AppendListRow(const COwnDataRow& row);
 
     IOwnDataHost* m_pHost;

@@ -81,7 +81,7 @@ void CMarkEnterPt::OnDone() {
     } else if (!MarkPointValueInRange(m_range, m_nAxis, d)) {
         Notifier().ShowMessage(QStringLiteral("Input Value is Out of Range!"), ENotifyIcon::Error);
     } else {
-        m_dValue = d;
+        m_dValue = MarkPointValueOnRange(m_range, m_nAxis, d);
         accept();
         return;
     }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 struct CListFixture : ::testing::Test {
     CListFixture() {
@@ -130,4 +132,54 @@ TEST_F(CListFixture, ReadOnlyColumnModifiersAndEmptySpaceOpenNoEdit) {
     EXPECT_FALSE(list.IsEditing());
     ClickCell(1, 2);
     EXPECT_TRUE(list.IsEditing());
+}
+
+// A text that is not a number yet ("-", ".") is never written into the cell;
+// Enter and a click elsewhere both end the edit and the list says why.
+TEST_F(CListFixture, EnterOrAClickAwayOnATextThatIsNoNumberReportsTheRefusal) {
+    struct Case {
+        const char* szTyped;
+        bool bEnter; // else a click on another cell
+    };
+    const Case kCases[] = {{"-", true}, {"-", false}, {".", true}, {"-.", false}};
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(std::string(k.szTyped) + (k.bEnter ? " Enter" : " click away"));
+        list.SetCellText(1, 1, "3");
+        std::vector<std::tuple<int, int, QString, QString>> refused;
+        const QMetaObject::Connection c =
+            QObject::connect(&list, &CComboListCtrl::CellRefused,
+                             [&](int nRow, int nColumn, const QString& strText, const QString& strKept) {
+                                 refused.emplace_back(nRow, nColumn, strText, strKept);
+                             });
+        ClickCell(1, 1);
+        ASSERT_NE(Editor(), nullptr);
+        Type(k.szTyped); // replaces the selected "3"
+        EXPECT_EQ(Editor()->text(), k.szTyped);
+        if (k.bEnter)
+            Key(Qt::Key_Return);
+        else
+            ClickCell(0, 2);
+        QApplication::processEvents();
+        QObject::disconnect(c);
+        EXPECT_EQ(list.CellText(1, 1), "3");
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0], std::make_tuple(1, 1, QString(k.szTyped), QString("3")));
+        if (k.bEnter) {
+            EXPECT_FALSE(list.IsEditing());
+        }
+        if (list.IsEditing()) Key(Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    // Escape, or an edit that changed nothing, is no refusal.
+    int nRefused = 0;
+    QObject::connect(&list, &CComboListCtrl::CellRefused, [&] { ++nRefused; });
+    list.SetCellText(1, 1, "");
+    ClickCell(1, 1);
+    Key(Qt::Key_Return);
+    ClickCell(1, 1);
+    Type("-");
+    Key(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(nRefused, 0);
+    EXPECT_EQ(list.CellText(1, 1), "");
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -109,4 +110,44 @@ TEST_F(COwnDialogFixture, OkRefusesACellThatIsNotANumberAndEnterOrEscapeNeverClo
     Click(CInputMyOwnData::BTN_OK);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// A cell edited to "-" and left with Enter or by a click elsewhere keeps its
+// number, and the dialog says why, as OK does for such a cell.
+TEST_F(COwnDialogFixture, ACellLeftOnATextThatIsNoNumberIsRefusedWithAMessage) {
+    ASSERT_TRUE(dlg.SetChannelColumn(0, "Height", "cm", 650));
+    Click(CInputMyOwnData::BTN_START);
+    Click(CInputMyOwnData::BTN_START);
+    CComboListCtrl* pList = dlg.List();
+    ASSERT_EQ(pList->rowCount(), 2);
+    auto clickCell = [&](int nRow, int nColumn) {
+        const QPoint pt = pList->visualRect(pList->model()->index(nRow, nColumn)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, pt, pList->viewport()->mapToGlobal(pt), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pList->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, pt, pList->viewport()->mapToGlobal(pt),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pList->viewport(), &release);
+    };
+    for (bool bEnter : {true, false}) {
+        SCOPED_TRACE(bEnter ? "Enter" : "click away");
+        notifier.Clear();
+        clickCell(1, 5);
+        auto* pEdit = pList->findChild<CInPlaceEdit*>();
+        ASSERT_NE(pEdit, nullptr);
+        DialogEvents::Key(pEdit, Qt::Key_Minus, QStringLiteral("-"));
+        ASSERT_EQ(pEdit->text(), "-");
+        if (bEnter)
+            DialogEvents::Key(pEdit, Qt::Key_Return);
+        else
+            clickCell(0, 5);
+        QApplication::processEvents();
+        EXPECT_EQ(pList->CellText(1, 5), "0");
+        EXPECT_EQ(dlg.Table().Rows()[1][4], "0");
+        EXPECT_EQ(notifier.Texts(),
+                  std::vector<QString>{"Row 2: \"-\" is not a number. The cell keeps \"0\"."});
+        if (pList->IsEditing()) DialogEvents::Key(pList->findChild<CInPlaceEdit*>(), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(dlg.isVisible());
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -147,6 +148,59 @@ TEST(MarkEnterPtTest, ShowsTheRangeAndRefusesAValueOutsideIt) {
             EXPECT_TRUE(notifier.Texts().empty());
             EXPECT_DOUBLE_EQ(dValue, k.strTyped.toDouble());
             EXPECT_EQ(nAxis, k.nAxisClicked == 1 ? 1 : 0);
+        }
+    }
+}
+
+// An end of the range typed back as the dialog shows it (rounded) is inside,
+// and Done hands over the end itself, which the trace reaches.
+TEST(MarkEnterPtTest, AnEndTypedBackAsShownIsAcceptedAsTheEnd) {
+    CMarkPointRange range;
+    range.nChannel = 1;
+    range.dXMin = 0;
+    range.dXMax = 3499; // ms: the last sample, shown as 3.50 s
+    range.dYMin = 4.29093;
+    range.dYMax = 7.32938;
+    range.strYUnit = "V";
+    struct Case {
+        int nAxis;
+        QString strTyped;
+        double dTaken; // NaN: refused
+        const char* szRange;
+    };
+    const double NO = std::nan("");
+    const Case kCases[] = {
+        {1, "7.3294", 7.32938, "Range: 4.2909  to  7.3294  V"},
+        {1, "4.2909", 4.29093, "Range: 4.2909  to  7.3294  V"},
+        {1, "6", 6.0, "Range: 4.2909  to  7.3294  V"},
+        {1, "7.32941", NO, "Range: 4.2909  to  7.3294  V"},
+        {0, "3.5", 3.499, "Range: 0.00  to  3.50  s"},
+        {0, "3.51", NO, "Range: 0.00  to  3.50  s"},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.strTyped.toStdString());
+        CRecordingNotifier notifier;
+        CScopedNotifier scoped(&notifier);
+        double dValue = 0.0;
+        int nAxis = 1 - k.nAxis;
+        QString strRange;
+        WithDialog<CMarkEnterPt>(
+            [&](CMarkEnterPt* pDlg) {
+                DialogEvents::Click(k.nAxis == 1 ? pDlg->AxisY() : pDlg->AxisX());
+                strRange = pDlg->RangeText()->text();
+                pDlg->ValueEdit()->clear();
+                Type(pDlg->ValueEdit(), k.strTyped);
+                DialogEvents::Click(pDlg->DoneButton());
+                if (pDlg->isVisible()) DialogEvents::Click(pDlg->CancelButton());
+            },
+            [&] { EXPECT_EQ(CMarkEnterPt::Run(nullptr, range, dValue, nAxis), !std::isnan(k.dTaken)); });
+        EXPECT_EQ(strRange, QString::fromLatin1(k.szRange));
+        if (std::isnan(k.dTaken)) {
+            EXPECT_EQ(notifier.Texts(), std::vector<QString>{"Input Value is Out of Range!"});
+        } else {
+            EXPECT_TRUE(notifier.Texts().empty());
+            EXPECT_DOUBLE_EQ(dValue, k.dTaken);
+            EXPECT_EQ(nAxis, k.nAxis);
         }
     }
 }

@@ -120,7 +120,10 @@ TEST(GraphColorSet, FailedWriteIsReported) {
     QString strFolder;
     EXPECT_FALSE(SaveColorSettings(CGraphColorSet{}, strFolder));
     ASSERT_EQ(notifier.Texts().size(), 1u);
-    EXPECT_EQ(notifier.Texts()[0], COLOR_SETTING_WRITE_FAILED.arg(strPath));
+    // The message says why.
+    EXPECT_EQ(notifier.Texts()[0],
+              COLOR_SETTING_WRITE_FAILED.arg(strPath, QStringLiteral("Filename refers to a directory")))
+        << notifier.Texts()[0].toStdString();
     EXPECT_FALSE(
         WriteColorSetting(QDir::tempPath() + "/no-such-folder-here/x/colorsetting.txt", CGraphColorSet{}));
 }
@@ -151,7 +154,9 @@ TEST(GraphColorSet, AFullDiskKeepsTheOldSettingsAndSaysSo) {
     }
     EXPECT_FALSE(bSaved);
     ASSERT_EQ(notifier.Texts().size(), 1u);
-    EXPECT_EQ(notifier.Texts()[0], COLOR_SETTING_WRITE_FAILED.arg(QDir::toNativeSeparators(strPath)));
+    EXPECT_EQ(notifier.Texts()[0], COLOR_SETTING_WRITE_FAILED.arg(QDir::toNativeSeparators(strPath),
+                                                                  QStringLiteral("File too large")))
+        << notifier.Texts()[0].toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), old);
     const QStringList astrLeft = QDir(strFolder).entryList({"colorsetting*", ".colorsetting*"},

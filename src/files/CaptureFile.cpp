@@ -7,6 +7,7 @@
 #include "platform/SystemPath.h"
 #include "sensors/Text8Bit.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 
@@ -542,9 +543,37 @@ bool Parse(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& str
 
 } // namespace
 
+namespace {
+int FindTrueSampleCount(QIODevice& file, const QByteArray& header, qint64 nHeaderEnd, int nBlocks, qint64 nSize,
+                        int nStated, bool bVqd, int nCapacity, const QString& strPath);
+} // namespace
+
 bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& strPath,
                       CCaptureFileData& data, QString& strError) {
-    return Parse(bytes, bVqd, nCapacity, strPath, data, strError, -1, false);
+    const bool bParsed = Parse(bytes, bVqd, nCapacity, strPath, data, strError, -1, false);
+    if (bParsed && data.nUnknownTags == 0 && !data.bCutShort) return true;
+    // As the file reader does: a count that does not fit is named as such.
+    CCaptureFileData head;
+    QString strIgnored;
+    std::size_t nHeaderEnd = 0;
+    if (Parse(bytes, bVqd, nCapacity, strPath, head, strIgnored, 0, true, &nHeaderEnd)) {
+        int nBlocks = 0;
+        for (qsizetype nOffset : head.anSampleOffset)
+            nBlocks += nOffset >= 0 ? 1 : 0;
+        QBuffer buffer(const_cast<QByteArray*>(&bytes));
+        if (buffer.open(QIODevice::ReadOnly)) {
+            const int nTrue =
+                FindTrueSampleCount(buffer, bytes.left(static_cast<qsizetype>(nHeaderEnd)),
+                                    static_cast<qint64>(nHeaderEnd), nBlocks, bytes.size(), head.nSampleCount, bVqd,
+                                    nCapacity, strPath);
+            if (nTrue >= 0) {
+                data = CCaptureFileData{};
+                strError = FileMsg::Damaged.arg(strPath, FileMsg::WrongSampleCount.arg(head.nSampleCount).arg(nTrue));
+                return false;
+            }
+        }
+    }
+    return bParsed;
 }
 
 namespace {
@@ -566,7 +595,7 @@ bool IsSectionTag(const QByteArray& bytes, qsizetype p) {
 /// When the sections after the stated samples make no sense, looks for the
 /// sample count at which they do: the first count k whose sections, read from
 /// header end + 2 x blocks x k, are all known and whole. -1 when there is none.
-int FindTrueSampleCount(QFile& file, const QByteArray& header, qint64 nHeaderEnd, int nBlocks, qint64 nSize,
+int FindTrueSampleCount(QIODevice& file, const QByteArray& header, qint64 nHeaderEnd, int nBlocks, qint64 nSize,
                         int nStated, bool bVqd, int nCapacity, const QString& strPath) {
     if (nBlocks <= 0) return -1;
     // The sections are small; they lie in the last few MiB of a file.

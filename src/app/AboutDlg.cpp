@@ -2,6 +2,7 @@
 
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "platform/SystemPath.h"
 #include "resources/StringTable.h"
 
 #include <QDialogButtonBox>
@@ -15,8 +16,9 @@
 bool ReadVersionLines(const QString& strPath, std::array<QString, 3>& astrLines) {
     for (auto& s : astrLines)
         s.clear();
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    QString strWhy;
+    if (!OpenRegularFile(file, strPath, strWhy)) return false;
     // Three short lines; a few kilobytes is all that can matter.
     const QByteArray data = file.read(64 * 1024);
 

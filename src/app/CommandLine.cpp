@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "platform/SystemPath.h"
+
 namespace {
 bool IsPrintSwitch(const QString& s) {
     return s.compare(QLatin1String("/p"), Qt::CaseInsensitive) == 0 ||
@@ -10,8 +12,12 @@ bool IsPrintSwitch(const QString& s) {
 CCommandLineInfo ParseCommandLine(const QStringList& astrArgs) {
     CCommandLineInfo info;
     bool bPrint = false;
+    bool bEmptyName = false;
     for (const QString& strArg : astrArgs) {
-        if (strArg.isEmpty()) continue;
+        if (strArg.isEmpty()) {
+            bEmptyName = true;
+            continue;
+        }
         if (IsPrintSwitch(strArg)) {
             bPrint = true;
         } else if (strArg.startsWith('-')) {
@@ -22,7 +28,18 @@ CCommandLineInfo ParseCommandLine(const QStringList& astrArgs) {
     }
     if (!info.strFileName.isEmpty())
         info.eShellCommand = bPrint ? CCommandLineInfo::FilePrint : CCommandLineInfo::FileOpen;
+    else if (bPrint)
+        info.strError = bEmptyName ? QStringLiteral("/p: the name of the file to print is empty.")
+                                   : QStringLiteral("/p: no file to print was named (noverascope /p FILE).");
     return info;
+}
+
+QString LocalPathOfUrl(const QUrl& url) {
+    if (!url.isLocalFile()) return {};
+    // The path as the URL carries it, percent-encoded bytes and all: a name
+    // that is not UTF-8 keeps its bytes.
+    const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    return PathFromSystemBytes(QByteArray::fromPercentEncoding(encoded));
 }
 
 QString FileNameOfPath(const QString& strPath) {

@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
+#include "platform/SystemPath.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,8 +22,9 @@ QString DataHome() {
 
 bool WriteFileAtomically(const QString& strPath, const QByteArray& data, bool& bChanged) {
     {
-        QFile existing(strPath);
-        if (existing.open(QIODevice::ReadOnly) && existing.size() == data.size() &&
+        QFile existing;
+        QString strWhy;
+        if (OpenRegularFile(existing, strPath, strWhy) && existing.size() == data.size() &&
             existing.readAll() == data)
             return true;
     }

@@ -10,7 +10,7 @@ class CHelpWindow : public QWidget {
     Q_OBJECT
 public:
     explicit CHelpWindow(QWidget* pParent = nullptr);
-    /// Loads a help page; false when it cannot be read.
-    bool Load(const QString& strPath);
+    /// Loads a help page; false when it cannot be read (pstrWhy: why).
+    bool Load(const QString& strPath, QString* pstrWhy = nullptr);
     QTextBrowser* m_pBrowser = nullptr;
 };

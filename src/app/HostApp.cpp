@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/Placement.h"
 #include "platform/Notifier.h"
+#include "platform/SystemPath.h"
 #include "view/HostView.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,9 @@ private:
 };
 
 void WriteLine(std::FILE* pStream, const QString& strLine) {
-    std::fprintf(pStream, "%s\n", strLine.toLocal8Bit().constData());
+    // By the bytes a path stands for: the PDF's path on standard output is
+    // the very name a script can open.
+    std::fprintf(pStream, "%s\n", SystemBytesOfPath(strLine).constData());
     std::fflush(pStream);
 }
 
@@ -69,6 +72,12 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
 
     // The command line: remember a file to open or to print.
     const CCommandLineInfo cmdInfo = ParseCommandLine(astrArgs);
+    if (!cmdInfo.strError.isEmpty()) {
+        // Nothing to print: say so and end, without starting the program.
+        if (m_fnWriteError) m_fnWriteError(cmdInfo.strError);
+        m_nExitCode = EXIT_OPEN_FAILED;
+        return false;
+    }
     for (const QString& strSwitch : cmdInfo.astrUnknownSwitches)
         qWarning().noquote() << "Ignoring unknown option" << strSwitch;
     const bool bOpenFile = !cmdInfo.strFileName.isEmpty();
@@ -110,7 +119,8 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
         pView->OnFileOpen();
         pView->m_bOpenFromCommandLine = 0;
         bOpened = pView->m_bLastOpenFailed == 0;
-        if (!bOpened && !m_bPrintOnStart) qWarning().noquote() << "Cannot open" << cmdInfo.strFileName;
+        if (!bOpened && !m_bPrintOnStart)
+            qWarning().noquote() << "Cannot open" << ReadablePath(cmdInfo.strFileName);
     }
 
     if (m_bPrintOnStart) {
@@ -136,8 +146,9 @@ void CHostApp::FinishPrintRun(CHostView& view, const QString& strFile, bool bOpe
     auto writeError = [this](const QString& strLine) {
         if (m_fnWriteError) m_fnWriteError(strLine);
     };
+    const QString strShown = ReadablePath(strFile);
     if (!bOpened) {
-        writeError(QStringLiteral("%1 was not printed: it could not be opened.").arg(strFile));
+        writeError(QStringLiteral("%1 was not printed: it could not be opened.").arg(strShown));
         m_nExitCode = EXIT_OPEN_FAILED;
         return;
     }
@@ -153,10 +164,10 @@ void CHostApp::FinishPrintRun(CHostView& view, const QString& strFile, bool bOpe
         return;
     case CPrintOutcome::Failed:
         writeError(QStringLiteral("%1 was not printed on %2: %3.")
-                       .arg(strFile, outcome.strTarget, outcome.strReason));
+                       .arg(strShown, ReadablePath(outcome.strTarget), outcome.strReason));
         break;
     default:
-        writeError(QStringLiteral("%1 was not printed: no printer could be used.").arg(strFile));
+        writeError(QStringLiteral("%1 was not printed: no printer could be used.").arg(strShown));
         break;
     }
     m_nExitCode = EXIT_NOT_PRINTED;

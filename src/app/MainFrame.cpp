@@ -200,8 +200,15 @@ void CMainFrame::OnDropFiles(const QStringList& astrPaths) {
 void CMainFrame::OnHelpTopics() {
     const QString strHelp = MakeInstallPath(QStringLiteral("TKA_help.html"));
     if (!m_pHelpWindow) m_pHelpWindow = new CHelpWindow(this);
-    if (!m_pHelpWindow->Load(strHelp)) {
-        Notifier().ShowMessage(Msg::CannotOpenHelp, ENotifyIcon::Warning);
+    QString strWhy;
+    if (!m_pHelpWindow->Load(strHelp, &strWhy)) {
+        // A page that is missing says only that; one that is there but cannot
+        // be read says why.
+        const bool bMissing = !QFileInfo::exists(strHelp);
+        Notifier().ShowMessage(bMissing
+                                   ? Msg::CannotOpenHelp
+                                   : Msg::CannotOpenHelp + QStringLiteral("\n%1: %2.").arg(strHelp, strWhy),
+                               ENotifyIcon::Warning);
         return;
     }
     m_pHelpWindow->show();
@@ -220,7 +227,7 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent) {
 void CMainFrame::dropEvent(QDropEvent* pEvent) {
     QStringList astrPaths;
     for (const QUrl& url : pEvent->mimeData()->urls())
-        if (url.isLocalFile()) astrPaths << url.toLocalFile();
+        if (url.isLocalFile()) astrPaths << LocalPathOfUrl(url);
     if (astrPaths.isEmpty()) return;
     pEvent->acceptProposedAction();
     OnDropFiles(astrPaths);

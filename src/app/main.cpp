@@ -1,6 +1,7 @@
 #include "app/AppResources.h"
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
+#include "platform/SystemPath.h"
 #include "platform/ui/QtNotifier.h"
 
 #include <QApplication>
@@ -18,8 +19,9 @@ int main(int argc, char** argv) {
     int nResult = 0;
     {
         CHostApp hostApp;
-        QStringList astrArgs = QApplication::arguments();
-        if (!astrArgs.isEmpty()) astrArgs.removeFirst();
+        // The arguments by their bytes (QApplication has taken its own out
+        // of argv): a file name that is not UTF-8 still names its file.
+        const QStringList astrArgs = ArgumentsFromSystem(argc, argv);
         if (hostApp.InitInstance(astrArgs))
             nResult = app.exec();
         else

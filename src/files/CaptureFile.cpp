@@ -4,13 +4,16 @@
 #include "files/FileMessages.h"
 #include "graph/MouseTools.h"
 #include "platform/SaveFile.h"
+#include "platform/SystemPath.h"
 #include "sensors/Text8Bit.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 
 namespace CaptureFile {
@@ -546,28 +549,107 @@ bool Parse(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& str
 
 } // namespace
 
+namespace {
+int FindTrueSampleCount(QIODevice& file, const QByteArray& header, qint64 nHeaderEnd, int nBlocks, qint64 nSize,
+                        int nStated, bool bVqd, int nCapacity, const QString& strPath);
+} // namespace
+
 bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& strPath,
                       CCaptureFileData& data, QString& strError) {
-    return Parse(bytes, bVqd, nCapacity, strPath, data, strError, -1, false);
+    const bool bParsed = Parse(bytes, bVqd, nCapacity, strPath, data, strError, -1, false);
+    if (bParsed && data.nUnknownTags == 0 && !data.bCutShort) return true;
+    // As the file reader does: a count that does not fit is named as such.
+    CCaptureFileData head;
+    QString strIgnored;
+    std::size_t nHeaderEnd = 0;
+    if (Parse(bytes, bVqd, nCapacity, strPath, head, strIgnored, 0, true, &nHeaderEnd)) {
+        int nBlocks = 0;
+        for (qsizetype nOffset : head.anSampleOffset)
+            nBlocks += nOffset >= 0 ? 1 : 0;
+        QBuffer buffer(const_cast<QByteArray*>(&bytes));
+        if (buffer.open(QIODevice::ReadOnly)) {
+            const int nTrue =
+                FindTrueSampleCount(buffer, bytes.left(static_cast<qsizetype>(nHeaderEnd)),
+                                    static_cast<qint64>(nHeaderEnd), nBlocks, bytes.size(), head.nSampleCount, bVqd,
+                                    nCapacity, strPath);
+            if (nTrue >= 0) {
+                data = CCaptureFileData{};
+                strError = FileMsg::Damaged.arg(strPath, FileMsg::WrongSampleCount.arg(head.nSampleCount).arg(nTrue));
+                return false;
+            }
+        }
+    }
+    return bParsed;
 }
+
+namespace {
+
+/// Whether the six bytes at p begin a section this reader knows.
+bool IsSectionTag(const QByteArray& bytes, qsizetype p) {
+    static const char* const TAGS[] = {
+        "PRNINF", "ZEROCH", "BXNVER", "DRPCTR", "ZOOM",   "ZOOMIF", "CHVSCH", "CHNSEL", "XSCALE", "YSCALE",
+        "CURSOR", "CURLBL", "MEDIAN", "TLSEPT", "DIFFER", "DWNSCA", "DATANA", "YRANGE", "YTITLE", "SNRUNI",
+        "ANALBL", "BOXSEL", "LINREG", "INPDAT", "SENEQU", "CAPSTP", "GPHMET", "HARDID", "STRSEQ", "PGSPED",
+        "ROTDIA", "INTEGR", "SMARTD", "BLUE40", "HWDICH", "ANNOTE", "SENCAL", "PADANA"};
+    QByteArray tag = bytes.mid(p, 6);
+    if (const qsizetype nEnd = tag.indexOf('\n'); nEnd >= 0) tag.truncate(nEnd);
+    for (const char* psz : TAGS)
+        if (tag == psz) return true;
+    return false;
+}
+
+/// When the sections after the stated samples make no sense, looks for the
+/// sample count at which they do: the first count k whose sections, read from
+/// header end + 2 x blocks x k, are all known and whole. -1 when there is none.
+int FindTrueSampleCount(QIODevice& file, const QByteArray& header, qint64 nHeaderEnd, int nBlocks, qint64 nSize,
+                        int nStated, bool bVqd, int nCapacity, const QString& strPath) {
+    if (nBlocks <= 0) return -1;
+    // The sections are small; they lie in the last few MiB of a file.
+    constexpr qint64 WINDOW_BYTES = 4LL << 20;
+    const qint64 nStep = 2LL * nBlocks;
+    const qint64 nWindowAt = std::max(nHeaderEnd, nSize - WINDOW_BYTES);
+    if (!file.seek(nWindowAt)) return -1;
+    const QByteArray window = file.read(nSize - nWindowAt);
+    qint64 k = (nWindowAt - nHeaderEnd + nStep - 1) / nStep;
+    int nTries = 0;
+    for (qint64 p = nHeaderEnd + k * nStep; p + 6 <= nSize && nTries < 64; p += nStep, ++k) {
+        if (k == nStated || !IsSectionTag(window, p - nWindowAt)) continue;
+        ++nTries;
+        CCaptureFileData trial;
+        QString strIgnored;
+        if (Parse(header + window.mid(p - nWindowAt), bVqd, nCapacity, strPath, trial, strIgnored, nHeaderEnd,
+                  false) &&
+            trial.nUnknownTags == 0 && !trial.bCutShort)
+            return static_cast<int>(std::min<qint64>(k, INT_MAX));
+    }
+    return -1;
+}
+
+} // namespace
 
 bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCaptureFileData& data,
                          QString& strError) {
-    auto pFile = std::make_shared<QFile>(strPath);
+    auto pFile = std::make_shared<QFile>();
     // The largest file the format allows: header, four full sample blocks and
     // generous room for the sections.
     constexpr qint64 MAX_FILE_BYTES = 8LL * MAX_SAMPLES + (64LL << 20);
     constexpr qint64 MAX_SECTION_BYTES = 64LL << 20;
     constexpr qint64 HEADER_BYTES = 64; // more than the longest header
+    // Messages name the file as people can read it.
+    const QString strShown = ReadablePath(strPath);
     const QString strNotFound = bVqd ? FileMsg::VqdNotFound : FileMsg::TkaNotFound;
-    if (!pFile->open(QIODevice::ReadOnly)) {
-        strError = strNotFound + QLatin1Char('\n') + strPath;
+    // Only a regular file is read: a named pipe or a device would block.
+    QString strWhy;
+    EOpenFailure eFailure = EOpenFailure::None;
+    if (!OpenRegularFile(*pFile, strPath, strWhy, &eFailure)) {
+        strError = eFailure == EOpenFailure::NotAFile ? FileMsg::Damaged.arg(strShown, strWhy)
+                                                      : strNotFound + QLatin1Char('\n') + strShown;
         return false;
     }
     const qint64 nSize = pFile->size();
     if (nSize > MAX_FILE_BYTES) {
-        strError =
-            FileMsg::Damaged.arg(strPath, QStringLiteral("%1 bytes is more than a capture holds").arg(nSize));
+        strError = FileMsg::Damaged.arg(strShown,
+                                        QStringLiteral("%1 bytes is more than a capture holds").arg(nSize));
         return false;
     }
     // First the header alone: where the sample blocks lie. They stay in the
@@ -575,35 +657,52 @@ bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCapt
     // capture is not held in memory a second time.
     const QByteArray head = pFile->read(HEADER_BYTES);
     std::size_t nHeaderEnd = 0;
-    if (!Parse(head, bVqd, nCapacity, strPath, data, strError, 0, true, &nHeaderEnd)) return false;
+    if (!Parse(head, bVqd, nCapacity, strShown, data, strError, 0, true, &nHeaderEnd)) return false;
     int nBlocks = 0;
     for (qsizetype nOffset : data.anSampleOffset)
         nBlocks += nOffset >= 0 ? 1 : 0;
-    const qint64 nSectionsAt = static_cast<qint64>(nHeaderEnd) + 2LL * nBlocks * data.nSampleCount;
+    const int nStated = data.nSampleCount;
+    const qint64 nSectionsAt = static_cast<qint64>(nHeaderEnd) + 2LL * nBlocks * nStated;
+    const QByteArray header = head.left(static_cast<qsizetype>(nHeaderEnd));
+    // A count that does not fit the file: where its samples really end.
+    auto wrongCount = [&]() {
+        const int nTrue = FindTrueSampleCount(*pFile, header, static_cast<qint64>(nHeaderEnd), nBlocks, nSize,
+                                              nStated, bVqd, nCapacity, strShown);
+        if (nTrue < 0) return false;
+        strError = FileMsg::Damaged.arg(strShown, FileMsg::WrongSampleCount.arg(nStated).arg(nTrue));
+        return true;
+    };
     if (nSectionsAt > nSize) {
+        if (wrongCount()) return false;
         strError =
-            FileMsg::Damaged.arg(strPath, QStringLiteral("it is cut short before the end of its samples"));
+            FileMsg::Damaged.arg(strShown, QStringLiteral("it is cut short before the end of its samples"));
         return false;
     }
     if (nSize - nSectionsAt > MAX_SECTION_BYTES) {
+        if (wrongCount()) return false;
         strError =
-            FileMsg::Damaged.arg(strPath, QStringLiteral("%1 bytes of sections").arg(nSize - nSectionsAt));
+            FileMsg::Damaged.arg(strShown, QStringLiteral("%1 bytes of sections").arg(nSize - nSectionsAt));
         return false;
     }
     // Then the header and the sections, read and checked whole.
-    QByteArray bytes = head.left(static_cast<qsizetype>(nHeaderEnd));
+    QByteArray bytes = header;
     if (!pFile->seek(nSectionsAt)) {
-        strError = strNotFound + QLatin1Char('\n') + strPath;
+        strError = strNotFound + QLatin1Char('\n') + strShown;
         return false;
     }
     const QByteArray sections = pFile->read(nSize - nSectionsAt);
     if (sections.size() != nSize - nSectionsAt) {
-        strError = strNotFound + QLatin1Char('\n') + strPath;
+        strError = strNotFound + QLatin1Char('\n') + strShown;
         return false;
     }
     bytes += sections;
-    if (!Parse(bytes, bVqd, nCapacity, strPath, data, strError, static_cast<qint64>(nHeaderEnd), false))
-        return false;
+    const bool bParsed =
+        Parse(bytes, bVqd, nCapacity, strShown, data, strError, static_cast<qint64>(nHeaderEnd), false);
+    // Sections that make no sense where the count puts them, but do where
+    // the samples really end: the count is wrong, not the sections.
+    if ((!bParsed || data.nUnknownTags > 0 || data.bCutShort) && wrongCount()) return false;
+    if (!bParsed) return false;
+    data.bEndsAfterSamples = sections.isEmpty();
     data.pSampleFile = std::move(pFile);
     return true;
 }

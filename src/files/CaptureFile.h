@@ -213,6 +213,9 @@ struct CCaptureFileData {
     int nUnknownTags = 0;
     /// The file ended inside a section (that section was dropped).
     bool bCutShort = false;
+    /// The file ends right after its samples: none of the sections that are
+    /// always written is there.
+    bool bEndsAfterSamples = false;
 };
 
 /// Where the writer takes the samples of an active channel from: fills

@@ -30,6 +30,12 @@ inline const QString SaveFilter = QStringLiteral("Captured Data (*.tka)|*.tka|Te
 inline const QString Damaged = QStringLiteral("%1\nThe file is damaged (%2). Nothing was loaded.");
 inline const QString CutShort =
     QStringLiteral("%1\nThe file ends inside a section; the sections before it were loaded.");
+inline const QString EndsAfterSamples = QStringLiteral(
+    "%1\nThe file ends right after its samples: the settings saved after them (scales, titles, "
+    "measurements) are missing, and the samples are shown with the default settings.");
+/// %1 the count the file gives, %2 where its samples end.
+inline const QString WrongSampleCount =
+    QStringLiteral("its sample count says %1 samples per channel, but its samples end after %2");
 inline const QString UnknownSection =
     QStringLiteral("%1\nThe file holds a section this program does not know; it was skipped.");
 inline const QString ChangedWhileReading = QStringLiteral(

@@ -3,6 +3,7 @@
 #include "files/FileMessages.h"
 #include "graph/ScreenPoints.h"
 #include "platform/Notifier.h"
+#include "platform/SystemPath.h"
 #include "sensors/SensorCatalogue.h"
 
 #include <QFile>
@@ -16,7 +17,18 @@ namespace {
 // The bounded reader's answer, with the header messages of Open Special.
 bool ReadForOpenSpecial(const QString& strPath, int nCapacity, CCaptureFileData& data, QString& strError) {
     strError.clear();
-    if (!QFile(strPath).open(QIODevice::ReadOnly)) return false;
+    // A file that cannot be opened changes nothing; one that is not a file
+    // at all (a named pipe would block) is refused like a damaged one.
+    {
+        QFile probe;
+        QString strWhy;
+        EOpenFailure eFailure = EOpenFailure::None;
+        if (!OpenRegularFile(probe, strPath, strWhy, &eFailure)) {
+            if (eFailure == EOpenFailure::NotAFile)
+                strError = FileMsg::Damaged.arg(ReadablePath(strPath), strWhy);
+            return false;
+        }
+    }
     QString strWhy;
     if (ReadCaptureFileData(strPath, false, nCapacity, data, strWhy)) return true;
     if (strWhy.startsWith(FileMsg::HeaderError))

@@ -1,13 +1,13 @@
 #include "files/PrintPage.h"
 
 #include "graph/ViewPainter.h"
+#include "platform/SystemPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -43,12 +43,13 @@ private:
     int m_nWidth;
 };
 
-/// A PDF file: written beside the target and moved over it once the page is complete.
+/// A PDF file: written as a new file beside the target and moved over it
+/// once the page is complete; never through a link (see PrintPage::PdfPathFor).
 class CPdfFileTarget : public CPrintTarget {
 public:
-    explicit CPdfFileTarget(const QString& strPath) : m_strPath(strPath), m_file(strPath) {
-        if (!m_file.open(QIODevice::WriteOnly)) return;
-        m_pWriter = std::make_unique<QPdfWriter>(&m_file);
+    explicit CPdfFileTarget(const QString& strPath) : m_strPath(strPath) {
+        if (!m_file.Open(strPath, m_strOpenError)) return;
+        m_pWriter = std::make_unique<QPdfWriter>(&m_file.File());
         m_pWriter->setResolution(600);
         m_pWriter->setPageSize(QPageSize(QPageSize::A4));
         m_pWriter->setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
@@ -60,17 +61,16 @@ public:
     QString PdfPath() const override { return m_strPath; }
     bool Finished(QString& strReason) override {
         m_pWriter.reset(); // the writer finishes the file when it goes
-        if (m_file.error() != QFileDevice::NoError || !m_file.commit()) {
-            strReason = m_file.errorString();
-            return false;
-        }
-        return true;
+        // A name taken since it was chosen (a link planted meanwhile): the next free one.
+        if (!IsFreeForWriting(m_strPath)) m_strPath = PrintPage::FreePdfPath(m_strPath);
+        return m_file.Commit(m_strPath, strReason);
     }
-    QString OpenError() const { return m_file.errorString(); }
+    QString OpenError() const { return m_strOpenError; }
 
 private:
     QString m_strPath;
-    QSaveFile m_file;
+    QString m_strOpenError;
+    CSafeNewFile m_file;
     std::unique_ptr<QPdfWriter> m_pWriter;
 };
 
@@ -162,8 +162,22 @@ QString PrintPage::PdfPathFor(const QString& strCaptureFile, const QString& strD
         info.completeBaseName().isEmpty() ? QStringLiteral("filename") : info.completeBaseName();
     const QString strPdf = strName + QStringLiteral(".pdf");
     const QFileInfo folder(info.absolutePath());
-    if (folder.isDir() && folder.isWritable()) return QDir(info.absolutePath()).filePath(strPdf);
-    return QDir(strDataFolder).filePath(strPdf);
+    if (folder.isDir() && folder.isWritable()) return FreePdfPath(QDir(info.absolutePath()).filePath(strPdf));
+    return FreePdfPath(QDir(strDataFolder).filePath(strPdf));
+}
+
+QString PrintPage::FreePdfPath(const QString& strWanted) {
+    if (IsFreeForWriting(strWanted)) return strWanted;
+    // x.pdf is taken: x-1.pdf, x-2.pdf, ... in the same folder.
+    const qsizetype nSep = strWanted.lastIndexOf(QLatin1Char('/'));
+    const QString strFolder = strWanted.left(nSep + 1);
+    QString strBase = strWanted.mid(nSep + 1);
+    if (strBase.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) strBase.chop(4);
+    for (int n = 1; n < 10000; ++n) {
+        const QString strCandidate = strFolder + strBase + QStringLiteral("-%1.pdf").arg(n);
+        if (IsFreeForWriting(strCandidate)) return strCandidate;
+    }
+    return strWanted; // nothing free: the write refuses the name and says why
 }
 
 // --- The print job ----------------------------------------------------------------------
@@ -191,6 +205,9 @@ CPrintOutcome RunPrintJob(CPrintTarget& target, const std::function<void(QPainte
     const bool bEnded = painter.end();
     QString strReason;
     const bool bFinished = target.Finished(strReason);
+    // The name a PDF finally went to.
+    outcome.strPdfPath = target.PdfPath();
+    if (!outcome.strPdfPath.isEmpty()) outcome.strTarget = target.Name();
     if (!bEnded || !bFinished) {
         outcome.eResult = CPrintOutcome::Failed;
         outcome.strReason = strReason.isEmpty() ? QStringLiteral("the printer refused the page") : strReason;

@@ -85,8 +85,13 @@ COLORREF GridColor(bool bBlackWhite);
 
 /// Where a print from the command line writes its PDF when there is no
 /// printer: file.pdf beside file.tka, or in the data folder when the
-/// capture's folder is not writable.
+/// capture's folder is not writable; when that name is taken, the next free
+/// one (FreePdfPath).
 QString PdfPathFor(const QString& strCaptureFile, const QString& strDataFolder);
+/// strWanted when it is free for writing (absent, or a regular file of the
+/// user's); else the first free one of x-1.pdf, x-2.pdf, ... beside it. A
+/// symbolic link, a folder or another user's file is never written over.
+QString FreePdfPath(const QString& strWanted);
 
 } // namespace PrintPage
 
@@ -121,8 +126,10 @@ public:
     virtual bool Finished(QString& strReason) = 0;
 };
 
-/// A PDF file written through QPdfWriter (A4, 600 dpi), replaced only when
-/// the page was written whole.
+/// A PDF file written through QPdfWriter (A4, 600 dpi) into a new file
+/// beside strPath, which takes strPath's name only when the page was written
+/// whole and the name is still free for writing (never through a link; a
+/// name taken meanwhile gives way to the next free one).
 std::unique_ptr<CPrintTarget> MakePdfFileTarget(const QString& strPath);
 
 /// Runs one page on a target: begins a painter (a target that cannot be

@@ -3,6 +3,7 @@
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
+#include "platform/SystemPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,19 +114,25 @@ int ParseColorSetting(const QString& strLine, CGraphColorSet& set) {
 }
 
 bool ReadColorSetting(const QString& strPath, CGraphColorSet& set) {
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    QString strWhy;
+    if (!OpenRegularFile(file, strPath, strWhy)) return false;
     const QByteArray line = file.readLine(100);
     ParseColorSetting(QString::fromLatin1(line), set);
     return true;
 }
 
-bool WriteColorSetting(const QString& strPath, const CGraphColorSet& set) {
+bool WriteColorSetting(const QString& strPath, const CGraphColorSet& set, QString* pstrWhy) {
     QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = FormatColorSetting(set).toLatin1();
     QString strError;
-    return FinishSaveFile(file, file.write(bytes) == bytes.size(), strError);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (pstrWhy) *pstrWhy = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = FormatColorSetting(set).toLatin1();
+    if (FinishSaveFile(file, file.write(bytes) == bytes.size(), strError)) return true;
+    if (pstrWhy) *pstrWhy = strError;
+    return false;
 }
 
 void LoadColorSettings(CGraphColorSet& set, QString& strDataFolder) {
@@ -140,8 +147,11 @@ bool SaveColorSettings(const CGraphColorSet& set, QString& strDataFolder) {
     if (strFolder.isEmpty()) return false;
     strDataFolder = strFolder;
     const QString strPath = ColorSettingPath(strFolder);
-    if (!QDir().mkpath(strFolder) || !WriteColorSetting(strPath, set)) {
-        Notifier().ShowMessage(COLOR_SETTING_WRITE_FAILED.arg(QDir::toNativeSeparators(strPath)),
+    QString strWhy;
+    if (!QDir().mkpath(strFolder)) strWhy = QStringLiteral("The folder %1 cannot be made.").arg(strFolder);
+    if (!strWhy.isEmpty() || !WriteColorSetting(strPath, set, &strWhy)) {
+        Notifier().ShowMessage(COLOR_SETTING_WRITE_FAILED.arg(QDir::toNativeSeparators(strPath),
+                                                              strWhy.isEmpty() ? QString() : strWhy),
                                ENotifyIcon::Warning);
         return false;
     }

@@ -21,8 +21,9 @@ struct CGraphColorSet {
 };
 
 inline const QString COLOR_SETTING_FILE = QStringLiteral("colorsetting.txt");
-/// Shown when the colour settings cannot be written (%1: the file).
-inline const QString COLOR_SETTING_WRITE_FAILED = QStringLiteral("Cannot save the colour settings to %1.");
+/// Shown when the colour settings cannot be written (%1: the file, %2: why).
+inline const QString COLOR_SETTING_WRITE_FAILED =
+    QStringLiteral("Cannot save the colour settings to %1.\n%2");
 
 /// The file's one line for a set.
 QString FormatColorSetting(const CGraphColorSet& set);
@@ -32,11 +33,12 @@ QString FormatColorSetting(const CGraphColorSet& set);
 /// of fields taken.
 int ParseColorSetting(const QString& strLine, CGraphColorSet& set);
 /// Reads the first line (at most 99 characters) of a file; false when it
-/// cannot be opened (the set is unchanged).
+/// cannot be opened or is not a regular file (a named pipe is never waited
+/// on; the set is unchanged).
 bool ReadColorSetting(const QString& strPath, CGraphColorSet& set);
 /// Writes the file (replacing it whole, or leaving the old one when the write
-/// fails); returns whether it was written.
-bool WriteColorSetting(const QString& strPath, const CGraphColorSet& set);
+/// fails); returns whether it was written, and else why in pstrWhy.
+bool WriteColorSetting(const QString& strPath, const CGraphColorSet& set, QString* pstrWhy = nullptr);
 
 /// At start-up: the data folder goes to strDataFolder and colorsetting.txt is
 /// read from it; nothing happens when there is no documents folder.

@@ -1,17 +1,27 @@
 #include "platform/SaveFile.h"
 
+#include "platform/SystemPath.h"
+
+#include <cerrno>
+
 bool CommitSaveFile(QSaveFile& file, QString& strError) {
+    int nErrno = errno;
     if (!file.isOpen()) {
         strError = file.errorString();
         return false;
     }
     // Every byte must have reached the file before it may replace the target.
-    if (file.error() == QFileDevice::NoError && file.flush() && file.error() == QFileDevice::NoError) {
-        if (file.commit()) return true;
-        strError = file.errorString();
-        return false;
+    if (file.error() == QFileDevice::NoError) {
+        errno = 0;
+        const bool bFlushed = file.flush();
+        nErrno = errno;
+        if (bFlushed && file.error() == QFileDevice::NoError) {
+            if (file.commit()) return true;
+            strError = WriteFailureText(file, errno);
+            return false;
+        }
     }
-    strError = file.errorString();
+    strError = WriteFailureText(file, nErrno);
     DiscardSaveFile(file);
     return false;
 }
@@ -24,8 +34,10 @@ void DiscardSaveFile(QSaveFile& file) {
 }
 
 bool FinishSaveFile(QSaveFile& file, bool bWritten, QString& strError) {
+    // The failing write was the last call before this one: its errno says why.
+    const int nErrno = errno;
     if (bWritten) return CommitSaveFile(file, strError);
-    strError = file.errorString();
+    strError = WriteFailureText(file, nErrno);
     DiscardSaveFile(file);
     return false;
 }

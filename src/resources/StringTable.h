@@ -94,6 +94,9 @@ inline const QString NoByteOrderMark =
     QStringLiteral("%1 is not a UTF-16 file with a byte-order mark. The file is not read.");
 inline const QString FileTooLarge = QStringLiteral("%1 is too large to be a sensor-definition file. "
                                                    "The file is not read.");
+/// %2 what it is instead ("it is a named pipe (FIFO), not a file").
+inline const QString DefinitionNotAFile =
+    QStringLiteral("%1 is not a sensor-definition file: %2. The file is not read.");
 /// %2 the line number.
 inline const QString BadAutoIdLine =
     QStringLiteral("%1, line %2: the line does not hold a group, an id and a count. The line is ignored.");

@@ -2,6 +2,7 @@
 
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "platform/SystemPath.h"
 #include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/Text8Bit.h"
@@ -13,12 +14,15 @@
 
 namespace {
 
-enum class EReadResult { Ok, Missing, TooLarge };
+enum class EReadResult { Ok, Missing, NotAFile, TooLarge };
 
-/// Reads a whole definition file (they are small); refuses huge ones.
-EReadResult ReadWholeFile(const QString& strPath, QByteArray& data) {
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) return EReadResult::Missing;
+/// Reads a whole definition file (they are small); refuses huge ones, and
+/// anything but a regular file (a named pipe would block the start-up).
+EReadResult ReadWholeFile(const QString& strPath, QByteArray& data, QString& strWhy) {
+    QFile file;
+    EOpenFailure eFailure = EOpenFailure::None;
+    if (!OpenRegularFile(file, strPath, strWhy, &eFailure))
+        return eFailure == EOpenFailure::NotAFile ? EReadResult::NotAFile : EReadResult::Missing;
     const qint64 nSize = file.size();
     if (nSize > CSensorCatalogue::MAX_FILE_BYTES) return EReadResult::TooLarge;
     // A buffer of the file's size, not of the limit.
@@ -48,9 +52,13 @@ void ShowError(const QString& strText) {
 // file too large to be one is refused. Returns whether the data can be read.
 bool ReadDefinitionFile(const QString& strPath, const QString& strName, const QString& strMissing,
                         QByteArray& data) {
-    switch (ReadWholeFile(strPath, data)) {
+    QString strWhy;
+    switch (ReadWholeFile(strPath, data, strWhy)) {
     case EReadResult::Missing:
         Notifier().ShowMessage(strMissing);
+        return false;
+    case EReadResult::NotAFile:
+        ShowError(Msg::DefinitionNotAFile.arg(strName, strWhy));
         return false;
     case EReadResult::TooLarge:
         ShowError(Msg::FileTooLarge.arg(strName));

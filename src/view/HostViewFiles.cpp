@@ -16,6 +16,7 @@
 #include "graph/MouseTools.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "platform/SystemPath.h"
 #include "sensors/SensorConversion.h"
 #include "view/CommandIds.h"
 
@@ -265,7 +266,7 @@ bool CHostView::LoadCaptureFile() {
     if (m_bOpenResetPending) ResetForOpen();
     ResetChannels();
     ClearGraphForLoad();
-    m_strStatusText = m_strFileName;
+    m_strStatusText = ReadablePath(m_strFileName);
     m_nFileStretchStep = 1;
     m_bPhotogateSpeed = 0;
     m_nGraphMeter = 1;
@@ -284,6 +285,7 @@ bool CHostView::LoadCaptureFile() {
     if (bTka) SetTimer(TIMER_CLEAR_STATUS, CLEAR_STATUS_MS);
     const int nUnknownTags = pData->nUnknownTags;
     const bool bCutShort = pData->bCutShort;
+    const bool bEndsAfterSamples = pData->bEndsAfterSamples;
     pData.reset();
 
     // Channels, sensors, rate.
@@ -301,7 +303,7 @@ bool CHostView::LoadCaptureFile() {
     // The rate and time list positions of the file's rate and time; the
     // file's name stays under the time axis until the status timer clears it.
     SetRateCodeAndTimeLabel(m_nRateCode, m_nDuration);
-    m_strStatusText = m_strFileName;
+    m_strStatusText = ReadablePath(m_strFileName);
     if (!m_bDisconnected) m_sender.SendSetupFrame();
     StoreDocumentSensorIndexes(m_anSensorIndex);
     StoreDocumentCaptureSettings(static_cast<int>(m_fSampleRate), m_nDuration, m_nDeviceRateCode,
@@ -328,11 +330,13 @@ bool CHostView::LoadCaptureFile() {
     m_bAnalysisLocked = 0;
     update();
 
+    const QString strShown = ReadablePath(m_strCurrentFile);
     if (!bSamplesComplete)
-        Notifier().ShowMessage(FileMsg::ChangedWhileReading.arg(m_strCurrentFile), ENotifyIcon::Warning);
-    if (bCutShort) Notifier().ShowMessage(FileMsg::CutShort.arg(m_strCurrentFile), ENotifyIcon::Warning);
-    if (nUnknownTags > 0)
-        Notifier().ShowMessage(FileMsg::UnknownSection.arg(m_strCurrentFile), ENotifyIcon::Warning);
+        Notifier().ShowMessage(FileMsg::ChangedWhileReading.arg(strShown), ENotifyIcon::Warning);
+    if (bCutShort) Notifier().ShowMessage(FileMsg::CutShort.arg(strShown), ENotifyIcon::Warning);
+    if (bEndsAfterSamples)
+        Notifier().ShowMessage(FileMsg::EndsAfterSamples.arg(strShown), ENotifyIcon::Warning);
+    if (nUnknownTags > 0) Notifier().ShowMessage(FileMsg::UnknownSection.arg(strShown), ENotifyIcon::Warning);
     // A loaded file is saved data; it stays on screen until the user replaces it.
     m_bDataSaved = 1;
     m_loadedSensors.OnCaptureLoaded();

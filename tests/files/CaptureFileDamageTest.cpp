@@ -3,6 +3,7 @@
 // bounds (the suite runs under the sanitizers) or be applied from a file that
 // was rejected.
 #include "FileTestView.h"
+#include "TestSupport.h"
 #include "files/CaptureFile.h"
 #include "files/CaptureFileApply.h"
 #include "files/FileMessages.h"
@@ -230,4 +231,88 @@ TEST(CaptureFileDamage, MutatedFilesNeverCrashOrOverrun) {
     // The run exercised both outcomes.
     EXPECT_GT(nAccepted, INPUTS / 20);
     EXPECT_LT(nAccepted, INPUTS);
+}
+
+namespace {
+/// A capture as the program writes it: channels 1 and 3, n samples, the
+/// sections that are always written after them. Returns the file's bytes;
+/// nSamplesEnd is where its samples end.
+QByteArray WrittenCapture(int n, qsizetype& nSamplesEnd) {
+    auto pView = std::make_unique<CFileTestView>(CAPACITY);
+    CFileTestView& v = *pView;
+    v.m_abChannelOn[0] = 1;
+    v.m_abChannelOn[2] = 1;
+    v.m_aChannelUnit[0].nSensorCode = 25;
+    v.m_aChannelUnit[2].nSensorCode = 26;
+    v.m_nChannelCombo = 3;
+    v.m_nSampleCount = n;
+    v.m_bStoreFromZero = 1;
+    for (int i = 0; i < n; ++i) {
+        v.m_aSampleStore.SetSample(0, i, 1000 + i);
+        v.m_aSampleStore.SetSample(2, i, 3000 - i);
+    }
+    const CCaptureFileData data = CollectCaptureFile(v);
+    nSamplesEnd = CaptureFileHeaderBytes(data).size() + 4 * 2 * n; // four blocks in a VKRBF4 file
+    return CaptureFileBytes(data);
+}
+
+QByteArray WithSampleCount(QByteArray bytes, int nCount) {
+    // The count follows "data": magic 6, combination 4, two entries 8, rate 4, time 4, marker 4.
+    const qsizetype nAt = 6 + 4 + 8 + 4 + 4 + 4;
+    for (int k = 0; k < 4; ++k)
+        bytes[nAt + k] = static_cast<char>(static_cast<std::uint32_t>(nCount) >> (8 * k));
+    return bytes;
+}
+} // namespace
+
+TEST(CaptureFileDamage, AWrongSampleCountIsNamedAsSuch) {
+    constexpr int N = 100;
+    qsizetype nSamplesEnd = 0;
+    const QByteArray good = WrittenCapture(N, nSamplesEnd);
+    CTestDir dir;
+    const QString strPath = dir.File("run1.tka");
+    const struct { int nCount; } kCases[] = {{N + 1}, {N - 1}, {0}, {N + 3}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nCount);
+        dir.Write("run1.tka", WithSampleCount(good, c.nCount));
+        CCaptureFileData d;
+        QString strError;
+        EXPECT_FALSE(ReadCaptureFileData(strPath, false, CAPACITY, d, strError));
+        EXPECT_EQ(strError, FileMsg::Damaged.arg(strPath, FileMsg::WrongSampleCount.arg(c.nCount).arg(N)));
+    }
+    // The right count reads as before, with nothing to report.
+    dir.Write("run1.tka", good);
+    CCaptureFileData d;
+    QString strError;
+    ASSERT_TRUE(ReadCaptureFileData(strPath, false, CAPACITY, d, strError)) << strError.toStdString();
+    EXPECT_EQ(d.nSampleCount, N);
+    EXPECT_EQ(d.nUnknownTags, 0);
+    EXPECT_FALSE(d.bEndsAfterSamples);
+}
+
+TEST(CaptureFileDamage, AFileCutRightAfterItsSamplesIsNoticed) {
+    qsizetype nSamplesEnd = 0;
+    const QByteArray good = WrittenCapture(50, nSamplesEnd);
+    CTestDir dir;
+    const QString strPath = dir.Write("cut.tka", good.left(nSamplesEnd));
+    CCaptureFileData d;
+    QString strError;
+    ASSERT_TRUE(ReadCaptureFileData(strPath, false, CAPACITY, d, strError)) << strError.toStdString();
+    EXPECT_TRUE(d.bEndsAfterSamples);
+    EXPECT_EQ(d.nSampleCount, 50);
+    EXPECT_EQ(d.nUnknownTags, 0);
+}
+
+TEST(CaptureFileDamage, SomethingThatIsNotAFileIsRefusedWithoutWaiting) {
+    CTestDir dir;
+    CFifoWatch fifo(dir.File("pipe.tka"));
+    ASSERT_TRUE(fifo.Made());
+    for (bool bVqd : {false, true}) {
+        CCaptureFileData d;
+        QString strError;
+        EXPECT_FALSE(ReadCaptureFileData(dir.File("pipe.tka"), bVqd, CAPACITY, d, strError));
+        EXPECT_EQ(strError,
+                  FileMsg::Damaged.arg(dir.File("pipe.tka"), "it is a named pipe (FIFO), not a file"));
+    }
+    EXPECT_FALSE(fifo.SomeoneWaited());
 }

@@ -178,11 +178,16 @@ TEST_F(COpenSpecialFixture, FilesThatDoNotFitAreRefusedWithTheirMessage) {
     badCombo.Raw("VKRBF4").I32(12).I32(100).I32(20).Raw("data").I32(0);
     CFileBuilder badCount;
     badCount.Raw("VKRBF4").I32(0).I16(0).I16(TEMPERATURE).I32(100).I32(20).Raw("data").I32(-5);
+    // Something that is not a file at all: refused like a damaged file, without waiting on it.
+    CFifoWatch fifo(m_dir.File("pipe.tka"));
+    ASSERT_TRUE(fifo.Made());
     struct CCase {
         QString strPath;
         QString strMessage; // empty: nothing said
     };
     const CCase cases[] = {
+        {m_dir.File("pipe.tka"),
+         FileMsg::Damaged.arg(m_dir.File("pipe.tka"), "it is a named pipe (FIFO), not a file")},
         {Write("shorter.tka", 2, {{0, TEMPERATURE}}, 40, 100, 10), FileMsg::OpenSpecialNotSame},
         {Write("faster.tka", 2, {{0, TEMPERATURE}}, 40, 1000, 20), FileMsg::OpenSpecialNotSame},
         {m_dir.Write("magic.tka", badMagic.Bytes()), FileMsg::OpenSpecialHeaderError},
@@ -207,6 +212,7 @@ TEST_F(COpenSpecialFixture, FilesThatDoNotFitAreRefusedWithTheirMessage) {
             c.strMessage.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.strMessage};
         EXPECT_EQ(notifier.Texts(), astrExpected) << c.strPath.toStdString();
     }
+    EXPECT_FALSE(fifo.SomeoneWaited());
 }
 
 TEST_F(COpenSpecialFixture, TheCombinedCaptureHoldsTheChosenChannels) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,56 @@ TEST(PrintPage, PdfBesideTheCaptureOrInTheDataFolder) {
     // A folder that cannot take the PDF: the data folder does.
     EXPECT_EQ(PrintPage::PdfPathFor(dir.File("gone/run2.tka"), data.Path()), data.File("run2.pdf"));
     EXPECT_EQ(PrintPage::PdfPathFor(dir.File("gone/a.b.tka"), data.Path()), data.File("a.b.pdf"));
+}
+
+TEST(PrintPage, ATakenPdfNameGivesWayToTheNextFreeOne) {
+    CTestDir dir;
+    CTestDir outside;
+    const QString strOutside = outside.Write("notes.txt", "not the user's PDF");
+    const QString strOwn = dir.Write("own.pdf", "an old page of the user's");
+    ASSERT_TRUE(QFile::link(strOutside, dir.File("linked.pdf")));
+    ASSERT_TRUE(QFile::link(strOutside, dir.File("twice.pdf")));
+    ASSERT_TRUE(QFile::link(strOutside, dir.File("twice-1.pdf")));
+    ASSERT_TRUE(QDir().mkpath(dir.File("folder.pdf")));
+    ASSERT_TRUE(QFile::link(dir.File("gone.txt"), dir.File("dangling.pdf")));
+    const struct {
+        const char* pszWanted;
+        const char* pszUsed;
+    } kCases[] = {
+        {"new.pdf", "new.pdf"},         // free
+        {"own.pdf", "own.pdf"},         // the user's own file is replaced
+        {"linked.pdf", "linked-1.pdf"}, // a link is never written through
+        {"twice.pdf", "twice-2.pdf"},
+        {"folder.pdf", "folder-1.pdf"},
+        {"dangling.pdf", "dangling-1.pdf"}, // a link to nothing would create its target
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszWanted);
+        EXPECT_EQ(PrintPage::FreePdfPath(dir.File(c.pszWanted)), dir.File(c.pszUsed));
+    }
+    // Beside a capture, the same rule.
+    ASSERT_TRUE(QFile::link(strOutside, dir.File("run 2.pdf")));
+    EXPECT_EQ(PrintPage::PdfPathFor(dir.Write("run 2.tka", "x"), outside.Path()), dir.File("run 2-1.pdf"));
+}
+
+TEST(PrintPage, APdfTargetNeverWritesThroughALinkPlantedWhileItPrints) {
+    CTestDir dir;
+    CTestDir outside;
+    const QString strOutside = outside.Write("notes.txt", "keep me");
+    auto pTarget = MakePdfFileTarget(dir.File("page.pdf"));
+    // The link appears after the name was chosen, while the page is drawn.
+    const CPrintOutcome outcome = RunPrintJob(*pTarget, [&](QPainter& painter) {
+        painter.drawLine(0, 0, 100, 100);
+        ASSERT_TRUE(QFile::link(strOutside, dir.File("page.pdf")));
+    });
+    EXPECT_EQ(outcome.eResult, CPrintOutcome::WrotePdf) << outcome.strReason.toStdString();
+    EXPECT_EQ(outcome.strPdfPath, dir.File("page-1.pdf"));
+    QFile kept(strOutside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+    QFile pdf(dir.File("page-1.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
 }
 
 TEST(PrintPage, AJobOnATargetThatCannotBeOpenedFailsWithItsReason) {

@@ -120,7 +120,9 @@ TEST(GraphColorSet, FailedWriteIsReported) {
     QString strFolder;
     EXPECT_FALSE(SaveColorSettings(CGraphColorSet{}, strFolder));
     ASSERT_EQ(notifier.Texts().size(), 1u);
-    EXPECT_EQ(notifier.Texts()[0], COLOR_SETTING_WRITE_FAILED.arg(strPath));
+    // The message says why.
+    EXPECT_EQ(notifier.Texts()[0],
+              QStringLiteral("Cannot save the colour settings to %1.\nFilename refers to a directory").arg(strPath));
     EXPECT_FALSE(
         WriteColorSetting(QDir::tempPath() + "/no-such-folder-here/x/colorsetting.txt", CGraphColorSet{}));
 }
@@ -151,7 +153,8 @@ TEST(GraphColorSet, AFullDiskKeepsTheOldSettingsAndSaysSo) {
     }
     EXPECT_FALSE(bSaved);
     ASSERT_EQ(notifier.Texts().size(), 1u);
-    EXPECT_EQ(notifier.Texts()[0], COLOR_SETTING_WRITE_FAILED.arg(QDir::toNativeSeparators(strPath)));
+    EXPECT_EQ(notifier.Texts()[0], QStringLiteral("Cannot save the colour settings to %1.\nFile too large")
+                                       .arg(QDir::toNativeSeparators(strPath)));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), old);
     const QStringList astrLeft = QDir(strFolder).entryList({"colorsetting*", ".colorsetting*"},

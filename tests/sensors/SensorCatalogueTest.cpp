@@ -438,3 +438,20 @@ TEST_F(SensorCatalogueTest, LookUpsByGroupIdAndCode) {
 }
 
 } // namespace
+
+TEST_F(SensorCatalogueTest, ADefinitionFileThatIsAPipeIsRefusedAndTheRestLoads) {
+    WriteGoodSet();
+    QFile::remove(m_dir.File("uvf54/uvf_ex.txt"));
+    QFile::remove(m_dir.File("groups.txt"));
+    CFifoWatch uvfEx(m_dir.File("uvf54/uvf_ex.txt"));
+    CFifoWatch groups(m_dir.File("groups.txt"));
+    ASSERT_TRUE(uvfEx.Made() && groups.Made());
+    Load();
+    const QString strPipe = QStringLiteral("it is a named pipe (FIFO), not a file");
+    EXPECT_EQ(Texts(), (std::vector<QString>{Msg::DefinitionNotAFile.arg("uvf_ex.txt", strPipe),
+                                             Msg::DefinitionNotAFile.arg("groups.txt", strPipe)}));
+    EXPECT_FALSE(uvfEx.SomeoneWaited());
+    EXPECT_FALSE(groups.SomeoneWaited());
+    EXPECT_EQ(m_cat.m_CoefList.size(), 3u);
+    EXPECT_EQ(m_cat.m_SensorList.size(), 3u);
+}

@@ -10,14 +10,18 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 CTestDir::CTestDir() {
     m_dir.setAutoRemove(true);
@@ -200,6 +204,27 @@ CScopedCommaLocale::~CScopedCommaLocale() {
 }
 
 // --- A full disk -------------------------------------------------------------------------
+
+CFifoWatch::CFifoWatch(const QString& strPath) : m_path(QFile::encodeName(strPath)) {
+    m_bMade = ::mkfifo(m_path.constData(), 0600) == 0;
+    if (!m_bMade) return;
+    m_thread = std::thread([this] {
+        while (!m_bStop.load()) {
+            // A writer's open without blocking succeeds only while a reader waits.
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_bWaited = true;
+                ::close(fd); // the reader sees the end of the file
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+}
+
+CFifoWatch::~CFifoWatch() {
+    m_bStop = true;
+    if (m_thread.joinable()) m_thread.join();
+}
 
 CFileSizeLimit::CFileSizeLimit(long long nBytes) {
     std::signal(SIGXFSZ, SIG_IGN);

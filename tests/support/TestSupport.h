@@ -6,10 +6,12 @@
 
 #include <QLocale>
 
+#include <atomic>
 #include <functional>
 #include <locale>
 #include <memory>
 #include <string>
+#include <thread>
 
 /// A temporary folder with small helpers to write fixture files into it.
 class CTestDir {
@@ -91,6 +93,28 @@ private:
     bool m_bActive = false;
     unsigned long long m_nOldCur = 0;
     unsigned long long m_nOldMax = 0;
+};
+
+/// A named pipe that nobody writes: an ordinary open for reading waits on it
+/// for good. The watch notices when a reader does wait (a writer can then
+/// open the pipe), records it and lets the reader go with an empty read, so
+/// a test of code that would block fails instead of hanging.
+class CFifoWatch {
+public:
+    explicit CFifoWatch(const QString& strPath);
+    ~CFifoWatch();
+    CFifoWatch(const CFifoWatch&) = delete;
+    CFifoWatch& operator=(const CFifoWatch&) = delete;
+    bool Made() const { return m_bMade; }
+    /// Whether someone opened the pipe for reading and waited on it.
+    bool SomeoneWaited() const { return m_bWaited.load(); }
+
+private:
+    QByteArray m_path;
+    bool m_bMade = false;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bWaited{false};
+    std::thread m_thread;
 };
 
 /// A small tmpfs mounted on a fresh folder and unmounted at the end. The

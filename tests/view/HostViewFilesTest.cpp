@@ -1006,6 +1006,8 @@ struct CFullDiskFixture : CViewFilesFixture {
             (c.nType == 0 ? QStringLiteral("Cannot save ") : QStringLiteral("Cannot export ")) + strOld +
             QStringLiteral(".\n");
         EXPECT_TRUE(texts[1].startsWith(strStart)) << texts[1].toStdString();
+        // ... and why: the system's reason, not "Unknown error".
+        EXPECT_EQ(texts[1], strStart + m_strReason) << texts[1].toStdString();
         EXPECT_EQ(notifier.Entries()[1].eIcon, ENotifyIcon::Error);
         // The old file is whole, byte for byte, and nothing else was left behind.
         EXPECT_EQ(ReadAll(strOld), old);
@@ -1017,11 +1019,14 @@ struct CFullDiskFixture : CViewFilesFixture {
         EXPECT_EQ(m_pView->m_bDataSaved, 0);
         EXPECT_EQ(m_pView->m_bLastSaveDone, 0);
     }
+    /// The reason the failed save must give.
+    QString m_strReason;
 };
 
 TEST_F(CFullDiskFixture, SavingWhenWritesFailPastSomeBytesKeepsTheOldFileAndSaysSo) {
     // Writes past the room fail as they would on a full disk: the process's
     // file size limit, so no mount and no privilege are needed.
+    m_strReason = QStringLiteral("File too large");
     int k = 0;
     for (const CFullDiskCase& c : FULL_DISK_CASES) {
         const QString strFolder = m_dir.File(QStringLiteral("limited%1").arg(k++));
@@ -1035,6 +1040,7 @@ TEST_F(CFullDiskFixture, SavingWhenWritesFailPastSomeBytesKeepsTheOldFileAndSays
 }
 
 TEST_F(CFullDiskFixture, SavingOntoANearlyFullFilesystemKeepsTheOldFileAndSaysSo) {
+    m_strReason = QStringLiteral("No space left on device");
     for (const CFullDiskCase& c : FULL_DISK_CASES) {
         CSmallFilesystem fs(64);
         if (!fs.Mounted()) GTEST_SKIP() << "a small filesystem cannot be mounted here";

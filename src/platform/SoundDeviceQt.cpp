@@ -160,7 +160,8 @@ public:
         QObject::connect(m_pSink.get(), &QAudioSink::stateChanged, m_pSink.get(),
                          [this](QAudio::State eState) { OnStateChanged(eState); });
         m_pSink->start(m_pSource.get());
-        if (m_pSink->error() != QAudio::NoError) {
+        // A sink that fails at once has already ended itself through its state signal.
+        if (!m_pSink || m_pSink->error() != QAudio::NoError) {
             strError = QStringLiteral("The sound output could not be started.");
             Stop();
             return false;

@@ -13,17 +13,28 @@
 #include "view/CommandIds.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 // A PulseAudio server of the test's own, on a socket in a private folder.
+// Started with posix_spawn, as the device emulator is: QProcess's child runs
+// in this process's memory until it execs and calls functions that
+// ThreadSanitizer intercepts there, which breaks the sanitizer's record of
+// this process's locks (it then reports races that are none).
 class CPulseServer {
 public:
     /// bStart false: the server starts only with Start(); its address is known before.
@@ -39,35 +50,55 @@ public:
         }
         QDir().mkpath(m_dir.File(QStringLiteral("runtime")));
         QDir().mkpath(m_dir.File(QStringLiteral("home")));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.File(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.File(QStringLiteral("runtime")));
-        env.remove(QStringLiteral("DISPLAY"));
-        m_server.setProcessEnvironment(env);
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        std::vector<QByteArray> aEnv;
+        for (char** p = environ; *p; ++p) {
+            const QByteArray entry(*p);
+            if (!entry.startsWith("HOME=") && !entry.startsWith("XDG_RUNTIME_DIR=") && !entry.startsWith("DISPLAY="))
+                aEnv.push_back(entry);
+        }
+        aEnv.push_back("HOME=" + m_dir.File(QStringLiteral("home")).toLocal8Bit());
+        aEnv.push_back("XDG_RUNTIME_DIR=" + m_dir.File(QStringLiteral("runtime")).toLocal8Bit());
         // No configuration script of the system's: only the modules named
         // here. Under root (as in CI) the daemon runs in user mode anyway.
-        m_server.start(
-            m_strProgram,
-            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
-             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
-             QStringLiteral("module-null-sink sink_name=nvsink"), QStringLiteral("-L"),
-             QStringLiteral("module-remap-source source_name=nvmic master=nvsink.monitor"),
-             QStringLiteral("-L"),
-             QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(m_strSocket)});
-        if (!m_server.waitForStarted(5000) ||
-            !WaitFor([this] { return QFile::exists(m_strSocket); }, 10000)) {
-            m_strWhy =
-                QStringLiteral("pulseaudio did not start: ") + QString::fromLocal8Bit(m_server.readAll());
+        std::vector<QByteArray> aArgs = {
+            m_strProgram.toLocal8Bit(), "-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1",
+            "--disable-shm=yes", "-L", "module-null-sink sink_name=nvsink", "-L",
+            "module-remap-source source_name=nvmic master=nvsink.monitor", "-L",
+            "module-native-protocol-unix auth-anonymous=1 socket=" + m_strSocket.toLocal8Bit()};
+        auto fnPointers = [](std::vector<QByteArray>& a) {
+            std::vector<char*> ap;
+            for (QByteArray& b : a)
+                ap.push_back(b.data());
+            ap.push_back(nullptr);
+            return ap;
+        };
+        std::vector<char*> argv = fnPointers(aArgs);
+        std::vector<char*> envp = fnPointers(aEnv);
+        const QByteArray log = m_dir.File(QStringLiteral("pulseaudio.log")).toLocal8Bit();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        pid_t pid = -1;
+        const int nError = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (nError == 0) m_pid = pid;
+        if (m_pid <= 0 || !WaitFor([this] { return QFile::exists(m_strSocket) || !Alive(); }, 10000) ||
+            !QFile::exists(m_strSocket)) {
+            QFile file(QString::fromLocal8Bit(log));
+            m_strWhy = QStringLiteral("pulseaudio did not start: ") +
+                       (file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll())
+                                                       : QString::fromLocal8Bit(std::strerror(nError)));
             return;
         }
         m_bRunning = true;
     }
     ~CPulseServer() {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000)) m_server.kill();
-            m_server.waitForFinished(5000);
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        if (!WaitFor([this] { return !Alive(); }, 5000)) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
         }
     }
     bool Running() const { return m_bRunning; }
@@ -75,8 +106,16 @@ public:
     QString Address() const { return QStringLiteral("unix:") + m_strSocket; }
 
 private:
+    /// Whether the server still runs (collects it once it has ended).
+    bool Alive() {
+        if (m_pid <= 0 || m_bReaped) return false;
+        if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_bReaped = true;
+        return !m_bReaped;
+    }
+
     CTestDir m_dir;
-    QProcess m_server;
+    pid_t m_pid = -1;
+    bool m_bReaped = false;
     QString m_strProgram, m_strSocket, m_strWhy;
     bool m_bRunning = false;
 };

@@ -1,6 +1,10 @@
 // Saving and loading a full capture (4 channels x 12,000,000 samples) beside
 // the disk's own speed for a file of the same size written and read with
 // plain buffered I/O in the same run. Figures are bytes of the file per second.
+// The reads pay what a user pays opening a file saved earlier: each timed read
+// starts with the file out of the page cache (see DropFromPageCache); the
+// *Cached variants read it from memory. BM_LoadFullCapture's "x_disk_read"
+// is its time over BM_DiskPlainRead's, both cold.
 #include "acquisition/CaptureState.h"
 #include "files/CaptureFile.h"
 #include "files/CaptureFileApply.h"
@@ -15,7 +19,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -78,6 +84,22 @@ CFixture& Fixture() {
     return f;
 }
 
+// Makes the next read of the file come from the disk, not from memory: its
+// dirty pages are written out first (fdatasync), then the kernel is told to
+// drop its cached pages (posix_fadvise POSIX_FADV_DONTNEED, which drops only
+// clean pages, hence the sync). Returns false when the file cannot be opened.
+bool DropFromPageCache(const QString& strPath) {
+    const int fd = ::open(QFile::encodeName(strPath).constData(), O_RDONLY);
+    if (fd < 0) return false;
+    ::fdatasync(fd);
+    const bool bOk = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return bOk;
+}
+
+// The mean seconds of a cold plain read, once BM_DiskPlainRead has run.
+double g_dColdDiskReadSeconds = 0.0;
+
 qint64 FileBytes() {
     return 26 + 16 + 8LL * SAMPLES + 200;
 }
@@ -93,18 +115,32 @@ void BM_SaveFullCapture(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * QFileInfo(f.strPath).size());
 }
 
-void BM_LoadFullCapture(benchmark::State& state) {
+void LoadFullCapture(benchmark::State& state, bool bCold) {
     CFixture& f = Fixture();
     CNullSink sink;
+    double dSeconds = 0.0;
     for (auto _ : state) {
+        if (bCold) {
+            state.PauseTiming();
+            if (!DropFromPageCache(f.strPath)) state.SkipWithError("cannot drop the file from the cache");
+            state.ResumeTiming();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
         auto pData = std::make_unique<CCaptureFileData>();
         QString strError;
         if (!ReadCaptureFileData(f.strPath, false, SAMPLES, *pData, strError))
             state.SkipWithError("read failed");
         CaptureFile::ApplyCaptureFile(*pData, *f.pView, sink);
+        dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(f.strPath).size());
+    if (bCold && g_dColdDiskReadSeconds > 0.0 && state.iterations() > 0)
+        state.counters["x_disk_read"] =
+            dSeconds / static_cast<double>(state.iterations()) / g_dColdDiskReadSeconds;
 }
+
+void BM_LoadFullCapture(benchmark::State& state) { LoadFullCapture(state, true); }
+void BM_LoadFullCaptureCached(benchmark::State& state) { LoadFullCapture(state, false); }
 
 // The read-and-check half of a load: header and sections (the samples stay
 // in the file until the store is filled).
@@ -137,11 +173,18 @@ void BM_DiskPlainWrite(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileBytes());
 }
 
-void BM_DiskPlainRead(benchmark::State& state) {
+void DiskPlainRead(benchmark::State& state, bool bCold) {
     CFixture& f = Fixture();
     const QByteArray name = QFile::encodeName(f.strPlain);
     std::vector<char> buf(1 << 20);
+    double dSeconds = 0.0;
     for (auto _ : state) {
+        if (bCold) {
+            state.PauseTiming();
+            if (!DropFromPageCache(f.strPlain)) state.SkipWithError("no file (run BM_DiskPlainWrite first)");
+            state.ResumeTiming();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
         FILE* fp = std::fopen(name.constData(), "rb");
         qint64 nTotal = 0;
         std::size_t n;
@@ -149,9 +192,14 @@ void BM_DiskPlainRead(benchmark::State& state) {
             nTotal += static_cast<qint64>(n);
         if (fp) std::fclose(fp);
         benchmark::DoNotOptimize(nTotal);
+        dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.SetBytesProcessed(state.iterations() * FileBytes());
+    if (bCold && state.iterations() > 0) g_dColdDiskReadSeconds = dSeconds / static_cast<double>(state.iterations());
 }
+
+void BM_DiskPlainRead(benchmark::State& state) { DiskPlainRead(state, true); }
+void BM_DiskPlainReadCached(benchmark::State& state) { DiskPlainRead(state, false); }
 
 // The floor of a load: only filling the store's 4 x N steps from 16-bit
 // values already in memory (the load writes 8 bytes of store per file byte).
@@ -178,5 +226,7 @@ BENCHMARK(BM_StoreFillOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 BENCHMARK(BM_DiskPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SaveFullCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DiskPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DiskPlainReadCached)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReadAndCheckFullCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadFullCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadFullCaptureCached)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -1,8 +1,9 @@
 // The display's costs: screen points of a full store (4 channels x
 // 12,000,000 samples into 1920 columns), the live rebuild after one stored
 // block at 32,000 samples/s with a 10 s window, and one paint of the whole
-// view at 1920 x 1080 into an image, in graph and in meter mode (the graph
-// also with the traces drawn by the painter's lines, and on full columns).
+// view over a full store at 1920 x 1080 into an image, in graph and in meter
+// mode (the graph also with the traces drawn by the painter's lines, and on
+// full columns).
 #include "graph/ScreenPoints.h"
 #include "graph/ViewPainter.h"
 
@@ -145,16 +146,26 @@ double Noise(int ch, long long i) {
     return static_cast<double>(u % 4096);
 }
 
+// The paints show a full store as the program holds it after a capture or a
+// file load: 4 channels x 12,000,000 samples (20,000 samples/s for 600 s),
+// with the envelopes the display keeps over it. The smoke run of the test
+// suite (NOVERASCOPE_BENCH_SMOKE set) paints a small store instead. Either
+// way the signal's whole run spans 2,000,000 of its steps, so the picture is
+// the same.
 void PaintBench(benchmark::State& st, bool bMeter, bool bSpans = true,
                 double (*fnSignal)(int, long long) = Signal) {
     GuiApp();
-    const int nTotal = 100000;
+    const bool bSmoke = std::getenv("NOVERASCOPE_BENCH_SMOKE") != nullptr;
+    const int nTotal = bSmoke ? 100000 : CSampleStore::DEFAULT_CAPACITY;
+    const int nRate = 20000;
     CBenchDisplay d(nTotal);
-    d.cap.m_fSampleRate = 10000.0f;
-    d.cap.m_nDuration = 10;
+    d.cap.m_fSampleRate = static_cast<float>(nRate);
+    d.cap.m_nDuration = (nTotal + nRate - 1) / nRate;
     d.cap.m_nTotalSamples = nTotal;
+    d.cap.m_nSamplesPerTick = nRate / 5;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-        for (int i = 0; i < nTotal; ++i) d.cap.m_aSampleStore.SetSample(ch, i, fnSignal(ch, 20 * i));
+        for (int i = 0; i < nTotal; ++i)
+            d.cap.m_aSampleStore.SetSample(ch, i, fnSignal(ch, static_cast<long long>(i) * 2000000 / nTotal));
     d.cap.m_nSampleCount = nTotal;
     d.cap.m_bStoreFromZero = 1;
     d.cap.m_nDrawState = DRAW_STOPPED;
@@ -162,6 +173,7 @@ void PaintBench(benchmark::State& st, bool bMeter, bool bSpans = true,
     d.gr->m_nBatteryLevel = 3;
     d.set.m_bMeterMode = bMeter ? 1 : 0;
     d.set.m_bGraphMode = bMeter ? 0 : 1;
+    // The envelopes are built over the whole store, as after a file load.
     d.pipe.InvalidateStore();
     d.pipe.Rebuild();
     CViewPainter painter(d.cap, d.set, *d.gr, &d.owner);

@@ -2,7 +2,7 @@
 # What the program costs a user: CPU used by the real program, its window shown
 # on an X server, per second of wall time, and the time to its first window.
 #
-#   bench/capture_cpu.sh [-s SECONDS] [-r RUNS] [-c CASES] [BUILD_FOLDER ...]
+#   bench/capture_cpu.sh [-s SECONDS] [-r RUNS] [-c CASES] [-o SECONDS] [BUILD_FOLDER ...]
 #
 # Each build folder holds a built program (src/app/noverascope) and device
 # emulator (tools/device-emulator/noverascope-emulator); several folders are
@@ -12,7 +12,7 @@
 # configured and built first.
 #
 # Cases (RUNS runs each, default 3; the program is started afresh for each;
-# -c takes a comma-separated choice of idle0,idle,live1,live4,start):
+# -c takes a comma-separated choice of idle0,idle,live1,live4,start,stall):
 #   idle, no interface     nothing to connect to; the "not connected" warning
 #                          is answered first, as a user would
 #   idle, connected        the emulator with a sensor on channel 1
@@ -22,6 +22,22 @@
 #   start-up               time from starting the program to its first mapped
 #                          window (with no interface: the warning box), over
 #                          the same time for a bare Qt window
+#   GUI stalls (stall)     with the emulator's sensors on channels 1-4, a full
+#                          capture file (4 x 12,000,000 samples, written by the
+#                          program's own writer: bench/tools/full_capture.cpp)
+#                          is opened through File Open (Ctrl+O, its path typed,
+#                          Return); then Start is clicked over the full store
+#                          the file left. Each figure is the longest stretch in
+#                          which the program's GUI thread did not answer: from
+#                          Return in the file dialog over the next STALL_OPEN
+#                          seconds (-o, default 8; the graph must have changed
+#                          by then), and from the click on Start until the
+#                          caption shows the capture running. The stretch is
+#                          measured by bench/tools/gui_stall.c, which samples
+#                          the thread every 1 ms (/proc/PID/task/PID/stat,
+#                          syscall and schedstat): busy while it runs or waits
+#                          for a CPU or a disk, or sleeps anywhere but in its
+#                          event loop's poll.
 # The program is driven through its own window (xdotool clicks and keys). The
 # CPU is the sum over the program's threads of /proc/PID/task/*/schedstat
 # (nanoseconds on a CPU) over the wall time; the emulator is not counted.
@@ -31,14 +47,16 @@ set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=5
 runs=3
-only="idle0,idle,live1,live4,start"
+only="idle0,idle,live1,live4,start,stall"
+stall_open=8
 builds=()
 while [ $# -gt 0 ]; do
     case "$1" in
     -s) seconds="$2"; shift 2 ;;
     -r) runs="$2"; shift 2 ;;
     -c) only="$2"; shift 2 ;;
-    -h | --help) sed -n '2,30p' "$0"; exit 0 ;;
+    -o) stall_open="$2"; shift 2 ;;
+    -h | --help) sed -n '2,49p' "$0"; exit 0 ;;
     *) builds+=("$(cd "$1" && pwd)"); shift ;;
     esac
 done
@@ -89,6 +107,10 @@ if [ ! -x "$tools/bare_window" ] || [ "$top/bench/tools/bare_window.cpp" -nt "$t
         die "building the bare Qt window failed"
 fi
 
+if [ ! -x "$tools/gui_stall" ] || [ "$top/bench/tools/gui_stall.c" -nt "$tools/gui_stall" ]; then
+    cc -O2 -Wall -o "$tools/gui_stall" "$top/bench/tools/gui_stall.c" || die "building gui_stall failed"
+fi
+
 if [ -z "${DISPLAY:-}" ]; then
     command -v Xvfb >/dev/null || die "no DISPLAY and no Xvfb"
     for n in $(seq 90 140); do
@@ -113,8 +135,40 @@ cpu_ns() { # CPU time of all threads of a process, in nanoseconds
 
 now_ns() { date +%s%N; }
 
+# The program's visible top-level windows. xdotool joins --pid and --name
+# with OR unless --all is given: without it any window of any program with a
+# name would do.
+program_windows() {
+    xdotool search --all --onlyvisible --pid "$1" --name '.' 2>/dev/null
+}
+
 main_window() { # the program's main window, once shown
-    xdotool search --onlyvisible --pid "$1" --name '^vKorin TKA$' 2>/dev/null | head -n 1
+    # The message boxes carry the program's title too; the main window is the
+    # one of them a dialog never is: at least 640 x 480.
+    local w WIDTH HEIGHT
+    for w in $(xdotool search --all --onlyvisible --pid "$1" --name '^vKorin TKA$' 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
+        [ "${WIDTH:-0}" -ge 640 ] && [ "${HEIGHT:-0}" -ge 480 ] && { echo "$w"; return; }
+    done
+}
+
+# Answers every window of the program but its main window with Return (OK,
+# or the default button), as a user would, until only the main window is
+# left; fails when that does not happen within about 5 s.
+answer_boxes() {
+    local w m box
+    for _ in $(seq 1 10); do
+        m="$(main_window "$1")"
+        box=""
+        for w in $(program_windows "$1"); do [ "$w" != "$m" ] && box="$w"; done
+        [ -n "$m" ] && [ -z "$box" ] && return 0
+        if [ -n "$box" ]; then
+            xdotool windowactivate --sync "$box" >/dev/null 2>&1 || xdotool windowfocus --sync "$box" >/dev/null 2>&1
+            xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
+        fi
+        sleep 0.5
+    done
+    return 1
 }
 
 wait_for() { # wait_for TENTHS COMMAND...: until COMMAND prints something
@@ -175,17 +229,9 @@ run_case() {
     esac
     start_program "$build" "$channels"
     if [ "$kind" = idle0 ]; then
-        # The warning comes first; OK answers it.
-        local box
-        box="$(wait_for 150 xdotool search --onlyvisible --pid "$PROG" --name . 2>/dev/null)" ||
-            { stop_program; echo "- no window"; return; }
-        for _ in 1 2 3; do
-            [ -n "$(main_window "$PROG")" ] && break
-            box="$(xdotool search --onlyvisible --pid "$PROG" --name . 2>/dev/null | head -n 1)"
-            [ -n "$box" ] && xdotool windowactivate --sync "$box" >/dev/null 2>&1
-            xdotool key Return
-            sleep 0.5
-        done
+        # The "not connected" warning comes first; OK answers it.
+        wait_for 150 program_windows "$PROG" >/dev/null || { stop_program; echo "- no window"; return; }
+        answer_boxes "$PROG" || { stop_program; echo "- the warning stayed open"; return; }
     fi
     w="$(wait_for 150 main_window "$PROG")" || { stop_program; echo "- no main window"; return; }
     # Identification and the first paints settle.
@@ -197,7 +243,7 @@ run_case() {
         # first, the rate and time dialog third.
         local row=$((y + h - 72))
         xdotool mousemove $((x + 105)) "$row" click 1
-        if ! wait_for 50 xdotool search --onlyvisible --name '^Sampling and Time Selection$' >/dev/null; then
+        if ! wait_for 50 xdotool search --all --onlyvisible --pid "$PROG" --name '^Sampling and Time Selection$' >/dev/null; then
             stop_program; echo "- the rate dialog did not open"; return
         fi
         # The rate list has the focus: its last entry is the fastest rate.
@@ -260,7 +306,7 @@ label() { # a short name for a build folder: the folder above build/<type>
     basename "$b"
 }
 
-printf 'Display %s; load average before: %s\n' "$DISPLAY" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'Display %s; load before: %s\n' "$DISPLAY" "$(uptime)"
 for b in "${builds[@]}"; do printf '  %-12s %s\n' "$(label "$b")" "$b"; done
 printf '%s seconds per run, %s runs per case; min / median / max\n\n' "$seconds" "$runs"
 
@@ -327,12 +373,140 @@ if [[ ",$only," == *",start,"* ]]; then
     done
 fi
 
-printf '%-32s %-9s' "figure" "goal"
+# The full capture file of the stall figures, written once per run of the
+# script by the program's own writer (nv_full_capture, built with the
+# benchmarks: from a build folder given, else in build/bench).
+full_file() {
+    local b gen=""
+    [ -s "$work/full.tka" ] && { echo "$work/full.tka"; return 0; }
+    for b in "${builds[@]}"; do
+        [ -x "$b/bench/nv_full_capture" ] && { gen="$b/bench/nv_full_capture"; break; }
+    done
+    if [ -z "$gen" ]; then
+        local bb="$top/build/bench"
+        cmake -S "$top" -B "$bb" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$work/gen.log" 2>&1 &&
+            cmake --build "$bb" --parallel 3 --target nv_full_capture >>"$work/gen.log" 2>&1 || return 1
+        gen="$bb/bench/nv_full_capture"
+    fi
+    "$gen" "$work/full.tka" >"$work/gen.log" 2>&1 || return 1
+    echo "$work/full.tka"
+}
+
+# A picture of the window's plot, to see that a load changed it.
+window_sum() { import -window "$1" -depth 8 rgb:- 2>/dev/null | md5sum | cut -c1-32; }
+
+# One run of the stall figures; prints "OPEN_MS START_MS" ("-" for a figure
+# that failed, with the reason after a "#").
+stall_run() {
+    local build="$1" file="$2" w before out open="-" start="-" why="" gs x X Y WIDTH HEIGHT
+    start_program "$build" 4
+    w="$(wait_for 150 main_window "$PROG")" || { stop_program; echo "- - # no main window"; return; }
+    answer_boxes "$PROG" >/dev/null
+    sleep 3
+    before="$(window_sum "$w")"
+    # File Open: Ctrl+O, the path into the dialog's name box, Return.
+    xdotool windowfocus --sync "$w" >/dev/null 2>&1
+    xdotool key --window "$w" ctrl+o 2>/dev/null
+    local dlg=""
+    for _ in $(seq 1 50); do
+        for x in $(program_windows "$PROG"); do [ "$x" != "$w" ] && dlg="$x"; done
+        [ -n "$dlg" ] && break
+        sleep 0.1
+    done
+    [ -n "$dlg" ] || { stop_program; echo "- - # the open dialog did not appear"; return; }
+    sleep 0.5
+    xdotool windowfocus --sync "$dlg" >/dev/null 2>&1
+    xdotool key --window "$dlg" ctrl+a 2>/dev/null
+    xdotool type --window "$dlg" --delay 5 "$file" 2>/dev/null
+    sleep 0.5
+    # The name box's completer may show its list (a window without a name)
+    # and take a Return: then Escape closes the list and Return is pressed
+    # again, measured afresh.
+    local try
+    for try in 1 2 3 4; do
+        if [ -n "$(xdotool search --all --onlyvisible --pid "$PROG" --name '^$' 2>/dev/null)" ]; then
+            xdotool key --window "$dlg" Escape 2>/dev/null
+            sleep 0.3
+        fi
+        "$tools/gui_stall" "$PROG" $((stall_open * 1000)) >"$work/stall-open" 2>&1 &
+        gs=$!
+        sleep 0.05
+        xdotool key --window "$dlg" Return 2>/dev/null
+        wait "$gs"
+        # The dialog still open: the Return was not taken.
+        [ "$(program_windows "$PROG" | grep -cx "$dlg")" -eq 0 ] && break
+    done
+    out="$(cat "$work/stall-open")"
+    if [ "$(program_windows "$PROG" | wc -l)" -ne 1 ]; then
+        why="the file did not load alone (a window stayed open)"
+    elif [ "$(window_sum "$w")" = "$before" ]; then
+        why="the graph did not change within $stall_open s"
+    else
+        open="$(awk '/^stall/ { print $2 }' <<<"$out")"
+    fi
+    [ -n "$why" ] && [ -n "${NOVERASCOPE_BENCH_SHOTS:-}" ] &&
+        import -window root "$NOVERASCOPE_BENCH_SHOTS/$(label "$build")-open-failed.png"
+    if [ -z "$why" ]; then
+        # Start, on the capture toolbar, over the full store.
+        sleep 2
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        "$tools/gui_stall" "$PROG" 30000 >"$work/stall-start" 2>&1 &
+        gs=$!
+        sleep 0.05
+        xdotool mousemove $((X + 23)) $((Y + HEIGHT - 72)) click 1
+        if wait_for 200 capturing "$w" >/dev/null; then
+            kill -TERM "$gs" 2>/dev/null
+            wait "$gs"
+            start="$(awk '/^stall/ { print $2 }' "$work/stall-start")"
+        else
+            kill -TERM "$gs" 2>/dev/null
+            wait "$gs"
+            why="the capture did not start"
+        fi
+    fi
+    stop_program
+    echo "${open:--} ${start:--}${why:+ # $why}"
+}
+
+stalls=()
+if [[ ",$only," == *",stall,"* ]]; then
+    stalls=(sopen sstart)
+    title[sopen]="open a full 4 x 12 M capture: GUI stall"
+    title[sstart]="Start after a full store: GUI stall"
+    goal[sopen]="-"
+    goal[sstart]="<= 16 ms"
+    if f="$(full_file)"; then
+        declare -A sopen=() sstart=()
+        for r in $(seq 1 "$runs"); do
+            for b in "${builds[@]}"; do
+                line="$(stall_run "$b" "$f")"
+                read -r o s_ _ <<<"${line%%#*}"
+                reason=""
+                [[ "$line" == *"#"* ]] && reason="- ${line#*# }"
+                sopen[$b]+="$([ "$o" != "-" ] && echo "$o" || echo "${reason:-- not measured}")"$'\n'
+                sstart[$b]+="$([ "$s_" != "-" ] && echo "$s_" || echo "${reason:-- not measured}")"$'\n'
+            done
+        done
+        for b in "${builds[@]}"; do
+            mapfile -t arr < <(printf '%s' "${sopen[$b]}")
+            result["sopen|$b"]="$(summary ms "${arr[@]}")"
+            mapfile -t arr < <(printf '%s' "${sstart[$b]}")
+            result["sstart|$b"]="$(summary ms "${arr[@]}")"
+        done
+    else
+        for b in "${builds[@]}"; do
+            result["sopen|$b"]="not measured: the full capture file could not be written"
+            result["sstart|$b"]="${result[sopen|$b]}"
+        done
+    fi
+fi
+
+printf '%-40s %-9s' "figure" "goal"
 for b in "${builds[@]}"; do printf ' | %-44s' "$(label "$b")"; done
 printf '\n'
-for c in "${cases[@]}" "${starts[@]}"; do
-    printf '%-32s %-9s' "${title[$c]}" "${goal[$c]}"
+for c in "${cases[@]}" "${starts[@]}" "${stalls[@]}"; do
+    printf '%-40s %-9s' "${title[$c]}" "${goal[$c]}"
     for b in "${builds[@]}"; do printf ' | %-44s' "${result[$c|$b]}"; done
     printf '\n'
 done
-printf '\nLoad average after: %s (%s cores)\n' "$(cut -d' ' -f1-3 /proc/loadavg)" "$(nproc)"
+printf '\nLoad after: %s (%s cores)\n' "$(uptime)" "$(nproc)"

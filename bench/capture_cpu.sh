@@ -29,10 +29,12 @@
 #                          Return); then Start is clicked over the full store
 #                          the file left. Each figure is the longest stretch in
 #                          which the program's GUI thread did not answer: from
-#                          Return in the file dialog over the next STALL_OPEN
-#                          seconds (-o, default 8; the graph must have changed
-#                          by then), and from the click on Start until the
-#                          caption shows the capture running. The stretch is
+#                          Return in the file dialog until the dialog is gone
+#                          and the graph has changed, and 2 s more (at most -o
+#                          SECONDS, default 30), and from the click on Start
+#                          until the caption shows the capture running. The
+#                          file is read from the page cache (it was just
+#                          written). The stretch is
 #                          measured by bench/tools/gui_stall.c, which samples
 #                          the thread every 1 ms (/proc/PID/task/PID/stat,
 #                          syscall and schedstat): busy while it runs or waits
@@ -48,7 +50,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=5
 runs=3
 only="idle0,idle,live1,live4,start,stall"
-stall_open=8
+stall_open=30
 builds=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -143,8 +145,8 @@ program_windows() {
 }
 
 main_window() { # the program's main window, once shown
-    # The message boxes carry the program's title too; the main window is the
-    # one of them a dialog never is: at least 640 x 480.
+    # A message box may carry the program's title too; the main window is
+    # what a dialog never is: at least 640 x 480.
     local w WIDTH HEIGHT
     for w in $(xdotool search --all --onlyvisible --pid "$1" --name '^vKorin TKA$' 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
@@ -268,6 +270,8 @@ run_case() {
         [ -n "${NOVERASCOPE_BENCH_SHOTS:-}" ] && import -window root "$NOVERASCOPE_BENCH_SHOTS/$(basename "$(dirname "$(dirname "$build")")")-$kind.png"
     fi
     kill -0 "$PROG" 2>/dev/null || { stop_program; echo "- the program ended"; return; }
+    # Measured with the main window shown and nothing over it.
+    [ "$(program_windows "$PROG" | wc -l)" -eq 1 ] || { stop_program; echo "- a box was open while measured"; return; }
     stop_program
     awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) 'BEGIN { printf "%.2f\n", 100 * c / t }'
 }
@@ -432,6 +436,15 @@ stall_run() {
         gs=$!
         sleep 0.05
         xdotool key --window "$dlg" Return 2>/dev/null
+        # Until the dialog is gone and the graph has changed, and 2 s more.
+        while kill -0 "$gs" 2>/dev/null; do
+            sleep 0.5
+            if [ "$(program_windows "$PROG" | grep -cx "$dlg")" -eq 0 ] && [ "$(window_sum "$w")" != "$before" ]; then
+                sleep 2
+                kill -TERM "$gs" 2>/dev/null
+                break
+            fi
+        done
         wait "$gs"
         # The dialog still open: the Return was not taken.
         [ "$(program_windows "$PROG" | grep -cx "$dlg")" -eq 0 ] && break

@@ -244,10 +244,16 @@ run_case() {
         # The capture toolbar is the upper of the two at the bottom: Start
         # first, the rate and time dialog third.
         local row=$((y + h - 72))
-        xdotool mousemove $((x + 105)) "$row" click 1
-        if ! wait_for 50 xdotool search --all --onlyvisible --pid "$PROG" --name '^Sampling and Time Selection$' >/dev/null; then
-            stop_program; echo "- the rate dialog did not open"; return
-        fi
+        # Under load the program may still be identifying the sensors when
+        # the first click comes; a user clicks again.
+        local tries opened=""
+        for tries in 1 2 3 4 5; do
+            xdotool mousemove $((x + 105)) "$row" click 1
+            if wait_for 30 xdotool search --all --onlyvisible --pid "$PROG" --name '^Sampling and Time Selection$' >/dev/null; then
+                opened=yes; break
+            fi
+        done
+        [ -n "$opened" ] || { stop_program; echo "- the rate dialog did not open"; return; }
         # The rate list has the focus: its last entry is the fastest rate.
         xdotool key End
         sleep 0.3

@@ -4,9 +4,16 @@
 // at 32,000 samples/s and a full store of 12,000,000 steps; and the first
 // frame painted after it at 1600 x 1000. Each should stay within one frame
 // (16 ms).
+//
+// Every run is the first Start after a full store, as in the program: before
+// it (untimed) every step of the store is written and the envelopes take the
+// blocks in as the capture stored them, and the free memory of the process
+// goes back to the system, as it has after a long capture. A Start that
+// needs fresh memory pays its page faults here as it does in the program.
 #include "view/HostView.h"
 
 #include "BenchApp.h"
+#include "BenchStats.h"
 #include "acquisition/RateTables.h"
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
@@ -17,8 +24,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+
+#include <malloc.h>
 
 namespace {
 
@@ -60,12 +71,29 @@ std::unique_ptr<CHostView> MakeView() {
     return pView;
 }
 
+// A previous capture as the program leaves it: every step of the ring
+// written block by block, the envelopes taking the blocks in as they were
+// stored, the capture stopped. Then the process's free memory goes back to
+// the system.
 void FillStore(CHostView& v) {
     const int nSteps = v.m_nTotalSamples;
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-        for (int i = 0; i < nSteps; i += 128)
-            v.m_aSampleStore.SetSample(ch, i, 1.0 + (i % 1000) / 1000.0);
-    v.m_nSampleCount = nSteps;
+    const int nTick = std::max(1, v.m_nSamplesPerTick.load());
+    v.m_bStoreFromZero = 1;
+    v.m_nDrawState = DRAW_RUNNING;
+    int nBlocks = 0;
+    for (int nFrom = 0; nFrom < nSteps; nFrom += nTick) {
+        const int nTo = std::min(nSteps, nFrom + nTick);
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            for (int i = nFrom; i < nTo; ++i)
+                v.m_aSampleStore.SetSample(ch, i, 2048.0 + 1800.0 * std::sin(0.001 * (ch + 1) * i) + (i * 7919) % 61);
+        v.m_nSampleCount = nTo;
+        v.m_nCaptureBlocks = ++nBlocks;
+        if (nBlocks % 25 == 0) v.m_pipeline.UpdateEnvelopes();
+    }
+    v.m_pipeline.CalcScreenPoints();
+    v.m_bCapturing = 0;
+    v.m_nDrawState = DRAW_STOPPED;
+    malloc_trim(0);
 }
 
 void BM_StartAcknowledged(benchmark::State& st) {
@@ -76,8 +104,6 @@ void BM_StartAcknowledged(benchmark::State& st) {
     for (auto _ : st) {
         st.PauseTiming();
         FillStore(v);
-        v.m_bCapturing = 0;
-        v.m_nDrawState = DRAW_STOPPED;
         st.ResumeTiming();
         v.m_startExchange.m_fnAcknowledged();
     }
@@ -85,7 +111,7 @@ void BM_StartAcknowledged(benchmark::State& st) {
     v.m_nDrawState = DRAW_STOPPED;
     CHostApp::m_bPrintOnStart = 0;
 }
-BENCHMARK(BM_StartAcknowledged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartAcknowledged)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { RepeatedRuns(b, 10); });
 
 void BM_StartAcknowledgedThenFirstFrame(benchmark::State& st) {
     CQuietNotifier notifier;
@@ -96,8 +122,6 @@ void BM_StartAcknowledgedThenFirstFrame(benchmark::State& st) {
     for (auto _ : st) {
         st.PauseTiming();
         FillStore(v);
-        v.m_bCapturing = 0;
-        v.m_nDrawState = DRAW_STOPPED;
         st.ResumeTiming();
         v.m_startExchange.m_fnAcknowledged();
         QPainter painter(&image);
@@ -107,6 +131,8 @@ void BM_StartAcknowledgedThenFirstFrame(benchmark::State& st) {
     v.m_nDrawState = DRAW_STOPPED;
     CHostApp::m_bPrintOnStart = 0;
 }
-BENCHMARK(BM_StartAcknowledgedThenFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartAcknowledgedThenFirstFrame)->Unit(benchmark::kMillisecond)->Apply([](auto* b) {
+    RepeatedRuns(b, 10);
+});
 
 } // namespace

@@ -13,8 +13,15 @@
 // The envelopes cover the store's ring (steps 0 .. length - 1, in store
 // order, not capture order). Whoever writes steps calls Update for them;
 // clearing the store calls SetZero or Reset.
+//
+// The envelope keeps its memory from one capture to the next. After SetZero
+// it remembers only the stretch of blocks written since (one range of level-0
+// blocks); entries outside it are stale and stand for the zeros the cleared
+// store holds there, so clearing costs nothing however much was written
+// before, and a capture writes each entry it reaches once.
 #include "acquisition/SampleStore.h"
 
+#include <memory>
 #include <vector>
 
 class CRangeEnvelope {
@@ -39,19 +46,35 @@ public:
     /// Folds the lowest and highest sample of steps nFirst .. nLast
     /// (inclusive, store order, no wrap) into dLow and dHigh.
     void Query(const CSampleEntry* pSteps, int nFirst, int nLast, double& dLow, double& dHigh) const;
+    /// Asks the processor to fetch what Query(pSteps, nFirst, nLast) will
+    /// read (the raw steps at both ends, the entries at both ends of each
+    /// level), so that a query a few columns later finds it in the cache.
+    void Prefetch(const CSampleEntry* pSteps, int nFirst, int nLast) const;
 
 private:
+    /// One entry of a level: the lowest and highest value of its steps.
+    struct CEntry {
+        double dMin;
+        double dMax;
+    };
     struct CLevel {
-        std::vector<double> adMin;
-        std::vector<double> adMax;
+        /// Entries, not initialised: only those of the written stretch are read.
+        std::unique_ptr<CEntry[]> pEntry;
+        int nEntries = 0;
     };
     void Allocate(int nSteps);
+    /// The entries of a level that hold written steps: [nFrom, nTo).
+    void WrittenEntries(int nLevel, int& nFrom, int& nTo) const;
     void ComputeBase(const CSampleEntry* pSteps, int nBlockFrom, int nBlockTo);
     void ComputeLevel(int nLevel, int nBlockFrom, int nBlockTo);
     void QueryLevel(int nLevel, int nFrom, int nTo, double& dLow, double& dHigh) const;
 
     bool m_bValid = false;
     int m_nSteps = 0;
+    /// Level-0 blocks [m_nWrittenFrom, m_nWrittenTo) hold what was written
+    /// since the envelope was last zeroed; every step outside holds 0.0.
+    int m_nWrittenFrom = 0;
+    int m_nWrittenTo = 0;
     std::vector<CLevel> m_aLevel;
 };
 

@@ -201,8 +201,35 @@ void CGraphPipeline::UpdateEnvelopes() {
 void CGraphPipeline::ColumnsFromStore(int ch, long long nFirst, double dSpp, int nFrom, int nX, int nCount,
                                       CGraphState::CColumnCache& cache) {
     const long long nLastValid = static_cast<long long>(nCount) - 1;
+    // The columns of a long window read short stretches far apart in the
+    // store and its envelope, nearly all of them cache misses. The reads of
+    // a column a few ahead are started before each column is worked out, so
+    // that the misses overlap instead of following one another.
+    constexpr int PREFETCH_AHEAD = 3;
+    const bool bPrefetch = dSpp >= 256.0;
+    auto prefetch = [&](int i) {
+        if (i >= nX) return;
+        const long long a = nFirst + static_cast<long long>(std::floor(i * dSpp));
+        const long long b = std::min(nLastValid, nFirst + static_cast<long long>(std::floor((i + 1) * dSpp)));
+        if (a > b) return;
+        const int nTotal = TotalSamples();
+        long long nStep = a;
+        if (!m_cap.m_bStoreFromZero)
+            nStep = static_cast<long long>(m_cap.m_anChannelStart[ch]) + m_cap.m_nSamplesPerTick + a;
+        nStep %= nTotal;
+        if (nStep < 0) nStep += nTotal;
+        const long long nEnd = std::min<long long>(nStep + (b - a), nTotal - 1);
+        m_gr.m_aEnvelope[ch].Prefetch(m_cap.m_aSampleStore.Channel(ch), static_cast<int>(nStep),
+                                      static_cast<int>(nEnd));
+    };
+    if (bPrefetch) {
+        EnsureEnvelope(ch);
+        for (int k = 0; k < PREFETCH_AHEAD; ++k)
+            prefetch(nFrom + k);
+    }
     for (int i = nFrom; i < nX; ++i) {
         cache.abHas[i] = 0;
+        if (bPrefetch) prefetch(i + PREFETCH_AHEAD);
         if (dSpp >= 1.0) {
             // The column's samples, starting from the previous column's last
             // one so that neighbouring columns connect.

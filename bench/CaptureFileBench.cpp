@@ -36,6 +36,8 @@ struct CBenchView : CCaptureState,
     CBenchView() : CCaptureState(SAMPLES) {}
     CGraphLabel& CursorLabel() { return m_aLabel[LABEL_MEASURE]; }
     CGraphLabel& ResultLabel() { return m_aLabel[LABEL_ANALYSIS]; }
+    /// The loader's view of it.
+    CCaptureFileViewOf<CBenchView> fileView{*this};
 };
 
 class CNullSink : public ICaptureFileApplySink {
@@ -66,7 +68,7 @@ struct CFixture {
         strPlain = dir.filePath("plain.bin");
         QString strError;
         CaptureFile::CStoreSampleSource source(v);
-        WriteCaptureFileData(strPath, CaptureFile::CollectCaptureFile(v), &source, strError);
+        WriteCaptureFileData(strPath, CaptureFile::CollectCaptureFile(v.fileView), &source, strError);
     }
     QTemporaryDir dir{QDir::currentPath() + "/nv-bench-XXXXXX"};
     std::unique_ptr<CBenchView> pView;
@@ -85,7 +87,7 @@ qint64 FileBytes() {
 void BM_SaveFullCapture(benchmark::State& state) {
     CFixture& f = Fixture();
     for (auto _ : state) {
-        const CCaptureFileData d = CaptureFile::CollectCaptureFile(*f.pView);
+        const CCaptureFileData d = CaptureFile::CollectCaptureFile(f.pView->fileView);
         CaptureFile::CStoreSampleSource source(*f.pView);
         QString strError;
         if (!WriteCaptureFileData(f.strPath, d, &source, strError)) state.SkipWithError("write failed");
@@ -101,7 +103,7 @@ void BM_LoadFullCapture(benchmark::State& state) {
         QString strError;
         if (!ReadCaptureFileData(f.strPath, false, SAMPLES, *pData, strError))
             state.SkipWithError("read failed");
-        CaptureFile::ApplyCaptureFile(*pData, *f.pView, sink);
+        CaptureFile::ApplyCaptureFile(*pData, f.pView->fileView, sink);
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(f.strPath).size());
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -40,40 +39,20 @@ void CSampleStore::ZeroSamples(int ch, int n) {
     const std::size_t nPage = PageSize();
     const auto nBegin = reinterpret_cast<std::uintptr_t>(p);
     const auto nEnd = reinterpret_cast<std::uintptr_t>(p + n);
-    // Whole pages inside [begin, end): those never written read as zeros
-    // already and stay uncommitted; those written are zeroed in place and
-    // stay with the store, so the next capture or load does not fault them
-    // in again. The reserved halves are zero in any case.
+    // Whole pages inside [begin, end): given back, they read as zeros. The
+    // reserved halves are zero in any case.
     const std::uintptr_t nFirstPage = (nBegin + nPage - 1) / nPage * nPage;
     const std::uintptr_t nLastPage = nEnd / nPage * nPage;
-    if (nFirstPage >= nLastPage) {
-        for (int i = 0; i < n; ++i) p[i].dSample = 0.0;
+    if (nFirstPage < nLastPage &&
+        ::madvise(reinterpret_cast<void*>(nFirstPage), nLastPage - nFirstPage, MADV_DONTNEED) == 0) {
+        // The part pages at both ends are shared with steps outside the range.
+        const auto nHead = static_cast<int>((nFirstPage - nBegin) / sizeof(CSampleEntry));
+        const auto nTail = static_cast<int>((nLastPage - nBegin) / sizeof(CSampleEntry));
+        for (int i = 0; i < nHead; ++i) p[i].dSample = 0.0;
+        for (int i = nTail; i < n; ++i) p[i].dSample = 0.0;
         return;
     }
-    const auto nHead = static_cast<int>((nFirstPage - nBegin) / sizeof(CSampleEntry));
-    const auto nTail = static_cast<int>((nLastPage - nBegin) / sizeof(CSampleEntry));
-    for (int i = 0; i < nHead; ++i) p[i].dSample = 0.0;
-    for (int i = nTail; i < n; ++i) p[i].dSample = 0.0;
-    // Residency in batches of pages; a run of resident pages is one memset.
-    constexpr std::size_t BATCH = 4096;
-    std::vector<unsigned char> vec(BATCH);
-    for (std::uintptr_t nAt = nFirstPage; nAt < nLastPage;) {
-        const std::size_t nPages = std::min<std::size_t>(BATCH, (nLastPage - nAt) / nPage);
-        if (::mincore(reinterpret_cast<void*>(nAt), nPages * nPage, vec.data()) != 0)
-            std::fill_n(vec.begin(), nPages, static_cast<unsigned char>(1)); // unknown: write
-        std::size_t i = 0;
-        while (i < nPages) {
-            if (!(vec[i] & 1)) {
-                ++i;
-                continue;
-            }
-            std::size_t j = i;
-            while (j < nPages && (vec[j] & 1)) ++j;
-            std::memset(reinterpret_cast<void*>(nAt + i * nPage), 0, (j - i) * nPage);
-            i = j;
-        }
-        nAt += nPages * nPage;
-    }
+    for (int i = 0; i < n; ++i) p[i].dSample = 0.0;
 }
 
 std::size_t CSampleStore::ResidentBytes(int ch) const {

@@ -5,10 +5,10 @@
 //
 // The store is one anonymous mapping of 4 x capacity steps. Linux commits its
 // pages only when they are first written, so the full 12,000,000-step store
-// costs nothing until a capture fills it. Once written, a page stays with the
-// store: clearing zeroes the pages that were written, in place, and skips
-// those never written, so that the next capture or load writes into memory it
-// already has instead of faulting fresh pages in again.
+// costs nothing until a capture fills it. Clearing gives whole pages back to
+// the system (they read as zeros again) instead of writing zeros into them, so
+// a clear costs nothing for steps never written and only written steps stay
+// resident.
 #include "platform/BasicTypes.h"
 
 #include <cstddef>
@@ -44,8 +44,9 @@ public:
     void SetSample(int ch, int nStep, double d) { Channel(ch)[nStep].dSample = d; }
 
     /// Steps 0 .. n-1 of a channel read 0.0 afterwards (n is bounded by the
-    /// capacity). Pages never written are left as they are; written pages are
-    /// zeroed and kept. Other steps and other channels keep their values.
+    /// capacity). The pages wholly inside the range are released; only the
+    /// steps of the part pages at its ends are written. Other steps and other
+    /// channels keep their values.
     void ZeroSamples(int ch, int n);
     /// Bytes of the store's pages that are resident now, of one channel's
     /// steps (or, with -1, of the whole store); for measurements.

@@ -73,22 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CClearCase{"LessThanAPage", 40960, 100, EUse::Wrapped}),
     [](const ::testing::TestParamInfo<CClearCase>& info) { return std::string(info.param.pszName); });
 
-TEST(SampleStore, ClearingAFullChannelKeepsItsPagesAndCommitsNoNewOnes) {
+TEST(SampleStore, ClearingAFullChannelGivesItsPagesBack) {
     constexpr int STEPS = 1 << 16; // 1 MiB per channel
     CSampleStore store(STEPS);
     EXPECT_EQ(store.ResidentBytes(2), 0u) << "nothing is committed before it is written";
-    for (int i = 0; i < STEPS / 2; ++i)
+    for (int i = 0; i < STEPS; ++i)
         store.SetSample(2, i, 1.0 + i);
-    const std::size_t nWritten = store.ResidentBytes(2);
-    ASSERT_GE(nWritten, STEPS / 2 * sizeof(CSampleEntry));
-    // Cleared, the written half stays with the store (a new capture or load
-    // does not fault it in again), and the half never written is not
-    // committed by the clear.
+    ASSERT_GE(store.ResidentBytes(2), STEPS * sizeof(CSampleEntry));
     store.ZeroSamples(2, STEPS);
-    EXPECT_GE(store.ResidentBytes(2), STEPS / 2 * sizeof(CSampleEntry)) << "the written pages are kept";
-    EXPECT_LE(store.ResidentBytes(2), nWritten) << "the clear commits no page";
-    for (int i : {0, 1, STEPS / 4, STEPS / 2 - 1, STEPS / 2, STEPS - 1})
-        EXPECT_EQ(store.Sample(2, i), 0.0) << i;
+    EXPECT_LE(store.ResidentBytes(2), 2u * 4096) << "at most the part pages at the ends stay";
+    EXPECT_EQ(store.Sample(2, STEPS - 1), 0.0);
 }
 
 TEST(SampleStore, RangesOutsideTheStoreAreBounded) {

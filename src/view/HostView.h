@@ -888,7 +888,7 @@ private:
     bool m_bLoadTka = true;
     std::unique_ptr<QTimer> m_pLoadTimer;
     /// Waiting for the end of the load: commands given and files dropped meanwhile.
-    std::vector<std::function<void()>> m_afnAfterLoad;
+    std::vector<std::function<void()>> m_vecAfterLoad;
     /// The path and name as the last file command left them (a failed open goes back to them).
     QString m_strSettledFile;
     QString m_strSettledName;

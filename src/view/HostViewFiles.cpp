@@ -328,7 +328,7 @@ void CHostView::WhenLoadDone(std::function<void()> fn) {
         fn();
         return;
     }
-    m_afnAfterLoad.push_back(std::move(fn));
+    m_vecAfterLoad.push_back(std::move(fn));
 }
 
 bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
@@ -339,8 +339,8 @@ bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
     struct CRunWaiters {
         CHostView& v;
         ~CRunWaiters() {
-            auto afn = std::move(v.m_afnAfterLoad);
-            v.m_afnAfterLoad.clear();
+            auto afn = std::move(v.m_vecAfterLoad);
+            v.m_vecAfterLoad.clear();
             for (auto& fn : afn)
                 fn();
         }

@@ -42,6 +42,8 @@ struct CBenchView : CCaptureState,
     CBenchView() : CCaptureState(SAMPLES) {}
     CGraphLabel& CursorLabel() { return m_aLabel[LABEL_MEASURE]; }
     CGraphLabel& ResultLabel() { return m_aLabel[LABEL_ANALYSIS]; }
+    /// The loader's view of it.
+    CCaptureFileViewOf<CBenchView> fileView{*this};
 };
 
 class CNullSink : public ICaptureFileApplySink {
@@ -72,7 +74,7 @@ struct CFixture {
         strPlain = dir.filePath("plain.bin");
         QString strError;
         CaptureFile::CStoreSampleSource source(v);
-        WriteCaptureFileData(strPath, CaptureFile::CollectCaptureFile(v), &source, strError);
+        WriteCaptureFileData(strPath, CaptureFile::CollectCaptureFile(v.fileView), &source, strError);
     }
     QTemporaryDir dir{QDir::currentPath() + "/nv-bench-XXXXXX"};
     std::unique_ptr<CBenchView> pView;
@@ -107,7 +109,7 @@ qint64 FileBytes() {
 void BM_SaveFullCapture(benchmark::State& state) {
     CFixture& f = Fixture();
     for (auto _ : state) {
-        const CCaptureFileData d = CaptureFile::CollectCaptureFile(*f.pView);
+        const CCaptureFileData d = CaptureFile::CollectCaptureFile(f.pView->fileView);
         CaptureFile::CStoreSampleSource source(*f.pView);
         QString strError;
         if (!WriteCaptureFileData(f.strPath, d, &source, strError)) state.SkipWithError("write failed");
@@ -130,7 +132,7 @@ void LoadFullCapture(benchmark::State& state, bool bCold) {
         QString strError;
         if (!ReadCaptureFileData(f.strPath, false, SAMPLES, *pData, strError))
             state.SkipWithError("read failed");
-        CaptureFile::ApplyCaptureFile(*pData, *f.pView, sink);
+        CaptureFile::ApplyCaptureFile(*pData, f.pView->fileView, sink);
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(f.strPath).size());

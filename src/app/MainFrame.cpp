@@ -188,6 +188,11 @@ void CMainFrame::OnCommand(int nCommandId) {
 
 void CMainFrame::OnDropFiles(const QStringList& astrPaths) {
     if (astrPaths.isEmpty() || !m_pView) return;
+    // A file dropped while another loads opens after it.
+    if (m_pView->IsLoadingFile()) {
+        m_pView->WhenLoadDone([this, astrPaths] { OnDropFiles(astrPaths); });
+        return;
+    }
     // Only the first dropped file counts.
     const QString& strPath = astrPaths.front();
     m_pView->m_strCurrentFile = strPath;

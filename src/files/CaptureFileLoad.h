@@ -3,8 +3,12 @@
 // window: channel options, each channel's sensor from the catalogue (or the
 // built-in wireless table, or the derived channels' fixed names), the
 // microphone channel, the capture step and median block, the selected
-// channel, the X ranges and the stretch step. TView as in CaptureFileApply.h.
+// channel, the X ranges and the stretch step. TView is the view (or a test's
+// stand-in): it inherits the state parts that ICaptureFileView hands out.
 #include "files/CaptureFileApply.h"
+#include "graph/MouseTools.h"
+#include "sensors/SensorCodes.h"
+#include "sensors/SensorConversion.h"
 #include "files/FileMessages.h"
 #include "sensors/SensorCatalogue.h"
 #include "sensors/SensorChannels.h"

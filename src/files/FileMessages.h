@@ -40,6 +40,8 @@ inline const QString UnknownSection =
     QStringLiteral("%1\nThe file holds a section this program does not know; it was skipped.");
 inline const QString ChangedWhileReading = QStringLiteral(
     "%1\nThe file changed while it was being loaded; samples it no longer held are shown as 0.");
+/// Under the time axis while a long load stores its samples: the file's name, per cent done.
+inline const QString Loading = QStringLiteral("Loading %1 ... %2 %");
 inline const QString WriteFailed = QStringLiteral("Cannot save %1.\n%2");
 inline const QString Saturated = QStringLiteral(
     "%1\n%2 sample(s) did not fit into 16 bits and were saved as the nearest value that fits.");

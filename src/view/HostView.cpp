@@ -191,6 +191,11 @@ void CHostView::OnDestroy() {
 bool CHostView::OnCommand(int nCommandId) {
     auto it = m_commandHandlers.find(nCommandId);
     if (it == m_commandHandlers.end() || !it->second) return false;
+    // While a load fills the store, a command waits for its end.
+    if (IsLoadingFile()) {
+        WhenLoadDone([this, nCommandId] { OnCommand(nCommandId); });
+        return true;
+    }
     // A copy, so that a handler may replace itself.
     const std::function<void()> fn = it->second;
     fn();

@@ -27,6 +27,7 @@
 #include "bluetooth/BleUnits.h"
 #include "bluetooth/RemoteLog.h"
 #include "bluetooth/RfcommLink.h"
+#include "files/CaptureFileApply.h"
 #include "files/CaptureFileState.h"
 #include "files/PrintPage.h"
 #include "files/FileTransfer.h"
@@ -787,8 +788,17 @@ public:
     void OnSaveForPrinting();
     /// Loads m_strCurrentFile. Reads and checks the whole file first; a file
     /// that cannot be read leaves the current capture as it was. Returns
-    /// whether the file was loaded.
-    bool LoadCaptureFile();
+    /// whether the file was loaded. With bInSteps a long load fills the store
+    /// in steps driven from the event loop, showing its progress; it is
+    /// loaded then, and ends at a later step (IsLoadingFile()).
+    bool LoadCaptureFile(bool bInSteps = false);
+    /// A load fills the store in steps: commands, drops and Open wait for its end.
+    bool IsLoadingFile() const { return m_pLoadFill != nullptr; }
+    /// Runs fn once no load is filling the store (at once when none is).
+    void WhenLoadDone(std::function<void()> fn);
+    /// Samples of all channels a load stores at most in one step of the
+    /// event loop; a load of more fills the store in steps.
+    static constexpr long long LOAD_STEP_SAMPLES = 1 << 20;
     /// Writes the current capture to m_strCurrentFile; false (after its
     /// message) when it could not be written.
     bool WriteCaptureFile();
@@ -865,6 +875,20 @@ private:
     CDocumentCaptureSettings m_docSettingsOwn;
     CDocumentCaptureSettings* m_pDocSettings = nullptr;
     BYTE m_bOpenResetPending = 0;
+    /// The load's steps after the samples are stored: the file's state,
+    /// channels, display and analyses.
+    bool FinishCaptureLoad(bool bSamplesComplete);
+    /// One step of a load in steps: a part of the samples, the progress
+    /// shown; the last step finishes the load.
+    void LoadStep();
+    /// The checked file a load applies, and the fill of its samples while
+    /// the load runs in steps.
+    std::unique_ptr<CCaptureFileData> m_pLoadData;
+    std::unique_ptr<CaptureFile::CStoreFill> m_pLoadFill;
+    bool m_bLoadTka = true;
+    std::unique_ptr<QTimer> m_pLoadTimer;
+    /// Waiting for the end of the load: commands given and files dropped meanwhile.
+    std::vector<std::function<void()>> m_vecAfterLoad;
     /// The path and name as the last file command left them (a failed open goes back to them).
     QString m_strSettledFile;
     QString m_strSettledName;

@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 constexpr int CLEAR_STATUS_MS = 3000;
@@ -145,6 +147,11 @@ void CHostView::OnFileOpen() {
 }
 
 void CHostView::OpenCaptureFile() {
+    // A file being loaded is loaded first.
+    if (IsLoadingFile()) {
+        WhenLoadDone([this] { OpenCaptureFile(); });
+        return;
+    }
     m_bLastOpenFailed = 1;
     // A capture being sent goes out first.
     if (TransferRunning()) {
@@ -197,7 +204,7 @@ void CHostView::OpenCaptureFile() {
     if (FileExtension(m_strCurrentFile).isEmpty()) m_strCurrentFile += QStringLiteral(".tka");
 
     m_bOpenResetPending = 1;
-    const bool bLoaded = LoadCaptureFile();
+    const bool bLoaded = LoadCaptureFile(true);
     m_bOpenResetPending = 0;
     if (!bLoaded) {
         // The current capture stays, with its path and its saved state.
@@ -243,7 +250,7 @@ void CHostView::OnQuickSetting() {
 
 // --- Loading --------------------------------------------------------------------------
 
-bool CHostView::LoadCaptureFile() {
+bool CHostView::LoadCaptureFile(bool bInSteps) {
     // The whole file is read and checked before anything of the view changes.
     const bool bTka = FileExtension(m_strCurrentFile) == QLatin1String("tka");
     auto pData = std::make_unique<CCaptureFileData>();
@@ -279,9 +286,69 @@ bool CHostView::LoadCaptureFile() {
     m_bLoadedMeasurePending = false;
     m_bBoxFromFile = 0;
 
-    // Read: the checked file goes into the view, its samples straight into the store.
+    // Read: the checked file's samples go into the store, then the rest of
+    // the file into the view. A long load stores its samples in steps, with
+    // the window answering and the progress under the time axis; commands
+    // given meanwhile wait for its end.
+    m_bLoadTka = bTka;
+    m_pLoadData = std::move(pData);
+    m_pLoadFill = std::make_unique<CaptureFile::CStoreFill>(*m_pLoadData, *this);
+    if (bInSteps && !m_pLoadFill->Step(LOAD_STEP_SAMPLES)) {
+        if (!m_pLoadTimer) {
+            m_pLoadTimer = std::make_unique<QTimer>();
+            m_pLoadTimer->setSingleShot(true);
+            connect(m_pLoadTimer.get(), &QTimer::timeout, this, [this] { LoadStep(); });
+        }
+        m_strStatusText = FileMsg::Loading.arg(ReadablePath(m_strFileName)).arg(m_pLoadFill->Percent());
+        setCursor(Qt::BusyCursor);
+        update();
+        m_pLoadTimer->start(0);
+        return true;
+    }
+    while (!m_pLoadFill->Step(std::numeric_limits<long long>::max())) {
+    }
+    return FinishCaptureLoad(m_pLoadFill->Complete());
+}
+
+void CHostView::LoadStep() {
+    if (!m_pLoadFill) return;
+    if (!m_pLoadFill->Step(LOAD_STEP_SAMPLES)) {
+        m_strStatusText = FileMsg::Loading.arg(ReadablePath(m_strFileName)).arg(m_pLoadFill->Percent());
+        update();
+        m_pLoadTimer->start(0);
+        return;
+    }
+    unsetCursor();
+    FinishCaptureLoad(m_pLoadFill->Complete());
+}
+
+void CHostView::WhenLoadDone(std::function<void()> fn) {
+    if (!fn) return;
+    if (!IsLoadingFile()) {
+        fn();
+        return;
+    }
+    m_vecAfterLoad.push_back(std::move(fn));
+}
+
+bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
+    const bool bTka = m_bLoadTka;
+    std::unique_ptr<CCaptureFileData> pData = std::move(m_pLoadData);
+    m_pLoadFill.reset();
+    // Whatever waited for the load runs after it, in the order given.
+    struct CRunWaiters {
+        CHostView& v;
+        ~CRunWaiters() {
+            auto afn = std::move(v.m_vecAfterLoad);
+            v.m_vecAfterLoad.clear();
+            for (auto& fn : afn)
+                fn();
+        }
+    } runWaiters{*this};
+    m_strStatusText = ReadablePath(m_strFileName);
     CViewFileLoadSink sink(*this);
-    const bool bSamplesComplete = CaptureFile::ApplyCaptureFile(*pData, *this, sink);
+    CCaptureFileViewOf<CHostView> fileView(*this);
+    CaptureFile::ApplyCaptureFile(*pData, fileView, sink, false);
     if (bTka) SetTimer(TIMER_CLEAR_STATUS, CLEAR_STATUS_MS);
     const int nUnknownTags = pData->nUnknownTags;
     const bool bCutShort = pData->bCutShort;
@@ -555,7 +622,8 @@ void CHostView::OnSaveForPrinting() {
 
 bool CHostView::WriteCaptureFile() {
     PrepareMeasureValuesForSave();
-    const CCaptureFileData data = CaptureFile::CollectCaptureFile(*this);
+    CCaptureFileViewOf<CHostView> fileView(*this);
+    const CCaptureFileData data = CaptureFile::CollectCaptureFile(fileView);
     CaptureFile::CStoreSampleSource source(*this);
     QString strError;
     if (!WriteCaptureFileData(m_strCurrentFile, data, &source, strError)) {

@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for the view in the file tests: the same state structs the view
-// inherits, with a small store, and a sink that records what the loader asks.
+// inherits, with a small store, giving the loader its state as the view does,
+// and a sink that records what the loader asks.
 #include "acquisition/CaptureState.h"
 #include "files/ByteStream.h"
 #include "files/CaptureFileApply.h"
@@ -21,8 +22,18 @@ struct CFileTestView : CCaptureState,
                        CViewSettingsState,
                        CCaptureFileState,
                        CGraphState,
-                       CAnalysisState {
+                       CAnalysisState,
+                       ICaptureFileView {
     explicit CFileTestView(int nCapacity = 4096) : CCaptureState(nCapacity) {}
+    CCaptureState& FileCaptureState() override { return *this; }
+    CSensorChannelState& FileSensorChannels() override { return *this; }
+    CSensorSetupState& FileSensorSetup() override { return *this; }
+    CViewSettingsState& FileViewSettings() override { return *this; }
+    CCaptureFileState& FileState() override { return *this; }
+    CGraphState& FileGraphState() override { return *this; }
+    CAnalysisState& FileAnalysisState() override { return *this; }
+    CFileLabelRef FileCursorLabel() override { return {m_labelCursor.m_bVisible, m_labelCursor.m_strText}; }
+    CFileLabelRef FileResultLabel() override { return {m_labelResult.m_bVisible, m_labelResult.m_strText}; }
     /// The measurement read-out and the analysis result labels, as the view's
     /// CursorLabel() and ResultLabel() give its graph labels.
     CFileLabel& CursorLabel() { return m_labelCursor; }

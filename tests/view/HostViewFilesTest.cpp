@@ -12,9 +12,11 @@
 #include "graph/Color.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 #include "view/CommandIds.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -1048,5 +1050,140 @@ TEST_F(CFullDiskFixture, SavingOntoANearlyFullFilesystemKeepsTheOldFileAndSaysSo
             ASSERT_TRUE(fs.LeaveFree(c.nRoomBytes)) << fs.FreeBytes();
             m_pView->OnFileSaveAs();
         });
+    }
+}
+
+// --- A long load fills the store in steps ---------------------------------------------------
+
+namespace {
+
+// A view with a store large enough for a load in several steps, as main
+// builds it but for the store's size, and a saved capture of two channels of
+// that many samples.
+struct CLongLoadFixture : CViewFilesFixture {
+    static constexpr int SAMPLES = 1 << 20; // two channels: two steps of the event loop
+    CLongLoadFixture() {
+        CRecordingNotifier quiet;
+        CScopedNotifier guard(&quiet);
+        auto pView = std::make_unique<CHostView>(nullptr, SAMPLES);
+        pView->SetSensorCatalogue(&m_catalogue);
+        pView->m_strDataFolder = m_dir.Path();
+        pView->m_fnAskSaveFileName = m_pView->m_fnAskSaveFileName;
+        pView->m_fnAskOpenFileName = m_pView->m_fnAskOpenFileName;
+        m_pView = std::move(pView);
+    }
+    // Saves a capture whose samples are nBase + (i % 1000) and 3000 - (i % 777).
+    QString SaveLong(const QString& strName, int nBase) {
+        CHostView& v = *m_pView;
+        v.ResetChannels();
+        v.m_abChannelOn[0] = 1;
+        v.m_aChannelUnit[0].nSensorCode = TEMPERATURE;
+        v.m_abChannelOn[2] = 1;
+        v.m_aChannelUnit[2].nSensorCode = 25;
+        v.m_nChannelCombo = 3;
+        v.m_nRateCode = 1000;
+        v.m_fSampleRate = 1000.0f;
+        v.m_nDuration = 3600;
+        v.m_nSampleCount = SAMPLES;
+        v.m_bStoreFromZero = 1;
+        v.m_nDrawState = DRAW_STOPPED;
+        for (int i = 0; i < SAMPLES; ++i) {
+            v.m_aSampleStore.SetSample(0, i, nBase + i % 1000);
+            v.m_aSampleStore.SetSample(2, i, 3000 - i % 777);
+        }
+        m_strSaveAnswer = m_dir.File(strName);
+        v.OnFileSaveAs();
+        v.m_bDataSaved = 1;
+        return m_dir.File(strName + QStringLiteral(".tka"));
+    }
+    // Runs the event loop until the load has ended.
+    void FinishLoad() {
+        for (int i = 0; i < 1000 && m_pView->IsLoadingFile(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(m_pView->IsLoadingFile());
+    }
+    // The samples of SaveLong(.., nBase) are in the store, and nothing else.
+    void ExpectLongCapture(int nBase) {
+        const CHostView& v = *m_pView;
+        EXPECT_EQ(v.ActiveChannelCount(), 2);
+        EXPECT_EQ(v.m_nSampleCount, SAMPLES);
+        int nWrong = 0;
+        for (int i = 0; i < SAMPLES; ++i)
+            nWrong += v.m_aSampleStore.Sample(0, i) != nBase + i % 1000 ||
+                      v.m_aSampleStore.Sample(2, i) != 3000 - i % 777;
+        EXPECT_EQ(nWrong, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(CLongLoadFixture, ALongLoadShowsItsProgressAndLeavesTheWindowAnsweringBetweenSteps) {
+    const QString strPath = SaveLong(QStringLiteral("long"), 100);
+    m_pView->ResetChannels();
+    notifier.Clear();
+    OpenFromCommandLine(strPath);
+    // Back in the event loop with the load half done: the progress is shown.
+    ASSERT_TRUE(m_pView->IsLoadingFile());
+    int nPercent = -1;
+    for (int n = 1; n < 100; ++n)
+        if (m_pView->m_strStatusText == FileMsg::Loading.arg(QStringLiteral("long.tka")).arg(n)) nPercent = n;
+    EXPECT_GT(nPercent, 0) << m_pView->m_strStatusText.toStdString();
+    // Each step of the event loop stores a part more, and shows it.
+    QCoreApplication::processEvents();
+    if (m_pView->IsLoadingFile())
+        EXPECT_EQ(m_pView->m_strStatusText, FileMsg::Loading.arg(QStringLiteral("long.tka")).arg(2 * nPercent));
+    FinishLoad();
+    EXPECT_EQ(m_pView->m_bLastOpenFailed, 0);
+    EXPECT_EQ(m_pView->m_strStatusText, QStringLiteral("long.tka"));
+    ExpectLongCapture(100);
+    EXPECT_EQ(m_pView->m_strSensorName[0], QStringLiteral("Temperature (-20 to 110°C)"));
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
+// What is asked of the window while a file loads waits for the load and then
+// happens as it would have after it: Start, a second Open (a good file and a
+// bad one), a dropped file; closing the window ends the load with it.
+TEST_F(CLongLoadFixture, WhatIsAskedDuringALoadWaitsForItsEnd) {
+    const QString strFirst = SaveLong(QStringLiteral("first"), 100);
+    const QString strSecond = SaveLong(QStringLiteral("second"), 2000);
+    const QString strBad = m_dir.File("bad.tka");
+    {
+        QFile f(strBad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a capture file at all");
+    }
+    enum class EAsk { Start, OpenGood, OpenBad, Close };
+    for (EAsk eAsk : {EAsk::Start, EAsk::OpenGood, EAsk::OpenBad, EAsk::Close}) {
+        SCOPED_TRACE(static_cast<int>(eAsk));
+        m_pView->ResetChannels();
+        notifier.Clear();
+        OpenFromCommandLine(strFirst);
+        ASSERT_TRUE(m_pView->IsLoadingFile());
+        switch (eAsk) {
+        case EAsk::Start:
+            m_pView->OnCommand(ID_START_CAPTURE);
+            EXPECT_TRUE(notifier.Texts().empty()) << "Start waits for the load";
+            FinishLoad();
+            ExpectLongCapture(100);
+            EXPECT_EQ(notifier.Texts(), std::vector<QString>{Msg::NotConnectedCaptureAborted});
+            break;
+        case EAsk::OpenGood:
+        case EAsk::OpenBad:
+            m_strOpenAnswer = eAsk == EAsk::OpenGood ? strSecond : strBad;
+            m_astrProposed.clear();
+            m_pView->OnCommand(ID_FILE_OPEN);
+            EXPECT_TRUE(m_astrProposed.isEmpty()) << "the open dialog waits for the load";
+            FinishLoad();
+            EXPECT_EQ(m_astrProposed.size(), 1);
+            FinishLoad(); // the second file's own steps
+            ExpectLongCapture(eAsk == EAsk::OpenGood ? 2000 : 100);
+            EXPECT_EQ(m_pView->m_strCurrentFile, eAsk == EAsk::OpenGood ? strSecond : strFirst);
+            EXPECT_EQ(notifier.Texts().size(), eAsk == EAsk::OpenGood ? 0u : 1u) << "the bad file is refused, once";
+            break;
+        case EAsk::Close:
+            m_pView.reset();
+            QCoreApplication::processEvents();
+            return;
+        }
     }
 }

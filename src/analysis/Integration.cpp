@@ -1,10 +1,10 @@
 #include "analysis/Integration.h"
 
 #include "acquisition/SampleStore.h"
-#include "analysis/AnalysisTexts.h"
 #include "analysis/CountConversion.h"
 #include "analysis/StoreCounts.h"
 #include "analysis/StoreMap.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 
 #include <algorithm>

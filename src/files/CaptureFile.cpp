@@ -1,10 +1,10 @@
 #include "files/CaptureFile.h"
 
 #include "files/ByteStream.h"
-#include "files/FileMessages.h"
 #include "graph/MouseTools.h"
 #include "platform/SaveFile.h"
 #include "platform/SystemPath.h"
+#include "resources/StringTable.h"
 #include "sensors/Text8Bit.h"
 
 #include <QBuffer>

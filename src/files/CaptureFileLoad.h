@@ -5,7 +5,7 @@
 // microphone channel, the capture step and median block, the selected
 // channel, the X ranges and the stretch step. TView as in CaptureFileApply.h.
 #include "files/CaptureFileApply.h"
-#include "files/FileMessages.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCatalogue.h"
 #include "sensors/SensorChannels.h"
 

@@ -1,6 +1,6 @@
 #include "files/FileTransfer.h"
 
-#include "files/FileMessages.h"
+#include "resources/StringTable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "files/OpenSpecial.h"
 
-#include "files/FileMessages.h"
 #include "graph/ScreenPoints.h"
 #include "platform/Notifier.h"
 #include "platform/SystemPath.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCatalogue.h"
 
 #include <QFile>

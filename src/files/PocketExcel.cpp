@@ -1,7 +1,7 @@
 #include "files/PocketExcel.h"
 
-#include "files/FileMessages.h"
 #include "platform/SaveFile.h"
+#include "resources/StringTable.h"
 #include "sensors/Text8Bit.h"
 
 #include <QSaveFile>

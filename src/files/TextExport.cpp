@@ -1,7 +1,7 @@
 #include "files/TextExport.h"
 
-#include "files/FileMessages.h"
 #include "platform/SaveFile.h"
+#include "resources/StringTable.h"
 
 #include <QSaveFile>
 

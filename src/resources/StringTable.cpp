@@ -44,6 +44,14 @@ const std::unordered_map<int, QString>& Table() {
         {20331, QStringLiteral("2500 Hz")},
         {20332, QStringLiteral("3000 Hz")},
         {20333, QStringLiteral("User Input")},
+        // The analysis list, by analysis index.
+        {20600, QStringLiteral("Differentiation")},
+        {20601, QStringLiteral("Differentiation (Slow)")},
+        {20602, QStringLiteral("Differentiation (Kinematics)")},
+        {20603, QStringLiteral("Linear Regression")},
+        {20604, QStringLiteral("Speed (Rotary Motion)")},
+        {20605, QStringLiteral("Integration")},
+        {20606, QStringLiteral("Instantaneous Frequency")},
         // The Tools list, by position.
         {20700, QStringLiteral("Input My Own Data Mode")},
         {20701, QStringLiteral("Compute Speed(Photogate)")},

@@ -6,17 +6,16 @@
 
 #include "analysis/ui/InputMyOwnData.h"
 
-#include "analysis/AnalysisTexts.h"
 #include "files/CaptureFile.h"
 #include "files/CaptureFileApply.h"
 #include "files/CaptureFileLoad.h"
-#include "files/FileMessages.h"
 #include "files/TextExport.h"
 #include "files/ui/FileDialogs.h"
 #include "graph/MouseTools.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "platform/SystemPath.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorConversion.h"
 #include "view/CommandIds.h"
 

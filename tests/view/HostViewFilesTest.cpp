@@ -8,10 +8,10 @@
 #include "app/HostApp.h"
 #include "files/ByteStream.h"
 #include "files/CaptureFile.h"
-#include "files/FileMessages.h"
 #include "graph/Color.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 #include "view/CommandIds.h"
 

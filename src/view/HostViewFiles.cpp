@@ -88,7 +88,7 @@ QString LoadedMeasureText(const CHostView& v) {
     const double dSpan = v.m_adXMax[sel] - v.m_adXMin[sel];
     auto point = [&](double x, double y) {
         const QString strX = bXY ? GraphTools::XYXText(x, unit2.nDecimals, unit2.strUnit) : GraphTools::TimeXText(x, dSpan);
-        return QStringLiteral("\nx= ") + strX + QStringLiteral("            y= ") +
+        return UiText::ReadoutX + strX + UiText::ReadoutY +
                GraphTools::Format("%.2f %s\n", y, unit.strUnit);
     };
     if (v.m_nCursorMode == 1) return QStringLiteral("\nCH %1").arg(sel + 1) + point(x1, y1);

@@ -1,6 +1,7 @@
 #include "acquisition/RateLabels.h"
 
 #include "acquisition/RateTables.h"
+#include "resources/StringTable.h"
 
 namespace {
 constexpr int RATE_TEXT_COUNT = 13;
@@ -8,13 +9,13 @@ constexpr int TIME_TEXT_COUNT = 21;
 } // namespace
 
 QString DurationLabel(int nSeconds) {
-    if (nSeconds == 1) return QStringLiteral("%1 Sec").arg(1);
-    if (nSeconds < 60) return QStringLiteral("%1 Secs").arg(nSeconds);
-    if (nSeconds < 120) return QStringLiteral("%1 Min").arg(1);
-    if (nSeconds < 3600) return QStringLiteral("%1 Mins").arg(nSeconds / 60);
-    if (nSeconds == 3600) return QStringLiteral("%1 Hour").arg(1);
-    if (nSeconds >= 7200 && nSeconds < 86400) return QStringLiteral("%1 Hours").arg(nSeconds / 3600);
-    return QStringLiteral("%1 Day").arg(nSeconds / 3600);
+    if (nSeconds == 1) return UiText::DurationSec.arg(1);
+    if (nSeconds < 60) return UiText::DurationSecs.arg(nSeconds);
+    if (nSeconds < 120) return UiText::DurationMin.arg(1);
+    if (nSeconds < 3600) return UiText::DurationMins.arg(nSeconds / 60);
+    if (nSeconds == 3600) return UiText::DurationHour.arg(1);
+    if (nSeconds >= 7200 && nSeconds < 86400) return UiText::DurationHours.arg(nSeconds / 3600);
+    return UiText::DurationDay.arg(nSeconds / 3600);
 }
 
 void SetRateCodeAndTimeLabel(CCaptureState& state, int nRateCode, int nSeconds) {

@@ -1,6 +1,6 @@
 #include "analysis/AnalysisRuns.h"
 
-#include "analysis/AnalysisTexts.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 
 #include <algorithm>

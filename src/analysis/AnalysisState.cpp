@@ -1,28 +1,12 @@
 #include "analysis/AnalysisState.h"
 
-#include "analysis/AnalysisTexts.h"
+#include "resources/StringTable.h"
 
 #include <cmath>
 
 QString AnalysisName(int nIndex) {
-    switch (nIndex) {
-    case ANALYSIS_DIFFERENTIATION:
-        return AnalysisText::Differentiation;
-    case ANALYSIS_DIFFERENTIATION_SLOW:
-        return AnalysisText::DifferentiationSlow;
-    case ANALYSIS_DIFFERENTIATION_KINEMATICS:
-        return AnalysisText::DifferentiationKinematics;
-    case ANALYSIS_LINEAR_REGRESSION:
-        return AnalysisText::LinearRegression;
-    case ANALYSIS_ROTARY_SPEED:
-        return AnalysisText::RotarySpeed;
-    case ANALYSIS_INTEGRATION:
-        return AnalysisText::Integration;
-    case ANALYSIS_INSTANTANEOUS_FREQUENCY:
-        return AnalysisText::InstantaneousFrequency;
-    default:
-        return {};
-    }
+    if (nIndex < ANALYSIS_DIFFERENTIATION || nIndex > ANALYSIS_INSTANTANEOUS_FREQUENCY) return {};
+    return LoadString(IDS_ANALYSIS_FIRST + nIndex);
 }
 
 int ChannelComboCode(const std::array<int, CHANNEL_COUNT>& abOn) {

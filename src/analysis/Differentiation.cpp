@@ -1,6 +1,6 @@
 #include "analysis/Differentiation.h"
 
-#include "analysis/AnalysisTexts.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "analysis/Integration.h"
 
 #include "acquisition/SampleStore.h"
-#include "analysis/AnalysisTexts.h"
 #include "analysis/CountConversion.h"
 #include "analysis/StoreCounts.h"
 #include "analysis/StoreMap.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 
 #include <algorithm>
@@ -103,7 +103,7 @@ QString AreaUnit(const QString& strSourceUnit) {
 QString AreaTitle(double dArea, const QString& strAreaUnit) {
     const QString strNum =
         std::fabs(dArea) < 0.005 ? QString::asprintf("%.6f", dArea) : QString::asprintf("%.3f", dArea);
-    return QStringLiteral("Area: ") + strNum + QLatin1Char(' ') + strAreaUnit;
+    return UiText::Area + strNum + QLatin1Char(' ') + strAreaUnit;
 }
 
 CAreaResult ComputeAreaChannel(CSampleStore& store, const CStoreMap& map, int nSource, int nTarget,

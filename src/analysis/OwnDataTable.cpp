@@ -1,6 +1,7 @@
 #include "analysis/OwnDataTable.h"
 
 #include "analysis/OwnDataCells.h"
+#include "resources/StringTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,10 +215,10 @@ std::vector<COwnDataCaption> COwnDataTable::Captions() const {
         if (col.nKind == 1) continue;
         if (c < 4)
             captions.push_back(
-                {QString::asprintf("%s%d: %s", " CH", c + 1, col.strName.toUtf8().constData()), c});
+                {QString::asprintf("%s%d: %s", qUtf8Printable(UiText::ChannelPrefix), c + 1, col.strName.toUtf8().constData()), c});
         else
             captions.push_back(
-                {QString::asprintf("%sx%d: %s(%s)", " CH", c - 3, col.strName.toUtf8().constData(),
+                {QString::asprintf("%sx%d: %s(%s)", qUtf8Printable(UiText::ChannelPrefix), c - 3, col.strName.toUtf8().constData(),
                                    col.strUnit.toUtf8().constData()),
                  c});
     }

@@ -5,6 +5,7 @@
 #include "analysis/CountValueTable.h"
 #include "analysis/StoreCounts.h"
 #include "analysis/StoreMap.h"
+#include "resources/StringTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,22 +332,22 @@ QString Num(double v, int nDecimals) {
 
 QString StatisticsText(const CStatistics& st, const QString& U, const double* pAccel) {
     const int d = std::fabs(st.dMean) > 10.0 ? 2 : 3;
-    QString s = QStringLiteral("Mean: ") + Num(st.dMean, d) + QLatin1Char(' ') + U;
+    QString s = UiText::Mean + Num(st.dMean, d) + QLatin1Char(' ') + U;
     if (pAccel)
         s += QStringLiteral("  a= ") + Num(*pAccel, 2) + QStringLiteral("m/s\u00B2 \n");
     else
         s += QLatin1Char('\n');
-    s += QStringLiteral("Std Dev: ") + Num(st.dStdDev, d) + QLatin1Char(' ') + U + QLatin1Char('\n');
-    s += QStringLiteral("Max: ") + Num(st.dMax, d) + QLatin1Char(' ') + U + QStringLiteral(", ");
-    s += QStringLiteral("Min: ") + Num(st.dMin, d) + QLatin1Char(' ') + U + QLatin1Char('\n');
+    s += UiText::StdDev + Num(st.dStdDev, d) + QLatin1Char(' ') + U + QLatin1Char('\n');
+    s += UiText::Max + Num(st.dMax, d) + QLatin1Char(' ') + U + QStringLiteral(", ");
+    s += UiText::Min + Num(st.dMin, d) + QLatin1Char(' ') + U + QLatin1Char('\n');
     const double t = st.dTimeDiffMs;
     if (t < 100.0)
-        s += QStringLiteral("- Time diff: ") + Num(t, 2) + QStringLiteral(" ms\n");
+        s += UiText::TimeDiffColon + Num(t, 2) + QStringLiteral(" ms\n");
     else if (t < 1000.0)
-        s += QStringLiteral("- Time diff: ") + Num(t, 0) + QStringLiteral(" ms\n");
+        s += UiText::TimeDiffColon + Num(t, 0) + QStringLiteral(" ms\n");
     else if (t < 100000.0)
-        s += QStringLiteral("- Time diff: ") + Num(t / 1000.0, 2) + QStringLiteral(" s\n");
+        s += UiText::TimeDiffColon + Num(t / 1000.0, 2) + QStringLiteral(" s\n");
     else
-        s += QStringLiteral("- Time diff ") + Num(t / 1000.0, 0) + QStringLiteral(" s\n");
+        s += UiText::TimeDiffBlank + Num(t / 1000.0, 0) + QStringLiteral(" s\n");
     return s;
 }

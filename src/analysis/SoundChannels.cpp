@@ -4,6 +4,7 @@
 #include "acquisition/CaptureStep.h"
 #include "analysis/SoundState.h"
 #include "graph/ViewSettingsState.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorDefaults.h"
 
@@ -46,7 +47,7 @@ bool SetUpMicChannel(CCaptureState& cap, CViewSettingsState& set, CSensorSetupSt
     cap.m_aChannelUnit[0].SetUnit(QStringLiteral("V"));
     const bool bStethoscope = nChoice == 1;
     cap.m_strSensorName[0] =
-        bStethoscope ? QStringLiteral("Stethoscope") : QStringLiteral("Sound Sensor (Sound Card)");
+        bStethoscope ? UiText::StethoscopeName : UiText::SoundCardName;
     cap.m_aChannelUnit[0].nSensorCode =
         static_cast<WORD>(bStethoscope ? SENSOR_STETHOSCOPE : SENSOR_SOUND_CARD);
     cap.m_anSensorGroup[0] = 0;
@@ -60,7 +61,7 @@ bool SetUpMicChannel(CCaptureState& cap, CViewSettingsState& set, CSensorSetupSt
 
 void SetDownMicChannel(CCaptureState& cap, CViewSettingsState& set) {
     cap.m_abChannelOn[0] = 0;
-    cap.m_strSensorName[0] = QStringLiteral("No Sensor");
+    cap.m_strSensorName[0] = Msg::NoSensorName;
     cap.m_aChannelUnit[0].nSensorCode = 0;
     SetRange(cap, set, 0, 0.0, PLAIN_RANGE_MAX);
     const int nSel = std::clamp(cap.m_nCurChannel, 0, CHANNEL_COUNT - 1);
@@ -89,7 +90,7 @@ void SetUpStimulusChannel(CCaptureState& cap, CViewSettingsState& set, CSensorSe
     cap.m_aChannelUnit[ch].SetUnit(QString());
     cap.m_aChannelUnit[ch].nSensorCode =
         static_cast<WORD>(bRandom ? SENSOR_RANDOM_PULSE : SENSOR_PULSE_TRAIN);
-    cap.m_strSensorName[ch] = bRandom ? QStringLiteral("Random pulse") : QStringLiteral("Pulse Train");
+    cap.m_strSensorName[ch] = bRandom ? UiText::RandomPulseName : UiText::PulseTrainName;
     SetRange(cap, set, ch, 0.0, PLAIN_RANGE_MAX);
     if (!set.m_bXYMode) SetTimeWindow(set, SOUND_SECONDS * 1000.0);
 }

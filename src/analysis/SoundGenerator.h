@@ -5,6 +5,7 @@
 // cursor's steps and the sound card's recorded bytes split into channel 1's
 // samples.
 #include "acquisition/ChannelTypes.h"
+#include "resources/StringTable.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,17 +15,6 @@
 #include <functional>
 
 namespace Sound {
-
-/// The sound commands' messages.
-namespace Text {
-inline const QString StopCaptureFirst = QStringLiteral("Please stop the data capture first.");
-inline const QString NoInputDevice =
-    QStringLiteral("No sound input (microphone) was found.\nConnect one and choose Turn Mic On again.");
-inline const QString NoFreeStimulusChannel =
-    QStringLiteral("All four channels are in use.\nSwitch one off to record the stimulus.");
-inline const QString NoSoundFile = QStringLiteral("There is no sound to play yet.");
-inline const QString SoundCaption = QStringLiteral("Sound Generation");
-} // namespace Text
 
 enum ESoundMode : int {
     SOUND_MODE_SINE = 0,

@@ -2,6 +2,8 @@
 // The sound side of the view's state that the display settings do not hold
 // already: how the generator's file is to be played, the play cursor's steps
 // and the sound card's recording set-up. The view inherits it.
+#include "resources/StringTable.h"
+
 #include <QString>
 
 #include <atomic>
@@ -24,5 +26,5 @@ public:
     /// The sound card is recording (read by the reader thread).
     std::atomic<bool> m_bMicRecording{false};
     /// The caption of the sound card's error messages.
-    QString m_strErrorCaption = QStringLiteral("System Error");
+    QString m_strErrorCaption = Msg::SystemErrorCaption;
 };

@@ -3,6 +3,7 @@
 #include "acquisition/CaptureState.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 
 #include <QSaveFile>
@@ -153,9 +154,9 @@ CGraphSource GraphSource(const CCaptureState& state, int nChannel) {
 
 CSoundResult GraphWavBytes(const CGraphSource& source, QByteArray& data) {
     if (source.nRate < 1)
-        return {false, QStringLiteral("The graph cannot be played as sound below 1 sample/s.")};
+        return {false, Msg::GraphSoundRateTooLow};
     if (source.avValue.empty())
-        return {false, QStringLiteral("There is no recorded graph to turn into sound.")};
+        return {false, Msg::NoGraphForSound};
     data = WavBytes(2, source.nRate, GraphSamples(source.avValue, source.bSoundChannel));
     return {true, {}};
 }
@@ -166,7 +167,7 @@ CSoundResult WriteWholeFile(const QString& strPath, const QByteArray& data) {
     bool bWritten = file.open(QIODevice::WriteOnly);
     if (bWritten) bWritten = file.write(data) == data.size();
     if (FinishSaveFile(file, bWritten, strError)) return {true, {}};
-    return {false, QStringLiteral("The sound file %1 could not be written: %2").arg(strPath, strError)};
+    return {false, Msg::SoundFileNotWritten.arg(strPath, strError)};
 }
 
 QString SoundFilePath() {

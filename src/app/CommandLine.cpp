@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "platform/SystemPath.h"
+#include "resources/StringTable.h"
 
 namespace {
 bool IsPrintSwitch(const QString& s) {
@@ -29,8 +30,8 @@ CCommandLineInfo ParseCommandLine(const QStringList& astrArgs) {
     if (!info.strFileName.isEmpty())
         info.eShellCommand = bPrint ? CCommandLineInfo::FilePrint : CCommandLineInfo::FileOpen;
     else if (bPrint)
-        info.strError = bEmptyName ? QStringLiteral("/p: the name of the file to print is empty.")
-                                   : QStringLiteral("/p: no file to print was named (noverascope /p FILE).");
+        info.strError = bEmptyName ? Msg::PrintNameEmpty
+                                   : Msg::PrintNoFileNamed;
     return info;
 }
 

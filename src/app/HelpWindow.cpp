@@ -1,6 +1,7 @@
 #include "app/HelpWindow.h"
 
 #include "platform/SystemPath.h"
+#include "resources/StringTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ private:
 
 CHelpWindow::CHelpWindow(QWidget* pParent) : QWidget(pParent, Qt::Window) {
     setObjectName(QStringLiteral("CHelpWindow"));
-    setWindowTitle(QStringLiteral("vKorin TKA Help"));
+    setWindowTitle(UiText::HelpTitle);
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
     m_pBrowser = new CHelpBrowser(this);
@@ -66,7 +67,7 @@ bool CHelpWindow::Load(const QString& strPath, QString* pstrWhy) {
     m_pBrowser->setSearchPaths({info.absolutePath()});
     m_pBrowser->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
     if (m_pBrowser->document()->isEmpty()) {
-        if (pstrWhy) *pstrWhy = QStringLiteral("the page is empty");
+        if (pstrWhy) *pstrWhy = Msg::HelpPageEmpty;
         return false;
     }
     return true;

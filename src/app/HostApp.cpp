@@ -9,6 +9,7 @@
 #include "app/Placement.h"
 #include "platform/Notifier.h"
 #include "platform/SystemPath.h"
+#include "resources/StringTable.h"
 #include "view/HostView.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,7 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
         return false;
     }
     for (const QString& strSwitch : cmdInfo.astrUnknownSwitches)
-        qWarning().noquote() << "Ignoring unknown option" << strSwitch;
+        qWarning().noquote() << Msg::UnknownOption << strSwitch;
     const bool bOpenFile = !cmdInfo.strFileName.isEmpty();
     m_bPrintOnStart = cmdInfo.eShellCommand == CCommandLineInfo::FilePrint ? 1 : 0;
     // A print run shows no box: its messages go to standard error.
@@ -120,7 +121,7 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
         pView->m_bOpenFromCommandLine = 0;
         bOpened = pView->m_bLastOpenFailed == 0;
         if (!bOpened && !m_bPrintOnStart)
-            qWarning().noquote() << "Cannot open" << ReadablePath(cmdInfo.strFileName);
+            qWarning().noquote() << Msg::CannotOpenFile << ReadablePath(cmdInfo.strFileName);
     }
 
     if (m_bPrintOnStart) {
@@ -148,7 +149,7 @@ void CHostApp::FinishPrintRun(CHostView& view, const QString& strFile, bool bOpe
     };
     const QString strShown = ReadablePath(strFile);
     if (!bOpened) {
-        writeError(QStringLiteral("%1 was not printed: it could not be opened.").arg(strShown));
+        writeError(Msg::PrintNotOpened.arg(strShown));
         m_nExitCode = EXIT_OPEN_FAILED;
         return;
     }
@@ -163,11 +164,11 @@ void CHostApp::FinishPrintRun(CHostView& view, const QString& strFile, bool bOpe
         m_nExitCode = 0;
         return;
     case CPrintOutcome::Failed:
-        writeError(QStringLiteral("%1 was not printed on %2: %3.")
+        writeError(Msg::PrintNotPrintedOn
                        .arg(strShown, ReadablePath(outcome.strTarget), outcome.strReason));
         break;
     default:
-        writeError(QStringLiteral("%1 was not printed: no printer could be used.").arg(strShown));
+        writeError(Msg::PrintNoPrinter.arg(strShown));
         break;
     }
     m_nExitCode = EXIT_NOT_PRINTED;

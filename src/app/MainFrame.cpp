@@ -25,7 +25,7 @@
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
     InitAppResources();
     setObjectName(QStringLiteral("CMainFrame"));
-    setWindowTitle(QStringLiteral("vKorin TKA"));
+    setWindowTitle(UiText::MainTitle);
     // No caption bar; the toolbars' Close button ends the program.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAcceptDrops(false);

@@ -42,14 +42,14 @@ void CBt4SelectModel::OnRefresh() {
                    m_aFound.end());
     const int e = m_pRadio ? m_pRadio->StartLeDiscovery(BLE_SCAN_SECONDS) : BtError::NO_RADIO;
     if (e) {
-        Notifier().ShowMessage(QStringLiteral("Error starting discovering: 0x%1")
+        Notifier().ShowMessage(Msg::BleScanFailed
                                    .arg(QString::asprintf("%.8X", static_cast<unsigned>(e))),
                                ENotifyIcon::None);
         m_bRefreshEnabled = true;
         Changed();
         return;
     }
-    m_strStatus = QStringLiteral("Scanning...");
+    m_strStatus = UiText::Scanning;
     m_bRefreshEnabled = false;
     Changed();
 }
@@ -74,7 +74,7 @@ void CBt4SelectModel::OnDeviceFound(BtAddress n) {
 }
 
 void CBt4SelectModel::OnDiscoveringCompleted() {
-    m_strStatus = QStringLiteral("Scan complete");
+    m_strStatus = UiText::ScanComplete;
     m_bRefreshEnabled = true;
     Changed();
 }
@@ -83,7 +83,7 @@ std::vector<QString> CBt4SelectModel::DeviceLines() const {
     std::vector<QString> lines;
     for (const CFound& f : m_aFound) {
         QString s = BtAddressText(f.nAddress);
-        if (SlotOfAddress(f.nAddress) >= 0) s += QStringLiteral(" - Connected");
+        if (SlotOfAddress(f.nAddress) >= 0) s += UiText::ListedConnected;
         lines.push_back(s);
     }
     for (const CBleSensorSlot& slot : m_bt.m_aBleSlot) {
@@ -91,7 +91,7 @@ std::vector<QString> CBt4SelectModel::DeviceLines() const {
         bool bListed = false;
         for (const CFound& f : m_aFound)
             bListed = bListed || f.nAddress == slot.m_nAddress;
-        if (!bListed) lines.push_back(BtAddressText(slot.m_nAddress) + QStringLiteral(" - Connected"));
+        if (!bListed) lines.push_back(BtAddressText(slot.m_nAddress) + UiText::ListedConnected);
     }
     return lines;
 }
@@ -114,7 +114,7 @@ BtAddress CBt4SelectModel::AddressOfLine(int nLine) const {
 void CBt4SelectModel::OnConnectButton(int nLine) {
     const BtAddress n = AddressOfLine(nLine);
     if (n == 0) {
-        Notifier().ShowMessage(QStringLiteral("Please select device"), ENotifyIcon::None);
+        Notifier().ShowMessage(Msg::BleSelectDevice, ENotifyIcon::None);
         return;
     }
     const int nHeld = SlotOfAddress(n);
@@ -126,7 +126,7 @@ void CBt4SelectModel::OnConnectButton(int nLine) {
     for (int s = 0; s < BLE_SLOT_COUNT && nFree < 0; ++s)
         if (m_bt.m_aBleSlot[static_cast<std::size_t>(s)].m_nAddress == 0) nFree = s;
     if (nFree < 0) {
-        Notifier().ShowMessage(QStringLiteral("Max Connect Device Count is 4"), ENotifyIcon::None);
+        Notifier().ShowMessage(Msg::BleTooManyDevices, ENotifyIcon::None);
         return;
     }
     CBleSensorSlot& slot = m_bt.m_aBleSlot[static_cast<std::size_t>(nFree)];
@@ -140,7 +140,7 @@ void CBt4SelectModel::OnConnectButton(int nLine) {
     // The connect waits for the unit's own service only.
     slot.m_pGattClient->SetService(BleServiceUuid());
     m_bt.m_nBtPinAddress = n;
-    m_strStatus = QStringLiteral("Connecting..");
+    m_strStatus = UiText::Connecting;
     m_bConnectEnabled = false;
     Changed();
     if (const int e = slot.m_pGattClient->Connect()) OnGattConnect(nFree, e);
@@ -154,12 +154,12 @@ void CBt4SelectModel::OnGattConnect(int nSlot, int nError) {
     if (nError != 0) {
         // The slot is free again for another try.
         slot.Reset();
-        m_strStatus = QStringLiteral("Connect Failed");
+        m_strStatus = UiText::ConnectFailed;
         Changed();
         Notifier().ShowMessage(ErrorText(nError), ENotifyIcon::None);
         return;
     }
-    m_strStatus = QStringLiteral("Connect success");
+    m_strStatus = UiText::ConnectSuccess;
     slot.m_bConnected = 1;
     slot.m_bSelectionAsked = 0;
     slot.m_strUnitName = FoundName(slot.m_nAddress);
@@ -233,7 +233,7 @@ void CBt4SelectModel::OnSensorListClick(int nLine) {
             Changed();
             return;
         }
-    Notifier().ShowMessage(QStringLiteral("No Free Channel"), ENotifyIcon::None);
+    Notifier().ShowMessage(Msg::BleNoFreeChannel, ENotifyIcon::None);
 }
 
 void CBt4SelectModel::PreAssignFromUnit(int nSlot) {

@@ -3,6 +3,7 @@
 // channel assignments) and of the LE rate and time dialog. Units are kept by
 // address and assignments by (slot, row, entry), never by name.
 #include "bluetooth/BluetoothState.h"
+#include "resources/StringTable.h"
 
 #include <QString>
 
@@ -58,7 +59,7 @@ public:
     std::array<std::optional<CBleAssignment>, CHANNEL_COUNT> m_aAssign;
     std::vector<CFound> m_aFound;
     QString m_strStatus;
-    QString m_strConnectText = QStringLiteral("Connect");
+    QString m_strConnectText = UiText::Connect;
     bool m_bConnectEnabled = true;
     bool m_bRefreshEnabled = true;
     bool m_bSwitch = false;

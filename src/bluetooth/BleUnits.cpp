@@ -18,7 +18,7 @@ constexpr int SENSOR_CODE_54 = 54;
 } // namespace
 
 QString CBleUnits::NoNotificationsText(const QString& strUnit) {
-    return QStringLiteral("%1 does not offer its data notifications: it cannot send data.").arg(strUnit);
+    return Msg::BleNoNotifications.arg(strUnit);
 }
 
 void CBleUnits::ShowError(int nError) const {

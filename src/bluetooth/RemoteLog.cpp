@@ -2,6 +2,7 @@
 
 #include "acquisition/RateTables.h"
 #include "platform/Notifier.h"
+#include "resources/StringTable.h"
 
 namespace {
 constexpr int NAME_PREFIX = 14;
@@ -36,7 +37,7 @@ void CRemLogSetupModel::Open() {
     m_astrUnitNames = UnitNames(m_bt, m_anUnits);
     m_nUnit = 0;
     m_bSent = false;
-    m_strSetText = QStringLiteral("Send Settings");
+    m_strSetText = LoadString(IDS_REMLOG_SEND_SETTINGS);
     m_nRatePosition = 0;
     m_nTimePosition = REMLOG_TIME_DEFAULT;
     Fill();
@@ -88,10 +89,7 @@ bool CRemLogSetupModel::OnSet(const FnBleWrite& fnWrite) {
     const int nRate = REMLOG_RATES[static_cast<std::size_t>(m_nRatePosition)];
     const int nSeconds = g_anDurationTable[static_cast<std::size_t>(m_nTimePosition)];
     if (!RemLogWithinLimit(nRate, nSeconds, m_nChecked)) {
-        Notifier().ShowMessage(
-            QStringLiteral(
-                "15000 samples limit reached\nPlease lower the sampling rate or the capture duration"),
-            ENotifyIcon::None);
+        Notifier().ShowMessage(LoadString(IDS_REMLOG_LIMIT), ENotifyIcon::None);
         return false;
     }
     CBleSensorSlot& slot = m_bt.m_aBleSlot[static_cast<std::size_t>(s)];
@@ -109,13 +107,13 @@ bool CRemLogSetupModel::OnSet(const FnBleWrite& fnWrite) {
     }
     if (fnWrite) fnWrite(s, BuildRemLogSetupPacket(m_nRatePosition, nSeconds, nByte));
     m_bSent = true;
-    m_strSetText = QStringLiteral("Settings Sent");
+    m_strSetText = LoadString(IDS_REMLOG_SETTINGS_SENT);
     return true;
 }
 
 bool CRemLogSetupModel::OnDone() {
     if (m_bSent) return true;
-    return Notifier().Ask(QStringLiteral("Settings not sent yet!\n Confirm Exit?"), ENotifyButtons::YesNo,
+    return Notifier().Ask(LoadString(IDS_REMLOG_NOT_SENT), ENotifyButtons::YesNo,
                           ENotifyIcon::Question) == ENotifyAnswer::Yes;
 }
 

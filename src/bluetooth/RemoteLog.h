@@ -4,6 +4,7 @@
 // is downloaded.
 #include "bluetooth/BleProtocol.h"
 #include "bluetooth/BluetoothState.h"
+#include "resources/StringTable.h"
 
 #include <array>
 #include <functional>
@@ -40,7 +41,7 @@ public:
     int m_nTimePosition = REMLOG_TIME_DEFAULT;
     int m_nChannel1Selection = 0;
     bool m_bSent = false;
-    QString m_strSetText = QStringLiteral("Send Settings");
+    QString m_strSetText = LoadString(IDS_REMLOG_SEND_SETTINGS);
 
 private:
     void Fill();

@@ -33,8 +33,7 @@ std::size_t QueueAndParseRfcommBytes(CBluetoothState& bt, CFrameParser& parser, 
 }
 
 QString CBt2SelectModel::NotSecureText(const QString& strName) {
-    return QStringLiteral("The link to %1 is not authenticated and encrypted, so it was refused.\n"
-                          "Pair the device with this computer, then connect again.")
+    return Msg::RfcommNotAuthenticated
         .arg(strName);
 }
 
@@ -46,9 +45,9 @@ void CBt2SelectModel::Open(IBluetoothRadio* pRadio, IRfcommClient* pClient, bool
     m_nRetry = 0;
     m_nConnecting = 0;
     m_bButtonsEnabled = true;
-    m_strConnectText = bConnected ? QStringLiteral("Disconnect") : QStringLiteral("Connect");
-    m_strStatus = bConnected ? QStringLiteral("Connected to Device:%1").arg(m_strSelectedName)
-                             : QStringLiteral("Not Connect");
+    m_strConnectText = bConnected ? UiText::Disconnect : UiText::Connect;
+    m_strStatus = bConnected ? UiText::ConnectedToDevice.arg(m_strSelectedName)
+                             : UiText::NotConnect;
     m_anAddress.clear();
     m_astrName.clear();
     std::vector<BtAddress> paired;
@@ -74,7 +73,7 @@ void CBt2SelectModel::OnConnectButton(int nSelection) {
     m_strSelectedName = m_astrName[static_cast<std::size_t>(nSelection)];
     m_nRetry = 0;
     m_bButtonsEnabled = false;
-    m_strStatus = QStringLiteral("Connecting to Device:%1").arg(m_strSelectedName);
+    m_strStatus = UiText::ConnectingToDevice.arg(m_strSelectedName);
     Changed();
     ConnectSelected();
 }
@@ -98,8 +97,8 @@ void CBt2SelectModel::OnRfCommConnect(int nError) {
         m_nConnecting = 0;
         m_bConnected = true;
         m_bButtonsEnabled = true;
-        m_strConnectText = QStringLiteral("Disconnect");
-        m_strStatus = QStringLiteral("Connected to Device:%1").arg(m_strSelectedName);
+        m_strConnectText = UiText::Disconnect;
+        m_strStatus = UiText::ConnectedToDevice.arg(m_strSelectedName);
         Changed();
         if (m_fnClose) m_fnClose(true);
         return;
@@ -109,7 +108,7 @@ void CBt2SelectModel::OnRfCommConnect(int nError) {
         // encrypted: trying again gives the same link. Refused, with why.
         m_nConnecting = 0;
         Notifier().ShowMessage(NotSecureText(m_strSelectedName), ENotifyIcon::Warning);
-        m_strStatus = QStringLiteral("Connect Failed");
+        m_strStatus = UiText::ConnectFailed;
         m_bButtonsEnabled = true;
         m_nRetry = 0;
         Changed();
@@ -117,7 +116,7 @@ void CBt2SelectModel::OnRfCommConnect(int nError) {
     }
     ++m_nRetry;
     if (m_nRetry <= MAX_RETRIES) {
-        m_strStatus = QStringLiteral("Connect Failed. Retrying...(%1/3)").arg(m_nRetry);
+        m_strStatus = UiText::ConnectRetrying.arg(m_nRetry);
         Changed();
         ConnectSelected();
         return;
@@ -126,7 +125,7 @@ void CBt2SelectModel::OnRfCommConnect(int nError) {
     Notifier().ShowMessage(
         Msg::RfcommWriteError.arg(QString::asprintf("%.8X", static_cast<unsigned>(nError))),
         ENotifyIcon::None);
-    m_strStatus = QStringLiteral("Connect Failed");
+    m_strStatus = UiText::ConnectFailed;
     m_bButtonsEnabled = true;
     m_nRetry = 0;
     Changed();
@@ -135,8 +134,8 @@ void CBt2SelectModel::OnRfCommConnect(int nError) {
 void CBt2SelectModel::OnRfCommDisconnect() {
     m_bConnected = false;
     m_bButtonsEnabled = true;
-    m_strConnectText = QStringLiteral("Connect");
-    m_strStatus = QStringLiteral("Not Connect");
+    m_strConnectText = UiText::Connect;
+    m_strStatus = UiText::NotConnect;
     Changed();
 }
 

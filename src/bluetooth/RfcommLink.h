@@ -2,6 +2,7 @@
 // The Bluetooth serial link: the received bytes' way to the frame parser, and
 // the paired-device dialog's logic (list, connect with retries, disconnect).
 #include "bluetooth/BluetoothState.h"
+#include "resources/StringTable.h"
 
 #include <QString>
 
@@ -39,7 +40,7 @@ public:
     const std::vector<QString>& Names() const { return m_astrName; }
     const std::vector<BtAddress>& Addresses() const { return m_anAddress; }
     QString m_strStatus;
-    QString m_strConnectText = QStringLiteral("Connect");
+    QString m_strConnectText = UiText::Connect;
     bool m_bButtonsEnabled = true;
     bool m_bConnected = false;
     bool m_bSwitch = false;

@@ -1,10 +1,10 @@
 #include "files/CaptureFile.h"
 
 #include "files/ByteStream.h"
-#include "files/FileMessages.h"
 #include "graph/MouseTools.h"
 #include "platform/SaveFile.h"
 #include "platform/SystemPath.h"
+#include "resources/StringTable.h"
 #include "sensors/Text8Bit.h"
 
 #include <QBuffer>
@@ -116,23 +116,23 @@ public:
 
         m_d.nChannelCombo = I32();
         const int nEntries = EntriesForCombination(m_d.nChannelCombo);
-        if (nEntries < 0) throw CDamaged{QStringLiteral("channel combination %1").arg(m_d.nChannelCombo)};
+        if (nEntries < 0) throw CDamaged{FileMsg::DamagedChannelCombination.arg(m_d.nChannelCombo)};
         for (int e = 0; e < nEntries; ++e) {
             const int nIndex = I16();
             const int nCode = static_cast<WORD>(I16());
             if (nIndex < 0 || nIndex >= CHANNEL_COUNT) {
                 if (m_bVqd) continue;
-                throw CDamaged{QStringLiteral("channel index %1").arg(nIndex)};
+                throw CDamaged{FileMsg::DamagedChannelIndex.arg(nIndex)};
             }
             m_d.abChannelOn[nIndex] = 1;
             m_d.anSensorCode[nIndex] = static_cast<WORD>(nCode);
         }
         m_d.nRateCode = I32();
         if (m_d.nRateCode <= 0 || m_d.nRateCode > MAX_RATE_CODE)
-            throw CDamaged{QStringLiteral("rate code %1").arg(m_d.nRateCode)};
+            throw CDamaged{FileMsg::DamagedRateCode.arg(m_d.nRateCode)};
         m_d.nDuration = I32();
         if (m_d.nDuration < 0 || m_d.nDuration > MAX_DURATION_SECONDS)
-            throw CDamaged{QStringLiteral("capture time %1 s").arg(m_d.nDuration)};
+            throw CDamaged{FileMsg::DamagedCaptureTime.arg(m_d.nDuration)};
 
         QByteArray marker;
         m_in.Line(4, marker);
@@ -143,7 +143,7 @@ public:
         }
         m_d.nSampleCount = I32();
         if (m_d.nSampleCount < 0 || m_d.nSampleCount > std::min(MAX_SAMPLES, m_nCapacity))
-            throw CDamaged{QStringLiteral("%1 samples per channel").arg(m_d.nSampleCount)};
+            throw CDamaged{FileMsg::DamagedSampleCount.arg(m_d.nSampleCount)};
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             if (!m_d.abChannelOn[ch] && m_d.nFileLayout != 2) continue;
             if (m_nSamplesInFileAt >= 0) {
@@ -202,7 +202,7 @@ private:
     int Count(const char* pszWhat) {
         const int n = I32();
         if (n < 0 || n > MAX_TEXT_CHARS)
-            throw CDamaged{QStringLiteral("%1 text of %2 characters").arg(pszWhat).arg(n)};
+            throw CDamaged{FileMsg::DamagedTextLength.arg(pszWhat).arg(n)};
         return n;
     }
     // A text of the file's width (b8Bit: 8-bit in every file).
@@ -246,7 +246,7 @@ private:
         // holds the windows of levels 0 to 9, so a deeper level is read as 9.
         const int nLevel = I32();
         if (nLevel < -1 || nLevel > GraphTools::MaxZoomLevel(true))
-            throw CDamaged{QStringLiteral("zoom level %1").arg(nLevel)};
+            throw CDamaged{FileMsg::DamagedZoomLevel.arg(nLevel)};
         z.nLevel = GraphTools::ZoomLevelForFile(nLevel);
         for (auto& b : z.abState)
             b = U8();
@@ -298,7 +298,7 @@ private:
             m_d.xy = xy;
         } else if (t == "CHNSEL") {
             const int n = I32();
-            if (n < 0) throw CDamaged{QStringLiteral("selected channel %1").arg(n)};
+            if (n < 0) throw CDamaged{FileMsg::DamagedSelectedChannel.arg(n)};
             m_d.nCurChannel = std::min(n, CHANNEL_COUNT - 1);
         } else if (t == "XSCALE" || t == "YSCALE") {
             CCaptureFileData::CRanges r;
@@ -340,7 +340,7 @@ private:
         } else if (t == "DWNSCA") {
             const int m = I32();
             if (m < 0 || m > CCaptureFileState::DISPLAY_POINTS)
-                throw CDamaged{QStringLiteral("%1 display values").arg(m)};
+                throw CDamaged{FileMsg::DamagedDisplayValues.arg(m)};
             if (m_in.Remaining() / 32 < static_cast<std::size_t>(m)) throw CCut{};
             CCaptureFileData::CDownscale d;
             for (auto& v : d.adDisplay) {
@@ -356,11 +356,11 @@ private:
             a.nSavedChannelCombo = I32();
             a.nSavedCurChannel = I32();
             if (a.nRegressionLineChannel < 0 || a.nRegressionLineChannel > CHANNEL_COUNT)
-                throw CDamaged{QStringLiteral("regression line channel %1").arg(a.nRegressionLineChannel)};
+                throw CDamaged{FileMsg::DamagedRegressionLineChannel.arg(a.nRegressionLineChannel)};
             if (EntriesForCombination(a.nSavedChannelCombo) < 0)
-                throw CDamaged{QStringLiteral("saved channel combination %1").arg(a.nSavedChannelCombo)};
+                throw CDamaged{FileMsg::DamagedSavedChannelCombination.arg(a.nSavedChannelCombo)};
             if (a.nSavedCurChannel < 0 || a.nSavedCurChannel >= CHANNEL_COUNT)
-                throw CDamaged{QStringLiteral("saved selected channel %1").arg(a.nSavedCurChannel)};
+                throw CDamaged{FileMsg::DamagedSavedSelectedChannel.arg(a.nSavedCurChannel)};
             for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
                 a.anSavedChannelOn[ch] = I32();
                 a.adSavedYMin[ch] = F64();
@@ -402,11 +402,11 @@ private:
             r.bOn = U8();
             r.nChannel = I32();
             if (r.nChannel < 0 || r.nChannel > CHANNEL_COUNT)
-                throw CDamaged{QStringLiteral("regression channel %1").arg(r.nChannel)};
+                throw CDamaged{FileMsg::DamagedRegressionChannel.arg(r.nChannel)};
             m_d.regression = r;
         } else if (t == "INPDAT") {
             if (m_d.nSampleCount > MAX_OWN_DATA_ROWS)
-                throw CDamaged{QStringLiteral("%1 own-data rows").arg(m_d.nSampleCount)};
+                throw CDamaged{FileMsg::DamagedOwnDataRows.arg(m_d.nSampleCount)};
             CCaptureFileData::COwnData o;
             o.bPlotted = U8();
             o.bConnect = U8() ? 1 : 0;
@@ -443,12 +443,12 @@ private:
             p.bDipHigh = U8();
             const int nGates = I16();
             if (nGates < 0 || nGates > CCaptureFileState::PHOTOGATE_CHANNELS)
-                throw CDamaged{QStringLiteral("%1 photogate channels").arg(nGates)};
+                throw CDamaged{FileMsg::DamagedPhotogateChannels.arg(nGates)};
             p.aEvents.resize(static_cast<std::size_t>(nGates));
             for (auto& events : p.aEvents) {
                 const int c = I16();
                 if (c < 0 || c > CPhotogateEvents::MAX_EVENTS)
-                    throw CDamaged{QStringLiteral("%1 photogate events").arg(c)};
+                    throw CDamaged{FileMsg::DamagedPhotogateEvents.arg(c)};
                 events.resize(static_cast<std::size_t>(c));
                 for (auto& e : events) {
                     e[0] = F32();
@@ -458,14 +458,14 @@ private:
             m_d.photogate = std::move(p);
         } else if (t == "ROTDIA") {
             const float f = F32();
-            if (!(f > 0.0f) || !std::isfinite(f)) throw CDamaged{QStringLiteral("disc diameter %1").arg(f)};
+            if (!(f > 0.0f) || !std::isfinite(f)) throw CDamaged{FileMsg::DamagedDiscDiameter.arg(f)};
             m_d.fDiscDiameter = f;
         } else if (t == "INTEGR") {
             CCaptureFileData::CIntegration i;
             i.nIndex = static_cast<short>(I16());
             i.fArea = F32();
             if (i.nIndex < 0 || i.nIndex >= CHANNEL_COUNT)
-                throw CDamaged{QStringLiteral("integrated channel %1").arg(i.nIndex)};
+                throw CDamaged{FileMsg::DamagedIntegratedChannel.arg(i.nIndex)};
             m_d.integration = i;
         } else if (t == "SMARTD" && bTka) {
             m_d.fCartScale = F32();
@@ -541,7 +541,7 @@ bool Parse(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& str
         return false;
     } catch (const CCut&) {
         strError =
-            FileMsg::Damaged.arg(strPath, QStringLiteral("it is cut short before the end of its samples"));
+            FileMsg::Damaged.arg(strPath, FileMsg::DamagedCutShort);
         return false;
     }
     return true;
@@ -649,7 +649,7 @@ bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCapt
     const qint64 nSize = pFile->size();
     if (nSize > MAX_FILE_BYTES) {
         strError = FileMsg::Damaged.arg(strShown,
-                                        QStringLiteral("%1 bytes is more than a capture holds").arg(nSize));
+                                        FileMsg::DamagedTooLarge.arg(nSize));
         return false;
     }
     // First the header alone: where the sample blocks lie. They stay in the
@@ -675,13 +675,13 @@ bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCapt
     if (nSectionsAt > nSize) {
         if (wrongCount()) return false;
         strError =
-            FileMsg::Damaged.arg(strShown, QStringLiteral("it is cut short before the end of its samples"));
+            FileMsg::Damaged.arg(strShown, FileMsg::DamagedCutShort);
         return false;
     }
     if (nSize - nSectionsAt > MAX_SECTION_BYTES) {
         if (wrongCount()) return false;
         strError =
-            FileMsg::Damaged.arg(strShown, QStringLiteral("%1 bytes of sections").arg(nSize - nSectionsAt));
+            FileMsg::Damaged.arg(strShown, FileMsg::DamagedSections.arg(nSize - nSectionsAt));
         return false;
     }
     // Then the header and the sections, read and checked whole.

@@ -7,9 +7,9 @@
 // stand-in): it inherits the state parts that ICaptureFileView hands out.
 #include "files/CaptureFileApply.h"
 #include "graph/MouseTools.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorConversion.h"
-#include "files/FileMessages.h"
 #include "sensors/SensorCatalogue.h"
 #include "sensors/SensorChannels.h"
 
@@ -186,21 +186,21 @@ CLoadedChannelsResult RebuildLoadedChannels(TView& v, const CSensorCatalogue& ca
             }
         } else if (c == SENSOR_FIRST_DERIVATIVE) {
             unit.SetUnit(QStringLiteral("m/s"));
-            v.m_strSensorName[ch] = QStringLiteral(" First Differentiation");
+            v.m_strSensorName[ch] = AnalysisText::FirstDifferentiationTitle;
         } else if (c == SENSOR_SECOND_DERIVATIVE) {
             unit.SetUnit(QStringLiteral("m/s²"));
-            v.m_strSensorName[ch] = QStringLiteral(" Second Differentiation");
+            v.m_strSensorName[ch] = AnalysisText::SecondDifferentiationTitle;
         } else if (c == SENSOR_AREA) {
             const int s = std::clamp<int>(v.m_nIntegrationIndex, 0, CHANNEL_COUNT - 1);
             const QString strUnit = v.m_aChannelUnit[s].strUnit;
             unit.SetUnit(QStringLiteral("%1 * s").arg(strUnit));
             const float fArea = v.m_fIntegrationArea;
-            v.m_strSensorName[ch] = QStringLiteral("Area: ") +
+            v.m_strSensorName[ch] = UiText::Area +
                                     QString::number(fArea, 'f', fArea < 0.005f ? 6 : 3) + QLatin1Char(' ') +
                                     unit.strUnit;
         } else if (c == SENSOR_EDGE_VELOCITY) {
             unit.SetUnit(QStringLiteral("m/s"));
-            v.m_strSensorName[ch] = QStringLiteral("Thời gian vận tốc");
+            v.m_strSensorName[ch] = UiText::EdgeVelocityName;
             unit.nDecimals = 3;
             unit.fMin = 0.0f;
             unit.fMax = 10.0f;
@@ -219,7 +219,7 @@ CLoadedChannelsResult RebuildLoadedChannels(TView& v, const CSensorCatalogue& ca
         }
     CChannelUnitInfo& u4 = v.m_aChannelUnit[3];
     if (u4.nSensorCode == SENSOR_INTERNAL_TEMPERATURE) {
-        v.m_strSensorName[3] = QStringLiteral("Internal Temperature (-40 to 125°C)");
+        v.m_strSensorName[3] = UiText::InternalTemperatureName;
         u4.SetUnit(QStringLiteral("°C"));
         u4.nDecimals = 1;
         u4.fMin = -40.0f;
@@ -228,7 +228,7 @@ CLoadedChannelsResult RebuildLoadedChannels(TView& v, const CSensorCatalogue& ca
         v.m_abTraceMode[3] = 1;
         v.m_nSetupOption = 1;
     } else if (u4.nSensorCode == 681) {
-        v.m_strSensorName[3] = QStringLiteral("Magnitude");
+        v.m_strSensorName[3] = UiText::MagnitudeName;
         u4.SetUnit(QStringLiteral("V"));
         u4.nDecimals = 2;
         u4.fMin = 0.0f;
@@ -238,8 +238,8 @@ CLoadedChannelsResult RebuildLoadedChannels(TView& v, const CSensorCatalogue& ca
     }
     const int c1 = v.m_aChannelUnit[0].nSensorCode;
     if (c1 == SENSOR_SOUND_CARD || c1 == SENSOR_STETHOSCOPE) {
-        v.m_strSensorName[0] = c1 == SENSOR_SOUND_CARD ? QStringLiteral("Sound Sensor (Sound Card)")
-                                                       : QStringLiteral("Stethoscope");
+        v.m_strSensorName[0] = c1 == SENSOR_SOUND_CARD ? UiText::SoundCardName
+                                                       : UiText::StethoscopeName;
         CChannelUnitInfo& u1 = v.m_aChannelUnit[0];
         u1.SetUnit(QStringLiteral("V"));
         v.m_anUvfSerial[0] = 99;

@@ -1,6 +1,6 @@
 #include "files/FileTransfer.h"
 
-#include "files/FileMessages.h"
+#include "resources/StringTable.h"
 
 #include <algorithm>
 #include <array>
@@ -69,7 +69,7 @@ void CFileTransfer::Pump() {
         const long long nTaken = m_pLink->Write(buf.data(), nRead);
         if (nTaken < 0) {
             Fail(FileMsg::TransferFailed.arg(m_strAddress,
-                                             QStringLiteral("the connection did not take the data")));
+                                             FileMsg::TransferNotTaken));
             return;
         }
         m_nQueued += nTaken;
@@ -125,7 +125,7 @@ void CFileTransfer::OnDisconnected() {
     if (m_eState == EState::Connecting)
         Fail(FileMsg::TransferTimeOut + QLatin1Char('\n') + m_strAddress);
     else if (m_eState == EState::Sending)
-        Fail(FileMsg::TransferFailed.arg(m_strAddress, QStringLiteral("the receiver closed the connection")));
+        Fail(FileMsg::TransferFailed.arg(m_strAddress, FileMsg::TransferReceiverClosed));
 }
 
 void CFileTransfer::OnError(const QString& strReason) {
@@ -148,20 +148,20 @@ void CFileTransfer::OnTimeout() {
         return;
     case EState::Connecting:
         Fail(FileMsg::TransferTimeOut + QLatin1Char('\n') + m_strAddress +
-             QStringLiteral(": no answer within %1 s").arg(m_nConnectTimeoutMs / 1000.0));
+             FileMsg::TransferNoAnswer.arg(m_nConnectTimeoutMs / 1000.0));
         return;
     case EState::Sending:
         if (CheckProgress()) return;
         Fail(FileMsg::TransferFailed.arg(
-            m_strAddress, QStringLiteral("nothing went out for %1 s").arg(m_nStallTimeoutMs / 1000.0)));
+            m_strAddress, FileMsg::TransferNothingOut.arg(m_nStallTimeoutMs / 1000.0)));
         return;
     case EState::Closing:
         if (CheckProgress()) return;
         Fail(FileMsg::TransferFailed.arg(
             m_strAddress,
             m_nDelivered < m_nTotal
-                ? QStringLiteral("the receiver took nothing more for %1 s").arg(m_nStallTimeoutMs / 1000.0)
-                : QStringLiteral("the receiver did not close the connection within %1 s")
+                ? FileMsg::TransferNothingTaken.arg(m_nStallTimeoutMs / 1000.0)
+                : FileMsg::TransferNotClosed
                       .arg(m_nStallTimeoutMs / 1000.0)));
         return;
     }

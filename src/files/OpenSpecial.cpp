@@ -1,9 +1,9 @@
 #include "files/OpenSpecial.h"
 
-#include "files/FileMessages.h"
 #include "graph/ScreenPoints.h"
 #include "platform/Notifier.h"
 #include "platform/SystemPath.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCatalogue.h"
 
 #include <QFile>
@@ -72,7 +72,7 @@ void COpenSpecialState::FormatChannelName(int nSlot, int nCode) {
         m_strChannelName[nSlot] = FileMsg::NoSensor;
         return;
     }
-    m_strChannelName[nSlot] = QStringLiteral("Ch%1: ").arg(nSlot + 1) + strName;
+    m_strChannelName[nSlot] = UiText::OpenSpecialChannel.arg(nSlot + 1) + strName;
 }
 
 void COpenSpecialState::BrowseGraph(int g, const QString& strPath) {
@@ -137,7 +137,7 @@ bool BuildOpenSpecialCapture(const COpenSpecialChoice& choice, int nCapacity, CC
         }
         const CCaptureFileData& d = *pData;
         if (c < 0 || c >= CHANNEL_COUNT || !d.abChannelOn[c] || !d.HasSamples(c)) {
-            strError = FileMsg::Damaged.arg(strPath, QStringLiteral("no channel %1").arg(c + 1));
+            strError = FileMsg::Damaged.arg(strPath, FileMsg::DamagedNoChannel.arg(c + 1));
             return false;
         }
         if (bFirst) {

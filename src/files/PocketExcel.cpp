@@ -1,7 +1,7 @@
 #include "files/PocketExcel.h"
 
-#include "files/FileMessages.h"
 #include "platform/SaveFile.h"
+#include "resources/StringTable.h"
 #include "sensors/Text8Bit.h"
 
 #include <QSaveFile>
@@ -137,12 +137,12 @@ int WritePocketExcelSheet(CPocketExcelWriter& w, const CPocketExcelInput& in) {
     w.BeginSheet();
     std::array<int, SHEET_CHANNELS> anColumn{};
     int nColumns = 1;
-    w.WriteLabel(0, 0, QStringLiteral("Time"));
-    w.WriteLabel(1, 0, QStringLiteral("(ms)"));
+    w.WriteLabel(0, 0, UiText::Time);
+    w.WriteLabel(1, 0, UiText::PocketExcelMilliseconds);
     for (int ch = 0; ch < SHEET_CHANNELS; ++ch) {
         if (!in.abChannelOn[ch]) continue;
         anColumn[ch] = nColumns++;
-        w.WriteLabel(0, anColumn[ch], QStringLiteral("Channel %1").arg(ch + 1));
+        w.WriteLabel(0, anColumn[ch], UiText::PocketExcelChannel.arg(ch + 1));
         w.WriteLabel(1, anColumn[ch], QStringLiteral("(%1)").arg(in.astrUnit[ch]));
     }
     const int nRows = std::clamp(in.nSampleCount, 0, PXL_MAX_DATA_ROWS);

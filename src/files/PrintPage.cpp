@@ -2,6 +2,7 @@
 
 #include "graph/ViewPainter.h"
 #include "platform/SystemPath.h"
+#include "resources/StringTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,11 +90,6 @@ double PrintPage::GraphScale(int nPageWidth, int nPageHeight, int nClientWidth, 
 }
 
 QString PrintPage::DateText(const QDateTime& when) {
-    static const char* const WEEKDAYS[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                           "Friday", "Saturday", "Sunday"};
-    static const char* const MONTHS[] = {"January",   "February", "March",    "April",
-                                         "May",       "June",     "July",     "August",
-                                         "September", "October",  "November", "December"};
     const QDate d = when.date();
     const QTime t = when.time();
     const int nHour = t.hour();
@@ -101,12 +97,12 @@ QString PrintPage::DateText(const QDateTime& when) {
     const QString strMinutes =
         t.minute() < 10 ? QStringLiteral("0%1").arg(t.minute()) : QString::number(t.minute());
     return QStringLiteral("%1, %2 %3, %4\n%5:%6 %7")
-        .arg(QLatin1String(WEEKDAYS[std::clamp(d.dayOfWeek(), 1, 7) - 1]),
-             QLatin1String(MONTHS[std::clamp(d.month(), 1, 12) - 1]))
+        .arg(UiText::Weekdays[std::clamp(d.dayOfWeek(), 1, 7) - 1],
+             UiText::Months[std::clamp(d.month(), 1, 12) - 1])
         .arg(d.day())
         .arg(d.year())
         .arg(nHour12)
-        .arg(strMinutes, nHour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+        .arg(strMinutes, nHour < 12 ? UiText::Am : UiText::Pm);
 }
 
 PrintPage::CBand PrintPage::LegendBand(int ch, int nPageHeight) {
@@ -198,7 +194,7 @@ CPrintOutcome RunPrintJob(CPrintTarget& target, const std::function<void(QPainte
         if (auto* pPdf = dynamic_cast<CPdfFileTarget*>(&target); pPdf && !pDevice)
             strReason = pPdf->OpenError();
         outcome.strReason =
-            strReason.isEmpty() ? QStringLiteral("the printer could not be opened") : strReason;
+            strReason.isEmpty() ? FileMsg::PrinterNotOpened : strReason;
         return outcome;
     }
     fnDrawPage(painter);
@@ -210,7 +206,7 @@ CPrintOutcome RunPrintJob(CPrintTarget& target, const std::function<void(QPainte
     if (!outcome.strPdfPath.isEmpty()) outcome.strTarget = target.Name();
     if (!bEnded || !bFinished) {
         outcome.eResult = CPrintOutcome::Failed;
-        outcome.strReason = strReason.isEmpty() ? QStringLiteral("the printer refused the page") : strReason;
+        outcome.strReason = strReason.isEmpty() ? FileMsg::PrinterRefused : strReason;
         return outcome;
     }
     outcome.eResult = outcome.strPdfPath.isEmpty() ? CPrintOutcome::Printed : CPrintOutcome::WrotePdf;
@@ -411,15 +407,12 @@ void CPrintPage::Render(QPainter& painter, int W, int H, int nDpiY, const QSize&
         CFontSelector select(&font, pDC, false);
         pDC->DrawText(
             QStringLiteral("%1 : %2\n%3 : %4")
-                .arg(QStringLiteral("Name"), info[PRINT_NAME], QStringLiteral("Class"), info[PRINT_CLASS]),
+                .arg(UiText::PrintName, info[PRINT_NAME], UiText::PrintClass, info[PRINT_CLASS]),
             CRect(100, 100, W - 100, H / 4), DT_LEFT | DT_TOP);
         pDC->DrawText(DateText(now), CRect(W / 2, 100, W - 100, H / 8), DT_RIGHT | DT_TOP);
-        static const char* const MONTHS[] = {"January",   "February", "March",    "April",
-                                             "May",       "June",     "July",     "August",
-                                             "September", "October",  "November", "December"};
-        const QString strMonth = QLatin1String(MONTHS[std::clamp(now.date().month(), 1, 12) - 1]);
+        const QString strMonth = UiText::Months[std::clamp(now.date().month(), 1, 12) - 1];
         a = std::max(1, MeasureText(pDC, strMonth).cx / static_cast<int>(strMonth.size()));
-        pDC->DrawText(QStringLiteral("%1 : \n%2").arg(QStringLiteral("Comments"), info[PRINT_COMMENTS]),
+        pDC->DrawText(QStringLiteral("%1 : \n%2").arg(UiText::PrintComments, info[PRINT_COMMENTS]),
                       CRect(200, H * 13 / 16, W, H), DT_LEFT | DT_TOP | DT_WORDBREAK);
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             if (!m_cap.m_abChannelOn[ch]) continue;

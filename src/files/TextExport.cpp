@@ -1,7 +1,7 @@
 #include "files/TextExport.h"
 
-#include "files/FileMessages.h"
 #include "platform/SaveFile.h"
+#include "resources/StringTable.h"
 
 #include <QSaveFile>
 
@@ -9,10 +9,7 @@
 
 namespace {
 
-constexpr const char* TIME_TEXTS[] = {"1 Sec",    "2 Secs",  "5 Secs",  "6 Secs", "10 Secs", "30 Secs",
-                                      "1 Min",    "2 Mins",  "3 Mins",  "4 Mins", "5 Mins",  "10 Mins",
-                                      "15 Mins",  "20 Mins", "30 Mins", "1 Hour", "2 Hours", "5 Hours",
-                                      "10 Hours", "1 Days",  "2 Days"};
+constexpr int TIME_TEXT_COUNT = 21; // strings 20173 to 20193
 
 void Append(QByteArray& out, const QString& str) {
     const qsizetype n = out.size();
@@ -83,8 +80,8 @@ template <class F> bool Produce(const CTextExportInput& in, F&& fnChunk) {
 } // namespace
 
 QString CaptureTimeText(int nTimeIndex) {
-    if (nTimeIndex < 0 || nTimeIndex >= static_cast<int>(std::size(TIME_TEXTS))) return {};
-    return QString::fromLatin1(TIME_TEXTS[nTimeIndex]);
+    if (nTimeIndex < 0 || nTimeIndex >= TIME_TEXT_COUNT) return {};
+    return LoadString(IDS_TIME_FIRST + nTimeIndex);
 }
 
 QByteArray TextExportBytes(const CTextExportInput& input) {

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/SystemPath.h"
+#include "resources/StringTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,7 +149,7 @@ bool SaveColorSettings(const CGraphColorSet& set, QString& strDataFolder) {
     strDataFolder = strFolder;
     const QString strPath = ColorSettingPath(strFolder);
     QString strWhy;
-    if (!QDir().mkpath(strFolder)) strWhy = QStringLiteral("The folder %1 cannot be made.").arg(strFolder);
+    if (!QDir().mkpath(strFolder)) strWhy = Msg::FolderNotMade.arg(strFolder);
     if (!strWhy.isEmpty() || !WriteColorSetting(strPath, set, &strWhy)) {
         Notifier().ShowMessage(COLOR_SETTING_WRITE_FAILED.arg(QDir::toNativeSeparators(strPath),
                                                               strWhy.isEmpty() ? QString() : strWhy),

@@ -4,6 +4,7 @@
 // folder as one line of seven numbers (C locale):
 //   46080l 180l 11796480l 11842560l 16768220l 1 16777215l
 #include "platform/BasicTypes.h"
+#include "resources/StringTable.h"
 
 #include <QString>
 
@@ -23,7 +24,7 @@ struct CGraphColorSet {
 inline const QString COLOR_SETTING_FILE = QStringLiteral("colorsetting.txt");
 /// Shown when the colour settings cannot be written (%1: the file, %2: why).
 inline const QString COLOR_SETTING_WRITE_FAILED =
-    QStringLiteral("Cannot save the colour settings to %1.\n%2");
+    Msg::ColorSettingWriteFailed;
 
 /// The file's one line for a set.
 QString FormatColorSetting(const CGraphColorSet& set);

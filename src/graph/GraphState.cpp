@@ -1,6 +1,7 @@
 #include "graph/GraphState.h"
 
 #include "graph/MeterSetup.h"
+#include "resources/StringTable.h"
 
 CGraphState::CGraphState() {
     InitGraphLabels(m_aLabel, false);
@@ -8,7 +9,7 @@ CGraphState::CGraphState() {
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         m_aLabel[LABEL_CHANNEL_TITLE + ch].m_rect = CRect(160, 15 + 15 * ch, 400, 30 + 15 * ch);
     m_aLabel[LABEL_HOVER].m_rect = CRect(145, 15, 225, 45);
-    m_aLabel[LABEL_HOVER].m_strText = QStringLiteral("Test test test\nTest test test");
+    m_aLabel[LABEL_HOVER].m_strText = UiText::HoverLabelText;
     for (int i = 0; i < 4; ++i)
         m_aLabel[LABEL_ANNOTATION + i].m_strText.clear();
     m_aLabel[LABEL_BATTERY_METER].SetFont(GRAPH_FONT_FACE, 20, FW_BOLD);

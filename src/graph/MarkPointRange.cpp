@@ -1,5 +1,7 @@
 #include "graph/MarkPointRange.h"
 
+#include "resources/StringTable.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -40,7 +42,7 @@ std::pair<double, double> TypedEnds(const CMarkPointRange& r, int nAxis) {
 } // namespace
 
 QString MarkPointRangeText(const CMarkPointRange& r, int nAxis, bool bLeadingBlank) {
-    const QByteArray range = QByteArrayLiteral("Range"), to = QByteArrayLiteral("to");
+    const QByteArray range = UiText::MarkRange.toLatin1(), to = UiText::MarkRangeTo.toLatin1();
     if (nAxis == 1) {
         const bool bSmall = SmallY(r);
         const QString strFormat =

@@ -1,5 +1,7 @@
 #include "graph/Meter.h"
 
+#include "resources/StringTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -91,7 +93,7 @@ QString CMeter::ReadoutText(double dValue) const {
 
 QString CMeter::TabText() const {
     for (int i = 1; i <= 4; ++i)
-        if (m_strCaption == QStringLiteral("CH %1").arg(i)) return QStringLiteral(" %1 ").arg(i);
+        if (m_strCaption == UiText::ChannelCaption.arg(i)) return QStringLiteral(" %1 ").arg(i);
     return {};
 }
 

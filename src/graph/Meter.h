@@ -3,6 +3,7 @@
 // scale's end values, the sensor's name, the channel caption, a numbered tab
 // and a digital read-out with the unit.
 #include "graph/DCEx.h"
+#include "resources/StringTable.h"
 
 #include <cmath>
 
@@ -54,7 +55,7 @@ public:
     double m_dHalfAngle = 4.0 * std::atan(1.0) * 90.0 / 180.0;
     double m_dAngleScale = 0.0;
     double m_dValue = 0.0;
-    QString m_strCaption = QStringLiteral("Ch.1");
+    QString m_strCaption = LoadString(IDS_METER_CAPTION);
     QString m_strUnit;
     CRect m_rect;
     COLORREF m_crReadout = 0;

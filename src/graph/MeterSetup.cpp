@@ -48,6 +48,6 @@ void SetMeterColors(std::array<CMeter, CHANNEL_COUNT>& aMeter, bool bColor) {
 
 void InitMeters(std::array<CMeter, CHANNEL_COUNT>& aMeter, bool bColor) {
     for (int i = 0; i < CHANNEL_COUNT; ++i)
-        aMeter[i].SetCaption(QStringLiteral("CH %1").arg(i + 1));
+        aMeter[i].SetCaption(UiText::ChannelCaption.arg(i + 1));
     SetMeterColors(aMeter, bColor);
 }

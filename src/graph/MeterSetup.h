@@ -5,11 +5,12 @@
 #include "acquisition/CaptureState.h"
 #include "graph/GraphAxis.h"
 #include "graph/Meter.h"
+#include "resources/StringTable.h"
 
 #include <array>
 
 /// The unit the dew-point dial shows (the weather unit's channel 3).
-inline const QString DEW_POINT_TITLE = QStringLiteral("Dew Point");
+inline const QString DEW_POINT_TITLE = UiText::DewPointTitle;
 inline const QString DEW_POINT_UNIT = QStringLiteral("\u00B0C");
 
 /// The dial title for a sensor name: the text before the first "(".

@@ -1,5 +1,7 @@
 #include "graph/MouseTools.h"
 
+#include "resources/StringTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -25,7 +27,7 @@ bool InRect(const CToolRect& rc, CToolPoint pt) {
 }
 
 QString ChannelName(int nChannel) {
-    return QStringLiteral("CH %1").arg(nChannel + 1);
+    return UiText::ChannelCaption.arg(nChannel + 1);
 }
 
 bool ZoomInAllowed(const CToolContext& ctx, int nChannels) {
@@ -79,8 +81,8 @@ void MeasurePress(CGraphToolState& st, const CToolContext& ctx, const IPlotMappi
         st.m_rcCursor[2] = pt.x;
         st.m_rcCursor[0] = pt.y;
         const QString strText = QStringLiteral("\n") + ChannelName(ctx.nCurChannel) +
-                                QStringLiteral("\nx= ") + MeasureXText(ctx, x) +
-                                QStringLiteral("            y= ") + MeasureYText(ctx, y);
+                                UiText::ReadoutX + MeasureXText(ctx, x) +
+                                UiText::ReadoutY + MeasureYText(ctx, y);
         sink.HideChannelTitles();
         sink.SetMeasureLabel(strText, clr, true);
         st.m_nCursorMode = 1;
@@ -91,8 +93,8 @@ void MeasurePress(CGraphToolState& st, const CToolContext& ctx, const IPlotMappi
         st.m_adCursorValue[1] = y;
         st.m_rcCursor[3] = pt.x;
         st.m_rcCursor[1] = pt.y;
-        const QString strPoint = QStringLiteral("\nx= ") + MeasureXText(ctx, x) +
-                                 QStringLiteral("            y= ") + MeasureYText(ctx, y);
+        const QString strPoint = UiText::ReadoutX + MeasureXText(ctx, x) +
+                                 UiText::ReadoutY + MeasureYText(ctx, y);
         BuildAndStoreResults(st, ctx, true);
         sink.SetMeasureLabel(st.m_strMeasureBasic + strPoint, clr, true);
         st.m_nCursorMode = st.m_strMeasureExtended.isEmpty() ? 3 : 2;
@@ -202,8 +204,8 @@ CMeasureResults BuildMeasureResults(double dX1, double dY1, double dX2, double d
     const QString strAmpl = Format(dAmpl > 10.0 ? ": %.2f %s\n" : ": %.3f %s\n", dAmpl, strYUnit);
 
     CMeasureResults r;
-    r.strBasic = (bXYMode ? QStringLiteral("- Ch2 diff") : QStringLiteral("- Time diff")) + strTime +
-                 QStringLiteral("- Amplitude diff") + strAmpl;
+    r.strBasic = (bXYMode ? UiText::ChannelDifference : UiText::TimeDifference) + strTime +
+                 UiText::AmplitudeDifference + strAmpl;
     if (bXYMode) return r;
 
     // Two points at the same time have no rate or frequency.
@@ -217,14 +219,14 @@ CMeasureResults BuildMeasureResults(double dX1, double dY1, double dX2, double d
     case 53:
     case 98:
     case 644:
-        r.strExtended = rate(QStringLiteral("Heart Rate"));
+        r.strExtended = rate(UiText::HeartRate);
         break;
     case 594:
-        r.strExtended = rate(QStringLiteral("Breathing Rate"));
+        r.strExtended = rate(UiText::BreathingRate);
         break;
     case 83:
         if (bFromFirstPoint)
-            r.strExtended = r.strBasic + QStringLiteral("- Av. Time") +
+            r.strExtended = r.strBasic + UiText::AverageTime +
                             Format("= %.2f %s\n", (dX1 + dt / 2.0) / 1000.0, QStringLiteral("s"));
         break;
     case 51:
@@ -244,7 +246,7 @@ CMeasureResults BuildMeasureResults(double dX1, double dY1, double dX2, double d
     case 597:
     case 631:
     case 640:
-        r.strExtended = r.strBasic + QStringLiteral("- Frequency") +
+        r.strExtended = r.strBasic + UiText::Frequency +
                         (bSameTime ? QStringLiteral(": ") + NO_VALUE + QStringLiteral(" Hz\n")
                                    : Format(": %.2f %s\n", 1000.0 / dt, QStringLiteral("Hz")));
         break;
@@ -266,8 +268,8 @@ QString MarkPointText(const CToolContext& ctx, double dX, double dY) {
         strX = Format(": %.2f %s", dX / 1000.0, QStringLiteral("s"));
     else
         strX = Format(": %.0f %s", dX / 1000.0, QStringLiteral("s"));
-    return QStringLiteral("\n") + ChannelName(ctx.nCurChannel) + QStringLiteral("\nx= ") + strX +
-           QStringLiteral("            y= ") + Format(": %.2f %s", dY, ctx.aChannel[ctx.nCurChannel].strUnit);
+    return QStringLiteral("\n") + ChannelName(ctx.nCurChannel) + UiText::ReadoutX + strX +
+           UiText::ReadoutY + Format(": %.2f %s", dY, ctx.aChannel[ctx.nCurChannel].strUnit);
 }
 
 bool PlaceMarkPoint(CGraphToolState& st, const CToolContext& ctx, IGraphToolSink& sink, double dX, double dY,
@@ -378,15 +380,15 @@ CHoverReadout BuildXYReadout(const CGraphToolState& st, const CToolContext& ctx,
     const QString strY = byMagnitude(y, ctx.aChannel[ctx.nCurChannel].strUnit);
     CHoverReadout r;
     if (ctx.bXYMode)
-        r.strText = QStringLiteral("Chn 1") + strY + QStringLiteral("Chn 2") +
+        r.strText = UiText::Channel1Short + strY + UiText::Channel2Short +
                     byMagnitude(x, ctx.aChannel[1].strUnit);
     else
-        r.strText = QStringLiteral("Amplitude") + strY + QStringLiteral("Time") +
+        r.strText = UiText::Amplitude + strY + UiText::Time +
                     Format(" : %.2f %s\n", x, QStringLiteral("ms"));
     int nLines = 2;
     const int nHit = HitAnnotation(st, map, ctx.nCurChannel, pt);
     if (nHit >= 0) {
-        r.strText += QStringLiteral("Note") + QStringLiteral(" : ") + st.m_aAnnotation[nHit].strText;
+        r.strText += UiText::Note + QStringLiteral(" : ") + st.m_aAnnotation[nHit].strText;
         nLines = 3;
     }
     const CToolRect plot = map.PlotRect();
@@ -508,7 +510,7 @@ void OnLButtonDown(CGraphToolState& st, const CToolContext& ctx, const IPlotMapp
         if (!c.bActive || !InRect(c.rcTitle, pt)) continue;
         const CToolRect rc{c.rcTitle.left - 22, c.rcTitle.bottom, c.rcTitle.right, c.rcTitle.bottom + 44};
         const QString strText =
-            QStringLiteral(" Channel") + QStringLiteral(" %1\n ").arg(ch + 1) + c.strMeterTitle;
+            UiText::MeterChannel + QStringLiteral(" %1\n ").arg(ch + 1) + c.strMeterTitle;
         sink.SetHoverLabel(strText, rc, true);
         sink.Invalidate(false);
         break;

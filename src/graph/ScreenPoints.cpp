@@ -2,6 +2,7 @@
 
 #include "analysis/AccelerationMagnitude.h"
 #include "graph/OwnDataAxis.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 
 #include <algorithm>
@@ -1046,17 +1047,17 @@ void CGraphPipeline::UpdateChannelTitles() {
         const int nCode = m_cap.m_aChannelUnit[ch].nSensorCode;
         const QString& strName = m_cap.m_strSensorName[ch];
         if (nCode == CODE_DERIVED_654 || nCode == CODE_DERIVED_655 || nCode == CODE_DERIVED_669) {
-            label.m_strText = QStringLiteral(" CH") + QStringLiteral("  %1").arg(strName);
+            label.m_strText = UiText::ChannelPrefix + QStringLiteral("  %1").arg(strName);
         } else if (nCode >= CODE_USER_FIRST && nCode <= CODE_USER_LAST) {
-            label.m_strText = QStringLiteral(" CHx") + QStringLiteral("%1: %2 ").arg(++nUserChannel).arg(strName);
+            label.m_strText = UiText::UserChannelPrefix + QStringLiteral("%1: %2 ").arg(++nUserChannel).arg(strName);
         } else if (nCode == CODE_3AXIS_X || nCode == CODE_3AXIS_Y || nCode == CODE_3AXIS_Z ||
                    nCode == CODE_3AXIS_MAGNITUDE) {
-            label.m_strText = m_cap.m_ab3AxisChoice[ch] ? QStringLiteral(" CH") + QStringLiteral("%1: %2 ").arg(ch + 1).arg(strName)
+            label.m_strText = m_cap.m_ab3AxisChoice[ch] ? UiText::ChannelPrefix + QStringLiteral("%1: %2 ").arg(ch + 1).arg(strName)
                                                         : QString();
         } else if (nCode == CODE_DEW_POINT_UNIT && ch == 2 && m_gr.m_bDewPointShown) {
-            label.m_strText = QStringLiteral(" CH  - Dew Point (\u00B0C)");
+            label.m_strText = UiText::DewPointLegend;
         } else {
-            label.m_strText = QStringLiteral(" CH") + QStringLiteral("%1: %2 ").arg(ch + 1).arg(strName);
+            label.m_strText = UiText::ChannelPrefix + QStringLiteral("%1: %2 ").arg(ch + 1).arg(strName);
         }
     }
 }
@@ -1109,12 +1110,12 @@ void CGraphPipeline::UpdateChannelReadouts(int ch, double dValue) {
         if (bStimulus)
             label.m_strText.clear();
         else if (nDecimals <= 3)
-            label.m_strText = QStringLiteral(" CH") + QStringLiteral("%1: %2 %3")
+            label.m_strText = UiText::ChannelPrefix + QStringLiteral("%1: %2 %3")
                                                         .arg(ch + 1)
                                                         .arg(dValue, 0, 'f', nDecimals)
                                                         .arg(m_cap.m_aChannelUnit[ch].strUnit);
         else
-            label.m_strText = QStringLiteral(" CH");
+            label.m_strText = UiText::ChannelPrefix;
     }
     if (m_pSink) m_pSink->InvalidateView();
 }

@@ -1,5 +1,7 @@
 #include "graph/TablePainter.h"
 
+#include "resources/StringTable.h"
+
 #include <algorithm>
 
 namespace TablePainter {
@@ -47,7 +49,7 @@ CTableFrame BeginTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float 
     f.x1 = R - f.x0;
     if (f.x1 <= f.x0) f.x1 = R - 1;
     f.c = (f.x1 - f.x0) / 3;
-    f.h = std::max(1, pDC->GetTextExtent(QStringLiteral("Samples Logged")).cy);
+    f.h = std::max(1, pDC->GetTextExtent(UiText::SamplesLogged).cy);
     VLine(pDC, f.x0, rcWork.top, rcWork.bottom);
     return f;
 }

@@ -1,5 +1,7 @@
 #include "graph/TableView.h"
 
+#include "resources/StringTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace TableView {
 
 namespace {
 constexpr COLORREF STATUS_COLOUR = 0x800000; // navy
-const QString SAMPLES_LOGGED = QStringLiteral("Samples Logged");
+const QString SAMPLES_LOGGED = UiText::SamplesLogged;
 
 QString Value4(double d) {
     return QString::asprintf("%.4f", d);
@@ -15,9 +17,13 @@ QString Value4(double d) {
 } // namespace
 
 QString StatusLine(int nSampleCount, bool bCapturing) {
-    if (bCapturing) return QString::asprintf("%s %d ...%s", "Samples Logged", nSampleCount, "Logging");
-    if (nSampleCount > 0) return QString::asprintf("%s %d ...%s", "Samples Logged", nSampleCount, "Done");
-    return QString::asprintf("%s %d ...", "Samples Logged", nSampleCount);
+    if (bCapturing)
+        return QString::asprintf("%s %d ...%s", qUtf8Printable(SAMPLES_LOGGED), nSampleCount,
+                                 qUtf8Printable(UiText::Logging));
+    if (nSampleCount > 0)
+        return QString::asprintf("%s %d ...%s", qUtf8Printable(SAMPLES_LOGGED), nSampleCount,
+                                 qUtf8Printable(UiText::LoggingDone));
+    return QString::asprintf("%s %d ...", qUtf8Printable(SAMPLES_LOGGED), nSampleCount);
 }
 
 int FollowNewestRows(int nFirstRow, int nSampleCount, bool bCapturing) {
@@ -44,7 +50,7 @@ CValueTable BuildValueTable(const CValueTableInput& in, int& nFirstRow,
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         if (in.abChannelOn[ch]) t.aTitles.push_back({in.astrTitle[ch], in.aclrTitle[ch]});
     t.status = {StatusLine(in.nSampleCount, in.bCapturing), STATUS_COLOUR};
-    t.aHeader[0] = {QStringLiteral("SAMPLE"), 0};
+    t.aHeader[0] = {UiText::SampleHeader, 0};
     nFirstRow = FollowNewestRows(nFirstRow, in.nSampleCount, in.bCapturing);
 
     auto value = [&](int ch, int n) { return fnValue(ch, StoreIndex(in, ch, n - 1)); };
@@ -86,7 +92,7 @@ CPhotogateTable BuildPhotogateTable(int nPhotogateChannels, const std::array<CPh
     const int nRows = nPhotogateChannels == 2 ? 3 : 8;
     for (int g = 0; g < nPhotogateChannels; ++g) {
         std::vector<std::array<QString, 3>> block;
-        block.push_back({QStringLiteral("Dip"), QStringLiteral("Speed(m/s)"), QStringLiteral("Time(s)")});
+        block.push_back({UiText::Dip, UiText::SpeedMetresPerSecond, UiText::TimeSeconds});
         for (int j = 1; j <= nRows; ++j) {
             const int n = nFirstRow + j;
             if (n < 1 || n > aGate[g].DipCount()) continue;
@@ -98,11 +104,11 @@ CPhotogateTable BuildPhotogateTable(int nPhotogateChannels, const std::array<CPh
     if (nPhotogateChannels == 2 && bFirstDip && aGate[0].DipCount() > 0 && aGate[1].DipCount() > 0) {
         const double dt = aGate[1].adTime[0] - aGate[0].adTime[0];
         if (std::fabs(dt) > 1e-6)
-            t.strAcceleration = QString::asprintf("Acc. (2 Photogates):%.3f m/s",
+            t.strAcceleration = QString::asprintf(qUtf8Printable(UiText::PhotogateAcceleration),
                                                   (aGate[1].adSpeed[0] - aGate[0].adSpeed[0]) / dt) +
                                 QChar(0x00B2);
         else
-            t.strAcceleration = QStringLiteral("Acc. (2 Photogates): divide by zero (same time)");
+            t.strAcceleration = UiText::PhotogateAccelerationSameTime;
     }
     return t;
 }

@@ -2,6 +2,7 @@
 
 #include "graph/MouseTools.h"
 #include "graph/TraceSpans.h"
+#include "resources/StringTable.h"
 
 #include <QPainter>
 
@@ -240,23 +241,23 @@ void CViewPainter::UpdateAxisTitles() {
     CGraphAxis& axisX = m_gr.m_vecAxes[0];
     CGraphAxis& axisY = m_gr.m_axisY[sel];
     if (!m_cap.m_bTimeChanged && !m_cap.m_bOwnDataPlotted) {
-        axisX.SetTitle(QStringLiteral("Time(s)"));
-        axisY.SetTitle(QStringLiteral("Ampl\nV"));
+        axisX.SetTitle(UiText::TimeSeconds);
+        axisY.SetTitle(UiText::AmplitudeVolts);
         return;
     }
     if (m_set.m_bXYMode) {
-        axisX.SetTitle(QStringLiteral(" CH") + QStringLiteral("%1 %2").arg(2).arg(m_cap.m_aChannelUnit[1].strUnit));
+        axisX.SetTitle(UiText::ChannelPrefix + QStringLiteral("%1 %2").arg(2).arg(m_cap.m_aChannelUnit[1].strUnit));
     } else if (!m_cap.m_bOwnDataPlotted) {
         const double dMax = m_set.m_adXMax[sel];
         const QString strUnit = dMax < 1000      ? QStringLiteral("ms")
                                 : dMax < 60000   ? QStringLiteral("s")
                                 : dMax < 3600000 ? QStringLiteral("min")
                                                  : QStringLiteral("Hr");
-        axisX.SetTitle(QStringLiteral("Time") + QStringLiteral("(") + strUnit + QStringLiteral(")"));
+        axisX.SetTitle(UiText::Time + QStringLiteral("(") + strUnit + QStringLiteral(")"));
     }
     const int nCode = m_cap.m_aChannelUnit[sel].nSensorCode;
     if (m_pOwner && m_pOwner->LinearRegression() && m_set.m_bXYMode)
-        axisY.SetTitle(QStringLiteral(" CH") + QStringLiteral("%1 %2").arg(1).arg(m_cap.m_aChannelUnit[0].strUnit));
+        axisY.SetTitle(UiText::ChannelPrefix + QStringLiteral("%1 %2").arg(1).arg(m_cap.m_aChannelUnit[0].strUnit));
     else if (nCode == 654 || nCode == 655)
         axisY.SetTitle(QStringLiteral(" \n%1").arg(m_cap.m_aChannelUnit[sel].strUnit));
     else

@@ -11,6 +11,7 @@
 #include "acquisition/CaptureState.h"
 #include "graph/GraphState.h"
 #include "graph/ViewSettingsState.h"
+#include "resources/StringTable.h"
 
 #include <QImage>
 #include <QSize>
@@ -46,7 +47,7 @@ public:
     /// rows (see CTraceSpans); off, every trace is drawn with the painter.
     bool m_bTraceSpans = true;
     /// The battery text of the warning labels (graph and meter mode).
-    QString m_strBatteryLowText = QStringLiteral("vKorin QS battery is low!");
+    QString m_strBatteryLowText = UiText::BatteryLow;
 
     /// Paints the whole client area.
     void Paint(QPainter& painter, const CPaintInput& input);

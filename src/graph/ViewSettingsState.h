@@ -10,6 +10,7 @@
 // are owned by that piece.
 #include "graph/GraphToolState.h"
 #include "platform/BasicTypes.h"
+#include "resources/StringTable.h"
 
 #include <QString>
 
@@ -32,7 +33,7 @@ public:
     int m_bMeterMode = 0;
     int m_bTableMode = 0;
     BYTE m_bPhotogateSpeed = 0;
-    QString m_strModeCaption = QStringLiteral("GRAPHICAL MODE");
+    QString m_strModeCaption = UiText::ModeGraph;
     /// Check marks of Meter [0] and Graph [1].
     std::array<BYTE, 2> m_abModeChecked{};
     int m_bXYMode = 0;

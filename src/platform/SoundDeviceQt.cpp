@@ -1,5 +1,7 @@
 #include "platform/SoundDevice.h"
 
+#include "resources/StringTable.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -140,13 +142,13 @@ public:
         Stop();
         CWavFormat wav;
         if (!ParseWavHeader(wavFile, wav)) {
-            strError = QStringLiteral("The sound file is not a 16-bit PCM WAV file.");
+            strError = Msg::SoundNotPcmWav;
             return false;
         }
         const QAudioDevice device =
             MayAskQtForDevices() ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
         if (device.isNull()) {
-            strError = QStringLiteral("No sound output device was found.");
+            strError = Msg::SoundNoOutputDevice;
             return false;
         }
         QAudioFormat format;
@@ -162,7 +164,7 @@ public:
         m_pSink->start(m_pSource.get());
         // A sink that fails at once has already ended itself through its state signal.
         if (!m_pSink || m_pSink->error() != QAudio::NoError) {
-            strError = QStringLiteral("The sound output could not be started.");
+            strError = Msg::SoundOutputNotStarted;
             Stop();
             return false;
         }
@@ -216,7 +218,7 @@ public:
         const QAudioDevice device =
             MayAskQtForDevices() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
         if (device.isNull()) {
-            strError = QStringLiteral("No sound input device was found.");
+            strError = Msg::SoundNoInputDevice;
             return false;
         }
         QAudioFormat format;
@@ -228,7 +230,7 @@ public:
         m_pSource = std::make_unique<QAudioSource>(device, format);
         m_pIo = m_pSource->start();
         if (!m_pIo || m_pSource->error() != QAudio::NoError) {
-            strError = QStringLiteral("The sound input could not be opened.");
+            strError = Msg::SoundInputNotOpened;
             Stop();
             return false;
         }

@@ -1,5 +1,7 @@
 #include "platform/SystemPath.h"
 
+#include "resources/StringTable.h"
+
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -49,20 +51,20 @@ bool IsKeptByte(QChar c) {
 }
 
 QString TypeText(mode_t mode) {
-    if (S_ISFIFO(mode)) return QStringLiteral("it is a named pipe (FIFO), not a file");
-    if (S_ISDIR(mode)) return QStringLiteral("it is a folder, not a file");
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("it is a device, not a file");
-    if (S_ISSOCK(mode)) return QStringLiteral("it is a socket, not a file");
-    return QStringLiteral("it is not a regular file");
+    if (S_ISFIFO(mode)) return Msg::NotAFileFifo;
+    if (S_ISDIR(mode)) return Msg::NotAFileFolder;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return Msg::NotAFileDevice;
+    if (S_ISSOCK(mode)) return Msg::NotAFileSocket;
+    return Msg::NotARegularFile;
 }
 
 QString OpenErrorText(int nErrno) {
     switch (nErrno) {
     case ENOENT:
-        return QStringLiteral("there is no such file");
+        return Msg::NoSuchFile;
     case EACCES:
     case EPERM:
-        return QStringLiteral("it may not be read (%1)").arg(ErrnoText(nErrno));
+        return Msg::MayNotBeRead.arg(ErrnoText(nErrno));
     default:
         return ErrnoText(nErrno);
     }
@@ -158,7 +160,7 @@ QString WriteFailureText(const QFileDevice& file, int nErrno) {
         if (::fstatvfs(fd, &fs) == 0 && (fs.f_bavail == 0 || fs.f_bfree == 0)) return ErrnoText(ENOSPC);
     }
     if (nErrno != 0) return ErrnoText(nErrno);
-    return QStringLiteral("not every byte could be written");
+    return Msg::NotEveryByteWritten;
 }
 
 bool OpenRegularFile(QFile& file, const QString& strPath, QString& strWhy, EOpenFailure* peFailure) {
@@ -167,7 +169,7 @@ bool OpenRegularFile(QFile& file, const QString& strPath, QString& strWhy, EOpen
     eFailure = EOpenFailure::None;
     const QByteArray path = SystemBytesOfPath(strPath);
     if (path.isEmpty()) {
-        strWhy = QStringLiteral("the file name is empty");
+        strWhy = Msg::EmptyFileName;
         eFailure = EOpenFailure::Missing;
         return false;
     }
@@ -214,7 +216,7 @@ bool ReadRegularFile(const QString& strPath, qint64 nMaxBytes, QByteArray& data,
     if (!OpenRegularFile(file, strPath, strWhy)) return false;
     const qint64 nSize = file.size();
     if (nSize > nMaxBytes) {
-        strWhy = QStringLiteral("it is larger than %1 bytes").arg(nMaxBytes);
+        strWhy = Msg::LargerThanBytes.arg(nMaxBytes);
         return false;
     }
     data = file.read(nSize);
@@ -224,7 +226,7 @@ bool ReadRegularFile(const QString& strPath, qint64 nMaxBytes, QByteArray& data,
         if (more.isEmpty()) break;
         data += more;
         if (data.size() > nMaxBytes) {
-            strWhy = QStringLiteral("it is larger than %1 bytes").arg(nMaxBytes);
+            strWhy = Msg::LargerThanBytes.arg(nMaxBytes);
             return false;
         }
     }
@@ -249,7 +251,7 @@ bool CSafeNewFile::Open(const QString& strTarget, QString& strWhy) {
     QByteArray name;
     SplitPath(path, m_folder, name);
     if (name.isEmpty()) {
-        strWhy = QStringLiteral("the file name is empty");
+        strWhy = Msg::EmptyFileName;
         return false;
     }
     // O_EXCL creates a file of our own and follows no link.
@@ -277,7 +279,7 @@ bool CSafeNewFile::Open(const QString& strTarget, QString& strWhy) {
 
 bool CSafeNewFile::Commit(const QString& strTarget, QString& strWhy) {
     if (m_temp.isEmpty() || !m_file.isOpen()) {
-        strWhy = QStringLiteral("the file was not created");
+        strWhy = Msg::FileNotCreated;
         return false;
     }
     int nErrno = errno;
@@ -300,7 +302,7 @@ bool CSafeNewFile::Commit(const QString& strTarget, QString& strWhy) {
     // The name is taken only now: a link, or another's file, that appeared
     // meanwhile stays as it is.
     if (!IsFreeForWriting(strTarget)) {
-        strWhy = QStringLiteral("%1 is a link or not the user's own file").arg(ReadablePath(strTarget));
+        strWhy = Msg::NotOwnFile.arg(ReadablePath(strTarget));
         Discard();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/TcpLink.h"
 
+#include "resources/StringTable.h"
+
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QSocketNotifier>
@@ -28,7 +30,7 @@ constexpr int CLOSING_POLL_MS = 50;
 
 QString ReasonOf(int nErrno) {
     if (nErrno == ECONNRESET || nErrno == EPIPE)
-        return QStringLiteral("the receiver closed the connection before it had taken the whole file");
+        return Msg::ReceiverClosedEarly;
     return QString::fromLocal8Bit(std::strerror(nErrno));
 }
 
@@ -88,7 +90,7 @@ public:
     }
     void Close() override {
         if (m_pSocket->state() != QAbstractSocket::ConnectedState) {
-            if (m_fnError) m_fnError(QStringLiteral("the connection was gone before the file was complete"));
+            if (m_fnError) m_fnError(Msg::ConnectionGoneEarly);
             return;
         }
         m_pSocket->flush();

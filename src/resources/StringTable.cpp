@@ -8,6 +8,11 @@ const std::unordered_map<int, QString>& Table() {
         {104, QStringLiteral("Windows sockets initialization failed.")},
         {112, QStringLiteral("Group1(Noverascope)")},
         {113, QStringLiteral("No Sensor")},
+        // The remote-log set-up.
+        {114, QStringLiteral("Send Settings")},
+        {115, QStringLiteral("Settings Sent")},
+        {116, QStringLiteral("Settings not sent yet!\n Confirm Exit?")},
+        {117, QStringLiteral("15000 samples limit reached\nPlease lower the sampling rate or the capture duration")},
         {128, QStringLiteral("Noverascope_v50\n\nvKorin TKA\n\n\nTKA\nvKorin TKA Document")},
         {20008, QStringLiteral("Group1(Noverascope)")},
         {20019, QStringLiteral("Group1(Noverascope)")},
@@ -16,6 +21,7 @@ const std::unordered_map<int, QString>& Table() {
         {20069, QStringLiteral("No Sensor")},
         {20097, QStringLiteral("No Sensor")},
         {20125, QStringLiteral("V")},
+        {20153, QStringLiteral("Ch.1")},
         {20350, QStringLiteral("Sine Output")},
         // The sound generator's modes (20350-20355) and frequency list.
         {20351, QStringLiteral("Pulse Output")},
@@ -44,6 +50,14 @@ const std::unordered_map<int, QString>& Table() {
         {20331, QStringLiteral("2500 Hz")},
         {20332, QStringLiteral("3000 Hz")},
         {20333, QStringLiteral("User Input")},
+        // The analysis list, by analysis index.
+        {20600, QStringLiteral("Differentiation")},
+        {20601, QStringLiteral("Differentiation (Slow)")},
+        {20602, QStringLiteral("Differentiation (Kinematics)")},
+        {20603, QStringLiteral("Linear Regression")},
+        {20604, QStringLiteral("Speed (Rotary Motion)")},
+        {20605, QStringLiteral("Integration")},
+        {20606, QStringLiteral("Instantaneous Frequency")},
         // The Tools list, by position.
         {20700, QStringLiteral("Input My Own Data Mode")},
         {20701, QStringLiteral("Compute Speed(Photogate)")},

@@ -3,12 +3,13 @@
 #include "acquisition/CaptureState.h"
 #include "acquisition/RateTables.h"
 #include "platform/Notifier.h"
+#include "resources/StringTable.h"
 
 #include <QLocale>
 
 #include <algorithm>
 
-const QString MIC_RATE_TEXT = QStringLiteral("44100 Samples/s");
+const QString MIC_RATE_TEXT = UiText::MicRate;
 
 // 1 per 10 s from "3 Mins" (18 samples), 1 per minute from "10 Mins" (10),
 // 1 per 10 minutes from "20 Mins" (2) and 1 per hour from "2 Hours" (2).

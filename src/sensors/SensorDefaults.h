@@ -8,6 +8,7 @@
 #include "acquisition/CaptureState.h"
 #include "acquisition/RateTables.h"
 #include "platform/BasicTypes.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCatalogue.h"
 #include "sensors/SensorChannelState.h"
 
@@ -137,7 +138,7 @@ CPhotogateLayout PhotogateLayoutFor(const std::array<bool, CHANNEL_COUNT>& abOn,
 float RotaryDistanceLimit(float fDiscDiameter);
 
 /// The name, unit and range of the device's internal temperature on channel 4.
-inline const QString INTERNAL_TEMPERATURE_NAME = QStringLiteral("Internal Temperature (-40 to 125°C)");
+inline const QString INTERNAL_TEMPERATURE_NAME = UiText::InternalTemperatureName;
 
 /// The weather unit's channels once its wiring is confirmed: temperature on
 /// channel 1, humidity on channel 2, the unit itself on channel 3 (chosen by

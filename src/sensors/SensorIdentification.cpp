@@ -315,7 +315,7 @@ bool BleUnitCandidates(const CSensorCatalogue& cat, const CSensorChannelState& s
                                       ? QStringLiteral("%1 - CH%2").arg(report.strUnitName).arg(ch + 1)
                                       : report.strUnitName;
         if (nId < 1) {
-            aCandidates[ch].push_back({0, 0, 0, QStringLiteral("%1 - NO SENSOR").arg(strPrefix)});
+            aCandidates[ch].push_back({0, 0, 0, UiText::NoBleSensor.arg(strPrefix)});
             continue;
         }
         const QStringList astrNames = AutoIdCandidates(cat, nGroup, nId, false);

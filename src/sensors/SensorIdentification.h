@@ -6,6 +6,7 @@
 // empty and is reported once. Runs on the GUI thread: the reader thread only
 // takes a snapshot of the report and posts it.
 #include "acquisition/CaptureState.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCatalogue.h"
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorDefaults.h"
@@ -15,15 +16,6 @@
 
 #include <array>
 #include <vector>
-
-namespace Msg {
-inline const QString DataNotSavedSave = QStringLiteral("Data Not Saved,\nSave?");
-/// %1 channel (1-4), %2 group, %3 id.
-inline const QString UnknownSensorOnChannel =
-    QStringLiteral("CH %1: the sensor reported (group %2, id %3) is not in the sensor-definition file.\n"
-                   "The channel is shown as \"No Sensor\".");
-inline const QString NoSensorName = QStringLiteral("No Sensor");
-} // namespace Msg
 
 /// What the interface reported per channel: the 0-based group and the id
 /// (0 = nothing attached), as the frame parser stored them.

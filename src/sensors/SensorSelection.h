@@ -8,6 +8,7 @@
 // of a multi-channel unit and the cart's quantities.
 #include "acquisition/CaptureState.h"
 #include "platform/BasicTypes.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCatalogue.h"
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorDefaults.h"
@@ -17,11 +18,6 @@
 
 #include <array>
 #include <vector>
-
-namespace Msg {
-inline const QString SelectionSerialNotInUvf =
-    QStringLiteral("Cannot find the sensor's serial no. in the UVF file!!");
-} // namespace Msg
 
 /// Selection copy of a sensor record.
 struct CSensorInfo {

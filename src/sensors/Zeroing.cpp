@@ -1,5 +1,7 @@
 #include "sensors/Zeroing.h"
 
+#include "resources/StringTable.h"
+
 CZeroPlan PlanZeroing(const std::array<bool, CHANNEL_COUNT>& abChecked,
                       const std::array<CZeroChannel, CHANNEL_COUNT>& aChannel, bool bConnected,
                       bool bWireless) {
@@ -26,7 +28,7 @@ CZeroPlan PlanZeroing(const std::array<bool, CHANNEL_COUNT>& abChecked,
         } else if (c.bZeroable) {
             plan.abZeroOn[ch] = true; // the offset stays until the run measures it
         } else {
-            plan.astrMessages.push_back(c.strSensorName + QStringLiteral(" cannot be zeroed!"));
+            plan.astrMessages.push_back(c.strSensorName + Msg::CannotBeZeroed);
             plan.abZeroOn[ch] = false;
             plan.afOffset[ch] = 0.0f;
         }
@@ -51,11 +53,11 @@ CZeroResult FinishZeroing(EZeroEnd eEnd, const std::array<CZeroChannel, CHANNEL_
 }
 
 QString ZeroingSucceededText() {
-    return QStringLiteral("Sensor zeroed!");
+    return Msg::SensorZeroed;
 }
 
 QString ZeroingFailedText() {
-    return QStringLiteral("Sensor zeroing failed!");
+    return Msg::SensorZeroingFailed;
 }
 
 EEqualizeCheck CheckEqualizeSelection(const std::array<bool, CHANNEL_COUNT>& abChecked,
@@ -74,5 +76,5 @@ EEqualizeCheck CheckEqualizeSelection(const std::array<bool, CHANNEL_COUNT>& abC
 }
 
 QString EqualizeNotSameText() {
-    return QStringLiteral("Selected Sensors are not the SAME !!");
+    return Msg::SensorsNotSame;
 }

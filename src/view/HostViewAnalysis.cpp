@@ -13,13 +13,13 @@
 #include "view/HostView.h"
 
 #include "analysis/AnalysisRuns.h"
-#include "analysis/AnalysisTexts.h"
 #include "analysis/Differentiation.h"
 #include "analysis/Integration.h"
 #include "analysis/Regression.h"
 #include "analysis/StoreMap.h"
 #include "analysis/ui/DataAnalSel.h"
 #include "platform/Notifier.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorConversion.h"
 #include "view/CommandIds.h"
 

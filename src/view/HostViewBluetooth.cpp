@@ -5,6 +5,7 @@
 // src/bluetooth, these only forward and update the view.
 #include "view/HostView.h"
 
+#include "resources/StringTable.h"
 #include "sensors/DropCalibration.h"
 
 #include "acquisition/RateTables.h"
@@ -19,13 +20,12 @@
 #include <algorithm>
 
 namespace {
-const QString NO_RADIO_TEXT = QStringLiteral("NO BLUETOOTH DEVICE");
+const QString NO_RADIO_TEXT = Msg::NoBluetoothDevice;
 /// Identification values within this of the last applied ones change nothing.
 constexpr int BLE_ID_TOLERANCE = 10;
 constexpr int BLE_CANDIDATE_ROWS = 7;
 constexpr int REMLOG_TICK_MS = 1000;
-const QString REMOTE_LOG_NO_CHANNEL = QStringLiteral(
-    "The chosen sub-channels fill no channel.\nPlease choose at least one sub-channel to download.");
+const QString REMOTE_LOG_NO_CHANNEL = Msg::RemoteLogNoChannel;
 } // namespace
 
 void CHostView::InitBluetooth() {

@@ -314,9 +314,9 @@ int CHostView::FirstDecoderChannel() const {
 void CHostView::SetCaptureCaption(bool bCapturing) {
     if (m_bGraphMode)
         m_strModeCaption =
-            bCapturing ? QStringLiteral("GRAPHICAL (CAPTURING...)") : QStringLiteral("GRAPHICAL MODE");
+            bCapturing ? UiText::ModeGraphCapturing : UiText::ModeGraph;
     else
-        m_strModeCaption = bCapturing ? QStringLiteral("METER (CAPTURING...)") : QStringLiteral("METER MODE");
+        m_strModeCaption = bCapturing ? UiText::ModeMeterCapturing : UiText::ModeMeter;
 }
 
 void CHostView::OnStartAcknowledged() {

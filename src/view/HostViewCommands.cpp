@@ -6,6 +6,7 @@
 #include "view/HostView.h"
 
 #include "platform/Notifier.h"
+#include "resources/StringTable.h"
 #include "view/CommandIds.h"
 #include "view/ToolbarHost.h"
 #include "view/ViewModes.h"
@@ -344,7 +345,7 @@ void CHostView::ToggleForceSum() {
     m_decoder.m_nSumSourceA = plan.nSourceA;
     m_decoder.m_nSumSourceB = plan.nSourceB;
     m_decoder.m_nSumTarget = plan.nTarget;
-    m_strSensorName[plan.nTarget] = QStringLiteral("Force(Sum)");
+    m_strSensorName[plan.nTarget] = UiText::ForceSumName;
     RebuildChannelSet(*this);
 }
 

@@ -4,11 +4,11 @@
 #include "view/HostView.h"
 
 #include "files/CaptureFile.h"
-#include "files/FileMessages.h"
 #include "files/PocketExcel.h"
 #include "files/ui/FileToolDialogs.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "resources/StringTable.h"
 #include "view/CommandIds.h"
 
 #include <QFile>

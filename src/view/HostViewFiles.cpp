@@ -6,17 +6,16 @@
 
 #include "analysis/ui/InputMyOwnData.h"
 
-#include "analysis/AnalysisTexts.h"
 #include "files/CaptureFile.h"
 #include "files/CaptureFileApply.h"
 #include "files/CaptureFileLoad.h"
-#include "files/FileMessages.h"
 #include "files/TextExport.h"
 #include "files/ui/FileDialogs.h"
 #include "graph/MouseTools.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "platform/SystemPath.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorConversion.h"
 #include "view/CommandIds.h"
 
@@ -91,7 +90,7 @@ QString LoadedMeasureText(const CHostView& v) {
     const double dSpan = v.m_adXMax[sel] - v.m_adXMin[sel];
     auto point = [&](double x, double y) {
         const QString strX = bXY ? GraphTools::XYXText(x, unit2.nDecimals, unit2.strUnit) : GraphTools::TimeXText(x, dSpan);
-        return QStringLiteral("\nx= ") + strX + QStringLiteral("            y= ") +
+        return UiText::ReadoutX + strX + UiText::ReadoutY +
                GraphTools::Format("%.2f %s\n", y, unit.strUnit);
     };
     if (v.m_nCursorMode == 1) return QStringLiteral("\nCH %1").arg(sel + 1) + point(x1, y1);

@@ -6,6 +6,7 @@
 #include "analysis/ui/InputMyOwnData.h"
 #include "acquisition/RateTables.h"
 #include "platform/Notifier.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorChannels.h"
 
 #include <QTimer>
@@ -108,7 +109,7 @@ bool CHostView::MayReplaceUnsavedData() {
     // was on screen, unsaved, when the dialog opened. Once the user has said
     // it may go, nothing asks again.
     if (!m_bUnsavedBeforeOwnData) return true;
-    if (Notifier().Ask(QStringLiteral("The data on the screen have not been saved.\nReplace them with the table?"),
+    if (Notifier().Ask(Msg::OwnDataReplaceUnsaved,
                        ENotifyButtons::YesNo, ENotifyIcon::Question) != ENotifyAnswer::Yes)
         return false;
     m_bUnsavedBeforeOwnData = false;
@@ -169,7 +170,7 @@ void CHostView::PlotOwnData(bool bSave) {
         m_abChannelRange[ch] = 10;
         m_anDeviceSensorId[ch] = 1;
         if (nOwnRecord < OWN_RECORD_LOWEST_POSITION && nOwn == 0)
-            Notifier().ShowMessage(QStringLiteral("Error getting correct sensor index"),
+            Notifier().ShowMessage(Msg::NoSensorIndex,
                                    ENotifyIcon::Warning);
         m_anSensorIndex[ch] = static_cast<WORD>(std::max(0, nOwnRecord) + nOwn);
         ++nOwn;
@@ -360,7 +361,7 @@ void CHostView::FinishOwnDataReading(bool bHaveValues) {
             m_bOwnReadingRunning = false;
             if (!bHaveValues) {
                 Notifier().ShowMessage(
-                    QStringLiteral("No reading arrived from the sensors within 7.5 seconds."),
+                    Msg::NoOwnDataReading,
                     ENotifyIcon::Warning);
                 OwnDataDialog()->ReadingEnded();
                 return;

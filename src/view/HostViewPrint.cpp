@@ -5,11 +5,11 @@
 #include "view/HostView.h"
 
 #include "app/HostApp.h"
-#include "files/FileMessages.h"
 #include "files/ui/BeforePrintDlg.h"
 #include "files/ui/PrintTargets.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "resources/StringTable.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -8,9 +8,9 @@
 // fills.
 #include "view/HostView.h"
 
-#include "analysis/AnalysisTexts.h"
 #include "analysis/SignalAnalyses.h"
 #include "analysis/StoreMap.h"
+#include "resources/StringTable.h"
 
 #include <algorithm>
 

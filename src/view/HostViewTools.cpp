@@ -280,8 +280,8 @@ void CHostView::OnEditAnnotation() {
 
 void CHostView::OnDataComparison() {
     m_bDataComparison = m_bDataComparison ? 0 : 1;
-    Notifier().ShowMessage(m_bDataComparison ? QStringLiteral("Data comparison is ON!")
-                                             : QStringLiteral("Data comparison is OFF!"),
+    Notifier().ShowMessage(m_bDataComparison ? Msg::DataComparisonOn
+                                             : Msg::DataComparisonOff,
                            ENotifyIcon::Information);
     update();
 }
@@ -407,7 +407,7 @@ void CHostView::OnMarkAPoint() {
             point = std::pair{*t, dValue};
     }
     if (!point) {
-        Notifier().ShowMessage(QStringLiteral("Cannot find the point"), ENotifyIcon::Warning);
+        Notifier().ShowMessage(Msg::PointNotFound, ENotifyIcon::Warning);
         return;
     }
     const IPlotMapping& map = Mapping(*this);

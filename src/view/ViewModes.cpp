@@ -1,5 +1,6 @@
 #include "view/ViewModes.h"
 
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 #include "view/CommandIds.h"
 
@@ -8,11 +9,11 @@
 namespace ViewModes {
 
 namespace {
-const QString CAPTION_GRAPH = QStringLiteral("GRAPHICAL MODE");
-const QString CAPTION_GRAPH_CAPTURING = QStringLiteral("GRAPHICAL (CAPTURING...)");
-const QString CAPTION_METER = QStringLiteral("METER MODE");
-const QString CAPTION_TABLE = QStringLiteral("TABLE MODE");
-const QString CAPTION_PHOTOGATE = QStringLiteral("SPEED(PHOTOGATE)");
+const QString CAPTION_GRAPH = UiText::ModeGraph;
+const QString CAPTION_GRAPH_CAPTURING = UiText::ModeGraphCapturing;
+const QString CAPTION_METER = UiText::ModeMeter;
+const QString CAPTION_TABLE = UiText::ModeTable;
+const QString CAPTION_PHOTOGATE = UiText::ModePhotogate;
 constexpr int BRIGHTNESS_IDS[5] = {ID_BRIGHTNESS_1, ID_BRIGHTNESS_2, ID_BRIGHTNESS_3, ID_BRIGHTNESS_4,
                                    ID_BRIGHTNESS_5};
 } // namespace
@@ -210,11 +211,11 @@ CForceSumPlan PlanForceSum(const std::array<bool, CHANNEL_COUNT>& abChannelOn,
         }
     }
     if (p.nSourceA < 0)
-        p.strError = QStringLiteral("Can't open Newton mode(first Force Sensor not found)");
+        p.strError = Msg::NewtonNoFirstForce;
     else if (p.nSourceB < 0)
-        p.strError = QStringLiteral("Can't open Newton mode(sensod Force Sensor not found)");
+        p.strError = Msg::NewtonNoSecondForce;
     else if (p.nTarget < 0)
-        p.strError = QStringLiteral("Can't open Newton mode(free channel for sum value not found)");
+        p.strError = Msg::NewtonNoFreeChannel;
     return p;
 }
 
@@ -242,15 +243,14 @@ CRemoteLogPlan PlanRemoteLogChannels(int nUnitCode, int nSubChannelMask, int nCh
 CConfirmText ConfirmDialogText(int nTemplate) {
     switch (nTemplate) {
     case IDD_DNS_OPEN:
-        return {QStringLiteral("Open File"), QStringLiteral("Data Not Saved,\nOpen File Anyway?")};
+        return {Msg::OpenFileCaption, FileMsg::OpenNotSaved};
     case IDD_DNS_EXIT:
-        return {QStringLiteral("Exit"), QStringLiteral("Data Not Saved,\nExit Anyway?")};
+        return {Msg::ExitCaption, Msg::ExitNotSaved};
     case IDD_DATA_ANAL_EXIT:
-        return {QStringLiteral("Exit Data Analysis"),
-                QStringLiteral("This will exit Data Analysis Mode.\nYour processed data will be lost\nDo you "
-                               "want to exit?")};
+        return {Msg::ExitAnalysisCaption,
+                Msg::ExitAnalysis};
     case IDD_DNS_SAVED:
-        return {QStringLiteral("Message"), QStringLiteral("Data Not Saved,\nSave?")};
+        return {Msg::MessageCaption, Msg::DataNotSavedSave};
     default:
         return {};
     }

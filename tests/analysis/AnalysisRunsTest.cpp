@@ -1,8 +1,8 @@
 #include "analysis/AnalysisRuns.h"
 
 #include "acquisition/SampleStore.h"
-#include "analysis/AnalysisTexts.h"
 #include "analysis/StoreMap.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "analysis/AnalysisState.h"
 
-#include "analysis/AnalysisTexts.h"
+#include "resources/StringTable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "TestSupport.h"
 #include "acquisition/SampleStore.h"
-#include "analysis/AnalysisTexts.h"
 #include "analysis/StoreMap.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 
 #include <QLocale>

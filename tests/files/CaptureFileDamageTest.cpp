@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include "files/CaptureFile.h"
 #include "files/CaptureFileApply.h"
-#include "files/FileMessages.h"
+#include "resources/StringTable.h"
 
 #include <gtest/gtest.h>
 

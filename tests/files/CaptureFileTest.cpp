@@ -5,7 +5,7 @@
 #include "FileTestView.h"
 #include "TestSupport.h"
 #include "files/CaptureFileApply.h"
-#include "files/FileMessages.h"
+#include "resources/StringTable.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // listener, a receiver that hangs up, one that floods), and the addresses.
 #include "files/FileTransfer.h"
 #include "TestSupport.h"
-#include "files/FileMessages.h"
 #include "platform/testing/FakeTcpLink.h"
+#include "resources/StringTable.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 #include "files/OpenSpecial.h"
 #include "FileTestView.h"
 #include "TestSupport.h"
-#include "files/FileMessages.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCatalogue.h"
 #include "sensors/SensorCodes.h"
 

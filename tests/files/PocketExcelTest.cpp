@@ -3,7 +3,7 @@
 // times, the code page of the labels and a write that fails cleanly.
 #include "files/PocketExcel.h"
 #include "TestSupport.h"
-#include "files/FileMessages.h"
+#include "resources/StringTable.h"
 
 #include <QDir>
 #include <QFile>

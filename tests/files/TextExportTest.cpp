@@ -4,7 +4,7 @@
 #include "files/TextExport.h"
 #include "FileTestView.h"
 #include "TestSupport.h"
-#include "files/FileMessages.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 
 #include <QFile>

@@ -8,9 +8,9 @@
 #include "TestSupport.h"
 #include "app/HostApp.h"
 #include "files/CaptureFile.h"
-#include "files/FileMessages.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 #include "view/CommandIds.h"
 

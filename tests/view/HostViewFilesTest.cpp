@@ -8,7 +8,6 @@
 #include "app/HostApp.h"
 #include "files/ByteStream.h"
 #include "files/CaptureFile.h"
-#include "files/FileMessages.h"
 #include "graph/Color.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"

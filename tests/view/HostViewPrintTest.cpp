@@ -6,10 +6,10 @@
 #include "TestSupport.h"
 #include "app/HostApp.h"
 #include "files/CaptureFile.h"
-#include "files/FileMessages.h"
 #include "graph/Color.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
+#include "resources/StringTable.h"
 #include "view/CommandIds.h"
 
 #include <QFile>

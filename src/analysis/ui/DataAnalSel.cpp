@@ -1,7 +1,7 @@
 #include "analysis/ui/DataAnalSel.h"
 
 #include "analysis/AnalysisState.h"
-#include "analysis/AnalysisTexts.h"
+#include "resources/StringTable.h"
 
 #include <QComboBox>
 #include <QGroupBox>

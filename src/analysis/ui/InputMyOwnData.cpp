@@ -4,6 +4,7 @@
 #include "analysis/ui/ComboListCtrl.h"
 #include "analysis/ui/DlgCreateOwnChannel.h"
 #include "platform/Notifier.h"
+#include "resources/StringTable.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -222,13 +223,13 @@ void CInputMyOwnData::keyPressEvent(QKeyEvent* pEvent) {
 
 void CInputMyOwnData::OnStart() {
     if (m_table.CountActiveColumns() == 0) {
-        Notifier().ShowMessage(QStringLiteral("No channel found! this action will be terminated"),
+        Notifier().ShowMessage(Msg::OwnDataNoChannel,
                                ENotifyIcon::Warning);
         return;
     }
     if (m_table.RowCount() >= OWN_DATA_MAX_ROWS) {
         // Every row typed here must fit the capture file that saves it.
-        Notifier().ShowMessage(QStringLiteral("The table is full: it holds at most %1 rows.\nNo row was added.")
+        Notifier().ShowMessage(Msg::OwnDataTableFull
                                    .arg(OWN_DATA_MAX_ROWS),
                                ENotifyIcon::Warning);
         return;
@@ -301,7 +302,7 @@ void CInputMyOwnData::OnOk() {
     COwnDataBadCell bad;
     if (m_table.RowCount() > 0 && !m_table.GetChannelValues(&bad)) {
         Notifier().ShowMessage(
-            QStringLiteral("Row %1 holds \"%2\", which is not a number. Please correct it.")
+            Msg::OwnDataRowNotNumber
                 .arg(bad.nRow)
                 .arg(bad.strText),
             ENotifyIcon::Warning);
@@ -313,11 +314,11 @@ void CInputMyOwnData::OnOk() {
 }
 
 void CInputMyOwnData::OnCancel() {
-    if (Notifier().Ask(QStringLiteral("Confirm Clear"), ENotifyButtons::YesNo, ENotifyIcon::Question,
-                       QStringLiteral("CLEAR DATA!!")) != ENotifyAnswer::Yes)
+    if (Notifier().Ask(Msg::OwnDataConfirmClear, ENotifyButtons::YesNo, ENotifyIcon::Question,
+                       Msg::OwnDataClearCaption) != ENotifyAnswer::Yes)
         return;
-    if (Notifier().Ask(QStringLiteral("Save Data"), ENotifyButtons::YesNo, ENotifyIcon::Question,
-                       QStringLiteral("DATA NOT SAVED!!")) == ENotifyAnswer::Yes) {
+    if (Notifier().Ask(Msg::OwnDataSave, ENotifyButtons::YesNo, ENotifyIcon::Question,
+                       Msg::OwnDataNotSavedCaption) == ENotifyAnswer::Yes) {
         // The table goes only once it is saved.
         if (!m_pHost || !m_pHost->PlotAndSaveOwnData()) return;
     }
@@ -327,7 +328,7 @@ void CInputMyOwnData::OnCancel() {
 
 void CInputMyOwnData::OnCellRefused(int nRow, const QString& strText, const QString& strKept) {
     // Said as OK says it of a cell that is not a number.
-    Notifier().ShowMessage(QStringLiteral("Row %1: \"%2\" is not a number. The cell keeps \"%3\".")
+    Notifier().ShowMessage(Msg::OwnDataCellNotNumber
                                .arg(nRow + 1)
                                .arg(strText, strKept),
                            ENotifyIcon::Warning);

@@ -1,7 +1,7 @@
 #include "files/ui/FileToolDialogs.h"
 
-#include "files/FileMessages.h"
 #include "platform/TcpLink.h"
+#include "resources/StringTable.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

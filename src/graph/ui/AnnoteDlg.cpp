@@ -1,6 +1,7 @@
 #include "graph/ui/AnnoteDlg.h"
 
 #include "platform/Notifier.h"
+#include "resources/StringTable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +47,7 @@ void CAnnoteDlg::OnOk() {
 }
 
 void CAnnoteDlg::OnDelete() {
-    if (Notifier().Ask(QStringLiteral("Delete annotation?"), ENotifyButtons::YesNo, ENotifyIcon::Question) !=
+    if (Notifier().Ask(Msg::DeleteAnnotation, ENotifyButtons::YesNo, ENotifyIcon::Question) !=
         ENotifyAnswer::Yes)
         return;
     m_bDelete = true;

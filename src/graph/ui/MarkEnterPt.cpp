@@ -1,6 +1,7 @@
 #include "graph/ui/MarkEnterPt.h"
 
 #include "platform/Notifier.h"
+#include "resources/StringTable.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -77,9 +78,9 @@ void CMarkEnterPt::OnDone() {
     // Numbers are typed with a decimal point, whatever the desktop's language.
     const double d = QLocale::c().toDouble(m_pValue->text().trimmed(), &bOk);
     if (!bOk) {
-        Notifier().ShowMessage(QStringLiteral("Please enter a number."), ENotifyIcon::Warning);
+        Notifier().ShowMessage(Msg::EnterNumber, ENotifyIcon::Warning);
     } else if (!MarkPointValueInRange(m_range, m_nAxis, d)) {
-        Notifier().ShowMessage(QStringLiteral("Input Value is Out of Range!"), ENotifyIcon::Error);
+        Notifier().ShowMessage(Msg::ValueOutOfRange, ENotifyIcon::Error);
     } else {
         m_dValue = MarkPointValueOnRange(m_range, m_nAxis, d);
         accept();

@@ -4,8 +4,8 @@
 #include "files/ui/FileToolDialogs.h"
 
 #include "TestSupport.h"
-#include "files/FileMessages.h"
 #include "platform/Paths.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCatalogue.h"
 #include "sensors/SensorCodes.h"
 

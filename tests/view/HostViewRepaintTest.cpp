@@ -15,6 +15,8 @@
 
 #include <QEventLoop>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -104,6 +106,46 @@ TEST_F(CProgramRepaintFixture, TheBlinkingLampOfAMissingInterfaceRepaintsItsOwnR
         Paints().clear();
     }
     EXPECT_TRUE(bLampRepainted) << "the lamp blinks";
+}
+
+TEST_F(CProgramRepaintFixture, TheLampsRepaintRendersItsRegionAloneAsAWholeRepaintWould) {
+    ASSERT_TRUE(m_bStarted);
+    CHostView& v = View();
+    ASSERT_EQ(v.m_bDisconnected, 1);
+    // The frame the paints go through, marked: a pixel the lamp's paint does
+    // not render keeps the mark.
+    QImage& imgFrame = v.m_painter.Frame(v.size(), v.devicePixelRatioF());
+    constexpr QRgb MARK = 0xffff00ffu;
+    imgFrame.fill(MARK);
+    QRegion painted;
+    for (int nTick = 0; nTick < 2; ++nTick) {
+        v.OnTimer(TIMER_LINK_WATCHDOG);
+        RunEventsFor(SETTLE_MS);
+        for (const QRegion& region : Paints())
+            painted += region;
+        Paints().clear();
+    }
+    ASSERT_FALSE(painted.isEmpty()) << "the lamp blinks";
+    ASSERT_LT(painted.boundingRect().width(), v.width() / 4);
+
+    QImage imgWhole(v.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&imgWhole);
+        v.RenderView(painter, v.size(), v.screen()->size());
+    }
+    const QImage& imgAfter = v.m_painter.Frame(v.size(), v.devicePixelRatioF());
+    ASSERT_EQ(imgAfter.size(), imgWhole.size());
+    int nInsideDiffer = 0, nOutsideRendered = 0;
+    for (int y = 0; y < imgWhole.height(); ++y) {
+        for (int x = 0; x < imgWhole.width(); ++x) {
+            if (painted.contains(QPoint(x, y)))
+                nInsideDiffer += imgAfter.pixel(x, y) != imgWhole.pixel(x, y) ? 1 : 0;
+            else
+                nOutsideRendered += imgAfter.pixel(x, y) != MARK ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(nInsideDiffer, 0) << "the lamp's region differs from a whole repaint";
+    EXPECT_EQ(nOutsideRendered, 0) << "pixels outside the lamp's region were rendered";
 }
 
 TEST_F(CProgramRepaintFixture, TheClockRepaintsItsRectangleWhenItsTextChangesAndNothingOtherwise) {

@@ -126,7 +126,7 @@ TEST_F(CProgramRepaintFixture, TheLampsRepaintRendersItsRegionAloneAsAWholeRepai
         Paints().clear();
     }
     ASSERT_FALSE(painted.isEmpty()) << "the lamp blinks";
-    ASSERT_LT(painted.boundingRect().width(), v.width() / 4);
+    ASSERT_LT(painted.boundingRect().height(), v.height() / 4);
 
     QImage imgWhole(v.size(), QImage::Format_RGB32);
     {
@@ -198,27 +198,39 @@ TEST_F(CProgramRepaintFixture, ACapturesBlocksRepaintTheGraphAtMostOncePerFrame)
     v.m_fnFrameClockMs = [&nNowMs] { return nNowMs; };
     v.m_bCapturing = 1;
     v.m_nDrawState = DRAW_RUNNING;
+    // Each block brings a new read-out (no channel is on, so no trace moves).
+    CGraphLabel& readout = v.m_aLabel[LABEL_CHANNEL_TITLE];
+    readout.m_bVisible = 1;
+    ASSERT_FALSE(readout.m_rect.IsRectEmpty());
+    const QPoint ptReadout(readout.m_rect.left + 10, (readout.m_rect.top + readout.m_rect.bottom) / 2);
+    int nBlock = 0;
+    auto block = [&] {
+        readout.m_strText = QStringLiteral(" CH1: %1 V").arg(++nBlock);
+        v.OnBlocksStored();
+    };
 
     // The first block after a quiet time is shown at once.
-    v.OnBlocksStored();
+    block();
     RunEventsFor(SETTLE_MS);
     EXPECT_EQ(Paints().size(), 1u);
     Paints().clear();
 
     // Ten more blocks within the same frame: no repaint until it is over.
     for (int i = 0; i < 10; ++i) {
-        v.OnBlocksStored();
+        block();
         RunEventsFor(20);
     }
     RunEventsFor(SETTLE_MS);
     EXPECT_TRUE(Paints().empty()) << Paints().size() << " repaints within one frame";
 
     // The frame is over: one repaint shows all of them. The axes stayed as
-    // they were, so the plot is repainted and the caption band is not.
+    // they were and no trace moved, so the read-out is repainted, the plot
+    // and the caption band are not.
     nNowMs += v.m_framePacer.FrameMs();
     RunEventsFor(SETTLE_MS);
     ASSERT_EQ(Paints().size(), 1u);
-    EXPECT_TRUE(Paints()[0].contains(PlotMiddle(v)));
+    EXPECT_TRUE(Paints()[0].contains(ptReadout));
+    EXPECT_FALSE(Paints()[0].contains(PlotMiddle(v))) << "no trace changed";
     EXPECT_FALSE(Paints()[0].contains(QPoint(5, 5))) << "the caption band did not change";
     EXPECT_FALSE(Paints()[0].contains(QPoint(v.m_rcPlot.left / 2, v.m_rcPlot.bottom + 20)))
         << "the time axis's labels did not change";

@@ -290,6 +290,13 @@ int CDCEx::DrawText(const QString& strText, const CRect& rc, unsigned nFormat) {
 int CDCEx::DrawText(const QString& strText, CRect& rc, unsigned nFormat) {
     const QFontMetrics& fm = m_fm;
     const int nLineHeight = fm.height();
+    // A paint of a part of the window (a lamp, a read-out) leaves out the
+    // texts clipped to a box outside that part: laying a text out costs more
+    // than anything else such a paint does.
+    const bool bClipped = m_pPainter && m_pPainter->hasClipping() && !(nFormat & DT_CALCRECT);
+    const QRect rcPaint = bClipped ? m_pPainter->clipBoundingRect().toAlignedRect() : QRect();
+    if (bClipped && !(nFormat & DT_NOCLIP) && !rcPaint.intersects(ToQRect(rc.left, rc.top, rc.right, rc.bottom)))
+        return nLineHeight;
     QStringList lines;
     if (nFormat & DT_SINGLELINE) {
         QString s = strText;
@@ -334,6 +341,12 @@ int CDCEx::DrawText(const QString& strText, CRect& rc, unsigned nFormat) {
             x = rc.left + (rc.Width() - w) / 2;
         else if (nFormat & DT_RIGHT)
             x = rc.right - w;
+        // A line's glyphs stay within its advance and height, but for an
+        // overhang of a few pixels.
+        if (bClipped && !rcPaint.intersects(QRect(x - nLineHeight, y - 4, w + 2 * nLineHeight, nLineHeight + 8))) {
+            y += nLineHeight;
+            continue;
+        }
         if (m_nBkMode == OPAQUE && w > 0)
             m_pPainter->fillRect(QRect(x, y, w, nLineHeight), ColorRefToQColor(m_crBk));
         m_pPainter->drawText(QPoint(x, y + fm.ascent()), line);

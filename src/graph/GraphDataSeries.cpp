@@ -30,8 +30,7 @@ struct CSpanPen {
     }
 };
 
-/// Eight zero y values ahead of a point mark the end of the captured data.
-constexpr int END_RUN = 8;
+constexpr int END_RUN = CGraphDataSeries::END_OF_DATA_RUN;
 constexpr COLORREF XY_PLOT_COLOR = 0x0078FF;
 constexpr COLORREF XY_DERIVATIVE_COLOR = 0xFF0000;
 } // namespace

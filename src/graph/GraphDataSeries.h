@@ -26,6 +26,9 @@ public:
     /// patterned pen).
     bool DrawSpans(CDCEx* pDC, QImage& image, const QRect& rcClip);
 
+    /// Eight zero y values ahead of a point mark the end of the captured data.
+    static constexpr int END_OF_DATA_RUN = 8;
+
     int m_nPoints = 0;
     const int* m_pY = nullptr;
     const int* m_pX = nullptr;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 /// What the link lamp, the battery gauge and the warnings show.
@@ -48,10 +49,55 @@ struct CGraphFrameKey {
 };
 CGraphFrameKey GraphFrameKey(const CCaptureState& cap, const CViewSettingsState& set, const CGraphState& gr);
 
-/// The part of the window a capture's frame repaints: the plot and every
-/// shown label, as the last paint laid them out. Empty (meaning the whole
-/// window) in meter and table mode or before the plot was laid out.
-QRegion CaptureFrameRegion(const CViewSettingsState& set, const CGraphState& gr);
+/// What a capture's frame may change besides the traces: the labels (the
+/// live read-outs) and the meters' values, as shown on screen.
+struct CFrameShown {
+    struct CLabel {
+        bool bVisible = false;
+        QString strText;
+        COLORREF crText = 0;
+        int nBigFont = 0;
+        CRect rc;
+        bool operator==(const CLabel&) const = default;
+    };
+    std::array<CLabel, GRAPH_LABEL_COUNT> aLabel;
+    std::array<double, CHANNEL_COUNT> adMeterValue{};
+    /// A visible series: its pen and its points (x from the plot's left, y)
+    /// up to where its trace ends.
+    struct CSeries {
+        COLORREF crColor = 0;
+        int nLineWidth = 1;
+        int nPenStyle = 0;
+        std::vector<int> anX;
+        std::vector<int> anY;
+        bool operator==(const CSeries&) const = default;
+    };
+    std::vector<CSeries> aSeries;
+    /// The series could not be taken (X-Y plot, hand-entered data).
+    bool bSeriesUnknown = true;
+    bool operator==(const CFrameShown&) const = default;
+};
+CFrameShown FrameShown(const CGraphState& gr, const IGraphOwner* pOwner = nullptr);
+
+/// The part of the traces' rectangle rcTrace (its left is the plot's) where
+/// the series of `after` are drawn otherwise than those of `before`: strips
+/// of columns around the points that changed, each as high as the changed
+/// points and their neighbours reach. The whole rectangle when the series
+/// themselves changed.
+QRegion ChangedTraceRegion(const CFrameShown& before, const CFrameShown& after, const QRect& rcTrace);
+
+/// The rectangle the traces are drawn in (the plot below the selected Y
+/// axis's margin), as the last paint laid it out.
+QRect TraceRect(const CCaptureState& cap, const CGraphState& gr);
+
+/// The part of the window a capture's frame repaints, as the last paint laid
+/// it out: in graph mode the part of the traces' rectangle where the traces
+/// changed and the labels whose text,
+/// colour or place changed since `before`; in meter mode the meters whose
+/// value changed (nothing when none did). No region (meaning the whole
+/// window) in table mode or before the plot or the meters were laid out.
+std::optional<QRegion> CaptureFrameRegion(const CCaptureState& cap, const CViewSettingsState& set, const CGraphState& gr,
+                                          const CFrameShown& before, const IGraphOwner* pOwner = nullptr);
 
 /// At most one repaint per frame. A repaint asked for is due at once when the
 /// last one ran a frame ago or more, else when that frame is over; asks

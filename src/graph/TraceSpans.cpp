@@ -101,7 +101,17 @@ void CTraceSpans::Flush() {
     const int* pTop = m_anTop.data();
     const int* pBottom = m_anBottom.data();
     const QRgb rgb = m_rgb;
-    for (int y = m_nRowFrom; y < m_nRowTo; ++y) {
+    // A thin trace covers a small part of the rectangle its spans reach:
+    // its columns are then written one by one, each pixel where it lies;
+    // a trace that fills much of it (noise) is written row by row.
+    long long nPixels = 0;
+    for (int i = nFrom; i < nTo; ++i)
+        nPixels += std::max(0, pBottom[i] - pTop[i]);
+    const long long nArea = nFrom < nTo ? static_cast<long long>(nTo - nFrom) * (m_nRowTo - m_nRowFrom) : 0;
+    const bool bByColumn = nPixels * 8 < nArea;
+    for (int i = nFrom; bByColumn && i < nTo; ++i)
+        if (pTop[i] < pBottom[i]) WriteColumn(m_rcClip.left() + i, pTop[i], pBottom[i]);
+    for (int y = bByColumn ? m_nRowTo : m_nRowFrom; y < m_nRowTo; ++y) {
         auto* pRow =
             reinterpret_cast<QRgb*>(m_pBits + static_cast<qsizetype>(y) * m_nStride) + m_rcClip.left();
         // Every pixel of the row is stored, the old value where no span

@@ -333,14 +333,18 @@ void CViewPainter::DrawGraph(CDCEx* pDC, const CRect& rcWork, int nCaptureSecond
                             rcPlot.Height() + 1 - static_cast<int>(dMargin));
     // On an image frame thin traces are written straight into its rows.
     QImage* pFrame = m_bTraceSpans ? CTraceSpans::Target(pPainter) : nullptr;
+    // A paint of a part of the window writes the spans there only (the
+    // rest of the frame is not shown by this paint).
+    QRect rcSpans = rcTraceClip;
+    if (pPainter && pPainter->hasClipping()) rcSpans &= pPainter->clipBoundingRect().toAlignedRect();
     if (pPainter) {
         pPainter->save();
-        pPainter->setClipRect(rcTraceClip);
+        pPainter->setClipRect(rcTraceClip, pPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     if (m_set.m_bFileAnnotations) DrawFileAnnotations(pDC);
     for (auto& series : m_gr.m_vecSeries) {
         if (!series.m_bVisible) continue;
-        if (!pFrame || !series.DrawSpans(pDC, *pFrame, rcTraceClip)) series.Draw(pDC);
+        if (!pFrame || !series.DrawSpans(pDC, *pFrame, rcSpans)) series.Draw(pDC);
     }
     if (pPainter) pPainter->restore();
 

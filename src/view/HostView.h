@@ -490,6 +490,12 @@ public:
     /// A block since the last frame changed more than the plot (an axis's
     /// range or title): the next frame repaints the whole window.
     bool m_bFrameRepaintsAll = false;
+    /// The labels and meter values the last frame showed: a frame repaints
+    /// those that changed.
+    CFrameShown m_frameShown;
+    /// While a block's points are built, the pipeline's own repaint requests
+    /// wait for the frame, which repaints only what changed.
+    bool m_bBuildingFrame = false;
     /// Milliseconds of a steady clock, for the frame pacing.
     std::function<long long()> m_fnFrameClockMs;
     /// The meters take the channels' names, units and ranges.

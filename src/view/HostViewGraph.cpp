@@ -38,7 +38,9 @@ void CHostView::OnBlocksStored() {
     // sees half-built points.
     if (m_nDrawState != DRAW_RUNNING && m_nDrawState != DRAW_STOPPED) return;
     const CGraphFrameKey before = GraphFrameKey(*this, *this, *this);
+    m_bBuildingFrame = true;
     m_pipeline.OnBlockStored();
+    m_bBuildingFrame = false;
     if (!(GraphFrameKey(*this, *this, *this) == before)) m_bFrameRepaintsAll = true;
     ScheduleGraphFrame();
 }
@@ -57,14 +59,19 @@ void CHostView::OnGraphFrame() {
     const int nWaitMs = m_framePacer.Fire(m_fnFrameClockMs());
     if (nWaitMs > 0) m_pFrameTimer->start(nWaitMs);
     if (nWaitMs != 0) return;
-    // The plot and its labels, unless a block changed the axes around it.
-    const QRegion region = m_bFrameRepaintsAll ? QRegion() : CaptureFrameRegion(*this, *this);
+    // The traces and the read-outs that changed (in meter mode the meters
+    // that moved), unless a block changed the axes around them.
+    std::optional<QRegion> region;
+    if (!m_bFrameRepaintsAll) region = CaptureFrameRegion(*this, *this, *this, m_frameShown, this);
     m_bFrameRepaintsAll = false;
-    // One rectangle: painting clipped to a rectangle takes Qt's fast path.
-    if (region.isEmpty())
+    m_frameShown = FrameShown(*this, this);
+    if (!region && m_bTableMode && !m_bMeterMode && m_nTableRowHeight > 0)
+        // The table's rows and counts below the caption band, which a block leaves.
+        update(0, m_nTableRowHeight, width(), height() - m_nTableRowHeight);
+    else if (!region)
         update();
-    else
-        update(region.boundingRect());
+    else if (!region->isEmpty())
+        update(*region);
 }
 
 void CHostView::OnElapsedClockTick() {
@@ -103,8 +110,8 @@ void CHostView::RepaintIndicators() {
 
 void CHostView::InvalidateView() {
     // Painting itself rebuilds points when the layout moved; that must not
-    // ask for yet another paint.
-    if (!m_bPainting) update();
+    // ask for yet another paint. A capture's block is shown by its frame.
+    if (!m_bPainting && !m_bBuildingFrame) update();
 }
 
 void CHostView::SetupMeters() {
@@ -263,17 +270,27 @@ void CHostView::RenderView(QPainter& painter, const QSize& sizeClient, const QSi
     m_bPainting = false;
 }
 
-void CHostView::paintEvent(QPaintEvent*) {
+void CHostView::paintEvent(QPaintEvent* pEvent) {
     QSize sizeScreen(1920, 1080);
     if (const QScreen* pScreen = screen() ? screen() : QGuiApplication::primaryScreen())
         sizeScreen = pScreen->size();
     // The view is painted into a frame, whose rows take the traces
-    // directly, and the frame goes to the window.
+    // directly, and the frame goes to the window. Only the part asked for
+    // is rendered (a lamp, a read-out, the plot of a capture's frame) and
+    // only that part goes to the window: the frame's pixels elsewhere are
+    // not shown by this paint.
+    const QRegion region = pEvent ? pEvent->region() : QRegion(rect());
     QImage& imgFrame = m_painter.Frame(size(), devicePixelRatioF());
+    const bool bWhole = QRegion(rect()).subtracted(region).isEmpty();
     {
         QPainter painterFrame(&imgFrame);
+        if (!bWhole) painterFrame.setClipRegion(region);
         RenderView(painterFrame, size(), sizeScreen);
     }
+    // The window shows all of the view as it stands: a capture's next frame
+    // repaints what changes from here.
+    if (bWhole) m_frameShown = FrameShown(*this, this);
+    // The window's painter is clipped to the region asked for.
     QPainter painter(this);
     painter.drawImage(0, 0, imgFrame);
 }

@@ -20,9 +20,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
 
 #include <cmath>
@@ -419,3 +421,128 @@ TEST_F(CaptureEmulator, TheLegendIsBackInItsOwnFontInTheFirstPaintAfterTheCaptur
         EXPECT_TRUE(imgFirst.copy(rcLegend) == imgLater.copy(rcLegend));
     }
 }
+
+namespace {
+
+/// Records the region of every paint the widget gets.
+class CPaintRegions : public QObject {
+public:
+    explicit CPaintRegions(QWidget* pWidget) { pWidget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Paint) m_aRegion.push_back(static_cast<QPaintEvent*>(pEvent)->region());
+        return false;
+    }
+    std::vector<QRegion> m_aRegion;
+};
+
+// Lets the event loop run for nMs.
+void RunEventsFor(int nMs) {
+    QElapsedTimer timer;
+    timer.start();
+    WaitFor([&] { return timer.hasExpired(nMs); }, nMs + 1000);
+}
+
+struct CLiveCase {
+    const char* pszName;
+    int nRateCode;
+    std::vector<int> anChannels;
+};
+
+class LiveFrames : public CaptureEmulator, public ::testing::WithParamInterface<CLiveCase> {
+protected:
+    // What the window shows once every paint asked for is made, against a
+    // whole repaint of the view as it stands: equal pixel for pixel.
+    void ExpectTheWindowShowsAWholeRepaint(const char* pszWhen) {
+        CHostView& v = *m_pView;
+        // No frame waits for its turn, and nothing of the view changes
+        // between the window's paints and the whole repaint (the blocks are
+        // taken in on this thread only).
+        ASSERT_TRUE(WaitFor([&] { return !v.m_framePacer.IsPending(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QImage imgShown = v.screen()->grabWindow(v.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage imgWhole(v.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&imgWhole);
+            v.RenderView(painter, v.size(), v.screen()->size());
+        }
+        ASSERT_EQ(imgShown.size(), imgWhole.size()) << pszWhen;
+        int nDiffer = 0;
+        QRect rcDiffer;
+        for (int y = 0; y < imgWhole.height(); ++y)
+            for (int x = 0; x < imgWhole.width(); ++x)
+                if (imgShown.pixel(x, y) != imgWhole.pixel(x, y)) {
+                    ++nDiffer;
+                    rcDiffer |= QRect(x, y, 1, 1);
+                }
+        EXPECT_EQ(nDiffer, 0) << pszWhen << ": the window differs from a whole repaint in " << rcDiffer.x() << ","
+                              << rcDiffer.y() << " " << rcDiffer.width() << "x" << rcDiffer.height();
+        if (nDiffer > 0) {
+            imgShown.save(QStringLiteral("/tmp/live-shown-%1.png").arg(QString::fromLatin1(GetParam().pszName)));
+            imgWhole.save(QStringLiteral("/tmp/live-whole-%1.png").arg(QString::fromLatin1(GetParam().pszName)));
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(LiveFrames, TheWindowShowsWhatAWholeRepaintShowsWhileTheCaptureScrolls) {
+    const CLiveCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(c.anChannels, 97));
+    // "Manually stop" with a store of one second: it wraps after a second
+    // and the trace scrolls from then on.
+    ASSERT_NO_FATAL_FAILURE(SetRate(c.nRateCode, 1, false));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(v.SetTotalSamples(SamplesForRateAndTime(v.m_fSampleRate, 1)));
+    v.ApplyCaptureSettings();
+    v.resize(1200, 700);
+    v.show();
+    CPaintRegions paints(&v);
+    ASSERT_TRUE(WaitFor([&] { return !paints.m_aRegion.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount > 0; }));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWindowShowsAWholeRepaint("filling"));
+
+    // Several points of the capture, before and after the store wraps.
+    const int nRingBlocks = v.m_nTotalSamples / v.m_nSamplesPerTick;
+    for (int i = 0; i < 8; ++i) {
+        const int nBlocks = v.m_nCaptureBlocks;
+        ASSERT_TRUE(WaitFor([&] { return v.m_nCaptureBlocks >= nBlocks + std::max(2, nRingBlocks / 3); }));
+        paints.m_aRegion.clear();
+        RunEventsFor(50);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheWindowShowsAWholeRepaint(v.m_bStoreFromZero ? "filling" : "wrapped"));
+        // The frames repaint the traces and the read-outs, not the caption
+        // band nor the axes' labels around them.
+        for (const QRegion& region : paints.m_aRegion) {
+            EXPECT_FALSE(region.contains(QPoint(5, 5))) << "the caption band was repainted";
+            EXPECT_FALSE(region.contains(QPoint(v.m_rcPlot.left / 2, (v.m_rcPlot.top + v.m_rcPlot.bottom) / 2)))
+                << "the Y axis's labels were repainted";
+        }
+    }
+    EXPECT_EQ(static_cast<int>(v.m_bStoreFromZero), 0) << "the store has wrapped";
+
+    // The meters: a frame repaints the meters that moved, inside their areas.
+    v.SetMeterMode(true);
+    RunEventsFor(200);
+    for (int i = 0; i < 3; ++i) {
+        const int nBlocks = v.m_nCaptureBlocks;
+        ASSERT_TRUE(WaitFor([&] { return v.m_nCaptureBlocks >= nBlocks + 2; }));
+        paints.m_aRegion.clear();
+        RunEventsFor(50);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheWindowShowsAWholeRepaint("meters"));
+        QRegion meters;
+        for (int k = 0; k < CHANNEL_COUNT; ++k) {
+            const CRect& rc = v.m_arcAreas[static_cast<std::size_t>(k)];
+            meters += QRect(rc.left - 2, rc.top - 2, rc.Width() + 4, rc.Height() + 4);
+        }
+        for (const QRegion& region : paints.m_aRegion)
+            EXPECT_TRUE(region.subtracted(meters).isEmpty()) << "a meter frame repainted more than the meters";
+    }
+    v.SetMeterMode(false);
+    ASSERT_NO_FATAL_FAILURE(StopCapture());
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, LiveFrames,
+                         ::testing::Values(CLiveCase{"OneChannel", 10000, {1}},
+                                           CLiveCase{"FourChannels", 1000, {1, 2, 3, 4}}),
+                         [](const ::testing::TestParamInfo<CLiveCase>& info) { return std::string(info.param.pszName); });

@@ -2,7 +2,12 @@
 // nothing when they do not, and at most one graph repaint per frame.
 #include "graph/RepaintRegions.h"
 
+#include "GraphTestUtil.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
 
 namespace {
 
@@ -135,22 +140,71 @@ TEST(FramePacer, AHundredAsksInASecondGiveAtMostOneRepaintPerFrame) {
     EXPECT_LE(nRepaints, 63);
 }
 
-TEST(RepaintRegions, ACapturesFrameRepaintsThePlotAndItsLabelsOnlyOnTheGraph) {
+TEST(RepaintRegions, ACapturesFrameRepaintsTheTracesAndTheReadOutsWhoseTextChanged) {
+    CCaptureState cap(16);
     CViewSettingsState set;
     CGraphState gr;
     gr.m_rcPlot = CRect(70, 40, 1590, 850);
-    gr.m_aLabel[LABEL_CHANNEL_TITLE].m_bVisible = 1;
-    gr.m_aLabel[LABEL_CHANNEL_TITLE].m_rect = CRect(92, 36, 600, 90);
-    const QRegion region = CaptureFrameRegion(set, gr);
-    EXPECT_TRUE(region.contains(QRect(70, 40, 1520, 810)));
-    EXPECT_TRUE(region.contains(QRect(92, 36, 508, 54))) << "the read-out";
-    EXPECT_FALSE(region.contains(QPoint(10, 10))) << "the caption band";
-    EXPECT_FALSE(region.contains(QPoint(30, 900))) << "the time axis's labels";
+    gr.m_axisY[0].m_dMargin = 120.0;
+    CGraphLabel& readout = gr.m_aLabel[LABEL_CHANNEL_TITLE];
+    readout.m_bVisible = 1;
+    readout.m_rect = CRect(92, 36, 600, 90);
+    readout.m_strText = QStringLiteral(" CH1: 2.35 V");
+    CGraphLabel& second = gr.m_aLabel[LABEL_CHANNEL_TITLE + 1];
+    second.m_bVisible = 1;
+    second.m_rect = CRect(92, 90, 600, 144);
+    second.m_strText = QStringLiteral(" CH2: 0.10 V");
+    const CFrameShown before = FrameShown(gr);
+    const QPoint ptReadout(300, 60), ptSecond(300, 110);
+
+    // Nothing changed: nothing is repainted. The traces' rectangle is the
+    // plot below the margin.
+    std::optional<QRegion> region = CaptureFrameRegion(cap, set, gr, before);
+    ASSERT_TRUE(region.has_value());
+    EXPECT_TRUE(region->isEmpty());
+    EXPECT_EQ(TraceRect(cap, gr), QRect(70, 160, 1520, 691));
+    // Series not known (an X-Y plot): the whole traces' rectangle.
+    CFrameShown unknown = before;
+    unknown.bSeriesUnknown = true;
+    region = CaptureFrameRegion(cap, set, gr, unknown);
+    ASSERT_TRUE(region.has_value());
+    EXPECT_TRUE(region->contains(QRect(70, 160, 1520, 691)));
+    EXPECT_FALSE(region->contains(ptReadout)) << "the read-out did not change";
+    EXPECT_FALSE(region->contains(QPoint(75, 45))) << "the plot's top is not the traces'";
+    EXPECT_FALSE(region->contains(QPoint(10, 10))) << "the caption band";
+    EXPECT_FALSE(region->contains(QPoint(30, 900))) << "the time axis's labels";
+
+    // A new value: that read-out's box, not the other one's.
+    readout.m_strText = QStringLiteral(" CH1: 2.36 V");
+    region = CaptureFrameRegion(cap, set, gr, before);
+    ASSERT_TRUE(region.has_value());
+    EXPECT_TRUE(region->contains(ptReadout));
+    EXPECT_FALSE(region->contains(ptSecond));
+    EXPECT_FALSE(region->contains(QPoint(800, 500))) << "the traces did not change";
+
+    // Meter mode: the meters whose value changed, nothing else.
     set.m_bMeterMode = 1;
-    EXPECT_TRUE(CaptureFrameRegion(set, gr).isEmpty()) << "the meters: the whole window";
+    for (int k = 0; k < CHANNEL_COUNT; ++k)
+        gr.m_arcAreas[static_cast<std::size_t>(k)] = CRect(10 + 400 * k, 60, 400 + 400 * k, 500);
+    const CFrameShown meters = FrameShown(gr);
+    region = CaptureFrameRegion(cap, set, gr, meters);
+    ASSERT_TRUE(region.has_value());
+    EXPECT_TRUE(region->isEmpty()) << "no value moved";
+    gr.m_adLastValue[LastValueSlot(2)] = 1.5;
+    region = CaptureFrameRegion(cap, set, gr, meters);
+    ASSERT_TRUE(region.has_value());
+    EXPECT_TRUE(region->contains(QRect(810, 60, 390, 440))) << "meter 3";
+    EXPECT_FALSE(region->contains(QPoint(200, 200))) << "meter 1";
+    EXPECT_FALSE(region->contains(QPoint(1400, 200))) << "meter 4";
+    gr.m_arcAreas[0] = CRect();
+    EXPECT_FALSE(CaptureFrameRegion(cap, set, gr, meters).has_value()) << "not laid out yet: the whole window";
+
     set.m_bMeterMode = 0;
+    set.m_bTableMode = 1;
+    EXPECT_FALSE(CaptureFrameRegion(cap, set, gr, before).has_value()) << "the table: the whole window";
+    set.m_bTableMode = 0;
     gr.m_rcPlot = CRect();
-    EXPECT_TRUE(CaptureFrameRegion(set, gr).isEmpty()) << "not laid out yet: the whole window";
+    EXPECT_FALSE(CaptureFrameRegion(cap, set, gr, before).has_value()) << "not laid out yet: the whole window";
 }
 
 TEST(RepaintRegions, TheFrameKeyChangesWithTheAxesNotWithThePoints) {
@@ -169,4 +223,114 @@ TEST(RepaintRegions, TheFrameKeyChangesWithTheAxesNotWithThePoints) {
     gr.m_axisY[2].m_strTitle.clear();
     set.m_adYMax[1] = 7.5;
     EXPECT_FALSE(GraphFrameKey(cap, set, gr) == before) << "a range changed";
+}
+
+namespace {
+
+// A captured trace of nX columns (two points each: high, low) in a plot.
+struct CTraceFixture {
+    static constexpr int COLUMNS = 300;
+    CFakeGraphOwner owner;
+    CGraphState gr;
+    QRect rcTrace{100, 50, 800, 501};
+    CTraceFixture() {
+        owner.m_rcPlot = CRect(100, 50, 900, 550);
+        gr.m_vecSeries.resize(2);
+        for (int s = 0; s < 2; ++s) {
+            CGraphDataSeries& series = gr.m_vecSeries[static_cast<std::size_t>(s)];
+            for (int j = 0; j < 2 * COLUMNS; ++j)
+                gr.m_aPointIndex[s][j] = j / 2;
+            series.m_pX = gr.m_aPointIndex[s].data();
+            series.m_pY = gr.m_aPlotPoints[s].data();
+            series.m_nPoints = 2 * COLUMNS;
+            series.m_crColor = s == 0 ? RGB(255, 0, 0) : RGB(0, 0, 255);
+            series.m_pView = &owner;
+        }
+    }
+    QImage Paint() {
+        return Render(1000, 600, [&](CDCEx& dc) {
+            dc.Painter()->setClipRect(rcTrace);
+            for (CGraphDataSeries& series : gr.m_vecSeries)
+                series.Draw(&dc);
+        });
+    }
+};
+
+} // namespace
+
+TEST(RepaintRegions, EveryPixelATraceChangesLiesInTheChangedTraceRegion) {
+    // Scenes a capture goes through: a sine moving by a few columns (the
+    // scrolling window), noise changing in one place, a trace growing, data
+    // ending in a run of no-data points, spikes, a trace shortened.
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> noise(60, 540);
+    auto sine = [](int i, int nShift, int s) {
+        return static_cast<int>(300 + (200 - 60 * s) * std::sin((i + nShift) * 0.05));
+    };
+    for (int nCase = 0; nCase < 60; ++nCase) {
+        SCOPED_TRACE(nCase);
+        CTraceFixture f;
+        const int nKind = nCase % 6;
+        auto fill = [&](int nShift, int nCount, int nZerosFrom) {
+            for (int s = 0; s < 2; ++s) {
+                auto& an = f.gr.m_aPlotPoints[s];
+                for (int i = 0; i < CTraceFixture::COLUMNS; ++i) {
+                    const int y = sine(i, nShift, s);
+                    an[2 * i] = y - 3;
+                    an[2 * i + 1] = y + 3;
+                    if (i >= nZerosFrom) an[2 * i] = an[2 * i + 1] = 0;
+                }
+                f.gr.m_vecSeries[static_cast<std::size_t>(s)].m_nPoints = nCount;
+            }
+        };
+        const int nShift = nCase;
+        fill(nShift, 2 * CTraceFixture::COLUMNS, CTraceFixture::COLUMNS);
+        if (nKind == 2) fill(nShift, 2 * (100 + nCase), CTraceFixture::COLUMNS);
+        if (nKind == 3) fill(nShift, 2 * CTraceFixture::COLUMNS, 120 + nCase);
+        const QImage imgBefore = f.Paint();
+        const CFrameShown before = FrameShown(f.gr, &f.owner);
+        switch (nKind) {
+        case 0: // scrolled by a few columns
+            fill(nShift + 1 + nCase % 5, 2 * CTraceFixture::COLUMNS, CTraceFixture::COLUMNS);
+            break;
+        case 1: // noise in a few columns
+            for (int i = 0; i < 6; ++i) {
+                const int c = 40 + 3 * nCase + i;
+                f.gr.m_aPlotPoints[i % 2][2 * c] = noise(rng);
+                f.gr.m_aPlotPoints[i % 2][2 * c + 1] = noise(rng);
+            }
+            break;
+        case 2: // grown
+            fill(nShift, 2 * (130 + nCase), CTraceFixture::COLUMNS);
+            break;
+        case 3: // the end of the data moves on
+            fill(nShift, 2 * CTraceFixture::COLUMNS, 150 + nCase);
+            break;
+        case 4: // a one-point spike comes and another goes
+            f.gr.m_aPlotPoints[0][2 * (50 + nCase)] = 70;
+            f.gr.m_aPlotPoints[1][2 * (200 - nCase)] = 530;
+            break;
+        default: // shortened
+            fill(nShift, 2 * (250 - nCase), CTraceFixture::COLUMNS);
+            break;
+        }
+        const QImage imgAfter = f.Paint();
+        const QRegion region = ChangedTraceRegion(before, FrameShown(f.gr, &f.owner), f.rcTrace);
+        int nOutside = 0, nChanged = 0;
+        for (int y = 0; y < imgAfter.height(); ++y)
+            for (int x = 0; x < imgAfter.width(); ++x)
+                if (imgBefore.pixel(x, y) != imgAfter.pixel(x, y)) {
+                    ++nChanged;
+                    nOutside += region.contains(QPoint(x, y)) ? 0 : 1;
+                }
+        EXPECT_GT(nChanged, 0);
+        EXPECT_EQ(nOutside, 0) << "changed pixels outside the region";
+        // A few changed columns repaint little of the rectangle.
+        if (nKind == 1 || nKind == 4) {
+            long long nArea = 0;
+            for (const QRect& rc : region)
+                nArea += static_cast<long long>(rc.width()) * rc.height();
+            EXPECT_LT(nArea, static_cast<long long>(f.rcTrace.width()) * f.rcTrace.height() / 4);
+        }
+    }
 }

@@ -15,6 +15,8 @@
 
 #include <QEventLoop>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -106,6 +108,46 @@ TEST_F(CProgramRepaintFixture, TheBlinkingLampOfAMissingInterfaceRepaintsItsOwnR
     EXPECT_TRUE(bLampRepainted) << "the lamp blinks";
 }
 
+TEST_F(CProgramRepaintFixture, TheLampsRepaintRendersItsRegionAloneAsAWholeRepaintWould) {
+    ASSERT_TRUE(m_bStarted);
+    CHostView& v = View();
+    ASSERT_EQ(v.m_bDisconnected, 1);
+    // The frame the paints go through, marked: a pixel the lamp's paint does
+    // not render keeps the mark.
+    QImage& imgFrame = v.m_painter.Frame(v.size(), v.devicePixelRatioF());
+    constexpr QRgb MARK = 0xffff00ffu;
+    imgFrame.fill(MARK);
+    QRegion painted;
+    for (int nTick = 0; nTick < 2; ++nTick) {
+        v.OnTimer(TIMER_LINK_WATCHDOG);
+        RunEventsFor(SETTLE_MS);
+        for (const QRegion& region : Paints())
+            painted += region;
+        Paints().clear();
+    }
+    ASSERT_FALSE(painted.isEmpty()) << "the lamp blinks";
+    ASSERT_LT(painted.boundingRect().height(), v.height() / 4);
+
+    QImage imgWhole(v.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&imgWhole);
+        v.RenderView(painter, v.size(), v.screen()->size());
+    }
+    const QImage& imgAfter = v.m_painter.Frame(v.size(), v.devicePixelRatioF());
+    ASSERT_EQ(imgAfter.size(), imgWhole.size());
+    int nInsideDiffer = 0, nOutsideRendered = 0;
+    for (int y = 0; y < imgWhole.height(); ++y) {
+        for (int x = 0; x < imgWhole.width(); ++x) {
+            if (painted.contains(QPoint(x, y)))
+                nInsideDiffer += imgAfter.pixel(x, y) != imgWhole.pixel(x, y) ? 1 : 0;
+            else
+                nOutsideRendered += imgAfter.pixel(x, y) != MARK ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(nInsideDiffer, 0) << "the lamp's region differs from a whole repaint";
+    EXPECT_EQ(nOutsideRendered, 0) << "pixels outside the lamp's region were rendered";
+}
+
 TEST_F(CProgramRepaintFixture, TheClockRepaintsItsRectangleWhenItsTextChangesAndNothingOtherwise) {
     ASSERT_TRUE(m_bStarted);
     CHostView& v = View();
@@ -156,27 +198,39 @@ TEST_F(CProgramRepaintFixture, ACapturesBlocksRepaintTheGraphAtMostOncePerFrame)
     v.m_fnFrameClockMs = [&nNowMs] { return nNowMs; };
     v.m_bCapturing = 1;
     v.m_nDrawState = DRAW_RUNNING;
+    // Each block brings a new read-out (no channel is on, so no trace moves).
+    CGraphLabel& readout = v.m_aLabel[LABEL_CHANNEL_TITLE];
+    readout.m_bVisible = 1;
+    ASSERT_FALSE(readout.m_rect.IsRectEmpty());
+    const QPoint ptReadout(readout.m_rect.left + 10, (readout.m_rect.top + readout.m_rect.bottom) / 2);
+    int nBlock = 0;
+    auto block = [&] {
+        readout.m_strText = QStringLiteral(" CH1: %1 V").arg(++nBlock);
+        v.OnBlocksStored();
+    };
 
     // The first block after a quiet time is shown at once.
-    v.OnBlocksStored();
+    block();
     RunEventsFor(SETTLE_MS);
     EXPECT_EQ(Paints().size(), 1u);
     Paints().clear();
 
     // Ten more blocks within the same frame: no repaint until it is over.
     for (int i = 0; i < 10; ++i) {
-        v.OnBlocksStored();
+        block();
         RunEventsFor(20);
     }
     RunEventsFor(SETTLE_MS);
     EXPECT_TRUE(Paints().empty()) << Paints().size() << " repaints within one frame";
 
     // The frame is over: one repaint shows all of them. The axes stayed as
-    // they were, so the plot is repainted and the caption band is not.
+    // they were and no trace moved, so the read-out is repainted, the plot
+    // and the caption band are not.
     nNowMs += v.m_framePacer.FrameMs();
     RunEventsFor(SETTLE_MS);
     ASSERT_EQ(Paints().size(), 1u);
-    EXPECT_TRUE(Paints()[0].contains(PlotMiddle(v)));
+    EXPECT_TRUE(Paints()[0].contains(ptReadout));
+    EXPECT_FALSE(Paints()[0].contains(PlotMiddle(v))) << "no trace changed";
     EXPECT_FALSE(Paints()[0].contains(QPoint(5, 5))) << "the caption band did not change";
     EXPECT_FALSE(Paints()[0].contains(QPoint(v.m_rcPlot.left / 2, v.m_rcPlot.bottom + 20)))
         << "the time axis's labels did not change";

@@ -15,10 +15,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QTimer>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -39,11 +36,14 @@ struct CCommandStateFixture : ::testing::Test {
     CHostView& View() { return *m_app.ActiveView(); }
     CMainFrame& Frame() { return *m_app.MainFrame(); }
 
-    /// Handles the events already queued (no waiting: a timer that polls
-    /// the state would not have run yet).
-    static void Settle() {
-        for (int i = 0; i < 3; ++i)
+    /// Handles the events already queued and those they queue in turn, with
+    /// no waiting: a timer that polled the state would not have run yet.
+    void Settle() {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
+            if (m_app.MainFrame() && !Frame().IsCommandStatePending()) break;
+        }
     }
 
     bool Enabled(int nId) {
@@ -57,27 +57,27 @@ struct CCommandStateFixture : ::testing::Test {
         return !actions.empty() && actions.front()->isChecked();
     }
 
-    /// Every action of every command shows the state the rules give for the
-    /// view's state now.
+    /// Every action of every command that the user can see shows the state
+    /// the rules give for the view's state now.
     void ExpectActionsFollowTheView(const char* szStep) {
         const CCommandStateResult result = ComputeCommandState(View().CommandStateInput());
         for (const CCommandInfo& c : CommandTable()) {
             const CCommandUi ui = CommandUi(result, c.nId);
             for (QAction* pAction : Frame().CommandActions(c.nId)) {
-                if (c.nId == ID_NO_COMMAND) continue;
+                // A hidden button reads as disabled, whatever its state.
+                if (c.nId == ID_NO_COMMAND || !pAction->isVisible()) continue;
                 EXPECT_EQ(pAction->isEnabled(), ui.bEnabled) << szStep << ": command " << c.nId;
-                if (ui.bChecked)
+                if (ui.bChecked) {
                     EXPECT_EQ(pAction->isChecked(), *ui.bChecked) << szStep << ": command " << c.nId;
+                }
             }
         }
     }
 
-    /// Drops a file on the main window, as the desktop does.
+    /// Drops a file on the main window: the frame's drop handler runs from
+    /// the event loop, as the desktop's drop event runs it.
     void DropFile(const QString& strPath) {
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(strPath)});
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&Frame(), &drop);
+        View().PostToGui([this, strPath] { Frame().OnDropFiles({strPath}); });
     }
 
     CTempHome m_home;

@@ -13,12 +13,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMimeData>
-#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -29,18 +29,13 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
     // No caption bar; the toolbars' Close button ends the program.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAcceptDrops(false);
-    // The command state follows the view's state: applied after each
-    // command and, coalesced, whenever the view reports a change.
-    m_pCommandStateTimer = new QTimer(this);
-    m_pCommandStateTimer->setSingleShot(true);
-    m_pCommandStateTimer->setInterval(0);
-    connect(m_pCommandStateTimer, &QTimer::timeout, this, [this] { UpdateCommandState(); });
-    // Like the idle update of command states: the capture and the reader
-    // change state without a command.
-    auto* pIdle = new QTimer(this);
-    pIdle->setInterval(250);
-    connect(pIdle, &QTimer::timeout, this, [this] { UpdateCommandState(); });
-    pIdle->start();
+    // The command state follows the view's state, which changes only while
+    // this thread handles an event (a command, a mouse or key press, a timer,
+    // a call the reader or a dialog posted). Each event asks for an update;
+    // the update runs once the queued events are handled and touches the
+    // actions only when what the rules read has changed. Nothing runs while
+    // no event comes: no timer polls the state.
+    qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -123,7 +118,7 @@ void CMainFrame::SetView(CHostView* pView) {
     setCentralWidget(pView);
     if (pView) {
         pView->SetToolbarHost(this);
-        pView->m_fnCommandStateChanged = [this] { m_pCommandStateTimer->start(); };
+        pView->m_fnCommandStateChanged = [this] { RequestCommandState(); };
     }
     UpdateCommandState();
 }
@@ -140,9 +135,36 @@ QAction* CMainFrame::MenuAction(int nCommandId) const {
     return it == m_menuActions.end() ? nullptr : it->second;
 }
 
+namespace {
+/// The posted event that brings the command state up to date.
+const QEvent::Type COMMAND_STATE_EVENT = static_cast<QEvent::Type>(QEvent::registerEventType());
+} // namespace
+
+void CMainFrame::RequestCommandState() {
+    if (m_bCommandStatePending) return;
+    m_bCommandStatePending = true;
+    // After the events already queued, so that a burst of them makes one update.
+    QCoreApplication::postEvent(this, new QEvent(COMMAND_STATE_EVENT), Qt::LowEventPriority);
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pEvent->type() != COMMAND_STATE_EVENT) RequestCommandState();
+    return QMainWindow::eventFilter(pWatched, pEvent);
+}
+
+void CMainFrame::customEvent(QEvent* pEvent) {
+    if (pEvent->type() != COMMAND_STATE_EVENT) return QMainWindow::customEvent(pEvent);
+    m_bCommandStatePending = false;
+    // Unchanged rule input: every action already shows its state.
+    if (m_pView && m_lastCommandInput && *m_lastCommandInput == m_pView->CommandStateInput()) return;
+    UpdateCommandState();
+}
+
 void CMainFrame::UpdateCommandState() {
     if (!m_pView) return;
     const CCommandStateResult result = m_pView->UpdateCommandState();
+    // The view has stored back the tool flags the rules cleared.
+    m_lastCommandInput = m_pView->CommandStateInput();
     auto apply = [&](int nId, QAction* pAction) {
         const CCommandUi ui = CommandUi(result, nId);
         if (pAction->isEnabled() != ui.bEnabled) pAction->setEnabled(ui.bEnabled);

@@ -4,11 +4,13 @@
 // capture toolbar above the main toolbar). Every button is a QAction whose
 // data() is the command id; commands go to the view, except About (to the
 // application) and Help (to the frame itself).
+#include "view/CommandState.h"
 #include "view/ToolbarHost.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +18,6 @@
 class CHelpWindow;
 class CHostView;
 class QAction;
-class QTimer;
 class QToolBar;
 struct CToolbarButton;
 
@@ -60,6 +61,11 @@ public:
     QAction* MenuAction(int nCommandId) const;
     /// Applies the view's command state (enable and check) to every action.
     void UpdateCommandState();
+    /// Asks for the command state to be brought up to date once the events
+    /// already queued have been handled (many asks make one update).
+    void RequestCommandState();
+    /// Whether an update of the command state is waiting to run.
+    bool IsCommandStatePending() const { return m_bCommandStatePending; }
 
     /// Whether dropped files are taken (set once the start-up is complete).
     void DragAcceptFiles(bool bAccept);
@@ -68,6 +74,8 @@ public:
     std::function<void()> m_fnAppAbout;
 
 protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void customEvent(QEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
@@ -79,6 +87,8 @@ private:
     std::unordered_map<int, QAction*> m_buttons;
     std::unordered_map<int, QAction*> m_menuActions;
     CHelpWindow* m_pHelpWindow = nullptr;
-    /// Applies the command state after state changes, coalesced.
-    QTimer* m_pCommandStateTimer = nullptr;
+    /// An update of the command state is posted and has not run yet.
+    bool m_bCommandStatePending = false;
+    /// What the rules read when the actions were last brought up to date.
+    std::optional<CCommandStateInput> m_lastCommandInput;
 };

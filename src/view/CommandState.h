@@ -61,6 +61,8 @@ struct CCommandStateInput {
     int bXYMode = 0;
     /// Meter [0], Graph [1].
     std::array<BYTE, 2> abModeChecked{};
+
+    bool operator==(const CCommandStateInput&) const = default;
 };
 
 struct CCommandUi {

@@ -315,6 +315,7 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
             m_bLinkLost = 1;
             m_bDisconnected = 1;
             m_bLinkOpen = 0;
+            PostCommandStateChanged();
         } else {
             m_nReadBlock = n;
             if (n > 0) {
@@ -335,6 +336,7 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
         if (m_pUsbPort->TakeDeviceLost()) {
             m_bLinkLost = 1;
             m_bDisconnected = 1;
+            PostCommandStateChanged();
         }
     } else {
         // Nothing to read from: sleep until the watchdog finds the interface
@@ -395,6 +397,13 @@ void CHostView::ResetChannels() {
 
 void CHostView::HideToolbarButton(int nCommandId, bool bHide) {
     if (m_pToolbarHost) m_pToolbarHost->HideButton(nCommandId, bHide);
+}
+
+void CHostView::PostCommandStateChanged() {
+    // Zero Sensor follows the connection: the frame hears of it on the GUI thread.
+    PostToGui([this] {
+        if (m_fnCommandStateChanged) m_fnCommandStateChanged();
+    });
 }
 
 void CHostView::PostToGui(std::function<void()> fn) {

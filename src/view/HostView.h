@@ -155,6 +155,9 @@ public:
     /// Runs a function on the GUI thread (queued); the reader thread reports
     /// through this and never touches a widget itself.
     void PostToGui(std::function<void()> fn);
+    /// From the reader thread: the connection changed, the commands that
+    /// follow it are brought up to date on the GUI thread.
+    void PostCommandStateChanged();
 
     // === Acquisition: links, frames, reader pass, capture control, timers ======
     // (HostView.cpp and HostViewCapture.cpp)
@@ -582,6 +585,8 @@ public:
     /// The enable and check state of every command, from the view's state; the
     /// three tool check flags are cleared when their tool is gone.
     CCommandStateResult UpdateCommandState();
+    /// What the enable and check rules read now (no flag is changed).
+    CCommandStateInput CommandStateInput() const;
     /// Asks for the frame to apply the command state soon (coalesced).
     std::function<void()> m_fnCommandStateChanged;
 

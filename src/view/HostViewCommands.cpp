@@ -167,7 +167,7 @@ std::vector<int> CHostView::UnbuiltCommandIds() const {
     return {ids.begin(), ids.end()};
 }
 
-CCommandStateResult CHostView::UpdateCommandState() {
+CCommandStateInput CHostView::CommandStateInput() const {
     CCommandStateInput in;
     in.bDataAnalysis = m_bDataAnalysis;
     in.bCanConvertToSound = m_bCanConvertToSound;
@@ -188,7 +188,11 @@ CCommandStateResult CHostView::UpdateCommandState() {
     in.bConnected = !m_bDisconnected;
     in.bXYMode = m_bXYMode;
     in.abModeChecked = m_abModeChecked;
-    CCommandStateResult r = ComputeCommandState(in);
+    return in;
+}
+
+CCommandStateResult CHostView::UpdateCommandState() {
+    CCommandStateResult r = ComputeCommandState(CommandStateInput());
     m_bCreateAnnotation = r.bCreateAnnotation;
     m_bShowXYValues = r.bShowXYValues;
     m_bEditAnnotation = r.bEditAnnotation;

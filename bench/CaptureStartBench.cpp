@@ -8,7 +8,6 @@
 
 #include "BenchApp.h"
 #include "acquisition/RateTables.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "view/CommandIds.h"
 
@@ -42,9 +41,8 @@ std::unique_ptr<CHostView> MakeView() {
     GuiApp();
     // No interface is looked for.
     setenv("NOVERASCOPE_SERIAL_PORT", "/nonexistent/noverascope-bench-port", 1);
-    CHostApp::m_bPrintOnStart = 1;
     const int nSteps = StoreSteps();
-    auto pView = std::make_unique<CHostView>(nullptr, nSteps);
+    auto pView = std::make_unique<CHostView>(nullptr, nSteps, 1);
     CHostView& v = *pView;
     v.OnInitialUpdate();
     v.KillTimer(TIMER_LINK_WATCHDOG);
@@ -83,7 +81,6 @@ void BM_StartAcknowledged(benchmark::State& st) {
     }
     v.m_bCapturing = 0;
     v.m_nDrawState = DRAW_STOPPED;
-    CHostApp::m_bPrintOnStart = 0;
 }
 BENCHMARK(BM_StartAcknowledged)->Unit(benchmark::kMillisecond);
 
@@ -105,7 +102,6 @@ void BM_StartAcknowledgedThenFirstFrame(benchmark::State& st) {
     }
     v.m_bCapturing = 0;
     v.m_nDrawState = DRAW_STOPPED;
-    CHostApp::m_bPrintOnStart = 0;
 }
 BENCHMARK(BM_StartAcknowledgedThenFirstFrame)->Unit(benchmark::kMillisecond);
 

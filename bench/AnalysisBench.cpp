@@ -3,13 +3,13 @@
 // statistics; a full channel of 12,000,000 stored samples for the analyses that
 // read the store. Values go through the real conversion where the view's would.
 #include "acquisition/CaptureState.h"
-#include "analysis/AccelerationMagnitude.h"
 #include "analysis/Differentiation.h"
 #include "analysis/Integration.h"
 #include "analysis/Regression.h"
 #include "analysis/SignalAnalyses.h"
 #include "analysis/StoreMap.h"
 #include "graph/ScreenPoints.h"
+#include "sensors/AccelerationMagnitude.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorConversion.h"
 

@@ -15,7 +15,6 @@
 #include "BenchApp.h"
 #include "BenchStats.h"
 #include "acquisition/RateTables.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "view/CommandIds.h"
 
@@ -53,9 +52,8 @@ std::unique_ptr<CHostView> MakeView() {
     GuiApp();
     // No interface is looked for.
     setenv("NOVERASCOPE_SERIAL_PORT", "/nonexistent/noverascope-bench-port", 1);
-    CHostApp::m_bPrintOnStart = 1;
     const int nSteps = StoreSteps();
-    auto pView = std::make_unique<CHostView>(nullptr, nSteps);
+    auto pView = std::make_unique<CHostView>(nullptr, nSteps, 1);
     CHostView& v = *pView;
     v.OnInitialUpdate();
     v.KillTimer(TIMER_LINK_WATCHDOG);
@@ -109,7 +107,6 @@ void BM_StartAcknowledged(benchmark::State& st) {
     }
     v.m_bCapturing = 0;
     v.m_nDrawState = DRAW_STOPPED;
-    CHostApp::m_bPrintOnStart = 0;
 }
 BENCHMARK(BM_StartAcknowledged)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { RepeatedRuns(b, 10); });
 
@@ -129,7 +126,6 @@ void BM_StartAcknowledgedThenFirstFrame(benchmark::State& st) {
     }
     v.m_bCapturing = 0;
     v.m_nDrawState = DRAW_STOPPED;
-    CHostApp::m_bPrintOnStart = 0;
 }
 BENCHMARK(BM_StartAcknowledgedThenFirstFrame)->Unit(benchmark::kMillisecond)->Apply([](auto* b) {
     RepeatedRuns(b, 10);

@@ -12,7 +12,7 @@ NOVERASCOPE_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-connectivity-dev
     qt6-multimedia-dev qt6-svg-dev libqt6svg6 libgl-dev
     libhidapi-dev libusb-1.0-0-dev libbluetooth-dev pulseaudio
-    dbus-daemon python3-dbusmock
+    dbus-daemon python3 python3-dbusmock
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core locales
     desktop-file-utils shared-mime-info poppler-utils

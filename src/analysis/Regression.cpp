@@ -5,6 +5,7 @@
 #include "analysis/CountValueTable.h"
 #include "analysis/StoreCounts.h"
 #include "analysis/StoreMap.h"
+#include "platform/TaskThreads.h"
 #include "resources/StringTable.h"
 
 #include <algorithm>

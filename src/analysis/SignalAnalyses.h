@@ -94,4 +94,4 @@ bool FindPhotogateEdges(CAnalysisState& st, const std::array<int, CHANNEL_COUNT>
                         const CPhotogateSettings& settings,
                         const std::function<double(int ch, double dSample)>& fnValue);
 
-// The 3-axis magnitude is in analysis/AccelerationMagnitude.h.
+// The 3-axis magnitude is in sensors/AccelerationMagnitude.h.

@@ -3,10 +3,10 @@
 #include "acquisition/SampleStore.h"
 #include "analysis/CountConversion.h"
 #include "analysis/StoreMap.h"
+#include "platform/TaskThreads.h"
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,26 +38,6 @@ void ForPieces(int n, const std::function<void(int nBegin, int nEnd)>& fn) {
     }
     auto Begin = [n, nPieces](int i) { return static_cast<int>(static_cast<long long>(n) * i / nPieces); };
     RunOnThreads(nPieces, [&fn, &Begin](int i) { fn(Begin(i), Begin(i + 1)); });
-}
-
-void RunOnThreads(int nTasks, const std::function<void(int i)>& fn) {
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(std::max(0, nTasks - 1)));
-    int nLocal = 1; // task 0, and any a thread could not be started for
-    for (int i = 1; i < nTasks; ++i) {
-        try {
-            threads.emplace_back([&fn, i] { fn(i); });
-        } catch (const std::system_error&) {
-            nLocal = i; // no more threads: the rest run here
-            break;
-        }
-        nLocal = i + 1;
-    }
-    fn(0);
-    for (int i = nLocal; i < nTasks; ++i)
-        fn(i);
-    for (std::thread& t : threads)
-        t.join();
 }
 
 void ReadRawCounts(const CSampleStore& store, const CStoreMap& map, int ch, int nFrom, int nTo,

@@ -23,14 +23,9 @@ CCountArray MakeCountArray(int n);
 int PieceCount(int n);
 
 /// Runs fn(nBegin, nEnd) over pieces of [0, n) on up to a few threads (one
-/// piece on the calling thread) and returns when all are done; a small n
-/// runs as one piece on the calling thread.
+/// piece on the calling thread, see RunOnThreads) and returns when all are
+/// done; a small n runs as one piece on the calling thread.
 void ForPieces(int n, const std::function<void(int nBegin, int nEnd)>& fn);
-
-/// Runs fn(0) .. fn(nTasks - 1) at once, fn(0) on the calling thread and the
-/// others on threads of their own (on the calling thread too when no thread
-/// can be started), and returns when all are done.
-void RunOnThreads(int nTasks, const std::function<void(int i)>& fn);
 
 /// Samples nFrom .. nTo-1 of channel ch as RawCount16 (saturated, NaN 0)
 /// into pOut[0 ..].

@@ -94,7 +94,7 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
     m_pMainWnd = std::make_unique<CMainFrame>();
     if (m_pMainWnd->OnCreate() != 0) return false;
     m_pMainWnd->m_fnAppAbout = [this] { OnAppAbout(); };
-    auto* pView = new CHostView(nullptr, m_nStoreCapacity);
+    auto* pView = new CHostView(nullptr, m_nStoreCapacity, m_bPrintOnStart);
     m_pMainWnd->SetView(pView);
     // The view works on the document's sensor catalogue; its AutoID table is
     // read now, before the document loads the rest of the set.

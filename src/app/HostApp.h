@@ -25,8 +25,9 @@ public:
     CHostApp();
     ~CHostApp() override;
 
-    /// 1 when the command line asked to print a file; the view reads it to
-    /// keep quiet about a missing interface.
+    /// 1 when the command line asked to print a file; the start-up hands it
+    /// to the view it makes, which then keeps quiet about a missing interface
+    /// and prints without a dialog.
     static inline BYTE m_bPrintOnStart = 0;
 
     /// The start-up sequence. astrArgs are the arguments after the program's

@@ -2,9 +2,9 @@
 // The text export: the shown capture as tab-separated UTF-16 text that a
 // spreadsheet opens, with a short block of headings and one row per sample.
 #include "acquisition/CaptureState.h"
-#include "analysis/AccelerationMagnitude.h"
 #include "graph/ScreenPoints.h"
 #include "platform/BasicTypes.h"
+#include "sensors/AccelerationMagnitude.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorConversion.h"
 

@@ -1,8 +1,9 @@
 #include "graph/ScreenPoints.h"
 
-#include "analysis/AccelerationMagnitude.h"
 #include "graph/OwnDataAxis.h"
+#include "platform/TaskThreads.h"
 #include "resources/StringTable.h"
+#include "sensors/AccelerationMagnitude.h"
 #include "sensors/SensorCodes.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -344,27 +344,6 @@ inline int ExactCount16(double dSample) {
                : -1;
 }
 
-/// Runs fn(0) .. fn(nTasks - 1), fn(0) on the calling thread and the others
-/// on threads of their own (on the calling thread when no thread can be
-/// started), and returns when all are done.
-template <class F> void RunTasks(int nTasks, F&& fn) {
-    std::vector<std::thread> threads;
-    int nLocal = 1; // task 0, and any a thread could not be started for
-    for (int i = 1; i < nTasks; ++i) {
-        try {
-            threads.emplace_back([&fn, i] { fn(i); });
-        } catch (const std::system_error&) {
-            break;
-        }
-        nLocal = i + 1;
-    }
-    fn(0);
-    for (int i = nLocal; i < nTasks; ++i)
-        fn(i);
-    for (std::thread& t : threads)
-        t.join();
-}
-
 /// The lowest and highest sum of the squared axis values of nLength
 /// consecutive samples, NAxes chosen axes: apStep[a] is the first sample's
 /// step of axis a, steps wrap at nWrap to apChannel[a]; apSquare[a][c] the
@@ -518,7 +497,7 @@ void CGraphPipeline::ColumnsMagnitude(long long nFirst, double dSpp, int nX, int
     const long long nCores = std::max(1u, std::thread::hardware_concurrency());
     const int nTasks = static_cast<int>(std::clamp<long long>(
         nSamples / MAGNITUDE_PIECE, 1, std::min<long long>({MAGNITUDE_THREADS, nCores, nX})));
-    RunTasks(nTasks, [&](int t) {
+    RunOnThreads(nTasks, [&](int t) {
         Columns(static_cast<int>(static_cast<long long>(nX) * t / nTasks),
                 static_cast<int>(static_cast<long long>(nX) * (t + 1) / nTasks));
     });

@@ -1,6 +1,7 @@
 #include "graph/TableView.h"
 
 #include "resources/StringTable.h"
+#include "sensors/AccelerationMagnitude.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,13 +70,7 @@ CValueTable BuildValueTable(const CValueTableInput& in, int& nFirstRow,
             double d;
             if (ch == 3 && in.b3AxisSensor) {
                 // The magnitude of the chosen axes of the same row.
-                double dSum = 0.0;
-                for (int a = 0; a < 3; ++a)
-                    if (in.ab3AxisChoice[a]) {
-                        const double v = value(a, n);
-                        dSum += v * v;
-                    }
-                d = std::sqrt(dSum);
+                d = GetAccelerationMagnitude(in.ab3AxisChoice, [&](int axis) { return value(axis, n); });
             } else {
                 d = value(ch, n);
             }

@@ -1,6 +1,5 @@
 #include "view/HostView.h"
 
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "resources/StringTable.h"
@@ -17,8 +16,8 @@
 #include <chrono>
 #include <ctime>
 
-CHostView::CHostView(QWidget* pParent, int nStoreCapacity)
-    : QWidget(pParent), CCaptureState(nStoreCapacity),
+CHostView::CHostView(QWidget* pParent, int nStoreCapacity, BYTE bPrintOnStart)
+    : QWidget(pParent), CCaptureState(nStoreCapacity), m_bPrintOnStart(bPrintOnStart),
       m_captureStep(*this, *this, m_acq, *this, [this](int ch, double dVolts) {
           return ::ConvertVoltsToValue(*this, *this, ch, dVolts);
       }) {
@@ -135,7 +134,7 @@ void CHostView::OnInitialUpdate() {
     SetTimer(TIMER_LINK_WATCHDOG, 1000);
 
     if (m_bDisconnected) {
-        if (!CHostApp::m_bPrintOnStart) Notifier().ShowMessage(Msg::NotConnected, ENotifyIcon::Warning);
+        if (!m_bPrintOnStart) Notifier().ShowMessage(Msg::NotConnected, ENotifyIcon::Warning);
         update();
         m_clrLinkIndicator = LINK_LAMP_DOWN;
     } else {

@@ -98,8 +98,16 @@ class CHostView : public QWidget,
     Q_OBJECT
 public:
     /// nStoreCapacity: store steps per channel (tests use a small store).
-    explicit CHostView(QWidget* pParent = nullptr, int nStoreCapacity = CSampleStore::DEFAULT_CAPACITY);
+    /// bPrintOnStart: 1 when the program was started to print a file (the
+    /// start-up hands over CHostApp::m_bPrintOnStart).
+    explicit CHostView(QWidget* pParent = nullptr, int nStoreCapacity = CSampleStore::DEFAULT_CAPACITY,
+                       BYTE bPrintOnStart = 0);
     ~CHostView() override;
+
+    /// 1 when the program was started to print a file: the initial update
+    /// keeps quiet about a missing interface and the print goes without its
+    /// dialog, straight to the file beside the capture.
+    const BYTE m_bPrintOnStart;
 
     /// Runs once after the document is ready: empties the ring buffers,
     /// starts the reader thread and the link watchdog, and warns when no

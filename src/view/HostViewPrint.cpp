@@ -4,7 +4,6 @@
 // forwards.
 #include "view/HostView.h"
 
-#include "app/HostApp.h"
 #include "files/ui/BeforePrintDlg.h"
 #include "files/ui/PrintTargets.h"
 #include "platform/Notifier.h"
@@ -81,7 +80,7 @@ CPrintOutcome CHostView::PrintCurrentGraph() {
         outcome.eResult = CPrintOutcome::Deferred;
         return outcome;
     }
-    const bool bFromCommandLine = CHostApp::m_bPrintOnStart != 0;
+    const bool bFromCommandLine = m_bPrintOnStart != 0;
     outcome.eResult = CPrintOutcome::Cancelled;
     if (!bFromCommandLine) {
         CPrintHeader header = PrintHeader();

@@ -1,7 +1,6 @@
 #include "analysis/SignalAnalyses.h"
 
 #include "acquisition/SampleStore.h"
-#include "analysis/AccelerationMagnitude.h"
 #include "analysis/CountConversion.h"
 #include "analysis/CountValueTable.h"
 #include "analysis/StoreMap.h"
@@ -616,26 +615,6 @@ TEST(PhotogateTest, OddInputsStayInsideTheTables) {
                 for (int b = 0; b < e.nCount; ++b)
                     EXPECT_FALSE(std::isnan(e.afTime[static_cast<std::size_t>(b)]));
             }
-}
-
-TEST(MagnitudeTest, ChosenAxesOnly) {
-    const struct {
-        std::array<BYTE, 4> abChoice;
-        double dExpected;
-    } kCases[] = {{{1, 1, 1, 0}, 13.0}, {{1, 1, 0, 0}, 5.0}, {{0, 0, 1, 1}, 12.0}, {{0, 0, 0, 1}, 0.0}};
-    const std::array<double, 3> adValue{3.0, -4.0, 12.0};
-    for (const auto& c : kCases) {
-        std::vector<int> anRead;
-        EXPECT_DOUBLE_EQ(GetAccelerationMagnitude(c.abChoice,
-                                                  [&](int axis) {
-                                                      anRead.push_back(axis);
-                                                      return adValue[static_cast<std::size_t>(axis)];
-                                                  }),
-                         c.dExpected);
-        // Only the chosen axes are read (channel 4 is never an axis).
-        for (int axis : anRead)
-            EXPECT_TRUE(axis < 3 && c.abChoice[static_cast<std::size_t>(axis)]) << axis;
-    }
 }
 
 TEST(CountValueTableTest, LooksUpWholeCountsAndConvertsTheRest) {

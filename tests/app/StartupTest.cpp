@@ -91,6 +91,8 @@ TEST_F(CStartupFixture, CommandLineRouting) {
             ASSERT_NE(pView, nullptr);
             EXPECT_EQ(pView->m_bOpenFromCommandLine, 0);
             EXPECT_EQ(CHostApp::m_bPrintOnStart, c.bRuns ? 0 : 1);
+            // The view the start-up made knows whether it was made to print.
+            EXPECT_EQ(pView->m_bPrintOnStart, c.bRuns ? 0 : 1);
             if (c.bWarned) {
                 ASSERT_EQ(notifier.Entries().size(), 1u);
                 EXPECT_EQ(notifier.Entries()[0].strText,

@@ -12,7 +12,6 @@
 #include "acquisition/RateTables.h"
 #include "analysis/ui/DlgToolsMenu.h"
 #include "analysis/ui/InputMyOwnData.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/testing/FakeBluetooth.h"
 #include "sensors/SensorCatalogue.h"
@@ -38,19 +37,15 @@ constexpr int SENSOR_CODE = 25;
 
 class BluetoothEmulator : public ::testing::Test {
 protected:
-    BluetoothEmulator() {
-        CHostApp::m_bPrintOnStart = 1;
-        m_clock.start();
-    }
+    BluetoothEmulator() { m_clock.start(); }
     ~BluetoothEmulator() override {
         m_pump.stop();
         m_pView.reset();
-        CHostApp::m_bPrintOnStart = 0;
     }
     double Now() const { return static_cast<double>(m_clock.nsecsElapsed()) / 1e9; }
 
     void MakeView() {
-        m_pView = std::make_unique<CHostView>(nullptr, STORE_STEPS);
+        m_pView = std::make_unique<CHostView>(nullptr, STORE_STEPS, 1);
         m_pView->SetSensorCatalogue(&m_catalogue);
         m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
         m_pView->OnInitialUpdate();

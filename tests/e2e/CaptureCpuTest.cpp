@@ -9,7 +9,6 @@
 #include "EmulatorProcess.h"
 #include "TestSupport.h"
 #include "acquisition/RateTables.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 
@@ -71,14 +70,10 @@ struct CCpuCase {
 
 class CaptureCpu : public ::testing::TestWithParam<CCpuCase> {
 protected:
-    CaptureCpu() : m_strOldInstall(g_strInstallDir) {
-        SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 1;
-    }
+    CaptureCpu() : m_strOldInstall(g_strInstallDir) { SetInstallDir(m_install.Path()); }
     ~CaptureCpu() override {
         m_pView.reset();
         m_pEmulator.reset();
-        CHostApp::m_bPrintOnStart = 0;
         SetInstallDir(m_strOldInstall);
     }
 
@@ -99,7 +94,7 @@ TEST_P(CaptureCpu, DISABLED_ShareOfOneCore) {
     const CCpuCase& c = GetParam();
     if (c.nRate < 0) {
         // Nothing to connect to: the watchdog looks for the interface every second.
-        m_pView = std::make_unique<CHostView>(nullptr, 1000);
+        m_pView = std::make_unique<CHostView>(nullptr, 1000, 1);
         m_pView->OnInitialUpdate();
         ASSERT_EQ(m_pView->m_bDisconnected, 1);
         RunEventsFor(1500);
@@ -112,7 +107,7 @@ TEST_P(CaptureCpu, DISABLED_ShareOfOneCore) {
     m_pEmulator = std::make_unique<CEmulatorProcess>(args, m_dir.File("port-link"));
     ASSERT_FALSE(m_pEmulator->WaitForPort(WAIT_MS).isEmpty());
 
-    m_pView = std::make_unique<CHostView>(nullptr, 2000000);
+    m_pView = std::make_unique<CHostView>(nullptr, 2000000, 1);
     CHostView& v = *m_pView;
     v.OnInitialUpdate();
     ASSERT_EQ(v.m_bDisconnected, 0);

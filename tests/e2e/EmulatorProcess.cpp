@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QThread>
 
-#include "app/HostApp.h"
 #include "platform/Paths.h"
 #include "platform/SerialPort.h"
 
@@ -109,7 +108,6 @@ CPortOverride::~CPortOverride() {
 CEmulatorSurroundings::CEmulatorSurroundings(const QString& strInstallDir)
     : m_strLink(m_dir.File("port-link")), m_strOldInstall(g_strInstallDir), m_port(m_strLink) {
     SetInstallDir(strInstallDir);
-    CHostApp::m_bPrintOnStart = 0;
 }
 
 CEmulatorSurroundings::~CEmulatorSurroundings() {

@@ -9,7 +9,6 @@
 #include "analysis/ui/DlgToolsMenu.h"
 #include "analysis/ui/InputMyOwnData.h"
 #include "analysis/ui/InvertData.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/SensorCatalogue.h"
@@ -36,11 +35,9 @@ constexpr int WAIT_MS = 15000; // bound of every wait
 
 class OwnDataEmulator : public ::testing::Test {
 protected:
-    OwnDataEmulator() { CHostApp::m_bPrintOnStart = 1; }
     ~OwnDataEmulator() override {
         m_pView.reset();
         m_pEmulator.reset();
-        CHostApp::m_bPrintOnStart = 0;
     }
 
     /// The emulator with a current sensor (group 1 id 12, ±5 A) on channel 1,
@@ -49,7 +46,7 @@ protected:
         m_pEmulator = std::make_unique<CEmulatorProcess>(
             QStringList{"--sensor", "1:0:12", "--wave", "1:const:0:1:2300"} + astrExtra, m_strLink);
         ASSERT_FALSE(m_pEmulator->WaitForPort(WAIT_MS).isEmpty());
-        m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);
+        m_pView = std::make_unique<CHostView>(nullptr, 1 << 20, 1);
         m_pView->SetSensorCatalogue(&m_catalogue);
         m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
         m_pView->OnInitialUpdate();

@@ -6,7 +6,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "platform/SoundDevice.h"
@@ -137,11 +136,10 @@ TEST(SoundCardEndToEndTest, ALoopedToneRecordedByTheMicrophoneReads1000Hz) {
     const QByteArray oldTmp = qgetenv("TMPDIR");
     SetInstallDir(install.Path());
     qputenv("TMPDIR", tmp.Path().toUtf8());
-    CHostApp::m_bPrintOnStart = 1;
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     {
-        CHostView v(nullptr, 262144);
+        CHostView v(nullptr, 262144, 1);
         v.OnInitialUpdate();
         v.KillTimer(TIMER_LINK_WATCHDOG);
         v.m_fnConfirm = [](int) { return false; };
@@ -187,7 +185,6 @@ TEST(SoundCardEndToEndTest, ALoopedToneRecordedByTheMicrophoneReads1000Hz) {
         const double dHz = (nCrossings - 1) * 44100.0 / (nLastCrossing - nFirstCrossing);
         EXPECT_NEAR(dHz, 1000.0, 10.0);
     }
-    CHostApp::m_bPrintOnStart = 0;
     SetInstallDir(strOldInstall);
     if (oldTmp.isEmpty())
         qunsetenv("TMPDIR");

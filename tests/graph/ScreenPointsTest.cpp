@@ -5,7 +5,7 @@
 
 #include "acquisition/AcquisitionContext.h"
 #include "acquisition/CaptureStep.h"
-#include "analysis/AccelerationMagnitude.h"
+#include "sensors/AccelerationMagnitude.h"
 
 #include <gtest/gtest.h>
 

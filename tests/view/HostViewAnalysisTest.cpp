@@ -4,12 +4,11 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
+#include "files/CaptureFile.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "view/CommandIds.h"
 #include "view/ViewModes.h"
-#include "files/CaptureFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -53,7 +52,6 @@ private:
 struct CAnalysisViewFixture : ::testing::Test {
     CAnalysisViewFixture() : m_strOldInstall(g_strInstallDir) {
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 0;
         view.m_fnChooseAnalysis = [this](int& nIndex) {
             ++nChooserCalls;
             nIndex = nChoice;

@@ -7,12 +7,11 @@
 #include "analysis/ui/DlgToolsMenu.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "bluetooth/ui/BluetoothDialogs.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
-#include "sensors/SensorCodes.h"
 #include "platform/testing/FakeBluetooth.h"
+#include "sensors/SensorCodes.h"
 #include "view/CommandIds.h"
 
 #include <QApplication>
@@ -26,14 +25,8 @@ namespace {
 
 class HostViewBluetooth : public ::testing::Test {
 protected:
-    HostViewBluetooth() {
-        CHostApp::m_bPrintOnStart = 1;
-        MakeView();
-    }
-    ~HostViewBluetooth() override {
-        m_pView.reset();
-        CHostApp::m_bPrintOnStart = 0;
-    }
+    HostViewBluetooth() { MakeView(); }
+    ~HostViewBluetooth() override { m_pView.reset(); }
     CHostView& View() { return *m_pView; }
 
     /// A fresh view with a fake Bluetooth manager (no radio yet).
@@ -42,7 +35,7 @@ protected:
         {
             CRecordingNotifier quiet;
             CScopedNotifier guard(&quiet);
-            m_pView = std::make_unique<CHostView>(nullptr, 4096);
+            m_pView = std::make_unique<CHostView>(nullptr, 4096, 1);
         }
         auto manager = std::make_unique<CFakeBluetoothManager>();
         m_pManager = manager.get();

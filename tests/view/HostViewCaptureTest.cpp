@@ -4,7 +4,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "resources/StringTable.h"
@@ -34,14 +33,8 @@ public:
 };
 
 struct CCaptureViewFixture : ::testing::Test {
-    CCaptureViewFixture() : m_strOldInstall(g_strInstallDir) {
-        SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 1; // no start-up warning in the way
-    }
-    ~CCaptureViewFixture() override {
-        CHostApp::m_bPrintOnStart = 0;
-        SetInstallDir(m_strOldInstall);
-    }
+    CCaptureViewFixture() : m_strOldInstall(g_strInstallDir) { SetInstallDir(m_install.Path()); }
+    ~CCaptureViewFixture() override { SetInstallDir(m_strOldInstall); }
     CTempHome m_home;
     CTestDir m_install;
     QString m_strOldInstall;
@@ -51,7 +44,7 @@ struct CCaptureViewFixture : ::testing::Test {
 } // namespace
 
 TEST_F(CCaptureViewFixture, StartWithoutAnInterfaceIsAbortedWithItsMessage) {
-    CHostView view(nullptr, SMALL_STORE);
+    CHostView view(nullptr, SMALL_STORE, 1);
     view.OnInitialUpdate();
     view.m_abChannelOn[0] = 1;
     ASSERT_EQ(view.m_bDisconnected, 1);
@@ -65,7 +58,7 @@ TEST_F(CCaptureViewFixture, StartWithoutAnInterfaceIsAbortedWithItsMessage) {
 }
 
 TEST_F(CCaptureViewFixture, StartWithoutAnActiveChannelIsAbortedWithItsMessage) {
-    CHostView view(nullptr, SMALL_STORE);
+    CHostView view(nullptr, SMALL_STORE, 1);
     view.m_bBatteryLow = 1;
     view.ToggleCapture();
     ASSERT_EQ(notifier.Texts(), std::vector<QString>{"No sensor is selected.\nData capture aborted."});
@@ -76,7 +69,7 @@ TEST_F(CCaptureViewFixture, StartWithoutAnActiveChannelIsAbortedWithItsMessage) 
 }
 
 TEST_F(CCaptureViewFixture, TheWatchdogBlinksTheLampWhileNothingIsConnected) {
-    CHostView view(nullptr, SMALL_STORE);
+    CHostView view(nullptr, SMALL_STORE, 1);
     view.OnInitialUpdate();
     view.m_bQueryStatusDue = 0;
     view.m_bBatteryLow = 1;
@@ -96,7 +89,7 @@ TEST_F(CCaptureViewFixture, TheWatchdogBlinksTheLampWhileNothingIsConnected) {
 }
 
 TEST_F(CCaptureViewFixture, TheWatchdogEndsItselfInBluetoothLeMode) {
-    CHostView view(nullptr, SMALL_STORE);
+    CHostView view(nullptr, SMALL_STORE, 1);
     view.OnInitialUpdate();
     view.m_bBleMode = 1;
     view.OnTimer(TIMER_LINK_WATCHDOG);
@@ -104,7 +97,7 @@ TEST_F(CCaptureViewFixture, TheWatchdogEndsItselfInBluetoothLeMode) {
 }
 
 TEST_F(CCaptureViewFixture, TheOtherTimersDoTheirOneThing) {
-    CHostView view(nullptr, SMALL_STORE);
+    CHostView view(nullptr, SMALL_STORE, 1);
     CHiddenButtons toolbar;
     view.SetToolbarHost(&toolbar);
 
@@ -134,7 +127,7 @@ TEST_F(CCaptureViewFixture, TheOtherTimersDoTheirOneThing) {
 TEST_F(CCaptureViewFixture, AStopAskedForByTheReaderIsCarriedOutOnTheGuiThread) {
     // A capture that is running (as after an acknowledged start); the reader
     // thread's capture step asks for the stop of a timed capture.
-    CHostView view(nullptr, SMALL_STORE);
+    CHostView view(nullptr, SMALL_STORE, 1);
     view.m_abChannelOn[0] = 1;
     view.m_bCapturing = 1;
     view.m_nDrawState = DRAW_RUNNING;

@@ -4,7 +4,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "view/CommandIds.h"
@@ -19,10 +18,9 @@ constexpr int SMALL_STORE = 4096;
 struct CCaptureWaitFixture : ::testing::Test {
     CCaptureWaitFixture() : m_strOldInstall(g_strInstallDir) {
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 1; // no start-up warning in the way
         CRecordingNotifier quiet;
         CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, SMALL_STORE);
+        m_pView = std::make_unique<CHostView>(nullptr, SMALL_STORE, 1);
         CHostView& v = *m_pView;
         v.m_bDisconnected = 0;
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
@@ -31,7 +29,6 @@ struct CCaptureWaitFixture : ::testing::Test {
     }
     ~CCaptureWaitFixture() override {
         m_pView.reset();
-        CHostApp::m_bPrintOnStart = 0;
         SetInstallDir(m_strOldInstall);
     }
     /// A capture started and acknowledged by the interface.

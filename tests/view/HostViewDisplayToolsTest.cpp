@@ -4,7 +4,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "view/CommandIds.h"
@@ -27,15 +26,11 @@ const QSize VIEW_SIZE(1400, 800);
 struct CDisplayToolsFixture : ::testing::Test {
     CDisplayToolsFixture() : m_strOldInstall(g_strInstallDir) {
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 1;
         view.resize(VIEW_SIZE);
         FillCapture();
         Render();
     }
-    ~CDisplayToolsFixture() override {
-        CHostApp::m_bPrintOnStart = 0;
-        SetInstallDir(m_strOldInstall);
-    }
+    ~CDisplayToolsFixture() override { SetInstallDir(m_strOldInstall); }
     void FillCapture() { FillCapture(view); }
     // A stopped capture of 10 s at 1000 samples/s on channel 1: a ramp from
     // 0 V at 0 s to 5 V at 10 s, so a value tells its time.
@@ -98,7 +93,7 @@ struct CDisplayToolsFixture : ::testing::Test {
     QString m_strOldInstall;
     CRecordingNotifier notifier;
     CScopedNotifier scoped{&notifier};
-    CHostView view{nullptr, STORE};
+    CHostView view{nullptr, STORE, 1};
 };
 } // namespace
 
@@ -451,7 +446,7 @@ TEST_F(CDisplayToolsFixture, ClearPerformsEveryStepItTakes) {
     };
     for (const CClearCase& c : cases) {
         SCOPED_TRACE(c.szStep);
-        CHostView v(nullptr, STORE);
+        CHostView v(nullptr, STORE, 1);
         v.resize(VIEW_SIZE);
         FillCapture(v);
         v.m_bDataSaved = 1;

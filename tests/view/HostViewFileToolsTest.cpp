@@ -6,7 +6,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "files/CaptureFile.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -30,7 +29,6 @@ struct CViewFileToolsFixture : ::testing::Test {
     CViewFileToolsFixture() {
         m_strOldInstall = g_strInstallDir;
         SetInstallDir(StagedInstallDir());
-        CHostApp::m_bPrintOnStart = 0;
         CRecordingNotifier quiet;
         CScopedNotifier guard(&quiet);
         m_pView = std::make_unique<CHostView>(nullptr, 1 << 16);

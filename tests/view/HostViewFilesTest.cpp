@@ -5,7 +5,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "files/ByteStream.h"
 #include "files/CaptureFile.h"
 #include "graph/Color.h"
@@ -36,7 +35,6 @@ struct CViewFilesFixture : ::testing::Test {
     CViewFilesFixture() {
         m_strOldInstall = g_strInstallDir;
         SetInstallDir(StagedInstallDir());
-        CHostApp::m_bPrintOnStart = 0;
         CRecordingNotifier quiet;
         CScopedNotifier guard(&quiet);
         m_pView = std::make_unique<CHostView>(nullptr, 1 << 16);

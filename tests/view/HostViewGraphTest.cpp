@@ -6,7 +6,6 @@
 
 #include "TestSupport.h"
 #include "acquisition/RateLabels.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "resources/StringTable.h"
@@ -27,14 +26,8 @@ namespace {
 constexpr int STORE = 20000;
 
 struct CGraphViewFixture : ::testing::Test {
-    CGraphViewFixture() : m_strOldInstall(g_strInstallDir) {
-        SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 1;
-    }
-    ~CGraphViewFixture() override {
-        CHostApp::m_bPrintOnStart = 0;
-        SetInstallDir(m_strOldInstall);
-    }
+    CGraphViewFixture() : m_strOldInstall(g_strInstallDir) { SetInstallDir(m_install.Path()); }
+    ~CGraphViewFixture() override { SetInstallDir(m_strOldInstall); }
     // A stopped capture of 10 s at 1000 samples/s: a sine on channel 1 and a
     // ramp on channel 2, both 0 .. 4095 counts.
     static void FillCapture(CHostView& view) {
@@ -104,7 +97,7 @@ struct CGraphViewFixture : ::testing::Test {
 } // namespace
 
 TEST_F(CGraphViewFixture, GraphModeDrawsBothTracesWhereTheSignalsAre) {
-    CHostView view(nullptr, STORE);
+    CHostView view(nullptr, STORE, 1);
     FillCapture(view);
     view.m_nBatteryLevel = 4;
     view.m_clrLinkIndicator = LINK_LAMP_UP;
@@ -144,7 +137,7 @@ TEST_F(CGraphViewFixture, GraphModeDrawsBothTracesWhereTheSignalsAre) {
 TEST_F(CGraphViewFixture, TheWindowShowsTheFrameTheTracesWereWrittenInto) {
     // The window's paint goes through a frame whose rows take the traces;
     // what reaches the window equals the view painted with the painter's lines.
-    CHostView view(nullptr, STORE);
+    CHostView view(nullptr, STORE, 1);
     FillCapture(view);
     view.resize(1280, 720);
     view.grab(); // the first paint lays the view out
@@ -178,7 +171,7 @@ TEST_F(CGraphViewFixture, BatteryGaugeAndCaptionColours) {
     };
     const Case cases[] = {{4, 0x00f000, 0x00f000}, {0, 0xffffff, 0x0000f0}, {2, 0xffffff, 0x00f000},
                           {7, 0xffffff, 0xffffff}, {-1, 0xffffff, 0xffffff}};
-    CHostView view(nullptr, STORE);
+    CHostView view(nullptr, STORE, 1);
     view.m_strModeCaption = QStringLiteral("GRAPHICAL (CAPTURING...)");
     for (const Case& k : cases) {
         view.m_nBatteryLevel = k.nLevel;
@@ -197,7 +190,7 @@ TEST_F(CGraphViewFixture, LayoutFiguresAtTwoScreenSizes) {
     };
     const Case cases[] = {{{1920, 1080}, 40, 36, 99, 30, 40}, {{1366, 768}, 28, 25, 70, 21, 28}};
     for (const Case& k : cases) {
-        CHostView view(nullptr, STORE);
+        CHostView view(nullptr, STORE, 1);
         view.m_abChannelOn[0] = 1;
         view.RebuildGraph();
         Render(view, k.screen, k.screen);
@@ -233,7 +226,7 @@ TEST_F(CGraphViewFixture, LayoutFiguresAtTwoScreenSizes) {
 }
 
 TEST_F(CGraphViewFixture, MeterModeShowsFourMetersFollowingTheChannels) {
-    CHostView view(nullptr, STORE);
+    CHostView view(nullptr, STORE, 1);
     FillCapture(view);
     view.m_nBatteryLevel = 3;
     view.SetMeterMode(true);
@@ -284,14 +277,14 @@ TEST_F(CGraphViewFixture, MeterModeShowsFourMetersFollowingTheChannels) {
 }
 
 TEST_F(CGraphViewFixture, TheViewIsPaintedWhileASoundPlays) {
-    CHostView view(nullptr, STORE);
+    CHostView view(nullptr, STORE, 1);
     view.m_bPlaying = 1;
     const QImage image = Render(view);
     EXPECT_TRUE(Near(image.pixel(900, 5), 0xb40000));
 }
 
 TEST_F(CGraphViewFixture, BatteryLevelFollowsTheLink) {
-    CHostView view(nullptr, STORE);
+    CHostView view(nullptr, STORE, 1);
     view.m_bDisconnected = 1;
     view.UpdateBatteryLevel();
     EXPECT_EQ(view.m_nBatteryLevel, BATTERY_LEVEL_UNKNOWN);
@@ -304,7 +297,7 @@ TEST_F(CGraphViewFixture, BatteryLevelFollowsTheLink) {
 }
 
 TEST_F(CGraphViewFixture, RefusedSamplesAreReportedOncePerCapture) {
-    CHostView view(nullptr, STORE);
+    CHostView view(nullptr, STORE, 1);
     std::vector<double> a(CHANNEL_FIFO_SIZE + 25, 1.0);
     view.m_acq.m_aChannelFifo[0].Push(a.data(), static_cast<unsigned>(a.size()));
     view.ReportDroppedSamples();
@@ -335,7 +328,7 @@ TEST(RateLabels, RateCodeAndDurationSelectTheirListPositions) {
 // --- Display commands: Meter View, colours, the link lamp ---------------------------------
 
 TEST_F(CGraphViewFixture, MeterViewCommandShowsTheMetersOfTheChannels) {
-    CHostView view(nullptr, STORE);
+    CHostView view(nullptr, STORE, 1);
     FillCapture(view);
     view.m_aChannelUnit[0].strUnit = QStringLiteral("kPa");
     view.m_aChannelUnit[0].fMax = 200.0f;
@@ -358,7 +351,7 @@ TEST_F(CGraphViewFixture, MeterViewCommandShowsTheMetersOfTheChannels) {
 }
 
 TEST_F(CGraphViewFixture, BlackAndWhiteAndColourDials) {
-    CHostView view(nullptr, STORE);
+    CHostView view(nullptr, STORE, 1);
     ASSERT_TRUE(view.OnCommand(ID_BLACK_WHITE));
     EXPECT_EQ(view.m_bMeterColor, 0);
     for (const CMeter& m : view.m_aMeter) EXPECT_EQ(m.m_crBack, 0xFFFFFFu);
@@ -380,7 +373,7 @@ TEST_F(CGraphViewFixture, ColourSettingsAreReadAtStartAndWrittenOnOk) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("255l 65280l 16711680l 0l 12632256l 3 15790320l");
     }
-    CHostView view(nullptr, STORE);
+    CHostView view(nullptr, STORE, 1);
     EXPECT_EQ(view.m_clrChannel[0], 0x0000FFu);
     EXPECT_EQ(view.m_clrChannel[1], 0x00FF00u);
     EXPECT_EQ(view.m_clrGrid, 0xC0C0C0u);
@@ -418,7 +411,7 @@ TEST_F(CGraphViewFixture, LinkLampShowsTheLinkColour) {
     // Green wired, blue Bluetooth, red and white in turn while the link is down.
     const COLORREF acr[] = {LINK_LAMP_UP, LINK_LAMP_BLUETOOTH, LINK_LAMP_DOWN, RGB(255, 255, 255),
                             LINK_LAMP_BLE_DOWN};
-    CHostView view(nullptr, STORE);
+    CHostView view(nullptr, STORE, 1);
     for (const COLORREF cr : acr) {
         view.m_clrLinkIndicator = cr;
         const QImage image = Render(view);

@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 #include "analysis/ui/DlgToolsMenu.h"
 #include "analysis/ui/InvertData.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "view/CommandIds.h"
@@ -24,10 +23,9 @@ struct CInvertFixture : ::testing::Test {
     CInvertFixture() {
         m_strOldInstall = g_strInstallDir;
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 1;
         CRecordingNotifier quiet;
         CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, 4096);
+        m_pView = std::make_unique<CHostView>(nullptr, 4096, 1);
         CHostView& v = *m_pView;
         v.m_abChannelOn[0] = 1;
         v.m_abChannelOn[2] = 1;
@@ -42,7 +40,6 @@ struct CInvertFixture : ::testing::Test {
     }
     ~CInvertFixture() override {
         m_pView.reset();
-        CHostApp::m_bPrintOnStart = 0;
         SetInstallDir(m_strOldInstall);
     }
     /// Tools, "Invert Data" picked in the list, the given boxes clicked, then Done or Cancel.

@@ -4,7 +4,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "platform/SerialPort.h"
@@ -30,20 +29,18 @@ const std::vector<BYTE> STOP_COMMAND = {0x00, 0xAA, 0x01, 0x03, 0x55};
 struct CLinkLossFixture : ::testing::Test {
     CLinkLossFixture() : m_strOldInstall(g_strInstallDir), m_oldPort(qgetenv(SERIAL_PORT_ENV)) {
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 1;
         // The COM port search goes through the stand-in list, not a named port.
         qunsetenv(SERIAL_PORT_ENV);
     }
     ~CLinkLossFixture() override {
         m_pView.reset();
         if (!m_oldPort.isEmpty()) qputenv(SERIAL_PORT_ENV, m_oldPort);
-        CHostApp::m_bPrintOnStart = 0;
         SetInstallDir(m_strOldInstall);
     }
 
     // A view whose links are the stand-ins, connected when they offer a device.
     CHostView& MakeView() {
-        m_pView = std::make_unique<CHostView>(nullptr, SMALL_STORE);
+        m_pView = std::make_unique<CHostView>(nullptr, SMALL_STORE, 1);
         CHostView& v = *m_pView;
         v.m_link.SetBackends(&m_hid, &m_ports);
         v.m_pUsbPort = std::make_unique<CUSBPort>(&m_usb);

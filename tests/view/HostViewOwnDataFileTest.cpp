@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 #include "analysis/ui/ComboListCtrl.h"
 #include "analysis/ui/InputMyOwnData.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/SensorCatalogue.h"
@@ -25,7 +24,6 @@
 TEST(OwnDataFileTest, ASavedTableOpensAsTheSameTable) {
     const QString strOldInstall = g_strInstallDir;
     SetInstallDir(StagedInstallDir());
-    CHostApp::m_bPrintOnStart = 0;
     CTempHome home;
     CTestDir dir;
     CRecordingNotifier notifier;
@@ -77,7 +75,6 @@ TEST(OwnDataFileTest, ASavedTableOpensAsTheSameTable) {
 TEST(OwnDataFileTest, OwnChannelsTakeTheRecordsFromGroupElevenIdTwo) {
     const QString strOldInstall = g_strInstallDir;
     SetInstallDir(StagedInstallDir());
-    CHostApp::m_bPrintOnStart = 0;
     CTempHome home;
     for (const bool bWithRecord : {true, false}) {
         SCOPED_TRACE(bWithRecord);
@@ -119,7 +116,6 @@ TEST(OwnDataFileTest, OwnChannelsTakeTheRecordsFromGroupElevenIdTwo) {
 TEST(OwnDataFileTest, ATableSavedInOneRunOpensTheSameInTheNext) {
     const QString strOldInstall = g_strInstallDir;
     SetInstallDir(StagedInstallDir());
-    CHostApp::m_bPrintOnStart = 0;
     CTempHome home;
     CTestDir dir;
     CRecordingNotifier notifier;
@@ -230,7 +226,6 @@ std::vector<QString> ExportedValues(const QString& strPath) {
 TEST(OwnDataFileTest, EveryRowUpToTheLimitIsSavedReopenedAndExported) {
     const QString strOldInstall = g_strInstallDir;
     SetInstallDir(StagedInstallDir());
-    CHostApp::m_bPrintOnStart = 1;
     CTempHome home;
     CTestDir dir;
     for (const int nRows : {1, OWN_DATA_MAX_ROWS}) {
@@ -238,7 +233,7 @@ TEST(OwnDataFileTest, EveryRowUpToTheLimitIsSavedReopenedAndExported) {
         CRecordingNotifier notifier;
         CScopedNotifier scoped(&notifier);
         CSensorCatalogue catalogue;
-        CHostView v(nullptr, 1 << 16);
+        CHostView v(nullptr, 1 << 16, 1);
         v.SetSensorCatalogue(&catalogue);
         catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
         v.resize(1000, 700);
@@ -304,7 +299,6 @@ TEST(OwnDataFileTest, EveryRowUpToTheLimitIsSavedReopenedAndExported) {
             ASSERT_EQ(table.Rows()[r][table.ChannelColumn(0)], typed(r)) << r;
         EXPECT_EQ(v.m_nSampleCount.load(), nRows + 1);
     }
-    CHostApp::m_bPrintOnStart = 0;
     SetInstallDir(strOldInstall);
 }
 
@@ -314,7 +308,6 @@ TEST(OwnDataFileTest, EveryRowUpToTheLimitIsSavedReopenedAndExported) {
 TEST(OwnDataFileTest, OwnDataOutsideSixteenBitsSaveWithoutAWarning) {
     const QString strOldInstall = g_strInstallDir;
     SetInstallDir(StagedInstallDir());
-    CHostApp::m_bPrintOnStart = 0;
     CTempHome home;
     CTestDir dir;
     CRecordingNotifier notifier;

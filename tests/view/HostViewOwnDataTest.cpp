@@ -4,7 +4,6 @@
 
 #include "TestSupport.h"
 #include "analysis/ui/InputMyOwnData.h"
-#include "app/HostApp.h"
 #include "graph/Color.h"
 #include "graph/ui/MarkEnterPt.h"
 #include "platform/Notifier.h"
@@ -27,15 +26,13 @@ struct COwnDataFixture : ::testing::Test {
     COwnDataFixture() {
         m_strOldInstall = g_strInstallDir;
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 1;
         CRecordingNotifier quiet;
         CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, 4096);
+        m_pView = std::make_unique<CHostView>(nullptr, 4096, 1);
         m_pView->resize(1200, 700);
     }
     ~COwnDataFixture() override {
         m_pView.reset();
-        CHostApp::m_bPrintOnStart = 0;
         SetInstallDir(m_strOldInstall);
     }
     double Value(int ch, int k) {

@@ -4,7 +4,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "files/CaptureFile.h"
 #include "graph/Color.h"
 #include "platform/Notifier.h"
@@ -97,7 +96,6 @@ struct CViewPrintFixture : ::testing::Test {
     CViewPrintFixture() {
         m_strOldInstall = g_strInstallDir;
         SetInstallDir(StagedInstallDir());
-        CHostApp::m_bPrintOnStart = 0;
         CRecordingNotifier quiet;
         CScopedNotifier guard(&quiet);
         m_pView = std::make_unique<CHostView>(nullptr, 1 << 16);

@@ -3,7 +3,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "resources/StringTable.h"
@@ -41,7 +40,6 @@ struct CRateTimeFixture : ::testing::Test {
     CRateTimeFixture() {
         m_strOldInstall = g_strInstallDir;
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 0;
         view.m_fnConfirm = [](int) { return true; };
         view.m_bDataSaved = 1;
         view.m_abChannelOn[0] = 1;

@@ -249,14 +249,12 @@ namespace {
 struct CConnectedRepaintFixture : ::testing::Test {
     CConnectedRepaintFixture() : m_strOldInstall(g_strInstallDir), m_oldPort(qgetenv(SERIAL_PORT_ENV)) {
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 1;
         qunsetenv(SERIAL_PORT_ENV);
     }
     ~CConnectedRepaintFixture() override {
         m_pRecorder.reset();
         m_pView.reset();
         if (!m_oldPort.isEmpty()) qputenv(SERIAL_PORT_ENV, m_oldPort);
-        CHostApp::m_bPrintOnStart = 0;
         SetInstallDir(m_strOldInstall);
     }
 
@@ -277,7 +275,7 @@ struct CConnectedRepaintFixture : ::testing::Test {
 
 TEST_F(CConnectedRepaintFixture, IdleWatchdogTicksOfAConnectedInterfaceRepaintNothing) {
     m_hid.devices = {{"/dev/hidraw-fake", HID_VENDOR_ID, HID_PRODUCT_ID}};
-    m_pView = std::make_unique<CHostView>(nullptr, 4096);
+    m_pView = std::make_unique<CHostView>(nullptr, 4096, 1);
     CHostView& v = *m_pView;
     v.m_link.SetBackends(&m_hid, &m_ports);
     v.m_pUsbPort = std::make_unique<CUSBPort>(&m_usb);

@@ -4,7 +4,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/ui/SenSelProp.h"
@@ -42,7 +41,6 @@ struct CSelectionViewFixture : ::testing::Test {
     CSelectionViewFixture() {
         m_strOldInstall = g_strInstallDir;
         SetInstallDir(StagedInstallDir());
-        CHostApp::m_bPrintOnStart = 0;
         CRecordingNotifier quiet;
         CScopedNotifier guard(&quiet);
         m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);

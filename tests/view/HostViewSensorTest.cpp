@@ -5,16 +5,15 @@
 
 #include "DialogEvents.h"
 #include "TestSupport.h"
+#include "acquisition/Frame.h"
+#include "analysis/SoundGenerator.h"
 #include "analysis/ui/InputMyOwnData.h"
-#include "app/HostApp.h"
+#include "files/CaptureFile.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
-#include "sensors/SensorCodes.h"
-#include "files/CaptureFile.h"
-#include "analysis/SoundGenerator.h"
 #include "platform/testing/FakeSound.h"
-#include "view/CommandIds.h"
-#include "acquisition/Frame.h"
+#include "resources/StringTable.h"
+#include "sensors/SensorCodes.h"
 #include "sensors/SpecialSensorSetup.h"
 #include "sensors/ui/AutoIDSelect.h"
 #include "sensors/ui/Dlg3Axis.h"
@@ -25,8 +24,8 @@
 #include "sensors/ui/DlgWeatherSetup.h"
 #include "sensors/ui/DropCalib.h"
 #include "sensors/ui/DropSetting.h"
-#include "resources/StringTable.h"
 #include "sensors/ui/NumericKeypad.h"
+#include "view/CommandIds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,7 +48,6 @@ struct CViewSensorFixture : ::testing::Test {
     CViewSensorFixture() {
         m_strOldInstall = g_strInstallDir;
         SetInstallDir(StagedInstallDir());
-        CHostApp::m_bPrintOnStart = 0;
         CRecordingNotifier quiet;
         CScopedNotifier guard(&quiet);
         m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);

@@ -6,7 +6,6 @@
 
 #include "TestSupport.h"
 #include "analysis/SoundWav.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "platform/testing/FakeSound.h"
@@ -43,11 +42,9 @@ struct CSoundViewFixture : ::testing::Test {
         SetInstallDir(m_install.Path());
         // sound.wav of this test only.
         qputenv("TMPDIR", m_tmp.Path().toUtf8());
-        CHostApp::m_bPrintOnStart = 1;
     }
     ~CSoundViewFixture() override {
         m_pView.reset();
-        CHostApp::m_bPrintOnStart = 0;
         SetInstallDir(m_strOldInstall);
         if (m_oldTmp.isEmpty())
             qunsetenv("TMPDIR");
@@ -55,7 +52,7 @@ struct CSoundViewFixture : ::testing::Test {
             qputenv("TMPDIR", m_oldTmp);
     }
     CHostView& MakeView(int nStore = 4096) {
-        m_pView = std::make_unique<CHostView>(nullptr, nStore);
+        m_pView = std::make_unique<CHostView>(nullptr, nStore, 1);
         CHostView& v = *m_pView;
         auto pPlayer = std::make_unique<CFakeSoundPlayer>();
         auto pStimulus = std::make_unique<CFakeSoundPlayer>();

@@ -5,7 +5,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "files/CaptureFile.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -22,7 +21,6 @@ struct CViewTableFixture : ::testing::Test {
     CViewTableFixture() {
         m_strOldInstall = g_strInstallDir;
         SetInstallDir(StagedInstallDir());
-        CHostApp::m_bPrintOnStart = 0;
         CRecordingNotifier quiet;
         CScopedNotifier guard(&quiet);
         m_pView = std::make_unique<CHostView>(nullptr, 1 << 14);

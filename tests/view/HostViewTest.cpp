@@ -1,7 +1,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "view/CommandIds.h"
@@ -35,12 +34,8 @@ struct CViewFixture : ::testing::Test {
     CViewFixture() {
         m_strOldInstall = g_strInstallDir;
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 0;
     }
-    ~CViewFixture() override {
-        CHostApp::m_bPrintOnStart = 0;
-        SetInstallDir(m_strOldInstall);
-    }
+    ~CViewFixture() override { SetInstallDir(m_strOldInstall); }
 
     CTempHome m_home;
     CTestDir m_install;
@@ -137,8 +132,7 @@ TEST_F(CViewFixture, InitialUpdateStartsReaderAndWatchdogAndWarnsOnce) {
 }
 
 TEST_F(CViewFixture, NoWarningWhenStartedToPrint) {
-    CHostApp::m_bPrintOnStart = 1;
-    CHostView view(nullptr, SMALL_STORE);
+    CHostView view(nullptr, SMALL_STORE, 1);
     view.OnInitialUpdate();
     EXPECT_TRUE(notifier.Entries().empty());
     EXPECT_EQ(view.m_clrLinkIndicator, RGB(192, 16, 16));

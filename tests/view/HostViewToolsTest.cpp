@@ -3,7 +3,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "view/CommandIds.h"
@@ -40,7 +39,6 @@ struct CToolsFixture : ::testing::Test {
     CToolsFixture() {
         m_strOldInstall = g_strInstallDir;
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 0;
         view.m_pPlotMapping = &mapping;
         view.m_fnFillToolContext = [](CToolContext& ctx) {
             for (CToolChannel& c : ctx.aChannel) {

@@ -5,7 +5,6 @@
 #include "view/HostView.h"
 
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "resources/StringTable.h"
@@ -59,11 +58,9 @@ struct CUvfViewFixture : ::testing::Test {
     CUvfViewFixture() : m_strOldInstall(g_strInstallDir) {
         CopyFolder(StagedInstallDir(), m_install.Path());
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 1;
     }
     ~CUvfViewFixture() override {
         m_pView.reset();
-        CHostApp::m_bPrintOnStart = 0;
         SetInstallDir(m_strOldInstall);
     }
     /// The view as start-up builds it, over the default set, writing to the recorder.
@@ -71,7 +68,7 @@ struct CUvfViewFixture : ::testing::Test {
         {
             CRecordingNotifier quiet;
             CScopedNotifier guard(&quiet);
-            m_pView = std::make_unique<CHostView>(nullptr, 4096);
+            m_pView = std::make_unique<CHostView>(nullptr, 4096, 1);
             m_pView->SetSensorCatalogue(&m_catalogue);
             m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
         }

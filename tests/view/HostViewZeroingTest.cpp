@@ -5,7 +5,6 @@
 
 #include "DialogEvents.h"
 #include "TestSupport.h"
-#include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/ui/EqualizeChn.h"
@@ -26,14 +25,12 @@ constexpr int SMALL_STORE = 4096;
 struct CZeroViewFixture : ::testing::Test {
     CZeroViewFixture() : m_strOldInstall(g_strInstallDir) {
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 1; // no start-up warning in the way
         CRecordingNotifier quiet;
         CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, SMALL_STORE);
+        m_pView = std::make_unique<CHostView>(nullptr, SMALL_STORE, 1);
     }
     ~CZeroViewFixture() override {
         m_pView.reset();
-        CHostApp::m_bPrintOnStart = 0;
         SetInstallDir(m_strOldInstall);
     }
     /// Channel 1 a zeroable sensor zeroed at 1.5, channel 2 a sensor that
@@ -168,7 +165,7 @@ TEST_F(CZeroViewFixture, ARunEndedOtherwiseFailsAndKeepsTheOldZero) {
         {
             CRecordingNotifier quiet;
             CScopedNotifier guard(&quiet);
-            m_pView = std::make_unique<CHostView>(nullptr, SMALL_STORE);
+            m_pView = std::make_unique<CHostView>(nullptr, SMALL_STORE, 1);
         }
         notifier.Clear();
         CHostView& v = ConnectedView();

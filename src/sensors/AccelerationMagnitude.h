@@ -1,9 +1,10 @@
 #pragma once
 // The 3-axis magnitude: the length of the acceleration vector of the 3-axis
 // accelerometer at one sample, from the converted values of channels 1 to 3.
-// The screen-point builder draws it on channel 4 (code 681); this is the one
-// place the computation lives. Header only: it needs no store and no view,
-// just the axis choice and a way to read an axis's value.
+// The screen-point builder draws it on channel 4 (code 681), the value table
+// and the text export show it; this is the one place the computation lives.
+// Header only: it needs no store and no view, just the axis choice and a way
+// to read an axis's value.
 #include "platform/BasicTypes.h"
 
 #include <array>

@@ -278,8 +278,6 @@ void RecreateAreaChannel(ICaptureFileView& v, ICaptureFileApplySink& sink, int s
     CSensorChannelState& sen = v.FileSensorChannels();
     CSensorSetupState& setup = v.FileSensorSetup();
     CViewSettingsState& vs = v.FileViewSettings();
-    CCaptureFileState& fs = v.FileState();
-    CGraphState& gr = v.FileGraphState();
     CAnalysisState& an = v.FileAnalysisState();
     UpdateChannelFormulaKind(cap, sen, s, cap.m_aSampleStore.Sample(s, 0) * 5.0 / 4096.0);
     const CChannelCoef& coef = sen.m_aChannelCoef[s];

@@ -1122,8 +1122,9 @@ TEST_F(CLongLoadFixture, ALongLoadShowsItsProgressAndLeavesTheWindowAnsweringBet
     // Back in the event loop with the load half done: the progress is shown.
     ASSERT_TRUE(m_pView->IsLoadingFile());
     int nPercent = -1;
-    for (int n = 1; n < 100; ++n)
+    for (int n = 1; n < 100; ++n) {
         if (m_pView->m_strStatusText == FileMsg::Loading.arg(QStringLiteral("long.tka")).arg(n)) nPercent = n;
+    }
     EXPECT_GT(nPercent, 0) << m_pView->m_strStatusText.toStdString();
     // Each step of the event loop stores a part more, and shows it.
     QCoreApplication::processEvents();

@@ -1128,8 +1128,9 @@ TEST_F(CLongLoadFixture, ALongLoadShowsItsProgressAndLeavesTheWindowAnsweringBet
     EXPECT_GT(nPercent, 0) << m_pView->m_strStatusText.toStdString();
     // Each step of the event loop stores a part more, and shows it.
     QCoreApplication::processEvents();
-    if (m_pView->IsLoadingFile())
+    if (m_pView->IsLoadingFile()) {
         EXPECT_EQ(m_pView->m_strStatusText, FileMsg::Loading.arg(QStringLiteral("long.tka")).arg(2 * nPercent));
+    }
     FinishLoad();
     EXPECT_EQ(m_pView->m_bLastOpenFailed, 0);
     EXPECT_EQ(m_pView->m_strStatusText, QStringLiteral("long.tka"));

@@ -96,189 +96,12 @@ class CHostView : public QWidget,
                   public CSoundState,
                   public COwnDataState {
     Q_OBJECT
+
+    // Types and constants used throughout the view.
 public:
-    /// nStoreCapacity: store steps per channel (tests use a small store).
-    /// bPrintOnStart: 1 when the program was started to print a file (the
-    /// start-up hands over CHostApp::m_bPrintOnStart).
-    explicit CHostView(QWidget* pParent = nullptr, int nStoreCapacity = CSampleStore::DEFAULT_CAPACITY,
-                       BYTE bPrintOnStart = 0);
-    ~CHostView() override;
-
-    /// 1 when the program was started to print a file: the initial update
-    /// keeps quiet about a missing interface and the print goes without its
-    /// dialog, straight to the file beside the capture.
-    const BYTE m_bPrintOnStart;
-
-    /// Runs once after the document is ready: empties the ring buffers,
-    /// starts the reader thread and the link watchdog, and warns when no
-    /// interface is connected.
-    virtual void OnInitialUpdate();
-    /// Window teardown: kills the timers and stops and joins the reader
-    /// thread. Safe to call more than once; the destructor calls it too.
-    void OnDestroy();
-
-    // --- Commands -------------------------------------------------------------
-    /// Routes a command id to its handler. Returns false when nothing handles it.
-    bool OnCommand(int nCommandId);
-    /// Installs (or, with an empty function, removes) the handler of a command.
-    void SetCommandHandler(int nCommandId, std::function<void()> fnHandler);
-    bool HasCommandHandler(int nCommandId) const;
-
-    /// Open File (toolbar, Ctrl+O, command line, dropped file). With
-    /// m_bOpenFromCommandLine set, m_strCurrentFile is opened without a dialog.
-    void OnFileOpen();
-    /// Print.
-    void OnFilePrint();
-    /// Close / Exit: with unsaved data asks first ("No" runs Save As and
-    /// keeps the program running), then closes the main window.
-    void OnAppExit();
-
-    // --- Timers -----------------------------------------------------------------
-    /// Starts (or restarts) a repeating timer; each tick calls OnTimer(nIdEvent).
-    void SetTimer(int nIdEvent, int nElapseMs);
-    void KillTimer(int nIdEvent);
-    bool IsTimerActive(int nIdEvent) const;
-    virtual void OnTimer(int nIdEvent);
-
-    // --- Device link --------------------------------------------------------------
-    /// Tries to reach the interface; sets m_bDisconnected. Returns whether connected.
-    bool ConnectDevice();
-    /// One pass of the reader thread.
-    void ReadDeviceData(CReaderThread& thread);
-
-    // --- Capture buffers -----------------------------------------------------------
-    /// Empties the capture of the active channels (ring buffers, stored
-    /// samples, write positions), the status text and the live annotations.
-    void ClearCaptureBuffers();
-    /// ClearCaptureBuffers, then the channel set and the measurement and
-    /// display state go back to their empty state.
-    void ResetChannels();
-
-    // --- Toolbars ---------------------------------------------------------------------
-    void SetToolbarHost(IToolbarHost* pHost) { m_pToolbarHost = pHost; }
-    IToolbarHost* ToolbarHost() const { return m_pToolbarHost; }
-    /// Shows or hides a toolbar button by command id (no-op without toolbars).
-    void HideToolbarButton(int nCommandId, bool bHide);
-
-    /// Runs a function on the GUI thread (queued); the reader thread reports
-    /// through this and never touches a widget itself.
-    void PostToGui(std::function<void()> fn);
-    /// From the reader thread: the connection changed, the commands that
-    /// follow it are brought up to date on the GUI thread.
-    void PostCommandStateChanged();
-
-    // === Acquisition: links, frames, reader pass, capture control, timers ======
-    // (HostView.cpp and HostViewCapture.cpp)
-    /// Start/Stop command (toolbar button and the own-data reading).
-    void OnStartStopCapture();
-    /// Starts a capture when none runs, else stops it. A start waits for the
-    /// interface's acknowledgement on timer steps; the capture counts as
-    /// running (m_bCapturing) only once it is acknowledged. A toggle while a
-    /// start or stop is still in its waiting steps is ignored.
-    void ToggleCapture();
-    /// A start or stop is in its waiting steps.
-    bool IsCaptureChanging() const { return m_startExchange.Phase() != CStartExchange::IDLE; }
-    /// Runs fn once no capture runs or changes: at once when none does, else
-    /// after the running capture's stop (begun here) or the pending start's
-    /// answer and then its stop. The store's after-stop step has run by then.
-    void WhenCaptureIdle(std::function<void()> fn);
-    /// Starts a capture once the capture is idle and tells fn whether the
-    /// interface acknowledged it (false: refused or not answered).
-    void StartCaptureThen(std::function<void(bool bAcknowledged)> fn);
-    /// The link watchdog's tick (timer 7); it repaints only the indicators that changed.
-    void OnLinkWatchdog();
-    /// The elapsed-time clock's tick (timer 14): its own rectangle is
-    /// repainted when its text changed and it shows.
-    void OnElapsedClockTick();
-    /// What the lamp, the battery gauge and the warnings show now.
-    CIndicatorState IndicatorState() const;
-    /// Repaints the indicators that changed since the last call, and nothing else.
-    void RepaintIndicators();
-    /// The indicators as the last call of RepaintIndicators saw them.
-    CIndicatorState m_shownIndicators;
-    /// Pushes the capture settings and the channel sensors into the decoder
-    /// and the display (after the rate and time or the sensors changed).
-    void ApplyCaptureSettings();
-    /// Applies the upper rate limits of the link in use; returns whether the rate changed.
-    bool LimitSampleRate();
-    /// The rate a capture at fPicked samples/s runs at under those limits.
-    float LimitedSampleRate(float fPicked) const;
-
-    // IFrameLinks
-    int WriteRfcomm(const BYTE* pData, std::size_t nLength) override;
-    bool WriteDeviceLink(const BYTE* pData, std::size_t nLength) override;
-    int WriteUsbPort(const BYTE* pData, std::size_t nLength, unsigned nTimeoutMs) override;
-    // IFrameParserSink (the identification calls are in the sensors section)
-    void OnIdentityReplyEnd() override;
-    void OnCheckUvfVersion(int nDeviceType, int nMode, int nTableVersion) override;
-    void OnUvfNextChunk() override;
-
-    // --- Sensor-table version check and upload (HostViewUvf.cpp, GUI thread) ---
-    /// Compares the interface's table version with the loaded definition
-    /// folder: marks the identification as due (*pbIdentifyPending), reloads
-    /// another folder, or asks for the table upload. nFlag 1 after an identity
-    /// reply, 0 when the link watchdog finds the interface again. Returns the
-    /// identification-pending flag.
-    BYTE CheckUvfVersion(int nDeviceType, int nFlag, int nTableVersion, std::atomic<BYTE>* pbIdentifyPending,
-                         std::atomic<int>* pnUploadState);
-    /// The queued request to start the upload.
-    void OnStartUvfUpload();
-    /// Loads the id-voltage table of the default folder and sends CMD_UVF_BEGIN.
-    void StartUvfUpload();
-    /// Sends the next CMD_UVF_CHUNK (the interface asked for it).
-    void SendUvfChunk();
-    /// The step that ends the upload, UVF_UPLOAD_END_MS after the last chunk.
-    void FinishUvfUpload();
-    /// Drops an upload that is wanted or runs (the interface went away).
-    void AbandonUvfUpload();
-    /// Empties the catalogue and reads folder nSet (AutoID table and definitions).
-    void ReloadSensorFolder(int nSet);
-    void ShowUvfMessage(const QString& strText, ENotifyIcon eIcon);
-    bool IsUvfEndPending() const;
-
     static constexpr int UVF_UPLOAD_END_MS = 500;
     /// An upload whose interface asks for no chunk for this long is abandoned.
     static constexpr int UVF_UPLOAD_STALL_MS = 3000;
-    int m_nUvfStallMs = UVF_UPLOAD_STALL_MS;
-    /// The unsupported-version message has been shown for this connection.
-    bool m_bUvfUnsupportedShown = false;
-    /// Forgets what the interface that went away reported (a new connection
-    /// is judged by its own identity reply).
-    void ForgetDeviceTable();
-    /// The definition folder whose files are loaded (54 at start).
-    int m_nUvfFolderVersion = UVF_FOLDER_DEFAULT;
-    /// The index of the next chunk and the number of table values sent so far.
-    std::array<int, 2> m_anUvfUpload{};
-    /// The id-voltage table being sent, its record count and version.
-    std::vector<int> m_pAutoIdLoad;
-    int m_nAutoIdLoadCount = 0;
-    int m_nAutoIdLoadVersion = 0;
-
-    // ICaptureStepSink: called on the reader thread, each posts to the GUI thread.
-    void BlockStored() override;
-    void RequestStopCapture(ECaptureStopReason eReason) override;
-    void Beep() override;
-    void PlayStimulusSound() override;
-
-    /// The device link (HID or virtual COM port) and the vendor USB port.
-    CDeviceLink m_link;
-    std::unique_ptr<CUSBPort> m_pUsbPort;
-    CChannelDecoder m_decoder;
-    CFrameParser m_parser{*this, m_decoder, this};
-    CFrameSender m_sender{*this, this};
-    CStartExchange m_startExchange{*this, m_sender, m_parser, m_decoder};
-    /// Callers waiting for the capture to stop or for a start's answer.
-    CCaptureWaiters m_captureWaiters;
-    CCaptureStep m_captureStep;
-    /// Elapsed-time clock of the capture (seconds, and its start in time() seconds).
-    int m_nCaptureSeconds = 0;
-    long long m_nCaptureStartTime = 0;
-    /// The two battery-warning labels (graph and meter mode): shown, and their text colour.
-    BYTE m_bBatteryLabelsVisible = 0;
-    COLORREF m_clrBatteryLabel = 0;
-    /// Their texts (emptied when a capture starts or stops; painting fills them).
-    std::array<QString, 2> m_strBatteryLabel;
-
     /// Bytes one reader pass takes from the device link at most (whatever has
     /// arrived, up to this); well inside the parser's receive record.
     static constexpr int READ_BLOCK_SIZE = 16384;
@@ -286,430 +109,146 @@ public:
     /// During a capture, the pause after a read that found less than half a
     /// block, so that a stream of small frames is taken a few at a time.
     static constexpr std::chrono::milliseconds CAPTURE_READ_PACE{20};
-
-private:
-    /// Hooks the start exchange's and the decoder's callbacks (constructor).
-    void InitCaptureControl();
-    void OnStartAcknowledged();
-    void OnStartFailed();
-    void OnStopFinished();
-    void InitZeroing();
-    std::array<CZeroChannel, CHANNEL_COUNT> ZeroChannels() const;
-    /// Takes the zero plan's offsets and switches, keeping the channels as they were.
-    void ApplyZeroPlan(const CZeroPlan& plan, const std::array<CZeroChannel, CHANNEL_COUNT>& aBefore);
-    void StartZeroRun();
-    /// The end of a running zero run, taken where a capture ends and before
-    /// the capture step forgets which channels it measured.
-    std::optional<CZeroResult> TakeZeroRunEnd(EZeroEnd eEnd);
-    void ShowZeroRunEnd(const CZeroResult& result);
-    std::array<CZeroChannel, CHANNEL_COUNT> m_aZeroBefore{};
-    std::array<bool, CHANNEL_COUNT> m_abZeroRunPending{};
-    EZeroEnd m_eZeroEnd = EZeroEnd::Stopped;
-    void OnCaptureStopRequested(ECaptureStopReason eReason);
-    void OnAfterStopTimer();
-    void SetCaptureCaption(bool bCapturing);
-    int FirstDecoderChannel() const;
-    /// At a start: channels that are on but get no samples in the set-up
-    /// frame go off, so that the decoder deals the stream to exactly the
-    /// channels the device sends.
-    void KeepChannelsTheDeviceStreams();
-    /// A repaint is already queued for the blocks stored since the last one.
-    std::atomic<bool> m_bRepaintQueued{false};
-    /// The watchdog's work; OnLinkWatchdog repaints what it changed.
-    void LinkWatchdogStep();
-    /// The capture's frame is due: the graph is repainted.
-    void OnGraphFrame();
-    /// An identification runs on the GUI thread (its dialogs may be open).
-    bool m_bIdentifying = false;
-    /// A folder reload runs (its messages may run a nested event loop).
-    bool m_bCatalogueReloading = false;
-    /// A message of the table-version check is open (its event loop may run
-    /// the checks of further replies).
-    bool m_bUvfMessageOpen = false;
-    std::unique_ptr<QTimer> m_pUvfEndTimer;
-    std::unique_ptr<QTimer> m_pUvfStallTimer;
-    void RestartUvfStallTimer();
-    std::unique_ptr<ICaptureSettingsView> m_pCaptureSettingsView;
-    /// The reader's buffer for the vendor USB port.
-    std::array<BYTE, USB_READ_SIZE> m_abUsbRead{};
-
-public:
-    // === end of acquisition section ===========================================
-
-    // === Sensors: catalogue, identification, conversion, defaults ============
-    // (HostViewSensors.cpp)
-    /// Sets up the sensor side of the view at construction: an empty catalogue
-    /// of its own until the document's is attached.
-    void InitSensorState();
-    /// Attaches the document's catalogue and loads its AutoID table of the
-    /// default set (before the document loads the rest of the set).
-    void SetSensorCatalogue(CSensorCatalogue* pCatalogue);
-    CSensorCatalogue& Catalogue() const { return *m_pCatalogue; }
-    /// Reads AutoID.txt of set nSet into the catalogue.
-    void LoadAutoIdFile(int nSet);
-
-    // IFrameParserSink, called on the parser's thread.
-    int SensorIdFromVoltage(int nMilliVolts) override;
-    void OnMultiChannelUnit(int nUnitCode) override;
-    /// The end of an identity reply (parser's thread): takes a snapshot of the
-    /// reported sensors and posts their identification to the GUI thread.
-    void RequestSensorChange();
-
-    /// The sensors were identified: unless hand-entered data is plotted, their defaults.
-    void OnSensorIdentified();
-    double ConvertVoltsToValue(int ch, double dVolts);
-    /// Identifies the sensors the channels report now. nMode 0: after a reply
-    /// of the interface; non-zero: at capture start (defaults applied at once).
-    void HandleSensorChange(int nMode);
-    /// The same for a snapshot of a report (GUI thread).
-    EIdentifyResult HandleReportedSensors(int nMode, const CSensorReport& report);
-    /// A capture loaded from a file is on screen: the interface's replies
-    /// are noted, and its sensors apply at the next capture.
-    CLoadedCaptureSensors m_loadedSensors;
-    /// nMode is not read; callers pass 0.
-    void ApplySensorDefaults(int nMode);
-    void ApplyChannelSensors();
-    void SetUpMultiChannelUnit(int nUnitCode);
-    /// Tools "Compute Speed(Photogate)": the set-up dialog, then photogate
-    /// speed on (and shown) when the captured data has photogate edges, else off.
-    void OnComputeSpeedPhotogate();
-
-    QString GetSensorName(int nGroup, int nId) const;
-    int SensorCodeFromGroupId(int nGroup, int nId) const;
-    bool FindSensorByCode(int nCode, QString& strName, int& nGroup0, int& nId, int& nPosition) const;
-    int GetAutoIdCount(int nGroup, int nId) const;
-    void SetChannelSensorRecord(int ch, int nPosition);
-    bool SetChannelSensorByCode(int ch, int nCode);
-    bool LoadChannelCalibration(int ch, int nCode);
-
-    /// The choice between sensors sharing one auto-id: returns the chosen
-    /// position or -1. The modal CAutoIDSelect (installed at construction);
-    /// tests answer it.
-    std::function<int(int nChannel, const QStringList& astrNames)> m_fnChooseSensor;
-    /// The rotary-motion sensor's disc diameter (mm): true on "Done", the
-    /// diameter then the new one. The modal CDlgRMSetting (installed at
-    /// construction).
-    std::function<bool(float& fDiameter)> m_fnRotarySetting;
-    /// The weather unit's wiring: true once "DONE" closed it. The modal
-    /// DlgWeatherSetup (installed at construction).
-    std::function<bool()> m_fnWeatherSetup;
-    /// The drop counter's setting: the setting index (0-6) and the volume per
-    /// drop (ml) in and out; true when the user chose to calibrate. The modal
-    /// CDropSetting (installed at construction).
-    std::function<bool(int& nSetting, float& fVolumePerDrop)> m_fnDropSetting;
-    /// The drop counter's calibration: true on "Done", the volume per drop
-    /// then the calibrated one. The modal CDropCalib over the view's capture
-    /// (installed at construction).
-    std::function<bool(float& fVolumePerDrop)> m_fnDropCalibration;
-    /// The channels to zero: the boxes in and out, the boxes that may be
-    /// checked; true on "Done". The modal CZeroChn (installed at construction).
-    std::function<bool(std::array<bool, CHANNEL_COUNT>& abChecked, const std::array<bool, CHANNEL_COUNT>& abEnabled)>
-        m_fnZeroChannels;
-    /// The channels to equalise: the boxes in and out, the boxes that may be
-    /// checked, the channels' sensor ids; true on "Done". The modal
-    /// CEqualizeChn (installed at construction).
-    std::function<bool(std::array<bool, CHANNEL_COUNT>& abChecked, const std::array<bool, CHANNEL_COUNT>& abEnabled,
-                       const std::array<int, CHANNEL_COUNT>& anSensorId)>
-        m_fnEqualizeChannels;
-    /// Zero Sensors: the channels chosen are measured by a short capture of
-    /// their own; the command returns at once and the capture's end says
-    /// whether the sensors were zeroed.
-    void OnZeroSensors();
-    /// Equalise Sensors: arms the measurement for the next capture.
-    void OnSensorEqualization();
     /// Where a zero run stands: none, waiting for a running capture to stop,
     /// or its own capture running.
     enum class EZeroRunState { Idle, WaitingForStop, Running };
-    EZeroRunState m_eZeroRun = EZeroRunState::Idle;
-    /// The drop counter's set-up (setting, calibration) for a channel.
-    void SetUpDropCounter(int nChannel);
-    /// The calibration's capture: started as Start starts one; its stop is
-    /// begun only when one runs or starts.
-    void StartCalibrationCapture();
-    void StopCalibrationCapture();
-    /// The drop count stored last on a drop-counter channel, if any.
-    std::optional<int> LatestDropCount() const;
-    /// The calibration's end: its capture counts as saved and is cleared,
-    /// the channels are switched as they were before it.
-    void EndDropCalibration(const std::array<BYTE, CHANNEL_COUNT>& abChannelOn);
-    /// The 3-axis accelerometer's choices (X, Y, Z, Magnitude shown): true on
-    /// "OK", the choices then the new ones. The modal CDlg3Axis (installed at
-    /// construction).
-    std::function<bool(std::array<BYTE, CHANNEL_COUNT>& abChoice)> m_fn3AxisSetup;
-    /// The cart unit's quantities: the channels (0-3) of its two channel
-    /// groups (the second -1 when absent) and the eight flags, which hold the
-    /// choice after "OK". The modal DlgTKACart (installed at construction).
-    std::function<bool(int nFirstChannel, int nSecondChannel, std::array<BYTE, 8>& abFlags)> m_fnCartSetting;
-    /// The cart's set-up: its channel groups, the quantities asked in
-    /// m_fnCartSetting, the channels and the cart's capture settings.
-    void ShowCartSetting();
-    /// The channels of the voltage/current pair: 0 both, 1 channel 1 only,
-    /// 2 channel 2 only; true on "OK", the choice then the new one. The modal
-    /// CDlgVISensorSelect (installed at construction).
-    std::function<bool(int& nChoice)> m_fnViSensorSelect;
-    /// Saves the current data when the user asks to before a sensor change;
-    /// returns true only when it was saved. Installed by the capture-file writer.
-    std::function<bool()> m_fnSaveData;
+    using CRateTimeChoice = CRateTimeSettings;
+    /// Inactivity time-out of a log download and of a logger reply.
+    static constexpr int REMLOG_IDLE_MS = 5000;
+    /// Samples of all channels a load stores at most in one step of the
+    /// event loop; a load of more fills the store in steps.
+    static constexpr long long LOAD_STEP_SAMPLES = 1 << 20;
 
-    // --- Sensor selection (HostViewSelection.cpp; the rules in sensors/SensorSelection)
-    /// Sensors Selection (command 131).
-    void OnSensorsSelection();
-    /// The selection dialog in unit mode: the unit's sub-channels enabled or
-    /// not. bFirstTime (identification): all the unit's channels start enabled.
-    void SelectUnitChannels(bool bFirstTime);
-    /// The "SENSOR SELECTION" dialog (installed at construction): true on Done.
-    std::function<bool(CSensorSelection&)> m_fnSensorSelectionDialog;
-
-private:
-    void InitSensorSelection();
-    std::unique_ptr<CSensorCatalogue> m_pOwnCatalogue;
-    CSensorCatalogue* m_pCatalogue = nullptr;
-    /// Held while the catalogue is reloaded; the reader's voltage look-up only tries it.
-    std::mutex m_catalogueMutex;
-    std::unique_ptr<ISensorDefaultsView> m_pSensorDefaultsView;
-    std::unique_ptr<ISensorIdentifyView> m_pSensorIdentifyView;
-
+    // ---- HostView.cpp: construction, teardown, commands, timers, the device link, the reader pass ------
 public:
-    // === end of sensors section ===============================================
-
-    // === Display: screen points, painting, meters (HostViewGraph.cpp) ==    /// The store-to-screen pipeline and the painter over the view's state.
-    CGraphPipeline m_pipeline{*this, *this, *this, *this, *this,
-                              [this](int ch, double dVolts) { return ConvertVoltsToValue(ch, dVolts); }, this, this};
-    CViewPainter m_painter{*this, *this, *this, this};
-    void CalcScreenPoints() { m_pipeline.CalcScreenPoints(); }
-    void BuildTimeArrays() { m_pipeline.BuildTimeArrays(); }
-    void SetupGraphSeries();
-    void UpdateXRange() { m_pipeline.UpdateXRange(); }
-    void UpdateYRange() { m_pipeline.UpdateYRange(); }
-    void ApplyAutoscaleRange() { m_pipeline.ApplyAutoscaleRange(); }
-    void CalcVisibleYExtent() { m_pipeline.CalcVisibleYExtent(); }
-    void UpdateChannelTitles() { m_pipeline.UpdateChannelTitles(); }
-    void LayoutChannelLegends() { m_pipeline.LayoutChannelLegends(); }
-    void BuildMedianValues(int ch) { m_pipeline.BuildMedianValues(ch); }
-    void PanGraph(int x, int y) { m_pipeline.PanGraph(x, y); }
-    void UpdateChannelReadouts(int ch, double dValue) { m_pipeline.UpdateChannelReadouts(ch, dValue); }
-    /// Ranges, points, series, titles and legends after a command, then a repaint.
-    void RebuildGraph();
-    /// The GUI thread's part of a stored block: new columns and series; the
-    /// graph is repainted at most once per screen refresh.
-    void OnBlocksStored();
-    /// Asks for the graph's repaint of a capture's next frame.
-    void ScheduleGraphFrame();
-    /// At most one graph repaint per screen refresh during a capture.
-    CFramePacer m_framePacer;
+    /// nStoreCapacity: store steps per channel (tests use a small store).
+    /// bPrintOnStart: 1 when the program was started to print a file (the
+    /// start-up hands over CHostApp::m_bPrintOnStart).
+    explicit CHostView(QWidget* pParent = nullptr, int nStoreCapacity = CSampleStore::DEFAULT_CAPACITY,
+                       BYTE bPrintOnStart = 0);
+    ~CHostView() override;
+    /// Runs once after the document is ready: empties the ring buffers,
+    /// starts the reader thread and the link watchdog, and warns when no
+    /// interface is connected.
+    virtual void OnInitialUpdate();
+    /// Window teardown: kills the timers and stops and joins the reader
+    /// thread. Safe to call more than once; the destructor calls it too.
+    void OnDestroy();
+    /// Routes a command id to its handler. Returns false when nothing handles it.
+    bool OnCommand(int nCommandId);
+    /// Installs (or, with an empty function, removes) the handler of a command.
+    void SetCommandHandler(int nCommandId, std::function<void()> fnHandler);
+    bool HasCommandHandler(int nCommandId) const;
+    /// Print.
+    void OnFilePrint();
+    /// Starts (or restarts) a repeating timer; each tick calls OnTimer(nIdEvent).
+    void SetTimer(int nIdEvent, int nElapseMs);
+    void KillTimer(int nIdEvent);
+    bool IsTimerActive(int nIdEvent) const;
+    virtual void OnTimer(int nIdEvent);
+    /// Tries to reach the interface; sets m_bDisconnected. Returns whether connected.
+    bool ConnectDevice();
+    /// One pass of the reader thread.
+    void ReadDeviceData(CReaderThread& thread);
+    /// Empties the capture of the active channels (ring buffers, stored
+    /// samples, write positions), the status text and the live annotations.
+    void ClearCaptureBuffers();
+    /// ClearCaptureBuffers, then the channel set and the measurement and
+    /// display state go back to their empty state.
+    void ResetChannels();
+    void SetToolbarHost(IToolbarHost* pHost) { m_pToolbarHost = pHost; }
+    IToolbarHost* ToolbarHost() const { return m_pToolbarHost; }
+    /// Shows or hides a toolbar button by command id (no-op without toolbars).
+    void HideToolbarButton(int nCommandId, bool bHide);
+    /// Runs a function on the GUI thread (queued); the reader thread reports
+    /// through this and never touches a widget itself.
+    void PostToGui(std::function<void()> fn);
+    /// From the reader thread: the connection changed, the commands that
+    /// follow it are brought up to date on the GUI thread.
+    void PostCommandStateChanged();
+    /// A start or stop is in its waiting steps.
+    bool IsCaptureChanging() const { return m_startExchange.Phase() != CStartExchange::IDLE; }
+    /// The device link (HID or virtual COM port) and the vendor USB port.
+    CDeviceLink m_link;
+    std::unique_ptr<CUSBPort> m_pUsbPort;
     std::unique_ptr<QTimer> m_pFrameTimer;
-    /// A block since the last frame changed more than the plot (an axis's
-    /// range or title): the next frame repaints the whole window.
-    bool m_bFrameRepaintsAll = false;
-    /// The labels and meter values the last frame showed: a frame repaints
-    /// those that changed.
-    CFrameShown m_frameShown;
-    /// While a block's points are built, the pipeline's own repaint requests
-    /// wait for the frame, which repaints only what changed.
-    bool m_bBuildingFrame = false;
-    /// Milliseconds of a steady clock, for the frame pacing.
-    std::function<long long()> m_fnFrameClockMs;
-    /// The meters take the channels' names, units and ranges.
-    void SetupMeters();
-    /// Meter mode (true, the Meter command) or graph mode (false, the Graph
-    /// command when the graph is not shown yet); the meters are set up.
-    void SetMeterMode(bool bMeter);
-    /// Colours: colorsetting.txt into the view's colour set (construction);
-    /// the "Color Setting" tool (dialog, then the file written on OK); the
-    /// meters' dials in colour or white.
-    void LoadViewColors();
-    void OnColorSetting();
-    void OnShowBlackWhite();
-    void OnShowColor();
-    /// The colour dialog: false on Cancel, else the edited set.
-    std::function<bool(CGraphColorSet&)> m_fnColorSettingDialog;
-    /// The battery gauge follows the link watchdog: unknown without an
-    /// interface, empty when it reported low batteries, else full.
-    void UpdateBatteryLevel();
-    /// The rate and time list positions for a rate code and a duration (a loaded file).
-    void SetRateCodeAndTimeLabel(int nRateCode, int nSeconds);
-    /// Tells the user once per capture how many samples the ring buffers refused.
-    void ReportDroppedSamples();
-    /// Paints the whole view into a painter of the given client size (tests, printing preview).
-    void RenderView(QPainter& painter, const QSize& sizeClient, const QSize& sizeScreen);
-
-    // IGraphOwner
-    CRect PlotRect() const override { return m_rcPlot; }
-    COLORREF AxisColor() const override { return m_clrAxis; }
-    bool ThickLines() const override { return m_bThickLines != 0; }
-    double SelectedYAxisMargin() const override;
-    QString StatusText() const override { return m_strStatusText; }
-    bool XYMode() const override { return m_bXYMode != 0; }
-    bool OwnDataPlotted() const override { return m_bOwnDataPlotted != 0; }
-    bool OwnDataConnect() const override { return m_bOwnDataConnect != 0; }
-    bool OwnDataShowMarkers() const override { return m_bOwnDataShowMarkers != 0; }
-    bool LinearRegression() const override { return m_bLinearRegression != 0; }
-    int RegressionLineChannel() const override { return m_nRegressionLineChannel; }
-    bool Differentiation() const override;
-    bool DerivativeShown() const override;
-    bool SecondDerivativeShown() const override { return m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN] != 0; }
-    bool IntegrationShown() const override { return m_bIntegration != 0; }
-    int IntegrationChannel() const override { return m_nIntegrationChannel; }
-    int IntegrationIndex() const override { return m_nIntegrationIndex; }
-    int SampleCount() const override { return m_nSampleCount; }
-    bool TraceMode(int ch) const override { return ch >= 0 && ch < CHANNEL_COUNT && m_abTraceMode[ch] != 0; }
-    int SamplesPerTick() const override { return m_nSamplesPerTick; }
-    double SamplesPerPoint() const override { return m_fSamplesPerPoint; }
-    CXYPoints XYPoints() const override;
-    CXYPoints XYDerivativePoints() const override;
-    void SetXYPointStep(int nStep, int nCount) override;
-    // IGraphPipelineSink
-    void InvalidateView() override;
-
-protected:
-    void paintEvent(QPaintEvent* pEvent) override;
-    void leaveEvent(QEvent* pEvent) override;
-
+    std::function<CPrintOutcome()> m_fnPrintFile;
+    /// What the last Print came to (the command line's exit status reads it).
+    CPrintOutcome m_lastPrint;
+    CReaderThread m_readerThread;
 private:
-    /// Rebuilds the points when painting found a new plot layout.
-    void OnPaintLayoutReady();
-    /// The battery-warning labels take the view's warning state.
-    void SyncBatteryLabels();
-    bool m_bPainting = false;
-    /// The plot layout the screen points were last built for.
-    std::array<int, 7> m_anBuiltLayout{};
-    /// The refused samples of this capture have been reported.
-    bool m_bDropReported = false;
+    /// The reader's buffer for the vendor USB port.
+    std::array<BYTE, USB_READ_SIZE> m_abUsbRead{};
+    /// Where PostToGui hands its calls over to the GUI thread.
+    CPostedCalls m_postedCalls;
+    std::unordered_map<int, std::function<void()>> m_commandHandlers;
+    std::map<int, std::unique_ptr<QTimer>> m_timers;
+    IToolbarHost* m_pToolbarHost = nullptr;
+    bool m_bDestroyed = false;
 
+    // ---- HostViewAnalysis.cpp: derivatives, best line, statistics, integration, analysis mode ----------
 public:
-    // === end of display section ===============================================
-    // === View commands, modes and graph tools ====================================
-    // (HostViewCommands.cpp: the view's own commands; HostViewTools.cpp: the
-    // graph commands and the mouse and keyboard tools)
-    /// Registers the handlers of the whole command map (constructor). A
-    /// command another part of the view already handles keeps its handler.
-    void InitViewCommands();
-    /// Installs a handler unless the command has one already.
-    void SetDefaultCommandHandler(int nCommandId, std::function<void()> fnHandler);
-    /// The commands that still run only the do-nothing default because their
-    /// feature is not built yet, in ascending order. Print counts among them
-    /// until the printing installs m_fnPrintFile.
-    std::vector<int> UnbuiltCommandIds() const;
-    /// The enable and check state of every command, from the view's state; the
-    /// three tool check flags are cleared when their tool is gone.
-    CCommandStateResult UpdateCommandState();
-    /// What the enable and check rules read now (no flag is changed).
-    CCommandStateInput CommandStateInput() const;
+    bool DerivativeShown() const override;
+    /// Installs the analysis commands and the graph commands' analysis hooks (constructor).
+    void InitAnalysis();
+    /// Analysis Selection (command 32898): the list of analyses, then the chosen one.
+    void OnAnalysisSelection();
+    /// The three differentiation steppers: first, then second derivative, then nothing.
+    void StepDifferentiation();
+    void StepDifferentiationSlow();
+    void StepDifferentiationKinematics();
+    void FirstDifferentiation();
+    void FirstDifferentiationSlow();
+    void FirstDifferentiationKinematics();
+    void SecondDifferentiation();
+    void SecondDifferentiationSlow();
+    void SecondDifferentiationKinematics();
+    /// Saves the channel state on entering data-analysis mode (not while in it;
+    /// bAlways: even then, for Rotary speed after it has left the mode).
+    void SaveAnalysisState(bool bAlways = false);
+    /// Exit Analysis (command 32844): the channel state saved on entering comes back.
+    void OnExitAnalysis();
+    /// Linear Regression (commands 32842, 32866; analysis index 3; the loader).
+    void OnLinearRegression();
+    /// Statistics (commands 32845, 32874; the end of a box selection).
+    void OnStatistics();
+    /// Integration (analysis index 5): the area channel of the selected channel.
+    void Integrate();
+    /// The derived channels of a shown first or second derivative go (Clear,
+    /// Stretch and Chn vs Time in Ch1-vs-Ch2 mode); the capture stays.
+    void ClearDerivedChannels();
+    /// Computes the derivatives again with the variants the flags name (after
+    /// ClearDerivedChannels in Stretch, and the capture-file loader).
+    void RedoDerivative();
+    /// The end of a box selection: leaves data analysis when it is on, then the statistics of the box.
+    void OnBoxSelectionEnd();
+    /// The analyses' part of a capture start: the analysis of the old data is left.
+    void ResetAnalysesForCapture();
+    /// The view's channel state that data-analysis mode saves and Exit restores.
+    CAnalysisChannelState AnalysisChannelSnapshot() const;
+    /// The store analyses (area, frequency, rotary speed) write the store: not while a capture runs.
+    bool CaptureBlocksAnalysis() const { return m_bCapturing != 0 || IsCaptureChanging(); }
     /// Asks for the frame to apply the command state soon (coalesced).
     std::function<void()> m_fnCommandStateChanged;
+    /// The analysis list (a test answers it): false on Cancel, else the chosen index (-1 none).
+    std::function<bool(int& nIndex)> m_fnChooseAnalysis;
+private:
+    void FirstDerivativeVariant(EDiffVariant eVariant);
+    void SecondDerivativeVariant(EDiffVariant eVariant);
+    void StepDifferentiationVariant(EDiffVariant eVariant);
+    /// Every other active channel's Y range, each selected in turn; then nSelected is selected.
+    void UpdateOtherYRanges(int nSelected);
+    /// Sets a channel's record range, Y range and Y axis.
+    void SetChannelRange(int ch, double dMin, double dMax);
+    /// Screen points, time arrays, series, legends and titles; a repaint.
+    void RebuildAfterAnalysis();
+    /// What ClearDerivedChannels removed (0 nothing, 1 the first, 2 the second
+    /// derivative), for RedoDerivative.
+    int m_nDerivativeCleared = 0;
 
-    void OnGraphMode();
-    void OnMeterMode();
-    void OnBrightnessControl();
-    /// The five brightness level buttons: they only show the level.
-    void OnBrightnessButton();
-    void OnSleepOn();
-    void OnSleepOff();
-    void OnToolsSettings();
-    /// Runs one tool of the Tools/Settings list (0-7).
-    void RunTool(int nTool);
-    /// Newton's 3rd Law: switches the Force(Sum) channel on or off.
-    void ToggleForceSum();
-    /// Invert Data: the channels shown multiplied by -1; Done redraws at once.
-    void OnInvertData();
-    void OnDurationSamplingRate();
-    /// The yes/no confirmation of a dialog template (417-420); true on Yes.
-    bool Confirm(int nTemplate);
-
-    // Graph commands.
-    void OnClearLoggedGraph();
-    /// Unsaved data (no capture running): "Data Not Saved,\nSave?", and on
-    /// Yes Save As. Returns whether the user chose to save.
-    bool OfferSaveBeforeClear();
-    void OnZoomIn();
-    void OnZoomOut();
-    void OnMoveGraph();
-    void OnMeasurement();
-    void OnDisplayXYValues();
-    void OnCreateAnnotation();
-    void OnEditAnnotation();
-    void OnDataComparison();
-    void OnSeparateXAxis();
-    void OnSeparateYAxis();
-    void OnToggleGraphView();
-    void OnStretchGraph();
-    void StretchGraph();
-    void OnScrollUp();
-    void OnScrollDown();
-    void OnScrollRight();
-    void OnToggleChn1VsChn2();
-    void OnChn1VsChn2();
-    void OnChnVsTime();
-    void OnMarkAPoint();
-    /// Mark a Point's range for the selected channel; nothing without a trace.
-    std::optional<CMarkPointRange> MarkPointRangeOfView();
-
-    /// Dialog seams (tests answer them; the defaults show the dialogs).
-    /// The confirmation of a template: true on Yes.
-    std::function<bool(int nTemplate)> m_fnConfirm;
-    /// The tools list: the chosen tool, or -1 on Cancel.
-    std::function<int()> m_fnChooseTool;
-    /// The annotation text: false on Cancel; *pbDelete when it is to go.
-    std::function<bool(QString& strText, bool bEdit, bool* pbDelete)> m_fnAnnotationText;
-    /// The Mark a Point value dialog over the selected channel's range: false
-    /// on Cancel; fills value and axis.
-    std::function<bool(const CMarkPointRange& range, double& dValue, int& nAxis)> m_fnMarkPointDialog;
-    /// The handlers of the Tools/Settings list (0-7). The view installs the
-    /// tools it runs itself; own data (0), the photogate speed set-up (1)
-    /// and invert data (5) are installed by their parts.
-    std::array<std::function<void()>, 8> m_afnTool;
-    /// The rate and time dialog of Duration/Sampling Rate on the wired link
-    /// (Bluetooth LE units have their own, OnBleRateTime); false on Cancel,
-    /// else the choice is filled.
-    using CRateTimeChoice = CRateTimeSettings;
-    std::function<bool(CRateTimeChoice&)> m_fnRateTimeDialog;
-    /// What the analyses do when a graph command removes the derived channels
-    /// or needs them again; installed by the analyses.
-    std::function<void()> m_fnClearDerivedChannels;
-    std::function<void()> m_fnRedoDerivative;
-    std::function<void()> m_fnExitAnalysis;
-    /// Photogate edges (analyses): true when edges were found.
-    std::function<bool()> m_fnFindPhotogateEdges;
-    /// A stimulus or generated sound is stopped (sound generation).
-    std::function<void()> m_fnStopSoundGenerator;
-
-    /// The Y-axis strip's channel choice and the tools' events (HostViewTools.cpp).
-    void mousePressEvent(QMouseEvent* pEvent) override;
-    void mouseMoveEvent(QMouseEvent* pEvent) override;
-    void mouseReleaseEvent(QMouseEvent* pEvent) override;
-    void keyPressEvent(QKeyEvent* pEvent) override;
-    /// The display's pixel/value mapping of the last paint (installed by the
-    /// display; without one the tools see an empty plot).
-    IPlotMapping* m_pPlotMapping = &m_axisMapping;
-    /// Extra facts the tools read of the display (series points, trace
-    /// windows, title rectangles, meter rectangles); installed by the display.
-    std::function<void(CToolContext&)> m_fnFillToolContext;
-    /// The mapping over the display's own axes (m_pPlotMapping points at it
-    /// unless a test installs another).
-    CAxisPlotMapping m_axisMapping{*this};
-    /// A zoom tool's click: the X range around the click (or back to the
-    /// level's window), every active channel's Y range (the selected one
-    /// last), the points and series, then a repaint.
-    void ApplyZoom();
-    /// The vendor USB link reached an interface of the second kind (12 zoom levels).
-    bool IsSecondUsbKind() const;
-    /// The statistics of the selected channel at the end of a box selection
-    /// (installed by the analyses).
-    std::function<void()> m_fnRunStatistics;
-    /// The table views (HostViewTable.cpp): the contents of the value table
-    /// from the store, and both tables painted into the working area.
-    CValueTable BuildValueTable();
-    /// The contents of the photogate table; *pnGates gets the number of photogates.
-    TableView::CPhotogateTable BuildPhotogateTable(int* pnGates = nullptr);
-    void DrawTableView(CDCEx* pDC, const CRect& rcWork);
-    /// The photogate results for the photogate table (installed by the
-    /// analyses): the number of photogate channels, and per gate the speed
-    /// and time of each dip. Without it the table shows its titles only.
-    std::function<int(std::array<TableView::CPhotogateGate, 2>& aGate)> m_fnPhotogateResults;
-
-    // === end of commands section ===============================================
-    // === Bluetooth: serial link, LE units, remote logging =====================
-    // (HostViewBluetooth.cpp, GUI thread)
+    // ---- HostViewBluetooth.cpp: Bluetooth: the serial link, the LE units, remote logging ---------------
+public:
+    int WriteRfcomm(const BYTE* pData, std::size_t nLength) override;
     /// Replaces the Bluetooth manager (tests install a fake one). The radio is
     /// looked for again at the next Bluetooth command.
     void SetBluetoothManager(std::unique_ptr<IBluetoothManager> pManager);
@@ -733,7 +272,6 @@ public:
     bool SetupRemoteLogChannels(int nSlot, const CRemLogInfo& info);
     /// The Bluetooth link is the one in use (the link indicator is then blue).
     bool IsBluetoothLinkShown() const { return m_clrLinkIndicator == LINK_LAMP_BLUETOOTH; }
-
     void OnRfCommData(const BYTE* pData, std::size_t nLength);
     /// The serial link becomes the parser's source (the reader parked meanwhile).
     void TakeParserForRfcomm();
@@ -754,7 +292,6 @@ public:
     void SendBleStartWords(bool bStart);
     /// The channels chosen in the LE selection dialog take their units' measurements.
     void ApplyBleSelection();
-    // IBleUnitSink
     void PushBleSample(int ch, int nValue) override;
     void IdentifyBleUnitSensors(int nSlot) override;
     void OnRemLogReply(int nSlot, const QByteArray& data) override;
@@ -764,18 +301,13 @@ public:
     bool OwnDataDialogRunning() const override { return m_bOwnDataDlgRunning != 0; }
     bool OwnDataReadingWanted() const override { return m_bOwnReadingWaiting; }
     double ChannelValueFromVolts(int ch, double dVolts) override { return ConvertVoltsToValue(ch, dVolts); }
-    void TakeOwnDataValues(const std::array<double, CHANNEL_COUNT>& adValue) override;
-    // IFrameLinks: the LE start and stop words
     void SendBleCommand(bool bStart) override;
     void OnRfcommWriteError(int nError) override;
-
     std::unique_ptr<IBluetoothManager> m_btManager;
     IBluetoothRadio* m_pBtRadio = nullptr;
     std::unique_ptr<IRfcommClient> m_rfcomm;
     CBt2SelectModel m_bt2Select;
-    CBt4SelectModel m_bt4Select{*this};
     CBt4RateTimeModel m_bt4RateTime;
-    CBleUnits m_bleUnits{*this, *this, *this};
     /// The open remote-log load dialog (null when none).
     CRemLogLoadModel* m_pRemLogLoadDlg = nullptr;
     bool m_bBt2SelectOpen = false;
@@ -785,88 +317,74 @@ public:
     std::function<bool()> m_fnRunBt4RateTime;
     std::function<void(CRemLogSetupModel&)> m_fnRunRemLogSetup;
     std::function<bool(CRemLogLoadModel&)> m_fnRunRemLogLoad;
-    /// Inactivity time-out of a log download and of a logger reply.
-    static constexpr int REMLOG_IDLE_MS = 5000;
     int m_nRemLogIdleMs = REMLOG_IDLE_MS;
-
 private:
     void InitBluetooth();
     void BindRadio(IBluetoothRadio* pRadio);
     std::unique_ptr<QTimer> m_pRemLogTimer;
     std::unique_ptr<QTimer> m_pRemLogReplyTimer;
 
+    // ---- HostViewCapture.cpp: capture control: Start/Stop, the link watchdog, the reader's reports -----
 public:
-    // === end of Bluetooth section ==============================================
-
-    // === Capture files: open, load, save, text export (HostViewFiles.cpp) ====
-    /// Quick Setting: Open from the quick-setting folder; remembers the file.
-    void OnQuickSetting();
-    /// Save As: a capture file or the text export; asks before replacing.
-    void OnFileSaveAs();
-    /// Save File / Save For Printing: Save As with the print information.
-    void OnSaveForPrinting();
-    /// Loads m_strCurrentFile. Reads and checks the whole file first; a file
-    /// that cannot be read leaves the current capture as it was. Returns
-    /// whether the file was loaded. With bInSteps a long load fills the store
-    /// in steps driven from the event loop, showing its progress; it is
-    /// loaded then, and ends at a later step (IsLoadingFile()).
-    bool LoadCaptureFile(bool bInSteps = false);
-    /// A load fills the store in steps: commands, drops and Open wait for its end.
-    bool IsLoadingFile() const { return m_pLoadFill != nullptr; }
-    /// Runs fn once no load is filling the store (at once when none is).
-    void WhenLoadDone(std::function<void()> fn);
-    /// Samples of all channels a load stores at most in one step of the
-    /// event loop; a load of more fills the store in steps.
-    static constexpr long long LOAD_STEP_SAMPLES = 1 << 20;
-    /// Writes the current capture to m_strCurrentFile; false (after its
-    /// message) when it could not be written.
-    bool WriteCaptureFile();
-    /// Writes the text export to m_strCurrentFile; false after its message.
-    bool WriteTextExport();
-    /// The display steps of a load: axes, screen points, series, meters,
-    /// measurement read-out, graph or meter mode; then a repaint.
-    void RebuildDisplayAfterLoad();
-    /// The analyses a loaded file records as shown (regression,
-    /// differentiation, own data). Nothing to re-run until they exist.
-    void RerunAnalysesAfterLoad();
-    /// Fits the regression a loaded file shows, on the file's channel.
-    void RerunLoadedRegression();
-    /// Axis values of the measurement points and box edges before a save.
-    void PrepareMeasureValuesForSave();
-    /// The graph labels a capture file carries: the measurement read-out and
-    /// the analysis result.
-    CGraphLabel& CursorLabel() { return m_aLabel[LABEL_MEASURE]; }
-    CGraphLabel& ResultLabel() { return m_aLabel[LABEL_ANALYSIS]; }
-    /// The document's copy of the capture settings.
-    void StoreDocumentSensorIndexes(const std::array<WORD, CHANNEL_COUNT>& anSensorIndex);
-    void StoreDocumentCaptureSettings(int nRate, int nSeconds, BYTE nDeviceRateCode, BYTE nTimeIndex);
-    /// Points the view at the document's copy (the view keeps its own until then).
-    void SetDocumentCaptureSettings(CDocumentCaptureSettings* pSettings) { m_pDocSettings = pSettings; }
-    CDocumentCaptureSettings& DocumentCaptureSettings() { return m_pDocSettings ? *m_pDocSettings : m_docSettingsOwn; }
-    /// The file dialogs; tests answer them. Open gets the proposed path and
-    /// returns the chosen one (empty: Cancel); Save also sets the file type
-    /// (0 capture file, 1 text export).
-    std::function<QString(const QString& strProposed)> m_fnAskOpenFileName;
-    std::function<QString(const QString& strProposed, int& nType)> m_fnAskSaveFileName;
-    /// The last Open did not load its file (a bad path or file, or cancelled).
-    BYTE m_bLastOpenFailed = 0;
-    /// The last Save As wrote its file.
-    BYTE m_bLastSaveDone = 0;
-    /// A file was loaded before the plot was laid out: the measurement
-    /// points are placed at the next paint.
-    bool m_bLoadedMeasurePending = false;
-    /// A loaded file's regression waits for the plot's screen columns: it is
-    /// fitted right after the paint that lays the plot out. Cleared with the
-    /// capture buffers (a capture, Clear, another load).
-    bool m_bLoadedRegressionPending = false;
-
+    /// Start/Stop command (toolbar button and the own-data reading).
+    void OnStartStopCapture();
+    /// Starts a capture when none runs, else stops it. A start waits for the
+    /// interface's acknowledgement on timer steps; the capture counts as
+    /// running (m_bCapturing) only once it is acknowledged. A toggle while a
+    /// start or stop is still in its waiting steps is ignored.
+    void ToggleCapture();
+    /// Runs fn once no capture runs or changes: at once when none does, else
+    /// after the running capture's stop (begun here) or the pending start's
+    /// answer and then its stop. The store's after-stop step has run by then.
+    void WhenCaptureIdle(std::function<void()> fn);
+    /// Starts a capture once the capture is idle and tells fn whether the
+    /// interface acknowledged it (false: refused or not answered).
+    void StartCaptureThen(std::function<void(bool bAcknowledged)> fn);
+    /// The link watchdog's tick (timer 7); it repaints only the indicators that changed.
+    void OnLinkWatchdog();
+    /// Pushes the capture settings and the channel sensors into the decoder
+    /// and the display (after the rate and time or the sensors changed).
+    void ApplyCaptureSettings();
+    /// Applies the upper rate limits of the link in use; returns whether the rate changed.
+    bool LimitSampleRate();
+    /// The rate a capture at fPicked samples/s runs at under those limits.
+    float LimitedSampleRate(float fPicked) const;
+    bool WriteDeviceLink(const BYTE* pData, std::size_t nLength) override;
+    int WriteUsbPort(const BYTE* pData, std::size_t nLength, unsigned nTimeoutMs) override;
+    void OnIdentityReplyEnd() override;
+    void BlockStored() override;
+    void RequestStopCapture(ECaptureStopReason eReason) override;
+    void Beep() override;
+    void PlayStimulusSound() override;
+    /// Callers waiting for the capture to stop or for a start's answer.
+    CCaptureWaiters m_captureWaiters;
+    long long m_nCaptureStartTime = 0;
+    /// The two battery-warning labels (graph and meter mode): shown, and their text colour.
+    BYTE m_bBatteryLabelsVisible = 0;
+    COLORREF m_clrBatteryLabel = 0;
+    /// Their texts (emptied when a capture starts or stops; painting fills them).
+    std::array<QString, 2> m_strBatteryLabel;
+    std::unique_ptr<ISoundPlayer> m_pStimulusPlayer;
+    /// The stimulus sound, read once so that it starts at once.
+    QByteArray m_stimulusWav;
+    /// The link lamp as the watchdog drives it.
+    CLinkLamp m_linkLamp;
 private:
-    void InitFileCommands();
-    /// Open itself: asks about unsaved data, asks for the file (unless it
-    /// came from the command line) and loads it.
-    void OpenCaptureFile();
-    /// Save As once the capture is idle.
-    void SaveCaptureAs();
+    /// Hooks the start exchange's and the decoder's callbacks (constructor).
+    void InitCaptureControl();
+    void OnStartAcknowledged();
+    void OnStartFailed();
+    void OnStopFinished();
+    void OnCaptureStopRequested(ECaptureStopReason eReason);
+    void OnAfterStopTimer();
+    void SetCaptureCaption(bool bCapturing);
+    int FirstDecoderChannel() const;
+    /// At a start: channels that are on but get no samples in the set-up
+    /// frame go off, so that the decoder deals the stream to exactly the
+    /// channels the device sends.
+    void KeepChannelsTheDeviceStreams();
+    /// The watchdog's work; OnLinkWatchdog repaints what it changed.
+    void LinkWatchdogStep();
     /// The capture came to rest: the callers waiting for it run.
     void RunCaptureIdleWaiters();
     /// The elapsed-time clock of a capture that is starting.
@@ -877,46 +395,80 @@ private:
     /// second press takes the first back.
     void QueueStartStopPress();
     void RunQueuedStartStopPress();
+    /// The store's preparation for a capture and the marks of a running one,
+    /// shared by the interface's start and the sound card's.
+    void PrepareStoreForCapture();
+    void MarkCaptureRunning();
+    /// The end of a stop, shared likewise (the interface adds its after-stop step).
+    void FinishCaptureStop();
+    EZeroEnd m_eZeroEnd = EZeroEnd::Stopped;
+    /// A repaint is already queued for the blocks stored since the last one.
+    std::atomic<bool> m_bRepaintQueued{false};
+    std::unique_ptr<ICaptureSettingsView> m_pCaptureSettingsView;
     bool m_bStartStopPressQueued = false;
     /// The queued press starts a capture (pressed during a stop), or stops one.
     bool m_bStartStopPressStarts = false;
     /// A waiter for the end of the exchange is registered.
     bool m_bStartStopPressWaiting = false;
-    void ResetForOpen();
-    /// Clears the graph for a load: the Clear command without its questions
-    /// (Open has asked about unsaved data already).
-    void ClearGraphForLoad();
-    /// Graph or meter mode as the loaded file recorded it, and the tool reset.
-    void ShowLoadedMode();
-    /// Turns the loaded measurement and box values into pixel positions on
-    /// the axes as the last paint laid them out.
-    void PlaceLoadedMeasurePoints();
-    CDocumentCaptureSettings m_docSettingsOwn;
-    CDocumentCaptureSettings* m_pDocSettings = nullptr;
-    BYTE m_bOpenResetPending = 0;
-    /// The load's steps after the samples are stored: the file's state,
-    /// channels, display and analyses.
-    bool FinishCaptureLoad(bool bSamplesComplete);
-    /// One step of a load in steps: a part of the samples, the progress
-    /// shown; the last step finishes the load.
-    void LoadStep();
-    /// The checked file a load applies, and the fill of its samples while
-    /// the load runs in steps.
-    std::unique_ptr<CCaptureFileData> m_pLoadData;
-    std::unique_ptr<CaptureFile::CStoreFill> m_pLoadFill;
-    bool m_bLoadTka = true;
-    std::unique_ptr<QTimer> m_pLoadTimer;
-    /// Waiting for the end of the load: commands given and files dropped meanwhile.
-    std::vector<std::function<void()>> m_vecAfterLoad;
-    /// The path and name as the last file command left them (a failed open goes back to them).
-    QString m_strSettledFile;
-    QString m_strSettledName;
 
+    // ---- HostViewCommands.cpp: the view's own commands, the command state and the display modes --------
 public:
-    // === end of capture-file section ============================================
+    /// Close / Exit: with unsaved data asks first ("No" runs Save As and
+    /// keeps the program running), then closes the main window.
+    void OnAppExit();
+    /// Registers the handlers of the whole command map (constructor). A
+    /// command another part of the view already handles keeps its handler.
+    void InitViewCommands();
+    /// Installs a handler unless the command has one already.
+    void SetDefaultCommandHandler(int nCommandId, std::function<void()> fnHandler);
+    /// The commands that still run only the do-nothing default because their
+    /// feature is not built yet, in ascending order. Print counts among them
+    /// until the printing installs m_fnPrintFile.
+    std::vector<int> UnbuiltCommandIds() const;
+    /// The enable and check state of every command, from the view's state; the
+    /// three tool check flags are cleared when their tool is gone.
+    CCommandStateResult UpdateCommandState();
+    /// What the enable and check rules read now (no flag is changed).
+    CCommandStateInput CommandStateInput() const;
+    void OnGraphMode();
+    void OnMeterMode();
+    void OnBrightnessControl();
+    /// The five brightness level buttons: they only show the level.
+    void OnBrightnessButton();
+    void OnSleepOn();
+    void OnSleepOff();
+    void OnToolsSettings();
+    /// Runs one tool of the Tools/Settings list (0-7).
+    void RunTool(int nTool);
+    /// Newton's 3rd Law: switches the Force(Sum) channel on or off.
+    void ToggleForceSum();
+    /// Invert Data: the channels shown multiplied by -1; Done redraws at once.
+    void OnInvertData();
+    void OnDurationSamplingRate();
+    /// The yes/no confirmation of a dialog template (417-420); true on Yes.
+    bool Confirm(int nTemplate);
+    void OnToggleGraphView();
+    /// Dialog seams (tests answer them; the defaults show the dialogs).
+    /// The confirmation of a template: true on Yes.
+    std::function<bool(int nTemplate)> m_fnConfirm;
+    /// The tools list: the chosen tool, or -1 on Cancel.
+    std::function<int()> m_fnChooseTool;
+    /// The handlers of the Tools/Settings list (0-7). The view installs the
+    /// tools it runs itself; own data (0), the photogate speed set-up (1)
+    /// and invert data (5) are installed by their parts.
+    std::array<std::function<void()>, 8> m_afnTool;
+    /// The rate and time dialog of Duration/Sampling Rate on the wired link
+    /// (Bluetooth LE units have their own, OnBleRateTime); false on Cancel,
+    /// else the choice is filled.
+    std::function<bool(CRateTimeChoice&)> m_fnRateTimeDialog;
+    /// Photogate edges (analyses): true when edges were found.
+    std::function<bool()> m_fnFindPhotogateEdges;
+private:
+    /// Commands whose handler is still the do-nothing default.
+    std::set<int> m_setUnbuiltCommands;
 
-    // === Open Special, Pocket Excel, sending a capture (HostViewFileTools.cpp; ====
-    // === the logic is in src/files) ===============================================
+    // ---- HostViewFileTools.cpp: Open Special, Pocket Excel and sending a capture -----------------------
+public:
     void InitFileTools();
     /// Open Special (command 32880): one channel from each of up to four files.
     void OnOpenSpecial();
@@ -955,21 +507,226 @@ public:
     /// Timeouts of a transfer (tests shorten them).
     int m_nTransferConnectTimeoutMs = 10000;
     int m_nTransferStallTimeoutMs = 15000;
-
 private:
     void OnTransferFinished(const CTransferOutcome& outcome);
     std::unique_ptr<CFileTransfer> m_pTransfer;
     std::vector<std::function<void()>> m_vecTransferWaiters;
     QPointer<CTransferProgressDlg> m_pTransferProgress;
 
+    // ---- HostViewFiles.cpp: capture files: open, load, save, text export -------------------------------
 public:
-    // === end of Open Special, Pocket Excel and transfer section ==================
+    /// Open File (toolbar, Ctrl+O, command line, dropped file). With
+    /// m_bOpenFromCommandLine set, m_strCurrentFile is opened without a dialog.
+    void OnFileOpen();
+    /// Quick Setting: Open from the quick-setting folder; remembers the file.
+    void OnQuickSetting();
+    /// Save As: a capture file or the text export; asks before replacing.
+    void OnFileSaveAs();
+    /// Save File / Save For Printing: Save As with the print information.
+    void OnSaveForPrinting();
+    /// Loads m_strCurrentFile. Reads and checks the whole file first; a file
+    /// that cannot be read leaves the current capture as it was. Returns
+    /// whether the file was loaded. With bInSteps a long load fills the store
+    /// in steps driven from the event loop, showing its progress; it is
+    /// loaded then, and ends at a later step (IsLoadingFile()).
+    bool LoadCaptureFile(bool bInSteps = false);
+    /// A load fills the store in steps: commands, drops and Open wait for its end.
+    bool IsLoadingFile() const { return m_pLoadFill != nullptr; }
+    /// Runs fn once no load is filling the store (at once when none is).
+    void WhenLoadDone(std::function<void()> fn);
+    /// Writes the current capture to m_strCurrentFile; false (after its
+    /// message) when it could not be written.
+    bool WriteCaptureFile();
+    /// Writes the text export to m_strCurrentFile; false after its message.
+    bool WriteTextExport();
+    /// The display steps of a load: axes, screen points, series, meters,
+    /// measurement read-out, graph or meter mode; then a repaint.
+    void RebuildDisplayAfterLoad();
+    /// The analyses a loaded file records as shown (regression,
+    /// differentiation, own data). Nothing to re-run until they exist.
+    void RerunAnalysesAfterLoad();
+    /// Fits the regression a loaded file shows, on the file's channel.
+    void RerunLoadedRegression();
+    /// Axis values of the measurement points and box edges before a save.
+    void PrepareMeasureValuesForSave();
+    /// The graph labels a capture file carries: the measurement read-out and
+    /// the analysis result.
+    CGraphLabel& CursorLabel() { return m_aLabel[LABEL_MEASURE]; }
+    CGraphLabel& ResultLabel() { return m_aLabel[LABEL_ANALYSIS]; }
+    /// The document's copy of the capture settings.
+    void StoreDocumentSensorIndexes(const std::array<WORD, CHANNEL_COUNT>& anSensorIndex);
+    void StoreDocumentCaptureSettings(int nRate, int nSeconds, BYTE nDeviceRateCode, BYTE nTimeIndex);
+    /// Points the view at the document's copy (the view keeps its own until then).
+    void SetDocumentCaptureSettings(CDocumentCaptureSettings* pSettings) { m_pDocSettings = pSettings; }
+    CDocumentCaptureSettings& DocumentCaptureSettings() { return m_pDocSettings ? *m_pDocSettings : m_docSettingsOwn; }
+    /// The file dialogs; tests answer them. Open gets the proposed path and
+    /// returns the chosen one (empty: Cancel); Save also sets the file type
+    /// (0 capture file, 1 text export).
+    std::function<QString(const QString& strProposed)> m_fnAskOpenFileName;
+    std::function<QString(const QString& strProposed, int& nType)> m_fnAskSaveFileName;
+    /// The last Open did not load its file (a bad path or file, or cancelled).
+    BYTE m_bLastOpenFailed = 0;
+    /// The last Save As wrote its file.
+    BYTE m_bLastSaveDone = 0;
+    /// A file was loaded before the plot was laid out: the measurement
+    /// points are placed at the next paint.
+    bool m_bLoadedMeasurePending = false;
+    /// What Open and Print run. The capture-file commands install Open
+    /// (OpenCaptureFile), the printing installs Print (PrintCurrentGraph),
+    /// which says what the print came to. Tests may put doubles here.
+    std::function<void()> m_fnOpenFile;
+private:
+    void InitFileCommands();
+    /// Open itself: asks about unsaved data, asks for the file (unless it
+    /// came from the command line) and loads it.
+    void OpenCaptureFile();
+    /// Save As once the capture is idle.
+    void SaveCaptureAs();
+    void ResetForOpen();
+    /// Clears the graph for a load: the Clear command without its questions
+    /// (Open has asked about unsaved data already).
+    void ClearGraphForLoad();
+    /// Graph or meter mode as the loaded file recorded it, and the tool reset.
+    void ShowLoadedMode();
+    /// Turns the loaded measurement and box values into pixel positions on
+    /// the axes as the last paint laid them out.
+    void PlaceLoadedMeasurePoints();
+    /// The load's steps after the samples are stored: the file's state,
+    /// channels, display and analyses.
+    bool FinishCaptureLoad(bool bSamplesComplete);
+    /// One step of a load in steps: a part of the samples, the progress
+    /// shown; the last step finishes the load.
+    void LoadStep();
+    CDocumentCaptureSettings m_docSettingsOwn;
+    CDocumentCaptureSettings* m_pDocSettings = nullptr;
+    BYTE m_bOpenResetPending = 0;
+    /// The checked file a load applies, and the fill of its samples while
+    /// the load runs in steps.
+    std::unique_ptr<CCaptureFileData> m_pLoadData;
+    std::unique_ptr<CaptureFile::CStoreFill> m_pLoadFill;
+    bool m_bLoadTka = true;
+    std::unique_ptr<QTimer> m_pLoadTimer;
+    /// Waiting for the end of the load: commands given and files dropped meanwhile.
+    std::vector<std::function<void()>> m_vecAfterLoad;
+    /// The path and name as the last file command left them (a failed open goes back to them).
+    QString m_strSettledFile;
+    QString m_strSettledName;
 
-    // === Analyses (HostViewAnalysis.cpp; the logic is in src/analysis) ==========
-    /// Installs the analysis commands and the graph commands' analysis hooks (constructor).
-    void InitAnalysis();
+    // ---- HostViewGraph.cpp: the display: screen points, painting, meters -------------------------------
+public:
+    /// The elapsed-time clock's tick (timer 14): its own rectangle is
+    /// repainted when its text changed and it shows.
+    void OnElapsedClockTick();
+    /// What the lamp, the battery gauge and the warnings show now.
+    CIndicatorState IndicatorState() const;
+    /// Repaints the indicators that changed since the last call, and nothing else.
+    void RepaintIndicators();
+    void CalcScreenPoints() { m_pipeline.CalcScreenPoints(); }
+    void BuildTimeArrays() { m_pipeline.BuildTimeArrays(); }
+    void SetupGraphSeries();
+    void UpdateXRange() { m_pipeline.UpdateXRange(); }
+    void UpdateYRange() { m_pipeline.UpdateYRange(); }
+    void ApplyAutoscaleRange() { m_pipeline.ApplyAutoscaleRange(); }
+    void CalcVisibleYExtent() { m_pipeline.CalcVisibleYExtent(); }
+    void UpdateChannelTitles() { m_pipeline.UpdateChannelTitles(); }
+    void LayoutChannelLegends() { m_pipeline.LayoutChannelLegends(); }
+    void BuildMedianValues(int ch) { m_pipeline.BuildMedianValues(ch); }
+    void PanGraph(int x, int y) { m_pipeline.PanGraph(x, y); }
+    void UpdateChannelReadouts(int ch, double dValue) { m_pipeline.UpdateChannelReadouts(ch, dValue); }
+    /// Ranges, points, series, titles and legends after a command, then a repaint.
+    void RebuildGraph();
+    /// The GUI thread's part of a stored block: new columns and series; the
+    /// graph is repainted at most once per screen refresh.
+    void OnBlocksStored();
+    /// Asks for the graph's repaint of a capture's next frame.
+    void ScheduleGraphFrame();
+    /// The meters take the channels' names, units and ranges.
+    void SetupMeters();
+    /// Meter mode (true, the Meter command) or graph mode (false, the Graph
+    /// command when the graph is not shown yet); the meters are set up.
+    void SetMeterMode(bool bMeter);
+    /// Colours: colorsetting.txt into the view's colour set (construction);
+    /// the "Color Setting" tool (dialog, then the file written on OK); the
+    /// meters' dials in colour or white.
+    void LoadViewColors();
+    void OnColorSetting();
+    void OnShowBlackWhite();
+    void OnShowColor();
+    /// The battery gauge follows the link watchdog: unknown without an
+    /// interface, empty when it reported low batteries, else full.
+    void UpdateBatteryLevel();
+    /// The rate and time list positions for a rate code and a duration (a loaded file).
+    void SetRateCodeAndTimeLabel(int nRateCode, int nSeconds);
+    /// Tells the user once per capture how many samples the ring buffers refused.
+    void ReportDroppedSamples();
+    /// Paints the whole view into a painter of the given client size (tests, printing preview).
+    void RenderView(QPainter& painter, const QSize& sizeClient, const QSize& sizeScreen);
+    CRect PlotRect() const override { return m_rcPlot; }
+    COLORREF AxisColor() const override { return m_clrAxis; }
+    bool ThickLines() const override { return m_bThickLines != 0; }
+    double SelectedYAxisMargin() const override;
+    QString StatusText() const override { return m_strStatusText; }
+    bool XYMode() const override { return m_bXYMode != 0; }
+    bool OwnDataPlotted() const override { return m_bOwnDataPlotted != 0; }
+    bool OwnDataConnect() const override { return m_bOwnDataConnect != 0; }
+    bool OwnDataShowMarkers() const override { return m_bOwnDataShowMarkers != 0; }
+    bool LinearRegression() const override { return m_bLinearRegression != 0; }
+    int RegressionLineChannel() const override { return m_nRegressionLineChannel; }
+    bool Differentiation() const override;
+    bool SecondDerivativeShown() const override { return m_abDifferentiation[DIFF_FLAG_SECOND_SHOWN] != 0; }
+    bool IntegrationShown() const override { return m_bIntegration != 0; }
+    int IntegrationChannel() const override { return m_nIntegrationChannel; }
+    int IntegrationIndex() const override { return m_nIntegrationIndex; }
+    int SampleCount() const override { return m_nSampleCount; }
+    bool TraceMode(int ch) const override { return ch >= 0 && ch < CHANNEL_COUNT && m_abTraceMode[ch] != 0; }
+    int SamplesPerTick() const override { return m_nSamplesPerTick; }
+    double SamplesPerPoint() const override { return m_fSamplesPerPoint; }
+    CXYPoints XYPoints() const override;
+    CXYPoints XYDerivativePoints() const override;
+    void SetXYPointStep(int nStep, int nCount) override;
+    void InvalidateView() override;
+    /// The indicators as the last call of RepaintIndicators saw them.
+    CIndicatorState m_shownIndicators;
+    /// Elapsed-time clock of the capture (seconds, and its start in time() seconds).
+    int m_nCaptureSeconds = 0;
+    /// At most one graph repaint per screen refresh during a capture.
+    CFramePacer m_framePacer;
+    /// A block since the last frame changed more than the plot (an axis's
+    /// range or title): the next frame repaints the whole window.
+    bool m_bFrameRepaintsAll = false;
+    /// The labels and meter values the last frame showed: a frame repaints
+    /// those that changed.
+    CFrameShown m_frameShown;
+    /// While a block's points are built, the pipeline's own repaint requests
+    /// wait for the frame, which repaints only what changed.
+    bool m_bBuildingFrame = false;
+    /// Milliseconds of a steady clock, for the frame pacing.
+    std::function<long long()> m_fnFrameClockMs;
+    /// The colour dialog: false on Cancel, else the edited set.
+    std::function<bool(CGraphColorSet&)> m_fnColorSettingDialog;
+    /// A loaded file's regression waits for the plot's screen columns: it is
+    /// fitted right after the paint that lays the plot out. Cleared with the
+    /// capture buffers (a capture, Clear, another load).
+    bool m_bLoadedRegressionPending = false;
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
+private:
+    /// The capture's frame is due: the graph is repainted.
+    void OnGraphFrame();
+    /// Rebuilds the points when painting found a new plot layout.
+    void OnPaintLayoutReady();
+    /// The battery-warning labels take the view's warning state.
+    void SyncBatteryLabels();
+    bool m_bPainting = false;
+    /// The plot layout the screen points were last built for.
+    std::array<int, 7> m_anBuiltLayout{};
+    /// The refused samples of this capture have been reported.
+    bool m_bDropReported = false;
 
-    // --- Input My Own Data ---------------------------------------------------------
+    // ---- HostViewOwnData.cpp: Input My Own Data: readings, sensors, plotting the table -----------------
+public:
+    void TakeOwnDataValues(const std::array<double, CHANNEL_COUNT>& adValue) override;
     /// Builds the own-data dialog and installs its tool.
     void InitOwnData();
     /// The own-data dialog from Tools (bFromTools) or from the Graph command;
@@ -992,34 +749,152 @@ public:
     /// The reading's values are known (or none came): stop, settle, then the row.
     void FinishOwnDataReading(bool bHaveValues);
     void SelectOwnDataSensors();
+    CInputMyOwnData* OwnDataDialog();
     /// Made on first use (it is a large dialog and most sessions never open it).
     CInputMyOwnData* m_dlgOwnData = nullptr;
-    CInputMyOwnData* OwnDataDialog();
     std::shared_ptr<COwnDataHost> m_pOwnDataHost; // shared: its type is complete only where it is made
     QTimer* m_pOwnReadingTimer = nullptr;
-    /// Analysis Selection (command 32898): the list of analyses, then the chosen one.
-    void OnAnalysisSelection();
-    /// The three differentiation steppers: first, then second derivative, then nothing.
-    void StepDifferentiation();
-    void StepDifferentiationSlow();
-    void StepDifferentiationKinematics();
-    void FirstDifferentiation();
-    void FirstDifferentiationSlow();
-    void FirstDifferentiationKinematics();
-    void SecondDifferentiation();
-    void SecondDifferentiationSlow();
-    void SecondDifferentiationKinematics();
-    /// Saves the channel state on entering data-analysis mode (not while in it;
-    /// bAlways: even then, for Rotary speed after it has left the mode).
-    void SaveAnalysisState(bool bAlways = false);
-    /// Exit Analysis (command 32844): the channel state saved on entering comes back.
-    void OnExitAnalysis();
-    /// Linear Regression (commands 32842, 32866; analysis index 3; the loader).
-    void OnLinearRegression();
-    /// Statistics (commands 32845, 32874; the end of a box selection).
-    void OnStatistics();
-    /// Integration (analysis index 5): the area channel of the selected channel.
-    void Integrate();
+
+    // ---- HostViewPrint.cpp: printing and the page header -----------------------------------------------
+public:
+    /// Print: stops a running capture first (the print follows its end), asks
+    /// for the page header (not from the command line), then for the printer
+    /// (from the command line: the default printer, or a PDF beside the
+    /// file), and prints the current graph on one page; a repaint follows.
+    CPrintOutcome PrintCurrentGraph();
+    /// The page texts and options as the view holds them, and taking them
+    /// back from the dialog (which also marks the texts for the capture file).
+    CPrintHeader PrintHeader() const;
+    void TakePrintHeader(const CPrintHeader& header);
+    /// Paints the graph off screen at the client size, in graph mode whatever
+    /// mode is shown, so that the page gets the graph as it is laid out now.
+    /// Returns the client size used.
+    QSize LayOutGraphForPrint();
+    bool PrintShowGrid() const override { return m_bPrintShowGrid != 0; }
+    /// The page-header dialog (CBeforePrintDlg): false on Cancel, else the header is filled.
+    std::function<bool(CPrintHeader& header)> m_fnBeforePrintDialog;
+    /// Where the page goes: for a print from the command line
+    /// (bFromCommandLine) the default printer or a PDF, else the print
+    /// dialog's choice (null on Cancel).
+    std::function<std::unique_ptr<CPrintTarget>(bool bFromCommandLine)> m_fnOpenPrintTarget;
+    /// The clock of the page's date line.
+    std::function<QDateTime()> m_fnPrintClock;
+private:
+    void InitPrinting();
+
+    // ---- HostViewSelection.cpp: Sensors Selection, the unit's channels, the cart's quantities ----------
+public:
+    /// Sensors Selection (command 131).
+    void OnSensorsSelection();
+    /// The selection dialog in unit mode: the unit's sub-channels enabled or
+    /// not. bFirstTime (identification): all the unit's channels start enabled.
+    void SelectUnitChannels(bool bFirstTime);
+    /// The "SENSOR SELECTION" dialog (installed at construction): true on Done.
+    std::function<bool(CSensorSelection&)> m_fnSensorSelectionDialog;
+private:
+    void InitSensorSelection();
+    std::unique_ptr<ISensorIdentifyView> m_pSensorIdentifyView;
+
+    // ---- HostViewSensors.cpp: sensors: catalogue, identification, conversion, defaults -----------------
+public:
+    /// Sets up the sensor side of the view at construction: an empty catalogue
+    /// of its own until the document's is attached.
+    void InitSensorState();
+    /// Attaches the document's catalogue and loads its AutoID table of the
+    /// default set (before the document loads the rest of the set).
+    void SetSensorCatalogue(CSensorCatalogue* pCatalogue);
+    CSensorCatalogue& Catalogue() const { return *m_pCatalogue; }
+    /// Reads AutoID.txt of set nSet into the catalogue.
+    void LoadAutoIdFile(int nSet);
+    int SensorIdFromVoltage(int nMilliVolts) override;
+    void OnMultiChannelUnit(int nUnitCode) override;
+    /// The end of an identity reply (parser's thread): takes a snapshot of the
+    /// reported sensors and posts their identification to the GUI thread.
+    void RequestSensorChange();
+    /// The sensors were identified: unless hand-entered data is plotted, their defaults.
+    void OnSensorIdentified();
+    double ConvertVoltsToValue(int ch, double dVolts);
+    /// Identifies the sensors the channels report now. nMode 0: after a reply
+    /// of the interface; non-zero: at capture start (defaults applied at once).
+    void HandleSensorChange(int nMode);
+    /// The same for a snapshot of a report (GUI thread).
+    EIdentifyResult HandleReportedSensors(int nMode, const CSensorReport& report);
+    /// nMode is not read; callers pass 0.
+    void ApplySensorDefaults(int nMode);
+    void ApplyChannelSensors();
+    void SetUpMultiChannelUnit(int nUnitCode);
+    /// Tools "Compute Speed(Photogate)": the set-up dialog, then photogate
+    /// speed on (and shown) when the captured data has photogate edges, else off.
+    void OnComputeSpeedPhotogate();
+    QString GetSensorName(int nGroup, int nId) const;
+    int SensorCodeFromGroupId(int nGroup, int nId) const;
+    bool FindSensorByCode(int nCode, QString& strName, int& nGroup0, int& nId, int& nPosition) const;
+    int GetAutoIdCount(int nGroup, int nId) const;
+    void SetChannelSensorRecord(int ch, int nPosition);
+    bool SetChannelSensorByCode(int ch, int nCode);
+    bool LoadChannelCalibration(int ch, int nCode);
+    /// The drop counter's set-up (setting, calibration) for a channel.
+    void SetUpDropCounter(int nChannel);
+    /// The calibration's capture: started as Start starts one; its stop is
+    /// begun only when one runs or starts.
+    void StartCalibrationCapture();
+    void StopCalibrationCapture();
+    /// The drop count stored last on a drop-counter channel, if any.
+    std::optional<int> LatestDropCount() const;
+    /// The calibration's end: its capture counts as saved and is cleared,
+    /// the channels are switched as they were before it.
+    void EndDropCalibration(const std::array<BYTE, CHANNEL_COUNT>& abChannelOn);
+    /// The cart's set-up: its channel groups, the quantities asked in
+    /// m_fnCartSetting, the channels and the cart's capture settings.
+    void ShowCartSetting();
+    /// A capture loaded from a file is on screen: the interface's replies
+    /// are noted, and its sensors apply at the next capture.
+    CLoadedCaptureSensors m_loadedSensors;
+    /// The choice between sensors sharing one auto-id: returns the chosen
+    /// position or -1. The modal CAutoIDSelect (installed at construction);
+    /// tests answer it.
+    std::function<int(int nChannel, const QStringList& astrNames)> m_fnChooseSensor;
+    /// The rotary-motion sensor's disc diameter (mm): true on "Done", the
+    /// diameter then the new one. The modal CDlgRMSetting (installed at
+    /// construction).
+    std::function<bool(float& fDiameter)> m_fnRotarySetting;
+    /// The weather unit's wiring: true once "DONE" closed it. The modal
+    /// DlgWeatherSetup (installed at construction).
+    std::function<bool()> m_fnWeatherSetup;
+    /// The drop counter's setting: the setting index (0-6) and the volume per
+    /// drop (ml) in and out; true when the user chose to calibrate. The modal
+    /// CDropSetting (installed at construction).
+    std::function<bool(int& nSetting, float& fVolumePerDrop)> m_fnDropSetting;
+    /// The drop counter's calibration: true on "Done", the volume per drop
+    /// then the calibrated one. The modal CDropCalib over the view's capture
+    /// (installed at construction).
+    std::function<bool(float& fVolumePerDrop)> m_fnDropCalibration;
+    /// The 3-axis accelerometer's choices (X, Y, Z, Magnitude shown): true on
+    /// "OK", the choices then the new ones. The modal CDlg3Axis (installed at
+    /// construction).
+    std::function<bool(std::array<BYTE, CHANNEL_COUNT>& abChoice)> m_fn3AxisSetup;
+    /// The cart unit's quantities: the channels (0-3) of its two channel
+    /// groups (the second -1 when absent) and the eight flags, which hold the
+    /// choice after "OK". The modal DlgTKACart (installed at construction).
+    std::function<bool(int nFirstChannel, int nSecondChannel, std::array<BYTE, 8>& abFlags)> m_fnCartSetting;
+    /// The channels of the voltage/current pair: 0 both, 1 channel 1 only,
+    /// 2 channel 2 only; true on "OK", the choice then the new one. The modal
+    /// CDlgVISensorSelect (installed at construction).
+    std::function<bool(int& nChoice)> m_fnViSensorSelect;
+    /// Saves the current data when the user asks to before a sensor change;
+    /// returns true only when it was saved. Installed by the capture-file writer.
+    std::function<bool()> m_fnSaveData;
+private:
+    /// An identification runs on the GUI thread (its dialogs may be open).
+    bool m_bIdentifying = false;
+    std::unique_ptr<CSensorCatalogue> m_pOwnCatalogue;
+    CSensorCatalogue* m_pCatalogue = nullptr;
+    /// Held while the catalogue is reloaded; the reader's voltage look-up only tries it.
+    std::mutex m_catalogueMutex;
+    std::unique_ptr<ISensorDefaultsView> m_pSensorDefaultsView;
+
+    // ---- HostViewSignalAnalyses.cpp: frequency, rotary speed, photogate events, 3-axis magnitude -------
+public:
     /// Instantaneous Frequency (analysis index 6).
     void InstantaneousFrequency();
     void BandFilterChannel(int nTarget);
@@ -1027,41 +902,9 @@ public:
     void RotaryMotionSpeed();
     /// The photogates' events; false when no photogate channel is active.
     bool FindPhotogateEdges();
-    /// The derived channels of a shown first or second derivative go (Clear,
-    /// Stretch and Chn vs Time in Ch1-vs-Ch2 mode); the capture stays.
-    void ClearDerivedChannels();
-    /// Computes the derivatives again with the variants the flags name (after
-    /// ClearDerivedChannels in Stretch, and the capture-file loader).
-    void RedoDerivative();
-    /// The end of a box selection: leaves data analysis when it is on, then the statistics of the box.
-    void OnBoxSelectionEnd();
-    /// The analyses' part of a capture start: the analysis of the old data is left.
-    void ResetAnalysesForCapture();
-    /// The view's channel state that data-analysis mode saves and Exit restores.
-    CAnalysisChannelState AnalysisChannelSnapshot() const;
-    /// The store analyses (area, frequency, rotary speed) write the store: not while a capture runs.
-    bool CaptureBlocksAnalysis() const { return m_bCapturing != 0 || IsCaptureChanging(); }
-    /// The analysis list (a test answers it): false on Cancel, else the chosen index (-1 none).
-    std::function<bool(int& nIndex)> m_fnChooseAnalysis;
 
-private:
-    void FirstDerivativeVariant(EDiffVariant eVariant);
-    void SecondDerivativeVariant(EDiffVariant eVariant);
-    void StepDifferentiationVariant(EDiffVariant eVariant);
-    /// Every other active channel's Y range, each selected in turn; then nSelected is selected.
-    void UpdateOtherYRanges(int nSelected);
-    /// Sets a channel's record range, Y range and Y axis.
-    void SetChannelRange(int ch, double dMin, double dMax);
-    /// Screen points, time arrays, series, legends and titles; a repaint.
-    void RebuildAfterAnalysis();
-    /// What ClearDerivedChannels removed (0 nothing, 1 the first, 2 the second
-    /// derivative), for RedoDerivative.
-    int m_nDerivativeCleared = 0;
-
+    // ---- HostViewSound.cpp: sound: the generator, playback, the sound card as an input -----------------
 public:
-    // === end of analysis section ================================================
-
-    // === Sound: generator, playback, sound-card recording (HostViewSound.cpp) ===
     /// Generate Sound Wave, Speaker On and Speaker Off: the generator dialog.
     void OnGenerateSound();
     /// Convert Graph to Sound: the capture as sound.wav, to be played once.
@@ -1094,11 +937,7 @@ public:
     std::function<bool(Sound::CGenerateSoundModel&)> m_fnGenerateSoundDialog;
     std::function<void(int& nChoice)> m_fnMicSensorDialog;
     std::unique_ptr<ISoundPlayer> m_pSoundPlayer;
-    std::unique_ptr<ISoundPlayer> m_pStimulusPlayer;
     std::unique_ptr<ISoundInput> m_pSoundInput;
-    /// The stimulus sound, read once so that it starts at once.
-    QByteArray m_stimulusWav;
-
 private:
     void InitSound();
     /// Sets up the stimulus channel of stimulus nKind (0 random pulse, 1 pulse train).
@@ -1107,69 +946,184 @@ private:
     void ShowGeneratorOff();
     /// A looped tone stops and Pause goes (the playback and stimulus modes take over).
     void StopLoopedTone();
-    /// The store's preparation for a capture and the marks of a running one,
-    /// shared by the interface's start and the sound card's.
-    void PrepareStoreForCapture();
-    void MarkCaptureRunning();
-    /// The end of a stop, shared likewise (the interface adds its after-stop step).
-    void FinishCaptureStop();
     void StartMicCapture();
     void StopMicCapture();
     Sound::CMicSampleSplitter m_micSplitter;
 
+    // ---- HostViewTable.cpp: zoom clicks and the table views --------------------------------------------
 public:
-    // === end of sound section ==================================================
+    /// A zoom tool's click: the X range around the click (or back to the
+    /// level's window), every active channel's Y range (the selected one
+    /// last), the points and series, then a repaint.
+    void ApplyZoom();
+    /// The vendor USB link reached an interface of the second kind (12 zoom levels).
+    bool IsSecondUsbKind() const;
+    /// The table views (HostViewTable.cpp): the contents of the value table
+    /// from the store, and both tables painted into the working area.
+    CValueTable BuildValueTable();
+    /// The contents of the photogate table; *pnGates gets the number of photogates.
+    TableView::CPhotogateTable BuildPhotogateTable(int* pnGates = nullptr);
+    void DrawTableView(CDCEx* pDC, const CRect& rcWork);
+    /// The photogate results for the photogate table (installed by the
+    /// analyses): the number of photogate channels, and per gate the speed
+    /// and time of each dip. Without it the table shows its titles only.
+    std::function<int(std::array<TableView::CPhotogateGate, 2>& aGate)> m_fnPhotogateResults;
 
-    /// What Open and Print run. The capture-file commands install Open
-    /// (OpenCaptureFile), the printing installs Print (PrintCurrentGraph),
-    /// which says what the print came to. Tests may put doubles here.
-    std::function<void()> m_fnOpenFile;
-    std::function<CPrintOutcome()> m_fnPrintFile;
+    // ---- HostViewTools.cpp: graph commands and the mouse and keyboard tools ----------------------------
+public:
+    void OnClearLoggedGraph();
+    /// Unsaved data (no capture running): "Data Not Saved,\nSave?", and on
+    /// Yes Save As. Returns whether the user chose to save.
+    bool OfferSaveBeforeClear();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnMoveGraph();
+    void OnMeasurement();
+    void OnDisplayXYValues();
+    void OnCreateAnnotation();
+    void OnEditAnnotation();
+    void OnDataComparison();
+    void OnSeparateXAxis();
+    void OnSeparateYAxis();
+    void OnStretchGraph();
+    void StretchGraph();
+    void OnScrollUp();
+    void OnScrollDown();
+    void OnScrollRight();
+    void OnToggleChn1VsChn2();
+    void OnChn1VsChn2();
+    void OnChnVsTime();
+    void OnMarkAPoint();
+    /// Mark a Point's range for the selected channel; nothing without a trace.
+    std::optional<CMarkPointRange> MarkPointRangeOfView();
+    /// The Y-axis strip's channel choice and the tools' events (HostViewTools.cpp).
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    /// The annotation text: false on Cancel; *pbDelete when it is to go.
+    std::function<bool(QString& strText, bool bEdit, bool* pbDelete)> m_fnAnnotationText;
+    /// The Mark a Point value dialog over the selected channel's range: false
+    /// on Cancel; fills value and axis.
+    std::function<bool(const CMarkPointRange& range, double& dValue, int& nAxis)> m_fnMarkPointDialog;
+    /// What the analyses do when a graph command removes the derived channels
+    /// or needs them again; installed by the analyses.
+    std::function<void()> m_fnClearDerivedChannels;
+    std::function<void()> m_fnRedoDerivative;
+    std::function<void()> m_fnExitAnalysis;
+    /// A stimulus or generated sound is stopped (sound generation).
+    std::function<void()> m_fnStopSoundGenerator;
+    /// Extra facts the tools read of the display (series points, trace
+    /// windows, title rectangles, meter rectangles); installed by the display.
+    std::function<void(CToolContext&)> m_fnFillToolContext;
+    /// The statistics of the selected channel at the end of a box selection
+    /// (installed by the analyses).
+    std::function<void()> m_fnRunStatistics;
 
-    // === Printing (HostViewPrint.cpp; the page is drawn in src/files) ===========
-    /// Print: stops a running capture first (the print follows its end), asks
-    /// for the page header (not from the command line), then for the printer
-    /// (from the command line: the default printer, or a PDF beside the
-    /// file), and prints the current graph on one page; a repaint follows.
-    CPrintOutcome PrintCurrentGraph();
-    /// The page texts and options as the view holds them, and taking them
-    /// back from the dialog (which also marks the texts for the capture file).
-    CPrintHeader PrintHeader() const;
-    void TakePrintHeader(const CPrintHeader& header);
-    /// Paints the graph off screen at the client size, in graph mode whatever
-    /// mode is shown, so that the page gets the graph as it is laid out now.
-    /// Returns the client size used.
-    QSize LayOutGraphForPrint();
-    bool PrintShowGrid() const override { return m_bPrintShowGrid != 0; }
-    /// The page-header dialog (CBeforePrintDlg): false on Cancel, else the header is filled.
-    std::function<bool(CPrintHeader& header)> m_fnBeforePrintDialog;
-    /// Where the page goes: for a print from the command line
-    /// (bFromCommandLine) the default printer or a PDF, else the print
-    /// dialog's choice (null on Cancel).
-    std::function<std::unique_ptr<CPrintTarget>(bool bFromCommandLine)> m_fnOpenPrintTarget;
-    /// The clock of the page's date line.
-    std::function<QDateTime()> m_fnPrintClock;
-    /// What the last Print came to (the command line's exit status reads it).
-    CPrintOutcome m_lastPrint;
-
+    // ---- HostViewUvf.cpp: the interface's sensor-table version and its upload --------------------------
+public:
+    void OnCheckUvfVersion(int nDeviceType, int nMode, int nTableVersion) override;
+    void OnUvfNextChunk() override;
+    /// Compares the interface's table version with the loaded definition
+    /// folder: marks the identification as due (*pbIdentifyPending), reloads
+    /// another folder, or asks for the table upload. nFlag 1 after an identity
+    /// reply, 0 when the link watchdog finds the interface again. Returns the
+    /// identification-pending flag.
+    BYTE CheckUvfVersion(int nDeviceType, int nFlag, int nTableVersion, std::atomic<BYTE>* pbIdentifyPending,
+                         std::atomic<int>* pnUploadState);
+    /// The queued request to start the upload.
+    void OnStartUvfUpload();
+    /// Loads the id-voltage table of the default folder and sends CMD_UVF_BEGIN.
+    void StartUvfUpload();
+    /// Sends the next CMD_UVF_CHUNK (the interface asked for it).
+    void SendUvfChunk();
+    /// The step that ends the upload, UVF_UPLOAD_END_MS after the last chunk.
+    void FinishUvfUpload();
+    /// Drops an upload that is wanted or runs (the interface went away).
+    void AbandonUvfUpload();
+    /// Empties the catalogue and reads folder nSet (AutoID table and definitions).
+    void ReloadSensorFolder(int nSet);
+    void ShowUvfMessage(const QString& strText, ENotifyIcon eIcon);
+    bool IsUvfEndPending() const;
+    /// Forgets what the interface that went away reported (a new connection
+    /// is judged by its own identity reply).
+    void ForgetDeviceTable();
+    int m_nUvfStallMs = UVF_UPLOAD_STALL_MS;
+    /// The unsupported-version message has been shown for this connection.
+    bool m_bUvfUnsupportedShown = false;
+    /// The definition folder whose files are loaded (54 at start).
+    int m_nUvfFolderVersion = UVF_FOLDER_DEFAULT;
+    /// The index of the next chunk and the number of table values sent so far.
+    std::array<int, 2> m_anUvfUpload{};
+    /// The id-voltage table being sent, its record count and version.
+    std::vector<int> m_pAutoIdLoad;
+    int m_nAutoIdLoadCount = 0;
+    int m_nAutoIdLoadVersion = 0;
 private:
-    void InitPrinting();
+    void RestartUvfStallTimer();
+    /// A folder reload runs (its messages may run a nested event loop).
+    bool m_bCatalogueReloading = false;
+    /// A message of the table-version check is open (its event loop may run
+    /// the checks of further replies).
+    bool m_bUvfMessageOpen = false;
+    std::unique_ptr<QTimer> m_pUvfEndTimer;
+    std::unique_ptr<QTimer> m_pUvfStallTimer;
 
+    // ---- HostViewZeroing.cpp: zeroing and equalising sensors -------------------------------------------
 public:
+    /// Zero Sensors: the channels chosen are measured by a short capture of
+    /// their own; the command returns at once and the capture's end says
+    /// whether the sensors were zeroed.
+    void OnZeroSensors();
+    /// Equalise Sensors: arms the measurement for the next capture.
+    void OnSensorEqualization();
+    /// The channels to zero: the boxes in and out, the boxes that may be
+    /// checked; true on "Done". The modal CZeroChn (installed at construction).
+    std::function<bool(std::array<bool, CHANNEL_COUNT>& abChecked, const std::array<bool, CHANNEL_COUNT>& abEnabled)>
+        m_fnZeroChannels;
+    /// The channels to equalise: the boxes in and out, the boxes that may be
+    /// checked, the channels' sensor ids; true on "Done". The modal
+    /// CEqualizeChn (installed at construction).
+    std::function<bool(std::array<bool, CHANNEL_COUNT>& abChecked, const std::array<bool, CHANNEL_COUNT>& abEnabled,
+                       const std::array<int, CHANNEL_COUNT>& anSensorId)>
+        m_fnEqualizeChannels;
+    EZeroRunState m_eZeroRun = EZeroRunState::Idle;
+private:
+    void InitZeroing();
+    std::array<CZeroChannel, CHANNEL_COUNT> ZeroChannels() const;
+    /// Takes the zero plan's offsets and switches, keeping the channels as they were.
+    void ApplyZeroPlan(const CZeroPlan& plan, const std::array<CZeroChannel, CHANNEL_COUNT>& aBefore);
+    void StartZeroRun();
+    /// The end of a running zero run, taken where a capture ends and before
+    /// the capture step forgets which channels it measured.
+    std::optional<CZeroResult> TakeZeroRunEnd(EZeroEnd eEnd);
+    void ShowZeroRunEnd(const CZeroResult& result);
+    std::array<CZeroChannel, CHANNEL_COUNT> m_aZeroBefore{};
+    std::array<bool, CHANNEL_COUNT> m_abZeroRunPending{};
 
-    /// The link lamp as the watchdog drives it.
-    CLinkLamp m_linkLamp;
+    // ---- Built in this order: members made from the view or from one another -----------------------------
+public:
+    /// 1 when the program was started to print a file: the initial update
+    /// keeps quiet about a missing interface and the print goes without its
+    /// dialog, straight to the file beside the capture.
+    const BYTE m_bPrintOnStart;
+    CChannelDecoder m_decoder;
+    CFrameParser m_parser{*this, m_decoder, this};
+    CFrameSender m_sender{*this, this};
+    CStartExchange m_startExchange{*this, m_sender, m_parser, m_decoder};
+    CCaptureStep m_captureStep;
+    /// The store-to-screen pipeline and the painter over the view's state.
+    CGraphPipeline m_pipeline{*this, *this, *this, *this, *this,
+                              [this](int ch, double dVolts) { return ConvertVoltsToValue(ch, dVolts); }, this, this};
+    CViewPainter m_painter{*this, *this, *this, this};
+    /// The display's pixel/value mapping of the last paint (installed by the
+    /// display; without one the tools see an empty plot).
+    IPlotMapping* m_pPlotMapping = &m_axisMapping;
+    /// The mapping over the display's own axes (m_pPlotMapping points at it
+    /// unless a test installs another).
+    CAxisPlotMapping m_axisMapping{*this};
+    CBt4SelectModel m_bt4Select{*this};
+    CBleUnits m_bleUnits{*this, *this, *this};
     /// The owned acquisition context (ring buffers) and the reader thread.
     CAcquisitionContext m_acq;
-    CReaderThread m_readerThread;
-
-private:
-    /// Where PostToGui hands its calls over to the GUI thread.
-    CPostedCalls m_postedCalls;
-    std::unordered_map<int, std::function<void()>> m_commandHandlers;
-    /// Commands whose handler is still the do-nothing default.
-    std::set<int> m_setUnbuiltCommands;
-    std::map<int, std::unique_ptr<QTimer>> m_timers;
-    IToolbarHost* m_pToolbarHost = nullptr;
-    bool m_bDestroyed = false;
 };

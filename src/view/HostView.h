@@ -63,6 +63,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -805,8 +806,13 @@ public:
     bool LoadCaptureFile(bool bInSteps = false);
     /// A load fills the store in steps: commands, drops and Open wait for its end.
     bool IsLoadingFile() const { return m_pLoadFill != nullptr; }
-    /// Runs fn once no load is filling the store (at once when none is).
-    void WhenLoadDone(std::function<void()> fn);
+    /// The store is being written over several turns of the event loop: a
+    /// load in steps, or a long analysis on its worker thread
+    /// (IsStorePassRunning()). Commands, drops and Open wait for its end.
+    bool IsStoreBusy() const { return IsLoadingFile() || IsStorePassRunning(); }
+    /// Runs fn once the store is no longer busy (at once when it is not);
+    /// whatever waits runs in the order given.
+    void WhenStoreIdle(std::function<void()> fn);
     /// Samples of all channels a load stores at most in one step of the
     /// event loop; a load of more fills the store in steps.
     static constexpr long long LOAD_STEP_SAMPLES = 1 << 20;
@@ -898,8 +904,11 @@ private:
     std::unique_ptr<CaptureFile::CStoreFill> m_pLoadFill;
     bool m_bLoadTka = true;
     std::unique_ptr<QTimer> m_pLoadTimer;
-    /// Waiting for the end of the load: commands given and files dropped meanwhile.
+    /// Waiting for the store to be free: commands given and files dropped
+    /// meanwhile (during a load or a long analysis).
     std::vector<std::function<void()>> m_vecAfterLoad;
+    /// Runs and clears m_vecAfterLoad, in order.
+    void RunStoreIdleWaiters();
     /// The path and name as the last file command left them (a failed open goes back to them).
     QString m_strSettledFile;
     QString m_strSettledName;
@@ -1015,6 +1024,12 @@ public:
     /// Instantaneous Frequency (analysis index 6).
     void InstantaneousFrequency();
     void BandFilterChannel(int nTarget);
+    /// A frequency or velocity calculation over at least this many samples
+    /// runs on a worker thread while the window answers; a shorter one runs at once.
+    static constexpr int STORE_PASS_WORKER_SAMPLES = 1 << 20;
+    int m_nStorePassWorkerSamples = STORE_PASS_WORKER_SAMPLES;
+    /// A long calculation is writing the store on its worker thread.
+    bool IsStorePassRunning() const { return m_storePass.joinable(); }
     /// Speed (Rotary Motion) (analysis index 4).
     void RotaryMotionSpeed();
     /// The photogates' events; false when no photogate channel is active.
@@ -1037,6 +1052,19 @@ public:
     std::function<bool(int& nIndex)> m_fnChooseAnalysis;
 
 private:
+    /// Runs fnWork, which writes the store, then fnApply on the GUI thread.
+    /// From STORE_PASS_WORKER_SAMPLES samples on, fnWork runs on a worker
+    /// thread: the store is busy meanwhile (commands wait), the cursor is busy
+    /// and the status line shows strStatus; fnApply and the waiting commands
+    /// follow on the GUI thread once it is done.
+    void RunStorePass(const QString& strStatus, std::function<void()> fnWork, std::function<void()> fnApply);
+    /// The worker is done (posted by it): joined, then the result applied.
+    void FinishStorePass();
+    /// The frequency's channel t as the frequency shows it, after its counts are stored.
+    void ApplyFrequencyChannel(int t);
+    std::thread m_storePass;
+    std::function<void()> m_fnStorePassApply;
+    QString m_strStatusBeforePass;
     void FirstDerivativeVariant(EDiffVariant eVariant);
     void SecondDerivativeVariant(EDiffVariant eVariant);
     void StepDifferentiationVariant(EDiffVariant eVariant);

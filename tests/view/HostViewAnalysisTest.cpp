@@ -877,6 +877,12 @@ TEST_P(CLongAnalysisFixture, WhatIsAskedDuringALongCalculationWaitsForItsEnd) {
             QCoreApplication::sendEvent(pView.get(), &press);
             QCoreApplication::sendEvent(pView.get(), &release);
             EXPECT_EQ(pView->m_nMouseTool, nTool) << "the tool command waits too";
+            // A paint of another size meanwhile draws the points it has.
+            QImage image(QSize(900, 500), QImage::Format_RGB32);
+            {
+                QPainter painter(&image);
+                pView->RenderView(painter, image.size(), QSize(1920, 1080));
+            }
             FinishRun(*pView);
             break;
         }

@@ -171,7 +171,7 @@ void CHostView::OnDestroy() {
     // nor the commands that waited for it are carried out any more.
     if (m_storePass.joinable()) {
         m_storePass.join();
-        m_fnStorePassApply = nullptr;
+        m_storePassApply = nullptr;
         m_vecAfterLoad.clear();
         unsetCursor();
     }

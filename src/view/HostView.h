@@ -1063,7 +1063,7 @@ private:
     /// The frequency's channel t as the frequency shows it, after its counts are stored.
     void ApplyFrequencyChannel(int t);
     std::thread m_storePass;
-    std::function<void()> m_fnStorePassApply;
+    std::function<void()> m_storePassApply;
     QString m_strStatusBeforePass;
     void FirstDerivativeVariant(EDiffVariant eVariant);
     void SecondDerivativeVariant(EDiffVariant eVariant);

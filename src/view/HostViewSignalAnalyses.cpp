@@ -33,7 +33,7 @@ void CHostView::RunStorePass(const QString& strStatus, std::function<void()> fnW
         fnApply();
         return;
     }
-    m_fnStorePassApply = std::move(fnApply);
+    m_storePassApply = std::move(fnApply);
     m_strStatusBeforePass = m_strStatusText;
     m_strStatusText = strStatus;
     setCursor(Qt::BusyCursor);
@@ -49,8 +49,8 @@ void CHostView::RunStorePass(const QString& strStatus, std::function<void()> fnW
         unsetCursor();
         m_strStatusText = m_strStatusBeforePass;
         fnWork();
-        std::function<void()> fn = std::move(m_fnStorePassApply);
-        m_fnStorePassApply = nullptr;
+        std::function<void()> fn = std::move(m_storePassApply);
+        m_storePassApply = nullptr;
         fn();
         return;
     }
@@ -64,8 +64,8 @@ void CHostView::FinishStorePass() {
     m_storePass.join();
     unsetCursor();
     m_strStatusText = m_strStatusBeforePass;
-    std::function<void()> fn = std::move(m_fnStorePassApply);
-    m_fnStorePassApply = nullptr;
+    std::function<void()> fn = std::move(m_storePassApply);
+    m_storePassApply = nullptr;
     if (fn) fn();
     update();
     RunStoreIdleWaiters();

@@ -210,9 +210,9 @@ void CMainFrame::OnCommand(int nCommandId) {
 
 void CMainFrame::OnDropFiles(const QStringList& astrPaths) {
     if (astrPaths.isEmpty() || !m_pView) return;
-    // A file dropped while another loads opens after it.
-    if (m_pView->IsLoadingFile()) {
-        m_pView->WhenLoadDone([this, astrPaths] { OnDropFiles(astrPaths); });
+    // A file dropped while another loads (or a long analysis runs) opens after it.
+    if (m_pView->IsStoreBusy()) {
+        m_pView->WhenStoreIdle([this, astrPaths] { OnDropFiles(astrPaths); });
         return;
     }
     // Only the first dropped file counts.

@@ -485,6 +485,9 @@ inline const QString FirstDifferentiationTitle = QStringLiteral(" First Differen
 inline const QString SecondDifferentiationTitle = QStringLiteral(" Second Differentiation");
 inline const QString FrequencyTitle = QStringLiteral("Frequency");
 inline const QString VelocityTimeTitle = QStringLiteral("CH - Velocity Time");
+/// Under the X axis while a long frequency or velocity calculation runs.
+inline const QString CalculatingFrequency = QStringLiteral("Calculating the frequency ...");
+inline const QString CalculatingVelocity = QStringLiteral("Calculating the velocity ...");
 
 // Messages.
 inline const QString MedianRateTooLowForXYDifferentiation =

@@ -166,6 +166,14 @@ void CHostView::OnInitialUpdate() {
 void CHostView::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
+    // A long analysis ends before anything it uses goes; neither its result
+    // nor the commands that waited for it are carried out any more.
+    if (m_storePass.joinable()) {
+        m_storePass.join();
+        m_storePassApply = nullptr;
+        m_vecAfterLoad.clear();
+        unsetCursor();
+    }
     for (auto& [nId, pTimer] : m_timers)
         pTimer->stop();
     if (m_pFrameTimer) m_pFrameTimer->stop();
@@ -190,9 +198,9 @@ void CHostView::OnDestroy() {
 bool CHostView::OnCommand(int nCommandId) {
     auto it = m_commandHandlers.find(nCommandId);
     if (it == m_commandHandlers.end() || !it->second) return false;
-    // While a load fills the store, a command waits for its end.
-    if (IsLoadingFile()) {
-        WhenLoadDone([this, nCommandId] { OnCommand(nCommandId); });
+    // While a load or a long analysis writes the store, a command waits for its end.
+    if (IsStoreBusy()) {
+        WhenStoreIdle([this, nCommandId] { OnCommand(nCommandId); });
         return true;
     }
     // A copy, so that a handler may replace itself.

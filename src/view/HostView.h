@@ -63,6 +63,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -118,6 +119,9 @@ public:
     /// Samples of all channels a load stores at most in one step of the
     /// event loop; a load of more fills the store in steps.
     static constexpr long long LOAD_STEP_SAMPLES = 1 << 20;
+    /// A frequency or velocity calculation over at least this many samples
+    /// runs on a worker thread while the window answers; a shorter one runs at once.
+    static constexpr int STORE_PASS_WORKER_SAMPLES = 1 << 20;
 
     // ---- HostView.cpp: construction, teardown, commands, timers, the device link, the reader pass ------
 public:
@@ -214,6 +218,8 @@ public:
     void OnStatistics();
     /// Integration (analysis index 5): the area channel of the selected channel.
     void Integrate();
+    /// A long calculation is writing the store on its worker thread.
+    bool IsStorePassRunning() const { return m_storePass.joinable(); }
     /// The derived channels of a shown first or second derivative go (Clear,
     /// Stretch and Chn vs Time in Ch1-vs-Ch2 mode); the capture stays.
     void ClearDerivedChannels();
@@ -532,8 +538,13 @@ public:
     bool LoadCaptureFile(bool bInSteps = false);
     /// A load fills the store in steps: commands, drops and Open wait for its end.
     bool IsLoadingFile() const { return m_pLoadFill != nullptr; }
-    /// Runs fn once no load is filling the store (at once when none is).
-    void WhenLoadDone(std::function<void()> fn);
+    /// The store is being written over several turns of the event loop: a
+    /// load in steps, or a long analysis on its worker thread
+    /// (IsStorePassRunning()). Commands, drops and Open wait for its end.
+    bool IsStoreBusy() const { return IsLoadingFile() || IsStorePassRunning(); }
+    /// Runs fn once the store is no longer busy (at once when it is not);
+    /// whatever waits runs in the order given.
+    void WhenStoreIdle(std::function<void()> fn);
     /// Writes the current capture to m_strCurrentFile; false (after its
     /// message) when it could not be written.
     bool WriteCaptureFile();
@@ -597,6 +608,8 @@ private:
     /// One step of a load in steps: a part of the samples, the progress
     /// shown; the last step finishes the load.
     void LoadStep();
+    /// Runs and clears m_vecAfterLoad, in order.
+    void RunStoreIdleWaiters();
     CDocumentCaptureSettings m_docSettingsOwn;
     CDocumentCaptureSettings* m_pDocSettings = nullptr;
     BYTE m_bOpenResetPending = 0;
@@ -606,7 +619,8 @@ private:
     std::unique_ptr<CaptureFile::CStoreFill> m_pLoadFill;
     bool m_bLoadTka = true;
     std::unique_ptr<QTimer> m_pLoadTimer;
-    /// Waiting for the end of the load: commands given and files dropped meanwhile.
+    /// Waiting for the store to be free: commands given and files dropped
+    /// meanwhile (during a load or a long analysis).
     std::vector<std::function<void()>> m_vecAfterLoad;
     /// The path and name as the last file command left them (a failed open goes back to them).
     QString m_strSettledFile;
@@ -902,6 +916,21 @@ public:
     void RotaryMotionSpeed();
     /// The photogates' events; false when no photogate channel is active.
     bool FindPhotogateEdges();
+    int m_nStorePassWorkerSamples = STORE_PASS_WORKER_SAMPLES;
+private:
+    /// Runs fnWork, which writes the store, then fnApply on the GUI thread.
+    /// From STORE_PASS_WORKER_SAMPLES samples on, fnWork runs on a worker
+    /// thread: the store is busy meanwhile (commands wait), the cursor is busy
+    /// and the status line shows strStatus; fnApply and the waiting commands
+    /// follow on the GUI thread once it is done.
+    void RunStorePass(const QString& strStatus, std::function<void()> fnWork, std::function<void()> fnApply);
+    /// The worker is done (posted by it): joined, then the result applied.
+    void FinishStorePass();
+    /// The frequency's channel t as the frequency shows it, after its counts are stored.
+    void ApplyFrequencyChannel(int t);
+    std::thread m_storePass;
+    std::function<void()> m_storePassApply;
+    QString m_strStatusBeforePass;
 
     // ---- HostViewSound.cpp: sound: the generator, playback, the sound card as an input -----------------
 public:

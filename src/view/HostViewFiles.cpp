@@ -146,9 +146,9 @@ void CHostView::OnFileOpen() {
 }
 
 void CHostView::OpenCaptureFile() {
-    // A file being loaded is loaded first.
-    if (IsLoadingFile()) {
-        WhenLoadDone([this] { OpenCaptureFile(); });
+    // A file being loaded (or a long analysis) finishes first.
+    if (IsStoreBusy()) {
+        WhenStoreIdle([this] { OpenCaptureFile(); });
         return;
     }
     m_bLastOpenFailed = 1;
@@ -321,13 +321,28 @@ void CHostView::LoadStep() {
     FinishCaptureLoad(m_pLoadFill->Complete());
 }
 
-void CHostView::WhenLoadDone(std::function<void()> fn) {
+void CHostView::WhenStoreIdle(std::function<void()> fn) {
     if (!fn) return;
-    if (!IsLoadingFile()) {
+    if (!IsStoreBusy()) {
         fn();
         return;
     }
     m_vecAfterLoad.push_back(std::move(fn));
+}
+
+void CHostView::RunStoreIdleWaiters() {
+    auto afn = std::move(m_vecAfterLoad);
+    m_vecAfterLoad.clear();
+    for (std::size_t i = 0; i < afn.size(); ++i) {
+        // A waiter that made the store busy again (an Open, a long analysis):
+        // the rest wait for that, still in their order and ahead of later ones.
+        if (IsStoreBusy()) {
+            m_vecAfterLoad.insert(m_vecAfterLoad.begin(), std::make_move_iterator(afn.begin() + i),
+                                  std::make_move_iterator(afn.end()));
+            return;
+        }
+        afn[i]();
+    }
 }
 
 bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
@@ -337,12 +352,7 @@ bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
     // Whatever waited for the load runs after it, in the order given.
     struct CRunWaiters {
         CHostView& v;
-        ~CRunWaiters() {
-            auto afn = std::move(v.m_vecAfterLoad);
-            v.m_vecAfterLoad.clear();
-            for (auto& fn : afn)
-                fn();
-        }
+        ~CRunWaiters() { v.RunStoreIdleWaiters(); }
     } runWaiters{*this};
     m_strStatusText = ReadablePath(m_strFileName);
     CViewFileLoadSink sink(*this);

@@ -238,7 +238,9 @@ void CHostView::OnPaintLayoutReady() {
     const int sel = std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1);
     const std::array<int, 7> anLayout{m_nXPointCount,   m_rcPlot.left, m_rcPlot.top, m_rcPlot.right, m_rcPlot.bottom,
                                       m_axisY[sel].m_nLength, static_cast<int>(m_axisY[sel].m_dMargin)};
-    if (anLayout != m_anBuiltLayout) {
+    // A long analysis is writing the store: the points keep their last build
+    // until its result is applied (which builds them again).
+    if (anLayout != m_anBuiltLayout && !IsStorePassRunning()) {
         m_anBuiltLayout = anLayout;
         // Painting knows the plot's size only now: the points follow it.
         m_pipeline.CalcScreenPoints();

@@ -216,6 +216,10 @@ EToolKey ToolKey(int nKey) {
 
 void CHostView::mousePressEvent(QMouseEvent* pEvent) {
     if (pEvent->button() != Qt::LeftButton) return QWidget::mousePressEvent(pEvent);
+    // Zoom, move and measure rebuild their points from the store, which a
+    // long analysis is writing: the tools rest until it is done (the cursor
+    // shows it is busy).
+    if (IsStorePassRunning()) return;
     CViewToolSink sink(*this);
     GraphTools::OnLButtonDown(*this, ToolContext(*this), Mapping(*this), sink, ToolPoint(pEvent->position()),
                               ToolPoint(pEvent->globalPosition()));
@@ -223,6 +227,7 @@ void CHostView::mousePressEvent(QMouseEvent* pEvent) {
 }
 
 void CHostView::mouseMoveEvent(QMouseEvent* pEvent) {
+    if (IsStorePassRunning()) return;
     CViewToolSink sink(*this);
     GraphTools::OnMouseMove(*this, ToolContext(*this), Mapping(*this), sink,
                             (pEvent->buttons() & Qt::LeftButton) != 0, ToolPoint(pEvent->position()),
@@ -231,12 +236,14 @@ void CHostView::mouseMoveEvent(QMouseEvent* pEvent) {
 
 void CHostView::mouseReleaseEvent(QMouseEvent* pEvent) {
     if (pEvent->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(pEvent);
+    if (IsStorePassRunning()) return;
     CViewToolSink sink(*this);
     GraphTools::OnLButtonUp(*this, ToolContext(*this), Mapping(*this), sink, ToolPoint(pEvent->position()));
     if (m_fnCommandStateChanged) m_fnCommandStateChanged();
 }
 
 void CHostView::keyPressEvent(QKeyEvent* pEvent) {
+    if (IsStorePassRunning()) return;
     CViewToolSink sink(*this);
     m_nTableFirstRow = GraphTools::OnKeyDown(*this, ToolContext(*this), Mapping(*this), sink,
                                              ToolKey(pEvent->key()), m_nTableFirstRow);

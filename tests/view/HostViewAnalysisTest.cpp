@@ -9,6 +9,8 @@
 #include "platform/Paths.h"
 #include "view/CommandIds.h"
 #include "view/ViewModes.h"
+#include "files/CaptureFile.h"
+#include "resources/StringTable.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,11 +18,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace {
 constexpr int SAMPLES = 10000;
@@ -671,3 +678,223 @@ TEST_F(CAnalysisViewFixture, TheTextExportWritesTheFittedLineAsItIsShown) {
         EXPECT_NEAR(fields[3].toDouble(), 0.5 * t, 0.006);
     }
 }
+
+// --- Long frequency and velocity calculations ------------------------------------------------
+
+namespace {
+
+/// Long enough for the calculation to run on its worker thread.
+constexpr int LONG_SAMPLES = CHostView::STORE_PASS_WORKER_SAMPLES + 4000;
+
+/// A stopped capture of LONG_SAMPLES at 10,000 samples/s on channel 1: a
+/// tone whose pitch wanders about 1 kHz (for the frequency), or an angle
+/// sensor turning back and forth (for the velocity).
+void FillLongCapture(CHostView& v, int nAnalysis) {
+    v.resize(1200, 700);
+    v.m_fSampleRate = 10000.0f;
+    v.m_nDuration = 120;
+    v.m_nTotalSamples = LONG_SAMPLES;
+    v.m_nSamplesPerTick = 2000;
+    v.m_abChannelOn[0] = 1;
+    v.m_nChannelCombo = 0;
+    v.m_nCurChannel = 0;
+    CChannelUnitInfo& unit = v.m_aChannelUnit[0];
+    unit.fMin = 0.0f;
+    unit.fMax = nAnalysis == ANALYSIS_ROTARY_SPEED ? 360.0f : 5.0f;
+    unit.nDecimals = 2;
+    unit.nSensorCode = nAnalysis == ANALYSIS_ROTARY_SPEED ? 80 : 1;
+    unit.strUnit = QStringLiteral("V");
+    v.m_aChannelCoef[0].nCalType = 1;
+    v.m_aChannelCoef[0].afA[1] = nAnalysis == ANALYSIS_ROTARY_SPEED ? 72.0f : 1.0f;
+    double dPhase = 0.0;
+    for (int i = 0; i < LONG_SAMPLES; ++i) {
+        double dCount;
+        if (nAnalysis == ANALYSIS_ROTARY_SPEED) {
+            dCount = std::round(2048.0 + 1800.0 * std::sin(2.0 * M_PI * i / 23000.0) + (i * 7 % 13) - 6);
+        } else {
+            dPhase += 2.0 * M_PI * (1000.0 + 5.0 * std::sin(i / 50000.0)) / 10000.0;
+            dCount = std::round(2048.0 + 1200.0 * std::sin(dPhase) + (i * 31 % 17) - 8);
+        }
+        v.m_aSampleStore.SetSample(0, i, dCount);
+    }
+    v.m_nSampleCount = LONG_SAMPLES;
+    v.m_bStoreFromZero = 1;
+    v.m_nDrawState = DRAW_STOPPED;
+    v.m_bDataSaved = 1;
+    v.m_pipeline.InvalidateStore();
+    v.RebuildGraph();
+}
+
+struct CLongAnalysisFixture : ::testing::TestWithParam<int> {
+    CLongAnalysisFixture() : m_strOldInstall(g_strInstallDir) {
+        SetInstallDir(m_install.Path());
+        CHostApp::m_bPrintOnStart = 0;
+    }
+    ~CLongAnalysisFixture() override { SetInstallDir(m_strOldInstall); }
+
+    std::unique_ptr<CHostView> MakeView(int nAnalysis) {
+        auto pView = std::make_unique<CHostView>(nullptr, LONG_SAMPLES);
+        pView->m_fnChooseAnalysis = [nAnalysis](int& nIndex) {
+            nIndex = nAnalysis;
+            return true;
+        };
+        pView->m_fnAskOpenFileName = [this](const QString&) {
+            ++nOpenAsked;
+            return QString();
+        };
+        FillLongCapture(*pView, nAnalysis);
+        return pView;
+    }
+    /// Turns the event loop until the store is free (two minutes at most).
+    static void FinishRun(CHostView& v) {
+        QElapsedTimer clock;
+        clock.start();
+        while (v.IsStoreBusy() && clock.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        EXPECT_FALSE(v.IsStoreBusy());
+    }
+
+    CTempHome m_home;
+    CTestDir m_install;
+    QString m_strOldInstall;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+    int nOpenAsked = 0;
+};
+
+QString Name(int nAnalysis) {
+    return nAnalysis == ANALYSIS_ROTARY_SPEED ? QStringLiteral("velocity") : QStringLiteral("frequency");
+}
+
+} // namespace
+
+// The command returns at once with the store busy, the window turns its event
+// loop while the worker calculates, and the result applied afterwards is the
+// one the same command gives when it runs on the GUI thread.
+TEST_P(CLongAnalysisFixture, ALongCalculationRunsBesideTheWindowAndGivesTheSameChannel) {
+    const int nAnalysis = GetParam();
+    auto pSync = MakeView(nAnalysis);
+    pSync->m_nStorePassWorkerSamples = std::numeric_limits<int>::max();
+    pSync->OnCommand(ID_ANALYSIS_SELECTION);
+    ASSERT_FALSE(pSync->IsStoreBusy());
+    const int t = pSync->m_nCurChannel;
+    ASSERT_EQ(t, 1);
+
+    auto pView = MakeView(nAnalysis);
+    const QString strStatus = pView->m_strStatusText;
+    int nTimerTurns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++nTimerTurns; });
+    ticker.start(0);
+    pView->OnCommand(ID_ANALYSIS_SELECTION);
+    ASSERT_TRUE(pView->IsStoreBusy()) << "a long " << Name(nAnalysis).toStdString() << " waits on the GUI thread";
+    EXPECT_EQ(pView->m_strStatusText, nAnalysis == ANALYSIS_ROTARY_SPEED ? AnalysisText::CalculatingVelocity
+                                                                         : AnalysisText::CalculatingFrequency);
+    EXPECT_EQ(pView->cursor().shape(), Qt::BusyCursor);
+    FinishRun(*pView);
+    ticker.stop();
+    EXPECT_GE(nTimerTurns, 1) << "the event loop turned while the worker ran";
+
+    EXPECT_EQ(pView->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(pView->m_strStatusText, strStatus);
+    EXPECT_EQ(pView->m_nCurChannel, t);
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        EXPECT_EQ(pView->m_abChannelOn[ch], pSync->m_abChannelOn[ch]) << ch;
+        EXPECT_EQ(pView->m_strSensorName[ch], pSync->m_strSensorName[ch]) << ch;
+        EXPECT_EQ(pView->m_aChannelUnit[ch].strUnit, pSync->m_aChannelUnit[ch].strUnit) << ch;
+        EXPECT_EQ(pView->m_aChannelUnit[ch].nSensorCode, pSync->m_aChannelUnit[ch].nSensorCode) << ch;
+        EXPECT_EQ(pView->m_adYMin[ch], pSync->m_adYMin[ch]) << ch;
+        EXPECT_EQ(pView->m_adYMax[ch], pSync->m_adYMax[ch]) << ch;
+    }
+    EXPECT_EQ(pView->m_bDataAnalysis, pSync->m_bDataAnalysis);
+    EXPECT_EQ(pView->m_strSensorName[t], nAnalysis == ANALYSIS_ROTARY_SPEED ? AnalysisText::VelocityTimeTitle
+                                                                             : AnalysisText::FrequencyTitle);
+    int nDiffer = 0, nNonMid = 0;
+    for (int i = 0; i < LONG_SAMPLES; ++i) {
+        nDiffer += pView->m_aSampleStore.Sample(t, i) != pSync->m_aSampleStore.Sample(t, i);
+        nNonMid += pSync->m_aSampleStore.Sample(t, i) != pSync->m_aSampleStore.Sample(t, 0);
+    }
+    EXPECT_EQ(nDiffer, 0);
+    EXPECT_GT(nNonMid, 0) << "the calculated channel is not flat";
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
+// What is asked of the window while the worker runs waits for its end and
+// then happens after the result is applied: Start, Clear, Open; the mouse
+// tools leave the store alone meanwhile; closing the window joins the worker.
+TEST_P(CLongAnalysisFixture, WhatIsAskedDuringALongCalculationWaitsForItsEnd) {
+    const int nAnalysis = GetParam();
+    enum class EAsk { Start, Clear, Open, Mouse, Close };
+    for (EAsk eAsk : {EAsk::Start, EAsk::Clear, EAsk::Open, EAsk::Mouse, EAsk::Close}) {
+        SCOPED_TRACE(static_cast<int>(eAsk));
+        auto pView = MakeView(nAnalysis);
+        notifier.Clear();
+        nOpenAsked = 0;
+        pView->OnCommand(ID_ANALYSIS_SELECTION);
+        ASSERT_TRUE(pView->IsStoreBusy());
+        switch (eAsk) {
+        case EAsk::Start:
+            pView->OnCommand(ID_START_CAPTURE);
+            EXPECT_TRUE(notifier.Texts().empty()) << "Start waits for the calculation";
+            EXPECT_EQ(pView->m_bCapturing, 0);
+            FinishRun(*pView);
+            EXPECT_EQ(pView->m_abChannelOn[1], 1) << "the result came first";
+            EXPECT_EQ(notifier.Texts(), std::vector<QString>{Msg::NotConnectedCaptureAborted});
+            break;
+        case EAsk::Clear: {
+            pView->OnCommand(ID_CLEAR_LOGGED_GRAPH);
+            EXPECT_EQ(pView->m_nSampleCount, LONG_SAMPLES) << "Clear waits for the calculation";
+            FinishRun(*pView);
+            // As Clear does right after the calculation on the GUI thread
+            // (the velocity display is left first, the frequency's capture goes).
+            auto pSync = MakeView(nAnalysis);
+            pSync->m_nStorePassWorkerSamples = std::numeric_limits<int>::max();
+            pSync->OnCommand(ID_ANALYSIS_SELECTION);
+            pSync->OnCommand(ID_CLEAR_LOGGED_GRAPH);
+            EXPECT_EQ(pView->m_nSampleCount, pSync->m_nSampleCount);
+            EXPECT_EQ(pView->m_bDataAnalysis, pSync->m_bDataAnalysis);
+            for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+                EXPECT_EQ(pView->m_abChannelOn[ch], pSync->m_abChannelOn[ch]) << ch;
+            if (nAnalysis == ANALYSIS_INSTANTANEOUS_FREQUENCY) EXPECT_EQ(pView->m_nSampleCount, 0);
+            break;
+        }
+        case EAsk::Open:
+            pView->OnCommand(ID_FILE_OPEN);
+            EXPECT_EQ(nOpenAsked, 0) << "the open dialog waits for the calculation";
+            FinishRun(*pView);
+            EXPECT_EQ(nOpenAsked, 1);
+            EXPECT_EQ(pView->m_nSampleCount, LONG_SAMPLES) << "the open was cancelled";
+            break;
+        case EAsk::Mouse: {
+            const int nTool = pView->m_nMouseTool;
+            const QPointF pt(600, 350);
+            QMouseEvent press(QEvent::MouseButtonPress, pt, pt, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, pt, pt, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            pView->OnCommand(ID_ZOOM_IN);
+            QCoreApplication::sendEvent(pView.get(), &press);
+            QCoreApplication::sendEvent(pView.get(), &release);
+            EXPECT_EQ(pView->m_nMouseTool, nTool) << "the tool command waits too";
+            // A paint of another size meanwhile draws the points it has.
+            QImage image(QSize(900, 500), QImage::Format_RGB32);
+            {
+                QPainter painter(&image);
+                pView->RenderView(painter, image.size(), QSize(1920, 1080));
+            }
+            FinishRun(*pView);
+            break;
+        }
+        case EAsk::Close:
+            pView.reset();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(notifier.Texts().empty());
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrequencyAndVelocity, CLongAnalysisFixture,
+                         ::testing::Values(static_cast<int>(ANALYSIS_INSTANTANEOUS_FREQUENCY),
+                                           static_cast<int>(ANALYSIS_ROTARY_SPEED)),
+                         [](const ::testing::TestParamInfo<int>& info) { return Name(info.param).toStdString(); });

@@ -728,7 +728,6 @@ void FillLongCapture(CHostView& v, int nAnalysis) {
 struct CLongAnalysisFixture : ::testing::TestWithParam<int> {
     CLongAnalysisFixture() : m_strOldInstall(g_strInstallDir) {
         SetInstallDir(m_install.Path());
-        CHostApp::m_bPrintOnStart = 0;
     }
     ~CLongAnalysisFixture() override { SetInstallDir(m_strOldInstall); }
 

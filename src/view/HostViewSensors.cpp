@@ -331,6 +331,10 @@ EIdentifyResult CHostView::HandleReportedSensors(int nMode, const CSensorReport&
     // would open the same dialogs again on top of it. They are dropped: the
     // interface reports again after this identification has ended.
     if (m_bIdentifying) return EIdentifyResult::Ignored;
+    // While a long load or calculation has the store, the channels' sensors
+    // stay as they are (the worker converts with them); the interface
+    // reports again after it.
+    if (IsStoreBusy()) return EIdentifyResult::Ignored;
     // While Input My Own Data is open its table is built from the sensors the
     // user chooses there (which asks about unsaved data itself): the
     // interface's routine reports neither change them nor ask again.
@@ -348,6 +352,10 @@ EIdentifyResult CHostView::HandleReportedSensors(int nMode, const CSensorReport&
 }
 
 void CHostView::OnSensorIdentified() {
+    if (IsStoreBusy()) {
+        WhenStoreIdle([this] { OnSensorIdentified(); });
+        return;
+    }
     // Defaults asked for before a file was loaded leave the loaded capture.
     if (m_loadedSensors.IsLoadedCaptureShown()) return;
     if (!m_bOwnDataPlotted) ApplySensorDefaults(0);

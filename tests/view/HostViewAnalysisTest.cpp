@@ -825,8 +825,8 @@ TEST_P(CLongAnalysisFixture, ALongCalculationRunsBesideTheWindowAndGivesTheSameC
 // tools leave the store alone meanwhile; closing the window joins the worker.
 TEST_P(CLongAnalysisFixture, WhatIsAskedDuringALongCalculationWaitsForItsEnd) {
     const int nAnalysis = GetParam();
-    enum class EAsk { Start, Clear, Open, Mouse, Close };
-    for (EAsk eAsk : {EAsk::Start, EAsk::Clear, EAsk::Open, EAsk::Mouse, EAsk::Close}) {
+    enum class EAsk { Start, Clear, Open, Mouse, Close, SensorReply };
+    for (EAsk eAsk : {EAsk::Start, EAsk::Clear, EAsk::Open, EAsk::Mouse, EAsk::Close, EAsk::SensorReply}) {
         SCOPED_TRACE(static_cast<int>(eAsk));
         auto pView = MakeView(nAnalysis);
         notifier.Clear();
@@ -889,6 +889,21 @@ TEST_P(CLongAnalysisFixture, WhatIsAskedDuringALongCalculationWaitsForItsEnd) {
             QCoreApplication::processEvents();
             EXPECT_TRUE(notifier.Texts().empty());
             break;
+        case EAsk::SensorReply: {
+            // The interface reports another sensor on channel 1 while the
+            // worker converts with channel 1's sensor: the reply is dropped.
+            const int nCode = pView->m_aChannelUnit[0].nSensorCode;
+            CSensorReport report;
+            report.anGroup[0] = 0;
+            report.anId[0] = 161;
+            pView->m_bIdentifyPending = 1;
+            EXPECT_EQ(pView->HandleReportedSensors(0, report), EIdentifyResult::Ignored);
+            EXPECT_EQ(pView->m_aChannelUnit[0].nSensorCode, nCode);
+            FinishRun(*pView);
+            EXPECT_EQ(pView->m_aChannelUnit[0].nSensorCode, nCode);
+            EXPECT_TRUE(notifier.Texts().empty());
+            break;
+        }
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include "BenchApp.h"
 #include "BenchStats.h"
+#include "BenchView.h"
 #include "acquisition/RateTables.h"
 #include "platform/Notifier.h"
 #include "view/CommandIds.h"
@@ -31,20 +32,6 @@
 #include <malloc.h>
 
 namespace {
-
-class CQuietNotifier : public INotifier {
-public:
-    void ShowMessage(const QString&, ENotifyIcon, const QString&) override {}
-    ENotifyAnswer Ask(const QString&, ENotifyButtons, ENotifyIcon, const QString&) override {
-        return ENotifyAnswer::Cancel;
-    }
-    void Beep() override {}
-};
-
-int StoreSteps() {
-    // The smoke run keeps the store small.
-    return std::getenv("NOVERASCOPE_BENCH_SMOKE") ? 64000 : CSampleStore::DEFAULT_CAPACITY;
-}
 
 // A view as a capture at the highest rate leaves it: four channels on, the
 // store full of a previous capture.

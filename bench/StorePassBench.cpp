@@ -10,7 +10,7 @@
 
 #include "BenchApp.h"
 #include "BenchStats.h"
-#include "app/HostApp.h"
+#include "BenchView.h"
 #include "analysis/AnalysisState.h"
 #include "platform/Notifier.h"
 #include "view/CommandIds.h"
@@ -29,23 +29,11 @@
 
 namespace {
 
-class CQuietNotifier : public INotifier {
-public:
-    void ShowMessage(const QString&, ENotifyIcon, const QString&) override {}
-    ENotifyAnswer Ask(const QString&, ENotifyButtons, ENotifyIcon, const QString&) override {
-        return ENotifyAnswer::Cancel;
-    }
-    void Beep() override {}
-};
-
-int StoreSteps() { return std::getenv("NOVERASCOPE_BENCH_SMOKE") ? 100000 : CSampleStore::DEFAULT_CAPACITY; }
-
 struct CStorePassBench {
     CStorePassBench() {
         setenv("NOVERASCOPE_SERIAL_PORT", "/nonexistent/noverascope-bench-port", 1);
-        CHostApp::m_bPrintOnStart = 1;
         const int nSteps = StoreSteps();
-        pView = std::make_unique<CHostView>(nullptr, nSteps);
+        pView = std::make_unique<CHostView>(nullptr, nSteps, BYTE{1});
         CHostView& v = *pView;
         v.OnInitialUpdate();
         v.KillTimer(TIMER_LINK_WATCHDOG);
@@ -78,7 +66,6 @@ struct CStorePassBench {
         v.m_bDataSaved = 1;
         Reset();
     }
-    ~CStorePassBench() { CHostApp::m_bPrintOnStart = 0; }
 
     /// Channels 1 and 2 shown, nothing derived, as before a calculation.
     void Reset() {

@@ -10,7 +10,7 @@
 
 #include "BenchApp.h"
 #include "BenchStats.h"
-#include "app/HostApp.h"
+#include "BenchView.h"
 #include "platform/Notifier.h"
 #include "view/CommandIds.h"
 
@@ -35,24 +35,12 @@ const QSize SCREEN_SIZE(1600, 1000);
 // status bar take the rest).
 const QSize VIEW_SIZE(1600, 900);
 
-class CQuietNotifier : public INotifier {
-public:
-    void ShowMessage(const QString&, ENotifyIcon, const QString&) override {}
-    ENotifyAnswer Ask(const QString&, ENotifyButtons, ENotifyIcon, const QString&) override {
-        return ENotifyAnswer::Cancel;
-    }
-    void Beep() override {}
-};
-
-int StoreSteps() { return std::getenv("NOVERASCOPE_BENCH_SMOKE") ? 100000 : CSampleStore::DEFAULT_CAPACITY; }
-
 struct CZoomBench {
     CZoomBench() {
         GuiApp();
         setenv("NOVERASCOPE_SERIAL_PORT", "/nonexistent/noverascope-bench-port", 1);
-        CHostApp::m_bPrintOnStart = 1;
         const int nSteps = StoreSteps();
-        pView = std::make_unique<CHostView>(nullptr, nSteps);
+        pView = std::make_unique<CHostView>(nullptr, nSteps, BYTE{1});
         CHostView& v = *pView;
         v.OnInitialUpdate();
         v.KillTimer(TIMER_LINK_WATCHDOG);
@@ -84,7 +72,6 @@ struct CZoomBench {
         v.RebuildGraph();
         Paint();
     }
-    ~CZoomBench() { CHostApp::m_bPrintOnStart = 0; }
 
     void Paint() {
         QPainter painter(&image);

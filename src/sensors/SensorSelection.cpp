@@ -159,7 +159,7 @@ bool CSensorSelection::Accept() {
 
 std::array<BYTE, CHANNEL_COUNT> CSensorSelection::UnitChannelBytes() const {
     std::array<BYTE, CHANNEL_COUNT> ab{};
-    for (int ch = 0; ch < m_nUnitChannels; ++ch) {
+    for (int ch = 0; ch < std::min(m_nUnitChannels, CHANNEL_COUNT); ++ch) {
         const int nCount = static_cast<int>(m_aUnitEntries[ch].size());
         if (nCount == 0 || m_aChannel[ch].nCheck == SEL_CHECK_OFF) continue;
         ab[ch] = static_cast<BYTE>(0x80 + std::clamp(m_aChannel[ch].nEntry, 0, nCount - 1));

@@ -2,6 +2,7 @@
 // values) and screen points (10,000 pairs) for differentiation, regression and
 // statistics; a full channel of 12,000,000 stored samples for the analyses that
 // read the store. Values go through the real conversion where the view's would.
+#include "GraphSupport.h"
 #include "acquisition/CaptureState.h"
 #include "analysis/Differentiation.h"
 #include "analysis/Integration.h"
@@ -173,15 +174,6 @@ void BM_PhotogateFullChannel(benchmark::State& st) {
 }
 BENCHMARK(BM_PhotogateFullChannel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class CBenchGraphOwner : public IGraphOwner {
-public:
-    explicit CBenchGraphOwner(const CGraphState& gr) : m_gr(gr) {}
-    CRect PlotRect() const override { return m_gr.m_rcPlot; }
-
-private:
-    const CGraphState& m_gr;
-};
-
 /// The 3-axis magnitude on channel 4 over the whole capture (channels 1-3
 /// as the axes, the real conversion) in 1820 screen columns: what the screen
 /// points compute for it on every rebuild.
@@ -203,7 +195,7 @@ void BM_MagnitudeFullChannel(benchmark::State& st) {
     auto gr = std::make_unique<CGraphState>();
     gr->m_rcPlot = CRect(99, 40, 1918, 1000);
     gr->m_nXPointCount = 1820;
-    CBenchGraphOwner owner(*gr);
+    CPlotOwner owner(*gr);
     for (auto& axis : gr->m_axisY) {
         axis.m_pView = &owner;
         axis.m_nLength = 900;

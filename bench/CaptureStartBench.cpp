@@ -37,13 +37,9 @@ namespace {
 // store full of a previous capture.
 std::unique_ptr<CHostView> MakeView() {
     GuiApp();
-    // No interface is looked for.
-    setenv("NOVERASCOPE_SERIAL_PORT", "/nonexistent/noverascope-bench-port", 1);
     const int nSteps = StoreSteps();
-    auto pView = std::make_unique<CHostView>(nullptr, nSteps, 1);
+    auto pView = MakeBenchView(nSteps);
     CHostView& v = *pView;
-    v.OnInitialUpdate();
-    v.KillTimer(TIMER_LINK_WATCHDOG);
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         v.m_abChannelOn[ch] = 1;
     v.m_nRateCode = 32000;
@@ -82,7 +78,7 @@ void FillStore(CHostView& v) {
 }
 
 void BM_StartAcknowledged(benchmark::State& st) {
-    CQuietNotifier notifier;
+    CBenchNotifier notifier;
     CScopedNotifier scoped(&notifier);
     auto pView = MakeView();
     CHostView& v = *pView;
@@ -98,7 +94,7 @@ void BM_StartAcknowledged(benchmark::State& st) {
 BENCHMARK(BM_StartAcknowledged)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { RepeatedRuns(b, 10); });
 
 void BM_StartAcknowledgedThenFirstFrame(benchmark::State& st) {
-    CQuietNotifier notifier;
+    CBenchNotifier notifier;
     CScopedNotifier scoped(&notifier);
     auto pView = MakeView();
     CHostView& v = *pView;

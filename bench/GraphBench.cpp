@@ -8,6 +8,7 @@
 #include "graph/ViewPainter.h"
 
 #include "BenchApp.h"
+#include "GraphSupport.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -22,37 +23,9 @@
 
 namespace {
 
-class CBenchOwner : public IGraphOwner {
-public:
-    explicit CBenchOwner(const CGraphState& gr) : m_gr(gr) {}
-    CRect PlotRect() const override { return m_gr.m_rcPlot; }
-
-private:
-    const CGraphState& m_gr;
-};
-
 // The display's state over a store of nCapacity steps per channel.
-struct CBenchDisplay {
-    explicit CBenchDisplay(int nCapacity) : cap(nCapacity) {
-        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-            cap.m_abChannelOn[ch] = 1;
-            cap.m_aChannelUnit[ch].fMin = 0.0f;
-            cap.m_aChannelUnit[ch].fMax = 5.0f;
-        }
-        gr->m_rcPlot = CRect(99, 40, 1918, 1000);
-        for (auto& axis : gr->m_axisY) {
-            axis.m_pView = &owner;
-            axis.m_nLength = 900;
-            axis.SetRange(0.0, 5.0);
-        }
-    }
-    CCaptureState cap;
-    CCaptureStepState step;
-    CSensorSetupState sensors;
-    CViewSettingsState set;
-    std::unique_ptr<CGraphState> gr = std::make_unique<CGraphState>();
-    CBenchOwner owner{*gr};
-    CGraphPipeline pipe{cap, step, sensors, set, *gr, [](int, double v) { return v; }, &owner};
+struct CBenchDisplay : CDisplayState {
+    explicit CBenchDisplay(int nCapacity) : CDisplayState(nCapacity) { FourChannelScreen(); }
 };
 
 double Signal(int ch, long long i) {

@@ -31,26 +31,17 @@ namespace {
 
 struct CStorePassBench {
     CStorePassBench() {
-        setenv("NOVERASCOPE_SERIAL_PORT", "/nonexistent/noverascope-bench-port", 1);
         const int nSteps = StoreSteps();
-        pView = std::make_unique<CHostView>(nullptr, nSteps, BYTE{1});
+        pView = MakeBenchView(nSteps);
         CHostView& v = *pView;
-        v.OnInitialUpdate();
-        v.KillTimer(TIMER_LINK_WATCHDOG);
         v.resize(1600, 900);
         const float fRate = 20000.0f;
-        v.m_fSampleRate = fRate;
-        v.m_nDuration = static_cast<int>(nSteps / fRate);
-        v.SetTotalSamples(nSteps);
-        v.m_nSamplesPerTick = 4000;
-        for (int ch = 0; ch < 2; ++ch) {
-            v.m_aChannelUnit[ch].fMin = 0.0f;
-            v.m_aChannelUnit[ch].fMax = ch == 0 ? 5.0f : 360.0f;
-            v.m_aChannelUnit[ch].nDecimals = 2;
-            v.m_aChannelUnit[ch].nSensorCode = ch == 0 ? 1 : 80;
-            v.m_aChannelCoef[ch].nCalType = 1;
-            v.m_aChannelCoef[ch].afA[1] = ch == 0 ? 1.0f : 72.0f;
-        }
+        SetFullStoreRate(v, nSteps, fRate, 4000);
+        // A voltage on channel 1, an angle on channel 2.
+        SetLinearChannel(v, 0, 5.0f, 1.0f);
+        v.m_aChannelUnit[0].nSensorCode = 1;
+        SetLinearChannel(v, 1, 360.0f, 72.0f);
+        v.m_aChannelUnit[1].nSensorCode = 80;
         // Channel 1 a tone about 1 kHz with noise, channel 2 an angle turning back and forth.
         double dPhase = 0.0;
         for (int i = 0; i < nSteps; ++i) {
@@ -107,7 +98,7 @@ struct CStorePassBench {
     }
 
     bool bApp = (GuiApp(), true);
-    CQuietNotifier notifier;
+    CBenchNotifier notifier;
     CScopedNotifier scoped{&notifier};
     std::unique_ptr<CHostView> pView;
 };

@@ -38,26 +38,15 @@ const QSize VIEW_SIZE(1600, 900);
 struct CZoomBench {
     CZoomBench() {
         GuiApp();
-        setenv("NOVERASCOPE_SERIAL_PORT", "/nonexistent/noverascope-bench-port", 1);
         const int nSteps = StoreSteps();
-        pView = std::make_unique<CHostView>(nullptr, nSteps, BYTE{1});
+        pView = MakeBenchView(nSteps);
         CHostView& v = *pView;
-        v.OnInitialUpdate();
-        v.KillTimer(TIMER_LINK_WATCHDOG);
         v.resize(VIEW_SIZE);
-        const float fRate = 20000.0f;
-        v.m_fSampleRate = fRate;
-        v.m_nDuration = static_cast<int>(nSteps / fRate);
-        v.SetTotalSamples(nSteps);
-        v.m_nSamplesPerTick = 4000;
+        SetFullStoreRate(v, nSteps, 20000.0f, 4000);
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             v.m_abChannelOn[ch] = 1;
-            v.m_aChannelUnit[ch].fMin = 0.0f;
-            v.m_aChannelUnit[ch].fMax = 5.0f;
-            v.m_aChannelUnit[ch].nDecimals = 2;
+            SetLinearChannel(v, ch, 5.0f, 1.0f);
             v.m_aChannelUnit[ch].strUnit = QStringLiteral("V");
-            v.m_aChannelCoef[ch].nCalType = 1;
-            v.m_aChannelCoef[ch].afA[1] = 1.0f;
             // A slow wave with noise on it, different on each channel.
             for (int i = 0; i < nSteps; ++i) {
                 const double d = 2048.0 + 1500.0 * std::sin(0.00002 * (ch + 1) * i) +
@@ -115,7 +104,7 @@ struct CZoomBench {
 
     // The application object comes before every member that is a QObject.
     bool bApp = (GuiApp(), true);
-    CQuietNotifier notifier;
+    CBenchNotifier notifier;
     CScopedNotifier scoped{&notifier};
     // The events' own mouse: Qt's default one would outlive the application
     // object, which this run keeps until the process exits.
@@ -131,17 +120,23 @@ CZoomBench& Bench() {
     return bench;
 }
 
-void BM_ZoomInClickToFrame(benchmark::State& st) {
+/// One click of the zoom tool nTool at dFraction across the plot, from the
+/// view fnBefore leaves to the frame that shows the result.
+void ClickToFrame(benchmark::State& st, void (CZoomBench::*fnBefore)(), int nTool, double dFraction) {
     CZoomBench& b = Bench();
     for (auto _ : st) {
         st.PauseTiming();
-        b.ShowAll();
-        b.pView->OnCommand(ID_ZOOM_IN);
+        (b.*fnBefore)();
+        b.pView->OnCommand(nTool);
         b.EmptyCaches();
         st.ResumeTiming();
-        b.Click(b.PlotX(0.7), b.PlotY());
+        b.Click(b.PlotX(dFraction), b.PlotY());
         b.Paint();
     }
+}
+
+void BM_ZoomInClickToFrame(benchmark::State& st) {
+    ClickToFrame(st, &CZoomBench::ShowAll, ID_ZOOM_IN, 0.7);
 }
 
 void BM_MoveDragStepToFrame(benchmark::State& st) {
@@ -165,16 +160,7 @@ void BM_MoveDragStepToFrame(benchmark::State& st) {
 }
 
 void BM_ZoomOutClickToFrame(benchmark::State& st) {
-    CZoomBench& b = Bench();
-    for (auto _ : st) {
-        st.PauseTiming();
-        b.ZoomedIn();
-        b.pView->OnCommand(ID_ZOOM_OUT);
-        b.EmptyCaches();
-        st.ResumeTiming();
-        b.Click(b.PlotX(0.5), b.PlotY());
-        b.Paint();
-    }
+    ClickToFrame(st, &CZoomBench::ZoomedIn, ID_ZOOM_OUT, 0.5);
 }
 
 BENCHMARK(BM_ZoomInClickToFrame)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { RepeatedRuns(b, 40); });

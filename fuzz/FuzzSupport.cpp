@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
 
-#include "platform/Notifier.h"
+#include "platform/testing/QuietNotifier.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,15 +12,6 @@
 #include <memory>
 
 namespace {
-class CQuietNotifier : public INotifier {
-public:
-    void ShowMessage(const QString&, ENotifyIcon, const QString&) override {}
-    ENotifyAnswer Ask(const QString&, ENotifyButtons, ENotifyIcon, const QString&) override {
-        return ENotifyAnswer::Ok;
-    }
-    void Beep() override {}
-};
-
 constexpr std::array<CFuzzTarget, 5> TARGETS = {{
     {"frame", &FuzzFrame},
     {"capture_file", &FuzzCaptureFile},
@@ -37,7 +28,7 @@ std::span<const CFuzzTarget> FuzzTargets() {
 namespace FuzzSupport {
 
 void QuietNotifier() {
-    static CQuietNotifier notifier;
+    static CQuietNotifier notifier(ENotifyAnswer::Ok);
     static const bool bInstalled = [] {
         SetNotifier(&notifier);
         return true;

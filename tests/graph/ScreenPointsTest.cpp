@@ -7,6 +7,8 @@
 #include "acquisition/CaptureStep.h"
 #include "sensors/AccelerationMagnitude.h"
 
+#include "GraphSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,19 +24,11 @@
 
 namespace {
 
-class CTestOwner : public IGraphOwner {
-public:
-    explicit CTestOwner(const CGraphState& gr) : m_gr(gr) {}
-    CRect PlotRect() const override { return m_gr.m_rcPlot; }
-
-private:
-    const CGraphState& m_gr;
-};
-
 // Everything the pipeline works on, with a conversion that gives the raw
 // count back as the value (volts x 4096 / 5).
-struct CDisplay {
-    explicit CDisplay(int nCapacity = 200000) : cap(nCapacity) {
+struct CDisplay : CDisplayState {
+    explicit CDisplay(int nCapacity = 200000)
+        : CDisplayState(nCapacity, [](int, double v) { return v * 4096.0 / 5.0; }) {
         gr->m_rcPlot = CRect(100, 50, 1100, 850);
         for (auto& axis : gr->m_axisY) {
             axis.m_pView = &owner;
@@ -61,14 +55,6 @@ struct CDisplay {
         gr->m_nXPointCount = nColumns;
     }
     const CGraphState::CColumnCache& Columns(int ch) const { return gr->m_aColumnCache[ch]; }
-
-    CCaptureState cap;
-    CCaptureStepState step;
-    CSensorSetupState sensors;
-    CViewSettingsState set;
-    std::unique_ptr<CGraphState> gr = std::make_unique<CGraphState>();
-    CTestOwner owner{*gr};
-    CGraphPipeline pipe{cap, step, sensors, set, *gr, [](int, double v) { return v * 4096.0 / 5.0; }, &owner};
 };
 
 } // namespace

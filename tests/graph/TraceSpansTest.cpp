@@ -8,6 +8,8 @@
 #include "graph/ScreenPoints.h"
 #include "graph/ViewPainter.h"
 
+#include "GraphSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -166,30 +168,12 @@ TEST(TraceSpans, OnlyPlainImagePaintersAreTargets) {
 
 namespace {
 
-class CViewOwner : public IGraphOwner {
-public:
-    explicit CViewOwner(const CGraphState& gr) : m_gr(gr) {}
-    CRect PlotRect() const override { return m_gr.m_rcPlot; }
-
-private:
-    const CGraphState& m_gr;
-};
-
 // The display benchmark's view: four channels of a 100,000-step store over
 // 10 s, painted at 1920 x 1080.
-struct CView {
-    explicit CView(const std::function<double(int ch, int i)>& fnSignal, int nCount = 100000) {
-        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-            cap.m_abChannelOn[ch] = 1;
-            cap.m_aChannelUnit[ch].fMin = 0.0f;
-            cap.m_aChannelUnit[ch].fMax = 5.0f;
-        }
-        gr->m_rcPlot = CRect(99, 40, 1918, 1000);
-        for (auto& axis : gr->m_axisY) {
-            axis.m_pView = &owner;
-            axis.m_nLength = 900;
-            axis.SetRange(0.0, 5.0);
-        }
+struct CView : CDisplayState {
+    explicit CView(const std::function<double(int ch, int i)>& fnSignal, int nCount = 100000)
+        : CDisplayState(TOTAL) {
+        FourChannelScreen();
         cap.m_fSampleRate = 10000.0f;
         cap.m_nDuration = 10;
         cap.m_nTotalSamples = TOTAL;
@@ -219,13 +203,6 @@ struct CView {
         return img;
     }
     static constexpr int TOTAL = 100000;
-    CCaptureState cap{TOTAL};
-    CCaptureStepState step;
-    CSensorSetupState sensors;
-    CViewSettingsState set;
-    std::unique_ptr<CGraphState> gr = std::make_unique<CGraphState>();
-    CViewOwner owner{*gr};
-    CGraphPipeline pipe{cap, step, sensors, set, *gr, [](int, double v) { return v; }, &owner};
 };
 
 double BenchSignal(int ch, int i) {

@@ -7,16 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-/// Points the install folder at a test folder for the test's lifetime.
-class CScopedInstallDir {
-public:
-    explicit CScopedInstallDir(const QString& strDir) : m_strOld(g_strInstallDir) { SetInstallDir(strDir); }
-    ~CScopedInstallDir() { SetInstallDir(m_strOld); }
-
-private:
-    QString m_strOld;
-};
-
 const QString kLong = QStringLiteral("Version 5.0.1 of the program for the classroom and laboratory");
 } // namespace
 

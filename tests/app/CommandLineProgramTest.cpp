@@ -3,6 +3,7 @@
 // name, with a name that is not UTF-8, and beside a planted link. Each run
 // must end, with its status and its words on standard error.
 #include "TestSupport.h"
+#include "CaptureFileSupport.h"
 #include "files/CaptureFile.h"
 
 #include <QDir>
@@ -62,15 +63,7 @@ CRun RunProgram(const std::vector<QByteArray>& args, int nTimeoutMs = 20000) {
 }
 
 QByteArray GoodCapture() {
-    CCaptureFileData d;
-    d.nChannelCombo = 0;
-    d.abChannelOn[1] = 1;
-    d.anSensorCode[1] = 3;
-    d.nRateCode = 10;
-    d.nDuration = 60;
-    d.nSampleCount = 3;
-    d.anSamples[1] = {2000, 2010, 2020};
-    return CaptureFileBytes(d);
+    return CaptureFileBytes(OneChannelCapture(1, 3, 10, 60, {2000, 2010, 2020}));
 }
 
 bool WriteBytesPath(const QByteArray& path, const QByteArray& data) {

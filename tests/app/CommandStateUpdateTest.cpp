@@ -5,10 +5,9 @@
 #include "app/HostApp.h"
 #include "app/MainFrame.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "files/CaptureFile.h"
 #include "platform/Notifier.h"
-#include "platform/Paths.h"
 #include "view/CommandIds.h"
 #include "view/CommandState.h"
 #include "view/HostView.h"
@@ -21,19 +20,9 @@
 
 namespace {
 
-struct CCommandStateFixture : ::testing::Test {
-    CCommandStateFixture() {
-        m_strOldInstall = g_strInstallDir;
-        CopyFolder(StagedInstallDir(), m_install.Path());
-        SetInstallDir(m_install.Path());
-        m_app.m_nStoreCapacity = 1024;
-        m_app.m_strProgramPath = QStringLiteral("/usr/bin/noverascope");
-        m_bStarted = m_app.InitInstance({});
-        Settle();
-    }
-    ~CCommandStateFixture() override { SetInstallDir(m_strOldInstall); }
+struct CCommandStateFixture : ::testing::Test, CStartedProgram {
+    CCommandStateFixture() : CStartedProgram(1024) { Settle(); }
 
-    CHostView& View() { return *m_app.ActiveView(); }
     CMainFrame& Frame() { return *m_app.MainFrame(); }
 
     /// Handles the events already queued and those they queue in turn, with
@@ -80,14 +69,7 @@ struct CCommandStateFixture : ::testing::Test {
         View().PostToGui([this, strPath] { Frame().OnDropFiles({strPath}); });
     }
 
-    CTempHome m_home;
-    CTestDir m_install;
     CTestDir m_files;
-    QString m_strOldInstall;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    CHostApp m_app;
-    bool m_bStarted = false;
 };
 
 } // namespace

@@ -4,9 +4,8 @@
 // exactly those of the features not built yet.
 #include "app/HostApp.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "platform/Notifier.h"
-#include "platform/Paths.h"
 #include "view/CommandIds.h"
 #include "view/HostView.h"
 
@@ -133,26 +132,9 @@ const std::vector<CHook> kNotYetInstalled = {};
 // is not built yet; a feature that gets built removes its line.
 const std::vector<std::vector<int>> kUnbuiltCommands = {};
 
-struct CProgramFixture : ::testing::Test {
-    CProgramFixture() {
-        m_strOldInstall = g_strInstallDir;
-        CopyFolder(StagedInstallDir(), m_install.Path());
-        SetInstallDir(m_install.Path());
-        m_app.m_nStoreCapacity = 1024;
-        m_app.m_strProgramPath = QStringLiteral("/usr/bin/noverascope");
-        // Built as main builds it: no hook replaced.
-        m_bStarted = m_app.InitInstance({});
-    }
-    ~CProgramFixture() override { SetInstallDir(m_strOldInstall); }
-    CHostView& View() { return *m_app.ActiveView(); }
-
-    CTempHome m_home;
-    CTestDir m_install;
-    QString m_strOldInstall;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    CHostApp m_app;
-    bool m_bStarted = false;
+// Built as main builds it: no hook replaced.
+struct CProgramFixture : ::testing::Test, CStartedProgram {
+    CProgramFixture() : CStartedProgram(1024) {}
 };
 
 /// The name of a hook without its index ("m_afnTool[2]" -> "m_afnTool").

@@ -28,14 +28,6 @@ struct CStartupCase {
 };
 
 struct CStartupFixture : ::testing::Test {
-    CStartupFixture() {
-        m_strOldInstall = g_strInstallDir;
-        // The shipped sensor set, so that the document loads without a message.
-        CopyFolder(StagedInstallDir(), m_install.Path());
-        SetInstallDir(m_install.Path());
-    }
-    ~CStartupFixture() override { SetInstallDir(m_strOldInstall); }
-
     /// Runs the start-up and records what the view was asked to do.
     bool Start(CHostApp& app, const QStringList& astrArgs, QStringList& astrCalls) {
         app.m_nStoreCapacity = 1024;
@@ -57,8 +49,8 @@ struct CStartupFixture : ::testing::Test {
     }
 
     CTempHome m_home;
-    CTestDir m_install;
-    QString m_strOldInstall;
+    // The shipped sensor set, so that the document loads without a message.
+    CTestInstall m_install{CTestInstall::Staged};
     CRecordingNotifier notifier;
     CScopedNotifier scoped{&notifier};
 };

@@ -75,6 +75,15 @@ protected:
         bt.m_anBleSubChannel[static_cast<std::size_t>(ch)] = row;
         bt.m_anBleSubCode[static_cast<std::size_t>(ch)] = entry;
     }
+    /// Plain units: A in slot 0 for channel 1, B in slot 1 for channel
+    /// nChannelOfB + 1.
+    void TwoPlainUnits(int nChannelOfB) {
+        Connect(0, UNIT_A);
+        Connect(1, UNIT_B);
+        bt.m_aBleSlot[0].m_nUnitKind = bt.m_aBleSlot[1].m_nUnitKind = BLE_KIND_PLAIN;
+        Assign(0, 0, 0, 0);
+        Assign(nChannelOfB, 1, 0, 0);
+    }
     std::vector<int> WrittenWords(BtAddress n) {
         std::vector<int> a;
         for (const QByteArray& d : radio.units[n].written)
@@ -273,12 +282,8 @@ TEST_F(BleUnits, PhotogatePackets) {
 }
 
 TEST_F(BleUnits, AlignmentPairsTwoUnitsAtOneHundred) {
-    Connect(0, UNIT_A);
-    Connect(1, UNIT_B);
-    bt.m_aBleSlot[0].m_nUnitKind = bt.m_aBleSlot[1].m_nUnitKind = BLE_KIND_PLAIN;
+    TwoPlainUnits(1);
     cap.m_nRateCode = 100;
-    Assign(0, 0, 0, 0);
-    Assign(1, 1, 0, 0);
     units.BeginCapture();
     cap.m_bCapturing = 1;
     QByteArray a, b;
@@ -303,12 +308,8 @@ TEST_F(BleUnits, AnOwnDataReadingTakesTheFirstAlignedValuesOnce) {
         bool bDialog, bWanted;
         std::size_t nTaken;
     } kCases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}};
-    Connect(0, UNIT_A);
-    Connect(1, UNIT_B);
-    bt.m_aBleSlot[0].m_nUnitKind = bt.m_aBleSlot[1].m_nUnitKind = BLE_KIND_PLAIN;
+    TwoPlainUnits(2);
     cap.m_nRateCode = 100;
-    Assign(0, 0, 0, 0);
-    Assign(2, 1, 0, 0);
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.bDialog << c.bWanted);
         sink.bDialog = c.bDialog;
@@ -337,12 +338,8 @@ TEST_F(BleUnits, AnOwnDataReadingTakesTheFirstAlignedValuesOnce) {
 TEST_F(BleUnits, PacketsOfAFifthOfASecondFromTwoUnitsLoseNothing) {
     // Units send about five packets a second: at 100 samples/s 20 words, the
     // queue's limit. The first unit's whole packet waits for the second's.
-    Connect(0, UNIT_A);
-    Connect(1, UNIT_B);
-    bt.m_aBleSlot[0].m_nUnitKind = bt.m_aBleSlot[1].m_nUnitKind = BLE_KIND_PLAIN;
+    TwoPlainUnits(1);
     cap.m_nRateCode = 100;
-    Assign(0, 0, 0, 0);
-    Assign(1, 1, 0, 0);
     units.BeginCapture();
     cap.m_bCapturing = 1;
     for (int nPacket = 0; nPacket < 3; ++nPacket) {
@@ -362,11 +359,7 @@ TEST_F(BleUnits, PacketsOfAFifthOfASecondFromTwoUnitsLoseNothing) {
 }
 
 TEST_F(BleUnits, AlignmentQueuesKeepTheirLimitAtSeveralRates) {
-    Connect(0, UNIT_A);
-    Connect(1, UNIT_B);
-    bt.m_aBleSlot[0].m_nUnitKind = bt.m_aBleSlot[1].m_nUnitKind = BLE_KIND_PLAIN;
-    Assign(0, 0, 0, 0);
-    Assign(1, 1, 0, 0);
+    TwoPlainUnits(1);
     const struct {
         int nRate, nKept;
     } cases[] = {{1, 1}, {10, 2}, {100, 20}, {1000, 200}, {16000, 200}};

@@ -8,7 +8,7 @@
 #include "EmulatedBleUnit.h"
 #include "EmulatedDevice.h"
 #include "EmulatorProcess.h"
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "acquisition/RateTables.h"
 #include "analysis/ui/DlgToolsMenu.h"
 #include "analysis/ui/InputMyOwnData.h"
@@ -106,15 +106,7 @@ TEST_F(BluetoothEmulator, CaptureOverTheSerialLink) {
     m_pump.start(2);
 
     CHostView& v = *m_pView;
-    v.m_fnRunBt4Select = [&] {
-        v.m_bt4Select.m_bSwitch = true;
-        return true;
-    };
-    v.m_fnRunBt2Select = [&] {
-        v.m_bt2Select.OnConnectButton(0);
-        return v.m_bt2Select.m_bConnected;
-    };
-    v.OnSelectBluetoothDevice();
+    ConnectFirstBluetoothSerial(v);
     ASSERT_EQ(v.m_bRfcommLink, 1);
     EXPECT_EQ(m_pRadio->rfcomm.nLastAddress, nAddress);
 
@@ -314,37 +306,20 @@ TEST_F(BluetoothEmulator, OwnDataReadingFromAnLeUnit) {
     ASSERT_EQ(v.m_anIdentifiedCode[0], 109);
 
     // Tools, "Input My Own Data Mode", Start.
-    QObject answering;
-    bool bListAnswered = false, bUsed = false;
-    std::function<void()> answer = [&] {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (auto* pList = qobject_cast<CDlgToolsMenu*>(pModal); pList && !bListAnswered) {
-            bListAnswered = true;
-            pList->List()->setCurrentIndex(pList->List()->findText("Input My Own Data Mode"));
-            pList->RunButton()->click();
-        } else if (auto* pDlg = qobject_cast<CInputMyOwnData*>(pModal); pDlg && !bUsed) {
-            bUsed = true;
-            // The chosen unit's measurement is the table's column already.
-            EXPECT_EQ(pDlg->Caption(0)->text(), " CH1: " + v.m_strSensorName[0]);
-            peer.written.clear();
-            pDlg->Button(CInputMyOwnData::BTN_START)->click();
-            EXPECT_TRUE(WaitFor([&] { return pDlg->Table().RowCount() == 1; }, WAIT_MS));
-            EXPECT_TRUE(WaitFor([&] { return !unit.Streaming() && !v.m_bCapturing; }, WAIT_MS));
-            EXPECT_TRUE(pDlg->Button(CInputMyOwnData::BTN_START)->isEnabled());
-            if (pDlg->Table().RowCount() == 1) {
-                // Count 2300 is 2.8076 V; -5..5 A over 0..5 V gives 0.615 A,
-                // shown with the sensor's two decimals.
-                EXPECT_EQ(pDlg->Table().Rows()[0][0].toStdString(), "0.62");
-            }
-            pDlg->reject();
-            return;
+    RunOwnDataThroughTools(v, [&](CInputMyOwnData& dlg) {
+        // The chosen unit's measurement is the table's column already.
+        EXPECT_EQ(dlg.Caption(0)->text(), " CH1: " + v.m_strSensorName[0]);
+        peer.written.clear();
+        dlg.Button(CInputMyOwnData::BTN_START)->click();
+        EXPECT_TRUE(WaitFor([&] { return dlg.Table().RowCount() == 1; }, WAIT_MS));
+        EXPECT_TRUE(WaitFor([&] { return !unit.Streaming() && !v.m_bCapturing; }, WAIT_MS));
+        EXPECT_TRUE(dlg.Button(CInputMyOwnData::BTN_START)->isEnabled());
+        if (dlg.Table().RowCount() == 1) {
+            // Count 2300 is 2.8076 V; -5..5 A over 0..5 V gives 0.615 A,
+            // shown with the sensor's two decimals.
+            EXPECT_EQ(dlg.Table().Rows()[0][0].toStdString(), "0.62");
         }
-        QTimer::singleShot(0, &answering, answer);
-    };
-    QTimer::singleShot(0, &answering, answer);
-    v.OnCommand(ID_TOOLS_SETTINGS);
-    EXPECT_TRUE(bListAnswered);
-    EXPECT_TRUE(bUsed);
+    });
     // The start word asked for the unit's slowest rate (rate code 0), row 0.
     bool bStarted = false;
     for (const QByteArray& d : peer.written)

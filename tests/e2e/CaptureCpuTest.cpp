@@ -16,11 +16,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -38,13 +36,6 @@ double CpuSeconds() {
     ::getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Runs the event loop, blocked in it as the program is, for the given time.
-void RunEventsFor(int nMs) {
-    QEventLoop loop;
-    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Runs the event loop for the given time and returns the share of one core used.

@@ -6,7 +6,7 @@
 #include "view/HostView.h"
 
 #include "EmulatorProcess.h"
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "acquisition/RateTables.h"
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -423,24 +422,6 @@ TEST_F(CaptureEmulator, TheLegendIsBackInItsOwnFontInTheFirstPaintAfterTheCaptur
 }
 
 namespace {
-
-/// Records the region of every paint the widget gets.
-class CPaintRegions : public QObject {
-public:
-    explicit CPaintRegions(QWidget* pWidget) { pWidget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* pEvent) override {
-        if (pEvent->type() == QEvent::Paint) m_aRegion.push_back(static_cast<QPaintEvent*>(pEvent)->region());
-        return false;
-    }
-    std::vector<QRegion> m_aRegion;
-};
-
-// Lets the event loop run for nMs.
-void RunEventsFor(int nMs) {
-    QElapsedTimer timer;
-    timer.start();
-    WaitFor([&] { return timer.hasExpired(nMs); }, nMs + 1000);
-}
 
 struct CLiveCase {
     const char* pszName;

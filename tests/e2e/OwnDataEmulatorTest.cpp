@@ -4,8 +4,8 @@
 // reading is a short capture through the real serial link.
 #include "view/HostView.h"
 
-#include "EmulatorProcess.h"
-#include "TestSupport.h"
+#include "EmulatorFixture.h"
+#include "GuiSupport.h"
 #include "analysis/ui/DlgToolsMenu.h"
 #include "analysis/ui/InputMyOwnData.h"
 #include "analysis/ui/InvertData.h"
@@ -33,13 +33,8 @@ namespace {
 
 constexpr int WAIT_MS = 15000; // bound of every wait
 
-class OwnDataEmulator : public ::testing::Test {
+class OwnDataEmulator : public CStagedEmulatorTest {
 protected:
-    ~OwnDataEmulator() override {
-        m_pView.reset();
-        m_pEmulator.reset();
-    }
-
     /// The emulator with a current sensor (group 1 id 12, ±5 A) on channel 1,
     /// then the view as the program starts it, once it has named the sensor.
     void Start(const QStringList& astrExtra) {
@@ -58,26 +53,7 @@ protected:
     /// Tools, "Input My Own Data Mode", then fnUse works the dialog (which
     /// is closed afterwards if fnUse left it open). No hook is replaced.
     void RunOwnDataAsTheUser(const std::function<void(CInputMyOwnData&)>& fnUse) {
-        QObject guard;
-        bool bListAnswered = false, bUsed = false;
-        std::function<void()> answer = [&] {
-            QWidget* pModal = QApplication::activeModalWidget();
-            if (auto* pList = qobject_cast<CDlgToolsMenu*>(pModal); pList && !bListAnswered) {
-                bListAnswered = true;
-                pList->List()->setCurrentIndex(pList->List()->findText("Input My Own Data Mode"));
-                pList->RunButton()->click();
-            } else if (auto* pDialog = qobject_cast<CInputMyOwnData*>(pModal); pDialog && !bUsed) {
-                bUsed = true;
-                fnUse(*pDialog);
-                if (pDialog->isVisible()) pDialog->reject();
-                return;
-            }
-            QTimer::singleShot(0, &guard, answer);
-        };
-        QTimer::singleShot(0, &guard, answer);
-        m_pView->OnCommand(ID_TOOLS_SETTINGS);
-        EXPECT_TRUE(bListAnswered);
-        EXPECT_TRUE(bUsed);
+        RunOwnDataThroughTools(*m_pView, fnUse);
     }
 
     /// "sensor": the sensor selection opens over the dialog and is left as it
@@ -112,15 +88,6 @@ protected:
         dlg.Button(CInputMyOwnData::BTN_START)->click();
         ASSERT_GE(dlg.Table().RowCount(), 1);
     }
-
-    CTempHome m_home;
-    CEmulatorSurroundings m_surroundings{StagedInstallDir()};
-    const QString m_strLink = m_surroundings.LinkPath();
-    CSensorCatalogue m_catalogue;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CEmulatorProcess> m_pEmulator;
-    std::unique_ptr<CHostView> m_pView;
 };
 
 /// While alive, answers the program's Yes/No boxes ("Data Not Saved,\nSave?")

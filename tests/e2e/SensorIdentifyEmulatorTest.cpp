@@ -5,7 +5,7 @@
 // sensors' defaults.
 #include "view/HostView.h"
 
-#include "EmulatorProcess.h"
+#include "EmulatorFixture.h"
 #include "TestSupport.h"
 #include "app/HostApp.h"
 #include "platform/DeviceLink.h"
@@ -34,22 +34,7 @@ namespace {
 
 constexpr int WAIT_MS = 10000; // bound of every wait
 
-class SensorIdentifyEmulator : public ::testing::Test {
-protected:
-    ~SensorIdentifyEmulator() override {
-        m_pView.reset();
-        m_pEmulator.reset();
-    }
-
-    CTempHome m_home;
-    CEmulatorSurroundings m_surroundings{StagedInstallDir()};
-    const QString m_strLink = m_surroundings.LinkPath();
-    CSensorCatalogue m_catalogue;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CEmulatorProcess> m_pEmulator;
-    std::unique_ptr<CHostView> m_pView;
-};
+class SensorIdentifyEmulator : public CStagedEmulatorTest {};
 
 TEST_F(SensorIdentifyEmulator, FourReportedSensorsAreNamedAndTheirDefaultsApplied) {
     // Device groups from 0: catalogue group 1 ids 4, 12, 161 and group 2 id 2.

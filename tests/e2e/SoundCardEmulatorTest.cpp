@@ -203,28 +203,7 @@ TEST(SoundCardEndToEndTest, ASoundServerStartedLaterIsFoundByTheNextPlay) {
     // ours, which does not run yet.
     qputenv("PULSE_SERVER", server.Address().toUtf8());
     qputenv("PULSE_SINK", "nvsink");
-    const QByteArray wav = [] {
-        QByteArray a("RIFF\0\0\0\0WAVEfmt ", 16);
-        auto u32 = [&a](std::uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                a.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-        };
-        auto u16 = [&a](unsigned v) {
-            a.append(static_cast<char>(v & 0xFF));
-            a.append(static_cast<char>((v >> 8) & 0xFF));
-        };
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(44100);
-        u32(88200);
-        u16(2);
-        u16(16);
-        a.append("data");
-        u32(8820);
-        a.append(QByteArray(8820, '\0'));
-        return a;
-    }();
+    const QByteArray wav = WavFile(1, 44100, 16, 1, QByteArray(8820, '\0'));
     std::unique_ptr<ISoundPlayer> pPlayer = CreateSoundPlayer();
     QString strError;
     EXPECT_FALSE(pPlayer->Play(wav, true, strError));

@@ -148,12 +148,8 @@ TEST(PrintPage, APdfTargetNeverWritesThroughALinkPlantedWhileItPrints) {
     });
     EXPECT_EQ(outcome.eResult, CPrintOutcome::WrotePdf) << outcome.strReason.toStdString();
     EXPECT_EQ(outcome.strPdfPath, dir.File("page-1.pdf"));
-    QFile kept(strOutside);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
-    QFile pdf(dir.File("page-1.pdf"));
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_EQ(ReadFileBytes(strOutside), QByteArray("keep me"));
+    EXPECT_TRUE(ReadFileBytes(dir.File("page-1.pdf")).startsWith("%PDF-"));
 }
 
 TEST(PrintPage, AJobOnATargetThatCannotBeOpenedFailsWithItsReason) {

@@ -7,31 +7,7 @@
 namespace {
 
 QByteArray Header(int nChannels, int nRate, int nBits, int nFormat, QByteArray extraChunk = {}) {
-    QByteArray a;
-    auto u32 = [&a](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            a.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&a](unsigned v) {
-        a.append(static_cast<char>(v & 0xFF));
-        a.append(static_cast<char>((v >> 8) & 0xFF));
-    };
-    a.append("RIFF");
-    u32(0);
-    a.append("WAVE");
-    a.append("fmt ");
-    u32(16);
-    u16(static_cast<unsigned>(nFormat));
-    u16(static_cast<unsigned>(nChannels));
-    u32(static_cast<std::uint32_t>(nRate));
-    u32(static_cast<std::uint32_t>(nRate * nChannels * nBits / 8));
-    u16(static_cast<unsigned>(nChannels * nBits / 8));
-    u16(static_cast<unsigned>(nBits));
-    a.append(extraChunk);
-    a.append("data");
-    u32(8);
-    a.append(QByteArray(8, '\1'));
-    return a;
+    return WavFile(nChannels, nRate, nBits, nFormat, QByteArray(8, '\1'), extraChunk);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/Paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,8 +11,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -102,6 +106,11 @@ bool CopyFolder(const QString& strFrom, const QString& strTo) {
     return bOk;
 }
 
+QByteArray ReadFileBytes(const QString& strPath) {
+    QFile f(strPath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
 bool WaitFor(const std::function<bool()>& fnDone, int nMs) {
     QElapsedTimer timer;
     timer.start();
@@ -111,6 +120,58 @@ bool WaitFor(const std::function<bool()>& fnDone, int nMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+QByteArray WavFile(int nChannels, int nRate, int nBits, int nFormat, const QByteArray& data,
+                   const QByteArray& extraChunk) {
+    QByteArray a;
+    auto u32 = [&a](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            a.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&a](unsigned v) {
+        a.append(static_cast<char>(v & 0xFF));
+        a.append(static_cast<char>((v >> 8) & 0xFF));
+    };
+    a.append("RIFF");
+    u32(0);
+    a.append("WAVE");
+    a.append("fmt ");
+    u32(16);
+    u16(static_cast<unsigned>(nFormat));
+    u16(static_cast<unsigned>(nChannels));
+    u32(static_cast<std::uint32_t>(nRate));
+    u32(static_cast<std::uint32_t>(nRate * nChannels * nBits / 8));
+    u16(static_cast<unsigned>(nChannels * nBits / 8));
+    u16(static_cast<unsigned>(nBits));
+    a.append(extraChunk);
+    a.append("data");
+    u32(static_cast<std::uint32_t>(data.size()));
+    a.append(data);
+    return a;
+}
+
+void RunEventsFor(int nMs) {
+    QEventLoop loop;
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+CScopedInstallDir::CScopedInstallDir(const QString& strDir) : m_strOld(g_strInstallDir) {
+    SetInstallDir(strDir);
+}
+
+CScopedInstallDir::~CScopedInstallDir() {
+    SetInstallDir(m_strOld);
+}
+
+CTestInstall::CTestInstall(EContent eContent) : m_strOld(g_strInstallDir) {
+    if (eContent == Staged) CopyFolder(StagedInstallDir(), m_dir.Path());
+    SetInstallDir(m_dir.Path());
+}
+
+CTestInstall::~CTestInstall() {
+    SetInstallDir(m_strOld);
 }
 
 // --- Locale ----------------------------------------------------------------------------

@@ -49,8 +49,47 @@ QString StagedInstallDir();
 /// Copies a folder's files and sub-folders into another (created when missing).
 bool CopyFolder(const QString& strFrom, const QString& strTo);
 
+/// The bytes of a file, or "<unreadable>" when it cannot be read.
+QByteArray ReadFileBytes(const QString& strPath);
+
 /// Runs the Qt event loop until the condition holds or nMs pass; returns whether it held.
 bool WaitFor(const std::function<bool()>& fnDone, int nMs = 10000);
+
+/// A WAV file: its format chunk (nFormat 1 is PCM), extraChunk after it, then
+/// a data chunk holding data.
+QByteArray WavFile(int nChannels, int nRate, int nBits, int nFormat, const QByteArray& data,
+                   const QByteArray& extraChunk = {});
+
+/// Runs the Qt event loop for nMs, blocked in it as the program is.
+void RunEventsFor(int nMs);
+
+/// Makes a folder the program's install folder for the lifetime of the object
+/// (the previous one comes back afterwards).
+class CScopedInstallDir {
+public:
+    explicit CScopedInstallDir(const QString& strDir);
+    ~CScopedInstallDir();
+
+private:
+    QString m_strOld;
+};
+
+/// A fresh install folder, empty or holding the staged install's files, and
+/// the program's install folder for the lifetime of the object (the previous
+/// one comes back afterwards).
+class CTestInstall {
+public:
+    enum EContent { Empty, Staged };
+    explicit CTestInstall(EContent eContent);
+    ~CTestInstall();
+    QString Path() const { return m_dir.Path(); }
+    QString File(const QString& strName) const { return m_dir.File(strName); }
+    QString Write(const QString& strName, const QByteArray& data) const { return m_dir.Write(strName, data); }
+
+private:
+    CTestDir m_dir;
+    QString m_strOld;
+};
 
 /// A comma-decimal locale for the lifetime of the object: German as Qt's
 /// default locale always, and for the C library's number formatting

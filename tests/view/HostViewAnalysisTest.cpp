@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -56,6 +57,41 @@ private:
     const CHostView& m_view;
 };
 
+/// A stopped capture on channel 1 alone: nSamples counts fnCount(0), fnCount(1) ...
+/// taken at fRate samples/s; the channel reads fA1 units a volt over 0 to fMax.
+struct COneChannelCapture {
+    float fRate;
+    int nDuration;
+    int nSamples;
+    int nSamplesPerTick;
+    int nSensorCode;
+    float fMax;
+    float fA1;
+};
+
+void FillOneChannel(CHostView& v, const COneChannelCapture& c, const std::function<double(int)>& fnCount) {
+    v.m_fSampleRate = c.fRate;
+    v.m_nDuration = c.nDuration;
+    v.m_nTotalSamples = c.nSamples;
+    v.m_nSamplesPerTick = c.nSamplesPerTick;
+    v.m_abChannelOn[0] = 1;
+    v.m_nChannelCombo = 0;
+    v.m_nCurChannel = 0;
+    CChannelUnitInfo& unit = v.m_aChannelUnit[0];
+    unit.fMin = 0.0f;
+    unit.fMax = c.fMax;
+    unit.nDecimals = 2;
+    unit.nSensorCode = c.nSensorCode;
+    unit.strUnit = QStringLiteral("V");
+    v.m_aChannelCoef[0].nCalType = 1;
+    v.m_aChannelCoef[0].afA[1] = c.fA1;
+    for (int i = 0; i < c.nSamples; ++i)
+        v.m_aSampleStore.SetSample(0, i, fnCount(i));
+    v.m_nSampleCount = c.nSamples;
+    v.m_bStoreFromZero = 1;
+    v.m_nDrawState = DRAW_STOPPED;
+}
+
 struct CAnalysisViewFixture : ::testing::Test {
     CAnalysisViewFixture() : m_strOldInstall(g_strInstallDir) {
         SetInstallDir(m_install.Path());
@@ -71,28 +107,9 @@ struct CAnalysisViewFixture : ::testing::Test {
 
     /// A stopped capture of 10 s at 1000 samples/s on channel 1 (volts = value).
     void Capture(const std::function<double(int)>& fnCount) {
-        view.m_fSampleRate = 1000.0f;
-        view.m_nDuration = 10;
-        view.m_nTotalSamples = SAMPLES;
-        view.m_nSamplesPerTick = 200;
-        view.m_abChannelOn[0] = 1;
-        view.m_nChannelCombo = 0;
-        view.m_nCurChannel = 0;
-        CChannelUnitInfo& unit = view.m_aChannelUnit[0];
-        unit.fMin = 0.0f;
-        unit.fMax = 5.0f;
-        unit.nDecimals = 2;
-        unit.nSensorCode = 1;
-        unit.strUnit = QStringLiteral("V");
-        view.m_aChannelCoef[0].nCalType = 1;
-        view.m_aChannelCoef[0].afA[1] = 1.0f;
+        FillOneChannel(view, {1000.0f, 10, SAMPLES, 200, 1, 5.0f, 1.0f}, fnCount);
         view.m_aChannelUnit[1].strUnit = QStringLiteral("N");
         view.m_aChannelUnit[1].nSensorCode = 7;
-        for (int i = 0; i < SAMPLES; ++i)
-            view.m_aSampleStore.SetSample(0, i, fnCount(i));
-        view.m_nSampleCount = SAMPLES;
-        view.m_bStoreFromZero = 1;
-        view.m_nDrawState = DRAW_STOPPED;
         view.m_adXMin.fill(0.0);
         view.m_adXMax.fill(10000.0);
         view.m_pipeline.InvalidateStore();
@@ -691,35 +708,18 @@ constexpr int LONG_SAMPLES = CHostView::STORE_PASS_WORKER_SAMPLES + 4000;
 /// sensor turning back and forth (for the velocity).
 void FillLongCapture(CHostView& v, int nAnalysis) {
     v.resize(1200, 700);
-    v.m_fSampleRate = 10000.0f;
-    v.m_nDuration = 120;
-    v.m_nTotalSamples = LONG_SAMPLES;
-    v.m_nSamplesPerTick = 2000;
-    v.m_abChannelOn[0] = 1;
-    v.m_nChannelCombo = 0;
-    v.m_nCurChannel = 0;
-    CChannelUnitInfo& unit = v.m_aChannelUnit[0];
-    unit.fMin = 0.0f;
-    unit.fMax = nAnalysis == ANALYSIS_ROTARY_SPEED ? 360.0f : 5.0f;
-    unit.nDecimals = 2;
-    unit.nSensorCode = nAnalysis == ANALYSIS_ROTARY_SPEED ? 80 : 1;
-    unit.strUnit = QStringLiteral("V");
-    v.m_aChannelCoef[0].nCalType = 1;
-    v.m_aChannelCoef[0].afA[1] = nAnalysis == ANALYSIS_ROTARY_SPEED ? 72.0f : 1.0f;
+    const bool bRotary = nAnalysis == ANALYSIS_ROTARY_SPEED;
     double dPhase = 0.0;
-    for (int i = 0; i < LONG_SAMPLES; ++i) {
-        double dCount;
-        if (nAnalysis == ANALYSIS_ROTARY_SPEED) {
-            dCount = std::round(2048.0 + 1800.0 * std::sin(2.0 * M_PI * i / 23000.0) + (i * 7 % 13) - 6);
-        } else {
-            dPhase += 2.0 * M_PI * (1000.0 + 5.0 * std::sin(i / 50000.0)) / 10000.0;
-            dCount = std::round(2048.0 + 1200.0 * std::sin(dPhase) + (i * 31 % 17) - 8);
-        }
-        v.m_aSampleStore.SetSample(0, i, dCount);
-    }
-    v.m_nSampleCount = LONG_SAMPLES;
-    v.m_bStoreFromZero = 1;
-    v.m_nDrawState = DRAW_STOPPED;
+    FillOneChannel(v,
+                   {10000.0f, 120, LONG_SAMPLES, 2000, bRotary ? 80 : 1, bRotary ? 360.0f : 5.0f,
+                    bRotary ? 72.0f : 1.0f},
+                   [&](int i) {
+                       if (bRotary)
+                           return std::round(2048.0 + 1800.0 * std::sin(2.0 * M_PI * i / 23000.0) +
+                                             (i * 7 % 13) - 6);
+                       dPhase += 2.0 * M_PI * (1000.0 + 5.0 * std::sin(i / 50000.0)) / 10000.0;
+                       return std::round(2048.0 + 1200.0 * std::sin(dPhase) + (i * 31 % 17) - 8);
+                   });
     v.m_bDataSaved = 1;
     v.m_pipeline.InvalidateStore();
     v.RebuildGraph();

@@ -6,7 +6,7 @@
 
 #include "analysis/ui/DlgToolsMenu.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "bluetooth/ui/BluetoothDialogs.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -248,15 +248,7 @@ TEST_F(HostViewBluetooth, SerialLinkThroughTheDialogsAndItsFaults) {
     CFakeBluetoothRadio* pRadio = m_pManager->AddRadio();
     pRadio->paired = {0x001122334455ull};
     pRadio->names[0x001122334455ull] = "AB12";
-    View().m_fnRunBt4Select = [&] {
-        View().m_bt4Select.m_bSwitch = true;
-        return true;
-    };
-    View().m_fnRunBt2Select = [&] {
-        View().m_bt2Select.OnConnectButton(0);
-        return View().m_bt2Select.m_bConnected;
-    };
-    View().OnSelectBluetoothDevice();
+    ConnectFirstBluetoothSerial(View());
     EXPECT_EQ(View().m_bRfcommLink, 1);
     EXPECT_EQ(View().m_bDisconnected, 0);
     EXPECT_TRUE(View().IsBluetoothLinkShown());

@@ -3,9 +3,8 @@
 // nested loop, and a start tells its caller how it ended.
 #include "view/HostView.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "platform/Notifier.h"
-#include "platform/Paths.h"
 #include "view/CommandIds.h"
 
 #include <QCoreApplication>
@@ -15,21 +14,13 @@
 namespace {
 constexpr int SMALL_STORE = 4096;
 
-struct CCaptureWaitFixture : ::testing::Test {
-    CCaptureWaitFixture() : m_strOldInstall(g_strInstallDir) {
-        SetInstallDir(m_install.Path());
-        CRecordingNotifier quiet;
-        CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, SMALL_STORE, 1);
+struct CCaptureWaitFixture : ::testing::Test, CEmptyInstallView {
+    CCaptureWaitFixture() : CEmptyInstallView(SMALL_STORE) {
         CHostView& v = *m_pView;
         v.m_bDisconnected = 0;
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             v.m_abChannelOn[ch] = ch == 0 ? 1 : 0;
         v.m_bDataSaved = 1;
-    }
-    ~CCaptureWaitFixture() override {
-        m_pView.reset();
-        SetInstallDir(m_strOldInstall);
     }
     /// A capture started and acknowledged by the interface.
     void StartCapture() {
@@ -37,26 +28,6 @@ struct CCaptureWaitFixture : ::testing::Test {
         v.ToggleCapture();
         Acknowledge();
     }
-    void Acknowledge() {
-        CHostView& v = *m_pView;
-        ASSERT_EQ(v.m_startExchange.Phase(), CStartExchange::WAIT_SETUP_ACK);
-        v.m_bStartAcked = 1;
-        v.m_startExchange.OnTimer();
-        ASSERT_EQ(v.m_bCapturing, 1);
-    }
-    /// The stop pause runs out.
-    void FinishStop() {
-        CHostView& v = *m_pView;
-        ASSERT_TRUE(WaitFor([&] { return v.m_startExchange.Phase() == CStartExchange::WAIT_STOP; }));
-        v.m_startExchange.OnTimer();
-    }
-
-    CTempHome m_home;
-    CTestDir m_install;
-    QString m_strOldInstall;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CHostView> m_pView;
 };
 } // namespace
 

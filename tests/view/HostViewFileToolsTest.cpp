@@ -5,7 +5,7 @@
 // computer that gets exactly the bytes Save As writes.
 #include "view/HostView.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "files/CaptureFile.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -25,15 +25,8 @@ namespace {
 
 constexpr int TEMPERATURE = 3; // "Temperature (-20 to 110°C)" of the shipped set
 
-struct CViewFileToolsFixture : ::testing::Test {
-    CViewFileToolsFixture() {
-        m_strOldInstall = g_strInstallDir;
-        SetInstallDir(StagedInstallDir());
-        CRecordingNotifier quiet;
-        CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, 1 << 16);
-        m_pView->SetSensorCatalogue(&m_catalogue);
-        m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+struct CViewFileToolsFixture : ::testing::Test, CCatalogueView {
+    CViewFileToolsFixture() : CCatalogueView(1 << 16) {
         m_pView->m_strDataFolder = m_dir.Path();
         m_pView->m_fnAskSaveFileName = [this](const QString&, int& nType) {
             nType = 0;
@@ -49,10 +42,7 @@ struct CViewFileToolsFixture : ::testing::Test {
             return m_choice;
         };
     }
-    ~CViewFileToolsFixture() override {
-        m_pView.reset();
-        SetInstallDir(m_strOldInstall);
-    }
+    ~CViewFileToolsFixture() override { m_pView.reset(); }
 
     // A stopped capture of the given channels: sample i of channel ch is
     // nBase + 10 * ch + i.
@@ -93,13 +83,7 @@ struct CViewFileToolsFixture : ::testing::Test {
         m_astrFile[2] = SaveAs("c.tka");
     }
 
-    CTempHome m_home;
     CTestDir m_dir;
-    QString m_strOldInstall;
-    CSensorCatalogue m_catalogue;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CHostView> m_pView;
     QString m_strSaveAnswer;
     std::optional<COpenSpecialChoice> m_choice;
     std::array<QString, 3> m_astrFile;

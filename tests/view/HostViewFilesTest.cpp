@@ -4,7 +4,8 @@
 // the capture settings.
 #include "view/HostView.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
+#include "CaptureFileSupport.h"
 #include "files/ByteStream.h"
 #include "files/CaptureFile.h"
 #include "graph/Color.h"
@@ -31,15 +32,8 @@ namespace {
 
 constexpr int TEMPERATURE = 3; // "Temperature (-20 to 110°C)" of the shipped set
 
-struct CViewFilesFixture : ::testing::Test {
-    CViewFilesFixture() {
-        m_strOldInstall = g_strInstallDir;
-        SetInstallDir(StagedInstallDir());
-        CRecordingNotifier quiet;
-        CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, 1 << 16);
-        m_pView->SetSensorCatalogue(&m_catalogue);
-        m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+struct CViewFilesFixture : ::testing::Test, CCatalogueView {
+    CViewFilesFixture() : CCatalogueView(1 << 16) {
         m_pView->m_strDataFolder = m_dir.Path();
         m_pView->m_fnAskSaveFileName = [this](const QString& strProposed, int& nType) {
             m_astrProposed << strProposed;
@@ -51,10 +45,7 @@ struct CViewFilesFixture : ::testing::Test {
             return m_strOpenAnswer;
         };
     }
-    ~CViewFilesFixture() override {
-        m_pView.reset();
-        SetInstallDir(m_strOldInstall);
-    }
+    ~CViewFilesFixture() override { m_pView.reset(); }
 
     // A stopped capture: channel 1 temperature, channel 3 code 56, 20 samples at 100/s.
     void MakeCapture(int nRate = 100, int nCode3 = 25) {
@@ -78,14 +69,6 @@ struct CViewFilesFixture : ::testing::Test {
         v.m_bDataSaved = 0;
     }
 
-    void OpenFromCommandLine(const QString& strPath) {
-        m_pView->m_bOpenFromCommandLine = 1;
-        m_pView->m_strCurrentFile = strPath;
-        m_pView->m_strFileName = QFileInfo(strPath).fileName();
-        m_pView->OnFileOpen();
-        m_pView->m_bOpenFromCommandLine = 0;
-    }
-
     void ExpectTheCapture() {
         const CHostView& v = *m_pView;
         EXPECT_EQ(v.ActiveChannelCount(), 2);
@@ -98,13 +81,7 @@ struct CViewFilesFixture : ::testing::Test {
         }
     }
 
-    CTempHome m_home;
     CTestDir m_dir;
-    QString m_strOldInstall;
-    CSensorCatalogue m_catalogue;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CHostView> m_pView;
     QStringList m_astrProposed;
     QString m_strSaveAnswer;
     QString m_strOpenAnswer;
@@ -756,23 +733,7 @@ TEST_F(CViewFilesFixture, ARegressionShownInAnalysisModeIsFittedAgainOnTheChanne
     // held an oxygen sensor before: the file has code 656 on channel 2 and
     // the state before the regression in its data-analysis section.
     CCaptureFileData d = TwoChannelFile(100, 1000);
-    d.nChannelCombo = 2;
-    d.abChannelOn = {0, 1, 1, 0};
-    d.anSensorCode = {0, SENSOR_REGRESSION_LINE, TEMPERATURE, 0};
-    d.nCurChannel = 2;
-    CCaptureFileData::CDataAnalysis a;
-    a.bOn = 1;
-    a.nRegressionLineChannel = 2;
-    a.nSavedChannelCombo = 2;
-    a.nSavedCurChannel = 2;
-    a.anSavedChannelOn = {0, 1, 1, 0};
-    a.anSavedCode = {0, OXYGEN, TEMPERATURE, 0};
-    a.astrSavedUnit = {"", "%", QString::fromUtf8("°C"), ""};
-    a.adSavedYMin = {0, 0, -20, 0};
-    a.adSavedYMax = {0, 27, 110, 0};
-    a.afSavedRange = {{{0, 0}, {0, 27}, {-20, 110}, {0, 0}}};
-    d.dataAnalysis = a;
-    d.regression = CCaptureFileData::CRegression{1, 3};
+    SetRegressionOfChannel3(d, TEMPERATURE, QString::fromUtf8("°C"), -20, 110);
     CHostView& v = *m_pView;
     RenderView(v);
     OpenFromCommandLine(m_dir.Write("regression.tka", CaptureFileBytes(d)));
@@ -946,31 +907,32 @@ const CFullDiskCase FULL_DISK_CASES[] = {
     {"export of 14 KB, 4 KiB free", 1, 200, 4096},     {"export of 14 KB, 8 KiB free", 1, 200, 8192},
 };
 
-// A stopped capture of n samples on channels 1 and 3.
-void FillCapture(CHostView& v, int n) {
+// A stopped capture of n samples at nRate samples/s over nDuration seconds
+// on channels 1 (temperature) and 3: nBase + i % nPeriod1 and 3000 - i % nPeriod3.
+void FillTwoChannels(CHostView& v, int nRate, int nDuration, int n, int nBase, int nPeriod1, int nPeriod3) {
     v.ResetChannels();
     v.m_abChannelOn[0] = 1;
     v.m_aChannelUnit[0].nSensorCode = TEMPERATURE;
     v.m_abChannelOn[2] = 1;
     v.m_aChannelUnit[2].nSensorCode = 25;
     v.m_nChannelCombo = 3;
-    v.m_nRateCode = 100;
-    v.m_fSampleRate = 100.0f;
-    v.m_nDuration = 60;
-    v.m_nTotalSamples = 6000;
+    v.m_nRateCode = nRate;
+    v.m_fSampleRate = static_cast<float>(nRate);
+    v.m_nDuration = nDuration;
     v.m_nSampleCount = n;
     v.m_bStoreFromZero = 1;
     v.m_nDrawState = DRAW_STOPPED;
     for (int i = 0; i < n; ++i) {
-        v.m_aSampleStore.SetSample(0, i, 1000 + i % 2000);
-        v.m_aSampleStore.SetSample(2, i, 3000 - i % 1500);
+        v.m_aSampleStore.SetSample(0, i, nBase + i % nPeriod1);
+        v.m_aSampleStore.SetSample(2, i, 3000 - i % nPeriod3);
     }
-    v.m_bDataSaved = 0;
 }
 
-QByteArray ReadAll(const QString& strPath) {
-    QFile f(strPath);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+// An unsaved capture of n samples of a minute at 100 samples/s.
+void FillCapture(CHostView& v, int n) {
+    FillTwoChannels(v, 100, 60, n, 1000, 2000, 1500);
+    v.m_nTotalSamples = 6000;
+    v.m_bDataSaved = 0;
 }
 
 } // namespace
@@ -1009,7 +971,7 @@ struct CFullDiskFixture : CViewFilesFixture {
         EXPECT_EQ(texts[1], strStart + m_strReason) << texts[1].toStdString();
         EXPECT_EQ(notifier.Entries()[1].eIcon, ENotifyIcon::Error);
         // The old file is whole, byte for byte, and nothing else was left behind.
-        EXPECT_EQ(ReadAll(strOld), old);
+        EXPECT_EQ(ReadFileBytes(strOld), old);
         QStringList astrExpected = astrOthers;
         astrExpected << QFileInfo(strOld).fileName();
         astrExpected.sort();
@@ -1072,22 +1034,7 @@ struct CLongLoadFixture : CViewFilesFixture {
     // Saves a capture whose samples are nBase + (i % 1000) and 3000 - (i % 777).
     QString SaveLong(const QString& strName, int nBase) {
         CHostView& v = *m_pView;
-        v.ResetChannels();
-        v.m_abChannelOn[0] = 1;
-        v.m_aChannelUnit[0].nSensorCode = TEMPERATURE;
-        v.m_abChannelOn[2] = 1;
-        v.m_aChannelUnit[2].nSensorCode = 25;
-        v.m_nChannelCombo = 3;
-        v.m_nRateCode = 1000;
-        v.m_fSampleRate = 1000.0f;
-        v.m_nDuration = 3600;
-        v.m_nSampleCount = SAMPLES;
-        v.m_bStoreFromZero = 1;
-        v.m_nDrawState = DRAW_STOPPED;
-        for (int i = 0; i < SAMPLES; ++i) {
-            v.m_aSampleStore.SetSample(0, i, nBase + i % 1000);
-            v.m_aSampleStore.SetSample(2, i, 3000 - i % 777);
-        }
+        FillTwoChannels(v, 1000, 3600, SAMPLES, nBase, 1000, 777);
         m_strSaveAnswer = m_dir.File(strName);
         v.OnFileSaveAs();
         v.m_bDataSaved = 1;

@@ -3,7 +3,7 @@
 #include "view/HostView.h"
 
 #include "DialogEvents.h"
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "analysis/ui/DlgToolsMenu.h"
 #include "analysis/ui/InvertData.h"
 #include "platform/Notifier.h"
@@ -19,13 +19,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct CInvertFixture : ::testing::Test {
-    CInvertFixture() {
-        m_strOldInstall = g_strInstallDir;
-        SetInstallDir(m_install.Path());
-        CRecordingNotifier quiet;
-        CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, 4096, 1);
+struct CInvertFixture : ::testing::Test, CEmptyInstallView {
+    CInvertFixture() : CEmptyInstallView(4096) {
         CHostView& v = *m_pView;
         v.m_abChannelOn[0] = 1;
         v.m_abChannelOn[2] = 1;
@@ -38,10 +33,7 @@ struct CInvertFixture : ::testing::Test {
         v.m_bDataSaved = 1;
         v.resize(1200, 700);
     }
-    ~CInvertFixture() override {
-        m_pView.reset();
-        SetInstallDir(m_strOldInstall);
-    }
+    ~CInvertFixture() override { m_pView.reset(); }
     /// Tools, "Invert Data" picked in the list, the given boxes clicked, then Done or Cancel.
     void InvertThroughTools(const std::array<bool, CHANNEL_COUNT>& abClick, bool bDone) {
         QTimer answer;
@@ -71,12 +63,6 @@ struct CInvertFixture : ::testing::Test {
         return an;
     }
 
-    CTempHome m_home;
-    CTestDir m_install;
-    QString m_strOldInstall;
-    CRecordingNotifier m_notifier;
-    CScopedNotifier m_scoped{&m_notifier};
-    std::unique_ptr<CHostView> m_pView;
     QString m_strPicked;
     int m_nInvertDialogs = 0;
     std::array<bool, CHANNEL_COUNT> m_abEnabled{};
@@ -98,7 +84,7 @@ TEST_F(CInvertFixture, DoneStoresTheFlagsAndTurnsTheAxisAndDialOverAtOnce) {
     EXPECT_DOUBLE_EQ(v.m_aMeter[0].m_dMax, 2.0);
     EXPECT_DOUBLE_EQ(v.m_aMeter[2].m_dMin, -5.0);
     EXPECT_DOUBLE_EQ(v.m_aMeter[2].m_dMax, 0.0);
-    EXPECT_TRUE(m_notifier.Texts().empty());
+    EXPECT_TRUE(notifier.Texts().empty());
 
     // Run again and untick channel 1: it shows its own range again.
     InvertThroughTools({true, false, false, false}, true);

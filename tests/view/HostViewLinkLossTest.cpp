@@ -3,7 +3,7 @@
 // its real reader thread against the HID and vendor-USB stand-ins.
 #include "view/HostView.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "platform/SerialPort.h"
@@ -20,37 +20,12 @@
 #include <vector>
 
 namespace {
-constexpr int SMALL_STORE = 4096;
 constexpr int WAIT_MS = 8000;
 constexpr COLORREF LINK_LAMP_WHITE = RGB(255, 255, 255);
 const std::vector<BYTE> SETUP_FRAME_START = {0x00, 0xAA, 0x11, 0x01};
 const std::vector<BYTE> STOP_COMMAND = {0x00, 0xAA, 0x01, 0x03, 0x55};
 
-struct CLinkLossFixture : ::testing::Test {
-    CLinkLossFixture() : m_strOldInstall(g_strInstallDir), m_oldPort(qgetenv(SERIAL_PORT_ENV)) {
-        SetInstallDir(m_install.Path());
-        // The COM port search goes through the stand-in list, not a named port.
-        qunsetenv(SERIAL_PORT_ENV);
-    }
-    ~CLinkLossFixture() override {
-        m_pView.reset();
-        if (!m_oldPort.isEmpty()) qputenv(SERIAL_PORT_ENV, m_oldPort);
-        SetInstallDir(m_strOldInstall);
-    }
-
-    // A view whose links are the stand-ins, connected when they offer a device.
-    CHostView& MakeView() {
-        m_pView = std::make_unique<CHostView>(nullptr, SMALL_STORE, 1);
-        CHostView& v = *m_pView;
-        v.m_link.SetBackends(&m_hid, &m_ports);
-        v.m_pUsbPort = std::make_unique<CUSBPort>(&m_usb);
-        v.m_pUsbPort->LoadDriver();
-        v.ConnectDevice();
-        v.OnInitialUpdate();
-        // The test runs the watchdog's ticks itself.
-        v.KillTimer(TIMER_LINK_WATCHDOG);
-        return v;
-    }
+struct CLinkLossFixture : ::testing::Test, CFakeLinksView {
     // A capture as it runs after an acknowledged start.
     static void RunCapture(CHostView& v) {
         v.m_abChannelOn[0] = 1;
@@ -86,17 +61,6 @@ struct CLinkLossFixture : ::testing::Test {
         std::lock_guard lock(m_hid.state.mutex);
         return m_hid.state.written.size();
     }
-
-    CTempHome m_home;
-    CTestDir m_install;
-    QString m_strOldInstall;
-    QByteArray m_oldPort;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    CFakeHidBackend m_hid;
-    CFakeSerialPortEnumerator m_ports;
-    CFakeUsbBackend m_usb;
-    std::unique_ptr<CHostView> m_pView;
 };
 
 } // namespace
@@ -206,15 +170,7 @@ TEST_F(CLinkLossFixture, ASerialLinkTheWatchdogGivesUpIsClosedAndOnlyTheReaderPa
     v.SetBluetoothManager(std::move(manager));
     pRadio->paired = {0x001122334455ull};
     pRadio->names[0x001122334455ull] = "AB12";
-    v.m_fnRunBt4Select = [&] {
-        v.m_bt4Select.m_bSwitch = true;
-        return true;
-    };
-    v.m_fnRunBt2Select = [&] {
-        v.m_bt2Select.OnConnectButton(0);
-        return v.m_bt2Select.m_bConnected;
-    };
-    v.OnSelectBluetoothDevice();
+    ConnectFirstBluetoothSerial(v);
     ASSERT_EQ(v.m_bRfcommLink, 1);
     CFakeRfcommClient* pLink = pRadio->rfcomm.pLive;
     ASSERT_TRUE(pLink && pLink->IsConnected());

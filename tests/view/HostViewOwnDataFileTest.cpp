@@ -3,7 +3,7 @@
 #include "view/HostView.h"
 
 #include "DialogEvents.h"
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "analysis/ui/ComboListCtrl.h"
 #include "analysis/ui/InputMyOwnData.h"
 #include "platform/Notifier.h"
@@ -21,24 +21,32 @@
 
 #include <functional>
 
-TEST(OwnDataFileTest, ASavedTableOpensAsTheSameTable) {
-    const QString strOldInstall = g_strInstallDir;
-    SetInstallDir(StagedInstallDir());
-    CTempHome home;
-    CTestDir dir;
+namespace {
+/// The Save As dialog answered with strFile as a capture file.
+std::function<QString(const QString&, int&)> SaveAsCapture(const QString& strFile) {
+    return [strFile](const QString&, int& nType) {
+        nType = 0;
+        return strFile;
+    };
+}
+/// The staged install's sensor set, a fresh home and a folder for the files.
+struct OwnDataFileTest : ::testing::Test {
+    CScopedInstallDir m_install{StagedInstallDir()};
+    CTempHome m_home;
+    CTestDir m_dir;
+};
+} // namespace
+
+TEST_F(OwnDataFileTest, ASavedTableOpensAsTheSameTable) {
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     CSensorCatalogue catalogue;
     {
         CHostView v(nullptr, 1 << 16);
-        v.SetSensorCatalogue(&catalogue);
-        catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
-        v.m_strDataFolder = dir.Path();
-        const QString strFile = dir.File("own.tka");
-        v.m_fnAskSaveFileName = [&](const QString&, int& nType) {
-            nType = 0;
-            return strFile;
-        };
+        LoadSensorSet(v, catalogue);
+        v.m_strDataFolder = m_dir.Path();
+        const QString strFile = m_dir.File("own.tka");
+        v.m_fnAskSaveFileName = SaveAsCapture(strFile);
         COwnDataTable& table = v.OwnDataDialog()->Table();
         ASSERT_TRUE(table.SetChannelColumn(0, "Height", "cm", 650));
         table.SetRows({{"", "", "", "", "12.5", "", "", ""},
@@ -54,11 +62,7 @@ TEST(OwnDataFileTest, ASavedTableOpensAsTheSameTable) {
         v.m_bOwnDataPlotted = 0;
         v.m_bDataSaved = 1;
         v.m_fnAskOpenFileName = [&](const QString&) { return strFile; };
-        v.m_bOpenFromCommandLine = 1;
-        v.m_strCurrentFile = strFile;
-        v.m_strFileName = "own.tka";
-        v.OnFileOpen();
-        v.m_bOpenFromCommandLine = 0;
+        OpenAsFromCommandLine(v, strFile);
         EXPECT_EQ(v.m_bOwnDataPlotted.load(), 1);
         EXPECT_EQ(table.Captions().size(), 1u);
         EXPECT_EQ(table.Captions().front().strText, " CHx1: Height(cm)");
@@ -67,23 +71,18 @@ TEST(OwnDataFileTest, ASavedTableOpensAsTheSameTable) {
             EXPECT_EQ(table.Rows()[r][4], rows[r][4]) << r;
         EXPECT_EQ(v.m_nSampleCount.load(), 4);
     }
-    SetInstallDir(strOldInstall);
 }
 
 // Own channels take the sensor set's records from group 11 id 2 on; a set
 // without that record is reported and no other record is written.
-TEST(OwnDataFileTest, OwnChannelsTakeTheRecordsFromGroupElevenIdTwo) {
-    const QString strOldInstall = g_strInstallDir;
-    SetInstallDir(StagedInstallDir());
-    CTempHome home;
+TEST_F(OwnDataFileTest, OwnChannelsTakeTheRecordsFromGroupElevenIdTwo) {
     for (const bool bWithRecord : {true, false}) {
         SCOPED_TRACE(bWithRecord);
         CRecordingNotifier notifier;
         CScopedNotifier scoped(&notifier);
         CSensorCatalogue catalogue;
         CHostView v(nullptr, 1 << 16);
-        v.SetSensorCatalogue(&catalogue);
-        catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+        LoadSensorSet(v, catalogue);
         const int nFirst = catalogue.FindSensorIndex(11, 2);
         ASSERT_GE(nFirst, 100);
         if (!bWithRecord) catalogue.m_SensorList[static_cast<std::size_t>(nFirst)].nGroup = 4;
@@ -108,30 +107,21 @@ TEST(OwnDataFileTest, OwnChannelsTakeTheRecordsFromGroupElevenIdTwo) {
                 EXPECT_EQ(catalogue.m_SensorList[i].strName, before[i].strName) << i;
         }
     }
-    SetInstallDir(strOldInstall);
 }
 
 // The file opened by the next run of the program (whose sensor set has
 // never heard of the own channels' names) shows the same table.
-TEST(OwnDataFileTest, ATableSavedInOneRunOpensTheSameInTheNext) {
-    const QString strOldInstall = g_strInstallDir;
-    SetInstallDir(StagedInstallDir());
-    CTempHome home;
-    CTestDir dir;
+TEST_F(OwnDataFileTest, ATableSavedInOneRunOpensTheSameInTheNext) {
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
-    const QString strFile = dir.File("own.tka");
+    const QString strFile = m_dir.File("own.tka");
     std::vector<COwnDataRow> rows;
     {
         CSensorCatalogue catalogue;
         CHostView v(nullptr, 1 << 16);
-        v.SetSensorCatalogue(&catalogue);
-        catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
-        v.m_strDataFolder = dir.Path();
-        v.m_fnAskSaveFileName = [&](const QString&, int& nType) {
-            nType = 0;
-            return strFile;
-        };
+        LoadSensorSet(v, catalogue);
+        v.m_strDataFolder = m_dir.Path();
+        v.m_fnAskSaveFileName = SaveAsCapture(strFile);
         COwnDataTable& table = v.OwnDataDialog()->Table();
         ASSERT_TRUE(table.SetChannelColumn(1, "Height", "cm", 650));
         table.SetRows({{"", "", "", "", "", "12.5", "", ""}, {"", "", "", "", "", "20", "", ""}});
@@ -141,13 +131,9 @@ TEST(OwnDataFileTest, ATableSavedInOneRunOpensTheSameInTheNext) {
     }
     CSensorCatalogue catalogue;
     CHostView v(nullptr, 1 << 16);
-    v.SetSensorCatalogue(&catalogue);
-    catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+    LoadSensorSet(v, catalogue);
     v.m_fnAskOpenFileName = [&](const QString&) { return strFile; };
-    v.m_bOpenFromCommandLine = 1;
-    v.m_strCurrentFile = strFile;
-    v.m_strFileName = "own.tka";
-    v.OnFileOpen();
+    OpenAsFromCommandLine(v, strFile);
     const COwnDataTable& table = v.OwnDataDialog()->Table();
     EXPECT_EQ(v.m_bOwnDataPlotted.load(), 1);
     ASSERT_EQ(table.Captions().size(), 1u);
@@ -157,27 +143,13 @@ TEST(OwnDataFileTest, ATableSavedInOneRunOpensTheSameInTheNext) {
     ASSERT_EQ(table.RowCount(), 2);
     for (int r = 0; r < 2; ++r)
         EXPECT_EQ(table.Rows()[r][table.ChannelColumn(1)], rows[r][5]) << r;
-    SetInstallDir(strOldInstall);
 }
 
 namespace {
 /// Opens the own-data dialog as the Tools entry does and runs fnUse on it
 /// once it is on screen (modal); closes it if fnUse left it open.
 void RunOwnDataDialog(CHostView& v, const std::function<void(CInputMyOwnData&)>& fnUse) {
-    QObject guard;
-    bool bUsed = false;
-    std::function<void()> answer = [&] {
-        if (auto* pDialog = qobject_cast<CInputMyOwnData*>(QApplication::activeModalWidget())) {
-            bUsed = true;
-            fnUse(*pDialog);
-            if (pDialog->isVisible()) pDialog->reject();
-            return;
-        }
-        QTimer::singleShot(0, &guard, answer);
-    };
-    QTimer::singleShot(0, &guard, answer);
-    v.RunOwnDataDialog(true);
-    EXPECT_TRUE(bUsed);
+    UseOwnDataDialog([&v] { v.RunOwnDataDialog(true); }, fnUse);
 }
 
 /// Types strText into a cell of the list as the user does: a click on the
@@ -223,19 +195,14 @@ std::vector<QString> ExportedValues(const QString& strPath) {
 // the cells, OK; then saved, exported, and opened again. Every row comes
 // back, up to the table's limit; one row more is refused where it would be
 // added, with a message.
-TEST(OwnDataFileTest, EveryRowUpToTheLimitIsSavedReopenedAndExported) {
-    const QString strOldInstall = g_strInstallDir;
-    SetInstallDir(StagedInstallDir());
-    CTempHome home;
-    CTestDir dir;
+TEST_F(OwnDataFileTest, EveryRowUpToTheLimitIsSavedReopenedAndExported) {
     for (const int nRows : {1, OWN_DATA_MAX_ROWS}) {
         SCOPED_TRACE(nRows);
         CRecordingNotifier notifier;
         CScopedNotifier scoped(&notifier);
         CSensorCatalogue catalogue;
         CHostView v(nullptr, 1 << 16, 1);
-        v.SetSensorCatalogue(&catalogue);
-        catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+        LoadSensorSet(v, catalogue);
         v.resize(1000, 700);
         notifier.Clear();
         // Row r holds r / 4 - 3: negative, fractional and whole values.
@@ -268,8 +235,8 @@ TEST(OwnDataFileTest, EveryRowUpToTheLimitIsSavedReopenedAndExported) {
         ASSERT_TRUE(WaitFor([&] { return v.m_bOwnDataPlotted != 0; }));
         ASSERT_EQ(v.m_nSampleCount.load(), nRows + 1);
 
-        const QString strFile = dir.File(QStringLiteral("own%1.tka").arg(nRows));
-        const QString strText = dir.File(QStringLiteral("own%1.csv").arg(nRows));
+        const QString strFile = m_dir.File(QStringLiteral("own%1.tka").arg(nRows));
+        const QString strText = m_dir.File(QStringLiteral("own%1.csv").arg(nRows));
         int nType = 0;
         v.m_fnAskSaveFileName = [&](const QString&, int& nChosenType) {
             nChosenType = nType;
@@ -286,11 +253,7 @@ TEST(OwnDataFileTest, EveryRowUpToTheLimitIsSavedReopenedAndExported) {
 
         // Opened again (from the command line): the same table, every row.
         v.m_bDataSaved = 1;
-        v.m_bOpenFromCommandLine = 1;
-        v.m_strCurrentFile = strFile;
-        v.m_strFileName = FileNamePart(strFile);
-        v.OnFileOpen();
-        v.m_bOpenFromCommandLine = 0;
+        OpenAsFromCommandLine(v, strFile);
         EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
         EXPECT_EQ(v.m_bOwnDataPlotted.load(), 1);
         const COwnDataTable& table = v.OwnDataDialog()->Table();
@@ -299,28 +262,19 @@ TEST(OwnDataFileTest, EveryRowUpToTheLimitIsSavedReopenedAndExported) {
             ASSERT_EQ(table.Rows()[r][table.ChannelColumn(0)], typed(r)) << r;
         EXPECT_EQ(v.m_nSampleCount.load(), nRows + 1);
     }
-    SetInstallDir(strOldInstall);
 }
 
 // Own data are read back from their own section, whatever their 16-bit
 // samples hold: a value of -3 (or 70) saves without a warning and opens as
 // it was typed.
-TEST(OwnDataFileTest, OwnDataOutsideSixteenBitsSaveWithoutAWarning) {
-    const QString strOldInstall = g_strInstallDir;
-    SetInstallDir(StagedInstallDir());
-    CTempHome home;
-    CTestDir dir;
+TEST_F(OwnDataFileTest, OwnDataOutsideSixteenBitsSaveWithoutAWarning) {
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     CSensorCatalogue catalogue;
     CHostView v(nullptr, 1 << 16);
-    v.SetSensorCatalogue(&catalogue);
-    catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
-    const QString strFile = dir.File("own.tka");
-    v.m_fnAskSaveFileName = [&](const QString&, int& nType) {
-        nType = 0;
-        return strFile;
-    };
+    LoadSensorSet(v, catalogue);
+    const QString strFile = m_dir.File("own.tka");
+    v.m_fnAskSaveFileName = SaveAsCapture(strFile);
     COwnDataTable& table = v.OwnDataDialog()->Table();
     ASSERT_TRUE(table.SetChannelColumn(0, "Height", "cm", 650));
     table.SetRows({{"", "", "", "", "-3", "", "", ""}, {"", "", "", "", "70", "", "", ""}});
@@ -330,12 +284,8 @@ TEST(OwnDataFileTest, OwnDataOutsideSixteenBitsSaveWithoutAWarning) {
     EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
 
     table.ResetTable();
-    v.m_bOpenFromCommandLine = 1;
-    v.m_strCurrentFile = strFile;
-    v.m_strFileName = "own.tka";
-    v.OnFileOpen();
+    OpenAsFromCommandLine(v, strFile);
     ASSERT_EQ(table.RowCount(), 2);
     EXPECT_EQ(table.Rows()[0][table.ChannelColumn(0)], "-3");
     EXPECT_EQ(table.Rows()[1][table.ChannelColumn(0)], "70");
-    SetInstallDir(strOldInstall);
 }

@@ -2,7 +2,7 @@
 // the store, and an own-data file saved and loaded back into the table.
 #include "view/HostView.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "analysis/ui/InputMyOwnData.h"
 #include "graph/Color.h"
 #include "graph/ui/MarkEnterPt.h"
@@ -22,39 +22,25 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct COwnDataFixture : ::testing::Test {
-    COwnDataFixture() {
-        m_strOldInstall = g_strInstallDir;
-        SetInstallDir(m_install.Path());
-        CRecordingNotifier quiet;
-        CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, 4096, 1);
-        m_pView->resize(1200, 700);
-    }
-    ~COwnDataFixture() override {
-        m_pView.reset();
-        SetInstallDir(m_strOldInstall);
-    }
+struct COwnDataFixture : ::testing::Test, CEmptyInstallView {
+    COwnDataFixture() : CEmptyInstallView(4096) { m_pView->resize(1200, 700); }
     double Value(int ch, int k) {
         return m_pView->ConvertVoltsToValue(ch, m_pView->CaptureOrderSample(ch, k) * 5.0 / 4096.0);
     }
-
-    CTempHome m_home;
-    CTestDir m_install;
-    QString m_strOldInstall;
-    CRecordingNotifier m_notifier;
-    CScopedNotifier m_scoped{&m_notifier};
-    std::unique_ptr<CHostView> m_pView;
+    /// The table's channel 2 column "Height" in cm, with the rows 12.5, 20 and 31.
+    void ThreeHeights(COwnDataTable& table) {
+        ASSERT_TRUE(table.SetChannelColumn(1, "Height", "cm", 650));
+        table.SetRows({{"", "", "", "", "", "12.5", "", ""},
+                       {"", "", "", "", "", "20", "", ""},
+                       {"", "", "", "", "", "31", "", ""}});
+    }
 };
 } // namespace
 
 TEST_F(COwnDataFixture, ThreeRowsPlotAsFourSamplesOnXOneToFive) {
     CHostView& v = *m_pView;
     COwnDataTable& table = v.OwnDataDialog()->Table();
-    ASSERT_TRUE(table.SetChannelColumn(1, "Height", "cm", 650));
-    table.SetRows({{"", "", "", "", "", "12.5", "", ""},
-                   {"", "", "", "", "", "20", "", ""},
-                   {"", "", "", "", "", "31", "", ""}});
+    ASSERT_NO_FATAL_FAILURE(ThreeHeights(table));
     v.PlotOwnData(false);
     EXPECT_EQ(v.m_nSampleCount.load(), 4);
     EXPECT_EQ(v.m_bOwnDataPlotted.load(), 1);
@@ -75,10 +61,7 @@ TEST_F(COwnDataFixture, ThreeRowsPlotAsFourSamplesOnXOneToFive) {
 TEST_F(COwnDataFixture, EveryRowGetsItsMarkerOnTheLineAtAnyWidth) {
     CHostView& v = *m_pView;
     COwnDataTable& table = v.OwnDataDialog()->Table();
-    ASSERT_TRUE(table.SetChannelColumn(1, "Height", "cm", 650));
-    table.SetRows({{"", "", "", "", "", "12.5", "", ""},
-                   {"", "", "", "", "", "20", "", ""},
-                   {"", "", "", "", "", "31", "", ""}});
+    ASSERT_NO_FATAL_FAILURE(ThreeHeights(table));
     for (int nWidth : {1000, 1200, 1300, 1600, 1607}) {
         SCOPED_TRACE(nWidth);
         v.resize(nWidth, 700);
@@ -170,7 +153,7 @@ TEST_F(COwnDataFixture, MarkAPointOffersTheRowsRangeAndFindsAnEndTypedAsShown) {
                    {"", "", "", "", "7.32938", "", "", ""},
                    {"", "", "", "", "5.5", "", "", ""}});
     v.PlotOwnData(false);
-    m_notifier.Clear(); // this install has no own-data sensor record
+    notifier.Clear(); // this install has no own-data sensor record
     ASSERT_EQ(v.m_nCurChannel, 0);
     QImage img(v.size(), QImage::Format_RGB32);
     v.render(&img); // lays the axes out, as the first paint does
@@ -193,7 +176,7 @@ TEST_F(COwnDataFixture, MarkAPointOffersTheRowsRangeAndFindsAnEndTypedAsShown) {
     drive.stop();
     EXPECT_EQ(strRange, "Range: 4.2909  to  7.3294  cm");
     EXPECT_TRUE(bClosed);
-    EXPECT_TRUE(m_notifier.Texts().empty()) << m_notifier.Texts().front().toStdString();
+    EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
     // The highest row, row 3, is marked.
     EXPECT_EQ(v.m_nCursorMode, 1);
     EXPECT_NEAR(v.m_adCursorValue[0], 7.32938, 1e-9);

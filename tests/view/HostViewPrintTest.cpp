@@ -3,7 +3,7 @@
 // that looks the same after printing as before.
 #include "view/HostView.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "files/CaptureFile.h"
 #include "graph/Color.h"
 #include "platform/Notifier.h"
@@ -92,15 +92,8 @@ QString RunTool(const QString& strTool, const QStringList& astrArgs) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-struct CViewPrintFixture : ::testing::Test {
-    CViewPrintFixture() {
-        m_strOldInstall = g_strInstallDir;
-        SetInstallDir(StagedInstallDir());
-        CRecordingNotifier quiet;
-        CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, 1 << 16);
-        m_pView->SetSensorCatalogue(&m_catalogue);
-        m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+struct CViewPrintFixture : ::testing::Test, CCatalogueView {
+    CViewPrintFixture() : CCatalogueView(1 << 16) {
         m_pView->m_strDataFolder = m_dir.Path();
         m_pView->resize(CLIENT);
         // The dialogs are answered here; the printer is a PDF file.
@@ -121,31 +114,18 @@ struct CViewPrintFixture : ::testing::Test {
         m_headerAnswer.astrPrintInfo = {"9B", "Ann Lee", "Left on the bench overnight", "Cooling water"};
         m_strPdf = m_dir.File("page.pdf");
     }
-    ~CViewPrintFixture() override {
-        m_pView.reset();
-        SetInstallDir(m_strOldInstall);
-    }
+    ~CViewPrintFixture() override { m_pView.reset(); }
 
     void Load() {
         const QString strPath = m_dir.Write("two.tka", TwoChannelFile());
         CHostView& v = *m_pView;
-        v.m_bOpenFromCommandLine = 1;
-        v.m_strCurrentFile = strPath;
-        v.m_strFileName = QFileInfo(strPath).fileName();
-        v.OnFileOpen();
-        v.m_bOpenFromCommandLine = 0;
+        OpenFromCommandLine(strPath);
         ASSERT_EQ(v.m_bLastOpenFailed, 0);
         Render(v);
         notifier.Clear();
     }
 
-    CTempHome m_home;
     CTestDir m_dir;
-    QString m_strOldInstall;
-    CSensorCatalogue m_catalogue;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CHostView> m_pView;
     CPrintHeader m_headerAnswer;
     CPrintHeader m_headerShown;
     bool m_bHeaderOk = true;

@@ -70,6 +70,21 @@ struct CRateTimeFixture : ::testing::Test {
         view.OnCommand(ID_DURATION_SAMPLING_RATE);
         EXPECT_TRUE(bRan);
     }
+    /// "15 Mins" at the rate chosen on the page takes 14,400,000 samples: OK
+    /// is refused with that count and the page stays open; "10 Mins" is then
+    /// taken and the page closes.
+    void RefuseFifteenThenTakeTenMinutes(CChnSelProp* pDlg) {
+        Key(pDlg->TimeCombo(), Qt::Key_Down, 8);
+        EXPECT_EQ(pDlg->TimeCombo()->currentText(), "15 Mins");
+        Click(pDlg->OkButton());
+        ASSERT_EQ(notifier.Texts().size(), 1u);
+        EXPECT_EQ(notifier.Texts()[0], Msg::TooManySamples.arg("14,400,000", "12,000,000"));
+        EXPECT_TRUE(pDlg->isVisible());
+        Key(pDlg->TimeCombo(), Qt::Key_Up);
+        EXPECT_EQ(pDlg->TimeCombo()->currentText(), "10 Mins");
+        Click(pDlg->OkButton());
+        EXPECT_FALSE(pDlg->isVisible());
+    }
 
     CTempHome m_home;
     CTestDir m_install;
@@ -164,16 +179,8 @@ TEST_F(CRateTimeFixture, ThePageRefusesMoreThanTheStoreHoldsAndStaysOpen) {
         // 16000 samples/s for 15 minutes: 14,400,000 samples.
         Key(pDlg->RateCombo(), Qt::Key_Down, 6);
         EXPECT_EQ(pDlg->RateCombo()->currentText(), "16000 Samples/s");
-        Key(pDlg->TimeCombo(), Qt::Key_Down, 8);
-        EXPECT_EQ(pDlg->TimeCombo()->currentText(), "15 Mins");
-        Click(pDlg->OkButton());
-        ASSERT_EQ(notifier.Texts().size(), 1u);
-        EXPECT_EQ(notifier.Texts()[0], Msg::TooManySamples.arg("14,400,000", "12,000,000"));
-        EXPECT_TRUE(pDlg->isVisible());
         // "10 Mins" fits: 9,600,000.
-        Key(pDlg->TimeCombo(), Qt::Key_Up);
-        Click(pDlg->OkButton());
-        EXPECT_FALSE(pDlg->isVisible());
+        RefuseFifteenThenTakeTenMinutes(pDlg);
     });
     EXPECT_EQ(notifier.Texts().size(), 1u);
     EXPECT_EQ(view.m_nRateCode, 16000);
@@ -190,16 +197,7 @@ TEST_F(CRateTimeFixture, TheStoreIsCheckedAtTheRateTheCaptureRunsAt) {
         Key(pDlg->RateCombo(), Qt::Key_End);
         EXPECT_EQ(pDlg->RateCombo()->currentText(), "32000 Samples/s");
         // "15 Mins" would take 14,400,000 at that rate: refused with that count.
-        Key(pDlg->TimeCombo(), Qt::Key_Down, 8);
-        EXPECT_EQ(pDlg->TimeCombo()->currentText(), "15 Mins");
-        Click(pDlg->OkButton());
-        ASSERT_EQ(notifier.Texts().size(), 1u);
-        EXPECT_EQ(notifier.Texts()[0], Msg::TooManySamples.arg("14,400,000", "12,000,000"));
-        EXPECT_TRUE(pDlg->isVisible());
-        Key(pDlg->TimeCombo(), Qt::Key_Up);
-        EXPECT_EQ(pDlg->TimeCombo()->currentText(), "10 Mins");
-        Click(pDlg->OkButton());
-        EXPECT_FALSE(pDlg->isVisible());
+        RefuseFifteenThenTakeTenMinutes(pDlg);
     });
     EXPECT_EQ(notifier.Texts().size(), 1u);
     EXPECT_EQ(view.m_nRateCode, 16000);

@@ -4,17 +4,14 @@
 // paints are counted as the window gets them.
 #include "view/HostView.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "app/HostApp.h"
 #include "app/MainFrame.h"
 #include "platform/Notifier.h"
-#include "platform/Paths.h"
 #include "platform/SerialPort.h"
 #include "platform/testing/FakeLinkBackends.h"
 #include "view/CommandIds.h"
 
-#include <QEventLoop>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -28,24 +25,7 @@
 
 namespace {
 
-/// Records the region of every paint the widget gets.
-class CPaintRecorder : public QObject {
-public:
-    explicit CPaintRecorder(QWidget* pWidget) { pWidget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* pEvent) override {
-        if (pEvent->type() == QEvent::Paint) m_aRegion.push_back(static_cast<QPaintEvent*>(pEvent)->region());
-        return false;
-    }
-    std::vector<QRegion> m_aRegion;
-};
-
-// Runs the event loop for a while: long enough for a requested paint to be made.
-void RunEventsFor(int nMs) {
-    QEventLoop loop;
-    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
+// Long enough for a requested paint to be made.
 constexpr int SETTLE_MS = 250;
 
 /// The middle of the plot, which no indicator covers.
@@ -53,36 +33,21 @@ QPoint PlotMiddle(const CHostView& v) {
     return QPoint((v.m_rcPlot.left + v.m_rcPlot.right) / 2, (v.m_rcPlot.top + v.m_rcPlot.bottom) / 2);
 }
 
-struct CProgramRepaintFixture : ::testing::Test {
-    CProgramRepaintFixture() {
-        m_strOldInstall = g_strInstallDir;
-        CopyFolder(StagedInstallDir(), m_install.Path());
-        SetInstallDir(m_install.Path());
-        m_app.m_nStoreCapacity = 4096;
-        m_app.m_strProgramPath = QStringLiteral("/usr/bin/noverascope");
-        // Started as main starts it; the window shows on the offscreen screen.
-        m_bStarted = m_app.InitInstance({});
+// Started as main starts it; the window shows on the offscreen screen.
+struct CProgramRepaintFixture : ::testing::Test, CStartedProgram {
+    CProgramRepaintFixture() : CStartedProgram(4096) {
         if (!m_bStarted) return;
         CHostView& v = View();
         // The test runs the watchdog's ticks itself.
         v.KillTimer(TIMER_LINK_WATCHDOG);
-        m_pRecorder = std::make_unique<CPaintRecorder>(&v);
+        m_pRecorder = std::make_unique<CPaintRegions>(&v);
         WaitFor([&] { return !m_pRecorder->m_aRegion.empty(); }, 5000);
         RunEventsFor(SETTLE_MS);
         m_pRecorder->m_aRegion.clear();
     }
-    ~CProgramRepaintFixture() override { SetInstallDir(m_strOldInstall); }
-    CHostView& View() { return *m_app.ActiveView(); }
     std::vector<QRegion>& Paints() { return m_pRecorder->m_aRegion; }
 
-    CTempHome m_home;
-    CTestDir m_install;
-    QString m_strOldInstall;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    CHostApp m_app;
-    bool m_bStarted = false;
-    std::unique_ptr<CPaintRecorder> m_pRecorder;
+    std::unique_ptr<CPaintRegions> m_pRecorder;
 };
 
 } // namespace
@@ -246,46 +211,18 @@ TEST_F(CProgramRepaintFixture, ACapturesBlocksRepaintTheGraphAtMostOncePerFrame)
 
 namespace {
 
-struct CConnectedRepaintFixture : ::testing::Test {
-    CConnectedRepaintFixture() : m_strOldInstall(g_strInstallDir), m_oldPort(qgetenv(SERIAL_PORT_ENV)) {
-        SetInstallDir(m_install.Path());
-        qunsetenv(SERIAL_PORT_ENV);
-    }
-    ~CConnectedRepaintFixture() override {
-        m_pRecorder.reset();
-        m_pView.reset();
-        if (!m_oldPort.isEmpty()) qputenv(SERIAL_PORT_ENV, m_oldPort);
-        SetInstallDir(m_strOldInstall);
-    }
-
-    CTempHome m_home;
-    CTestDir m_install;
-    QString m_strOldInstall;
-    QByteArray m_oldPort;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    CFakeHidBackend m_hid;
-    CFakeSerialPortEnumerator m_ports;
-    CFakeUsbBackend m_usb;
-    std::unique_ptr<CHostView> m_pView;
-    std::unique_ptr<CPaintRecorder> m_pRecorder;
+struct CConnectedRepaintFixture : ::testing::Test, CFakeLinksView {
+    std::unique_ptr<CPaintRegions> m_pRecorder;
 };
 
 } // namespace
 
 TEST_F(CConnectedRepaintFixture, IdleWatchdogTicksOfAConnectedInterfaceRepaintNothing) {
     m_hid.devices = {{"/dev/hidraw-fake", HID_VENDOR_ID, HID_PRODUCT_ID}};
-    m_pView = std::make_unique<CHostView>(nullptr, 4096, 1);
-    CHostView& v = *m_pView;
-    v.m_link.SetBackends(&m_hid, &m_ports);
-    v.m_pUsbPort = std::make_unique<CUSBPort>(&m_usb);
-    v.m_pUsbPort->LoadDriver();
-    v.ConnectDevice();
-    v.OnInitialUpdate();
-    v.KillTimer(TIMER_LINK_WATCHDOG);
+    CHostView& v = MakeView();
     ASSERT_EQ(v.m_bDisconnected, 0);
     v.resize(1200, 800);
-    m_pRecorder = std::make_unique<CPaintRecorder>(&v);
+    m_pRecorder = std::make_unique<CPaintRegions>(&v);
     v.show();
     ASSERT_TRUE(WaitFor([&] { return !m_pRecorder->m_aRegion.empty(); }, 5000));
     // The first tick may still settle the lamp and the gauge.

@@ -3,7 +3,7 @@
 // start of a capture leave in place.
 #include "view/HostView.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/ui/SenSelProp.h"
@@ -37,23 +37,12 @@ void Click(QWidget* pWidget) {
 
 const QString kTemperature = QStringLiteral("Temperature (-20 to 110°C)");
 
-struct CSelectionViewFixture : ::testing::Test {
-    CSelectionViewFixture() {
-        m_strOldInstall = g_strInstallDir;
-        SetInstallDir(StagedInstallDir());
-        CRecordingNotifier quiet;
-        CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);
-        m_pView->SetSensorCatalogue(&m_catalogue);
-        m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+struct CSelectionViewFixture : ::testing::Test, CCatalogueView {
+    CSelectionViewFixture() : CCatalogueView(1 << 20) {
         m_pView->m_fnConfirm = [](int) { return true; };
         // Current (±5A) on channel 1, Voltage (±10V) on channel 2, nothing on 3 and 4.
         Report({{{1, 12}, {1, 161}, {0, 0}, {0, 0}}});
         EXPECT_EQ(m_pView->m_strSensorName[1], "Voltage (±10V)");
-    }
-    ~CSelectionViewFixture() override {
-        m_pView.reset();
-        SetInstallDir(m_strOldInstall);
     }
     /// An identity reply: the parser's side on another thread, then the GUI
     /// thread runs the identification and the defaults it posts.
@@ -82,13 +71,6 @@ struct CSelectionViewFixture : ::testing::Test {
         m_pView->OnCommand(ID_SENSORS_SELECTION);
         EXPECT_TRUE(bRan);
     }
-
-    CTempHome m_home;
-    QString m_strOldInstall;
-    CSensorCatalogue m_catalogue;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CHostView> m_pView;
 };
 
 } // namespace

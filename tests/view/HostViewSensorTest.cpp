@@ -4,7 +4,7 @@
 #include "view/HostView.h"
 
 #include "DialogEvents.h"
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "acquisition/Frame.h"
 #include "analysis/SoundGenerator.h"
 #include "analysis/ui/InputMyOwnData.h"
@@ -44,20 +44,8 @@
 
 namespace {
 
-struct CViewSensorFixture : ::testing::Test {
-    CViewSensorFixture() {
-        m_strOldInstall = g_strInstallDir;
-        SetInstallDir(StagedInstallDir());
-        CRecordingNotifier quiet;
-        CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, 1 << 20);
-        m_pView->SetSensorCatalogue(&m_catalogue);
-        m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
-    }
-    ~CViewSensorFixture() override {
-        m_pView.reset();
-        SetInstallDir(m_strOldInstall);
-    }
+struct CViewSensorFixture : ::testing::Test, CCatalogueView {
+    CViewSensorFixture() : CCatalogueView(1 << 20) {}
     /// The parser's side: the reported sensors, then the end of the reply, on another thread.
     void ReportFromReader(const std::array<std::pair<int, int>, 4>& sensors) {
         std::thread reader([&] {
@@ -69,13 +57,6 @@ struct CViewSensorFixture : ::testing::Test {
         });
         reader.join();
     }
-
-    CTempHome m_home;
-    QString m_strOldInstall;
-    CSensorCatalogue m_catalogue;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CHostView> m_pView;
 };
 
 TEST_F(CViewSensorFixture, ReportOnTheReaderIsIdentifiedAndItsDefaultsApplied) {

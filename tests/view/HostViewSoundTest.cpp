@@ -91,6 +91,15 @@ struct CSoundViewFixture : ::testing::Test {
         v.m_nSampleCount = 50;
         v.m_nDrawState = DRAW_STOPPED;
     }
+    /// The generator off and silent: only Speaker Off of the sound buttons shows.
+    void ExpectGeneratorOff(const CHostView& v) {
+        EXPECT_EQ(v.m_bGeneratorOn, 0);
+        EXPECT_FALSE(m_pPlayer->m_bPlaying);
+        EXPECT_TRUE(m_buttons.IsButtonVisible(ID_SPEAKER_OFF));
+        EXPECT_FALSE(m_buttons.IsButtonVisible(ID_SPEAKER_ON));
+        EXPECT_FALSE(m_buttons.IsButtonVisible(ID_PLAY_SOUND));
+        EXPECT_FALSE(m_buttons.IsButtonVisible(ID_PAUSE_SOUND));
+    }
     static QByteArray Stereo(int nFrom, int nCount) {
         QByteArray a;
         for (int k = nFrom; k < nFrom + nCount; ++k)
@@ -157,12 +166,7 @@ TEST_F(CSoundViewFixture, SpeakerOffPlaysALooped440HzToneAndPauseStopsIt) {
     EXPECT_EQ(v.m_bGeneratorOn, 1);
     EXPECT_TRUE(m_pPlayer->m_bPlaying);
     ASSERT_TRUE(v.OnCommand(ID_MIC_OFF));
-    EXPECT_EQ(v.m_bGeneratorOn, 0);
-    EXPECT_FALSE(m_pPlayer->m_bPlaying);
-    EXPECT_TRUE(m_buttons.IsButtonVisible(ID_SPEAKER_OFF));
-    EXPECT_FALSE(m_buttons.IsButtonVisible(ID_SPEAKER_ON));
-    EXPECT_FALSE(m_buttons.IsButtonVisible(ID_PLAY_SOUND));
-    EXPECT_FALSE(m_buttons.IsButtonVisible(ID_PAUSE_SOUND));
+    ExpectGeneratorOff(v);
 }
 
 TEST_F(CSoundViewFixture, PulsesAndHarmonicsWriteTheirFiles) {
@@ -284,12 +288,7 @@ TEST_F(CSoundViewFixture, WithoutASoundDeviceTheGeneratorEndsOffAndTheNextSpeake
             ASSERT_TRUE(v.OnCommand(ID_SPEAKER_OFF));
         }
         ASSERT_EQ(notifier.Texts(), std::vector<QString>{"fake player refused"});
-        EXPECT_EQ(v.m_bGeneratorOn, 0);
-        EXPECT_FALSE(m_pPlayer->m_bPlaying);
-        EXPECT_TRUE(m_buttons.IsButtonVisible(ID_SPEAKER_OFF));
-        EXPECT_FALSE(m_buttons.IsButtonVisible(ID_SPEAKER_ON));
-        EXPECT_FALSE(m_buttons.IsButtonVisible(ID_PLAY_SOUND));
-        EXPECT_FALSE(m_buttons.IsButtonVisible(ID_PAUSE_SOUND));
+        ExpectGeneratorOff(v);
         EXPECT_EQ(v.m_bPlaying, 0);
         if (eHow == Playback) break;
         // The device is there now: the next Speaker On plays.

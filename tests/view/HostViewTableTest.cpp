@@ -4,7 +4,7 @@
 // two-gate acceleration.
 #include "view/HostView.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "files/CaptureFile.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -17,37 +17,13 @@ namespace {
 
 constexpr int PHOTOGATE = 83; // "Photogate" of the shipped set
 
-struct CViewTableFixture : ::testing::Test {
-    CViewTableFixture() {
-        m_strOldInstall = g_strInstallDir;
-        SetInstallDir(StagedInstallDir());
-        CRecordingNotifier quiet;
-        CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, 1 << 14);
-        m_pView->SetSensorCatalogue(&m_catalogue);
-        m_catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
+struct CViewTableFixture : ::testing::Test, CCatalogueView {
+    CViewTableFixture() : CCatalogueView(1 << 14) {
         m_pView->m_strDataFolder = m_dir.Path();
     }
-    ~CViewTableFixture() override {
-        m_pView.reset();
-        SetInstallDir(m_strOldInstall);
-    }
+    ~CViewTableFixture() override { m_pView.reset(); }
 
-    void OpenFromCommandLine(const QString& strPath) {
-        m_pView->m_bOpenFromCommandLine = 1;
-        m_pView->m_strCurrentFile = strPath;
-        m_pView->m_strFileName = QFileInfo(strPath).fileName();
-        m_pView->OnFileOpen();
-        m_pView->m_bOpenFromCommandLine = 0;
-    }
-
-    CTempHome m_home;
     CTestDir m_dir;
-    QString m_strOldInstall;
-    CSensorCatalogue m_catalogue;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CHostView> m_pView;
 };
 
 // Two photogates on channels 1 and 2, 1 s at 1000 samples/s. A gate reads 0 V

@@ -55,14 +55,7 @@ void ProcessQueued() {
 
 /// An install folder with the shipped set, which a test may change.
 struct CUvfViewFixture : ::testing::Test {
-    CUvfViewFixture() : m_strOldInstall(g_strInstallDir) {
-        CopyFolder(StagedInstallDir(), m_install.Path());
-        SetInstallDir(m_install.Path());
-    }
-    ~CUvfViewFixture() override {
-        m_pView.reset();
-        SetInstallDir(m_strOldInstall);
-    }
+    ~CUvfViewFixture() override { m_pView.reset(); }
     /// The view as start-up builds it, over the default set, writing to the recorder.
     CHostView& MakeView() {
         {
@@ -81,8 +74,7 @@ struct CUvfViewFixture : ::testing::Test {
     }
 
     CTempHome m_home;
-    CTestDir m_install;
-    QString m_strOldInstall;
+    CTestInstall m_install{CTestInstall::Staged};
     CSensorCatalogue m_catalogue;
     CRecordingLinks m_links;
     CRecordingNotifier notifier;

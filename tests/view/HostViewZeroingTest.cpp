@@ -4,9 +4,8 @@
 #include "view/HostView.h"
 
 #include "DialogEvents.h"
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "platform/Notifier.h"
-#include "platform/Paths.h"
 #include "sensors/ui/EqualizeChn.h"
 #include "sensors/ui/ZeroChn.h"
 #include "view/CommandIds.h"
@@ -22,17 +21,9 @@
 namespace {
 constexpr int SMALL_STORE = 4096;
 
-struct CZeroViewFixture : ::testing::Test {
-    CZeroViewFixture() : m_strOldInstall(g_strInstallDir) {
-        SetInstallDir(m_install.Path());
-        CRecordingNotifier quiet;
-        CScopedNotifier guard(&quiet);
-        m_pView = std::make_unique<CHostView>(nullptr, SMALL_STORE, 1);
-    }
-    ~CZeroViewFixture() override {
-        m_pView.reset();
-        SetInstallDir(m_strOldInstall);
-    }
+struct CZeroViewFixture : ::testing::Test, CEmptyInstallView {
+    CZeroViewFixture() : CEmptyInstallView(SMALL_STORE) {}
+    ~CZeroViewFixture() override { m_pView.reset(); }
     /// Channel 1 a zeroable sensor zeroed at 1.5, channel 2 a sensor that
     /// cannot be zeroed, channels 3 and 4 off; an interface connected.
     CHostView& ConnectedView() {
@@ -70,27 +61,7 @@ struct CZeroViewFixture : ::testing::Test {
         ASSERT_TRUE(m_pView->OnCommand(ID_ZERO_SENSORS));
         answer.stop();
     }
-    /// The start of the zero run acknowledged by the interface.
-    void Acknowledge() {
-        CHostView& v = *m_pView;
-        ASSERT_EQ(v.m_startExchange.Phase(), CStartExchange::WAIT_SETUP_ACK);
-        v.m_bStartAcked = 1;
-        v.m_startExchange.OnTimer();
-        ASSERT_EQ(v.m_bCapturing, 1);
-    }
-    /// The stop pause runs out.
-    void FinishStop() {
-        CHostView& v = *m_pView;
-        ASSERT_TRUE(WaitFor([&] { return v.m_startExchange.Phase() == CStartExchange::WAIT_STOP; }));
-        v.m_startExchange.OnTimer();
-    }
 
-    CTempHome m_home;
-    CTestDir m_install;
-    QString m_strOldInstall;
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped{&notifier};
-    std::unique_ptr<CHostView> m_pView;
     int m_nDialogs = 0;
     QString m_strTitle;
     std::array<bool, CHANNEL_COUNT> m_abEnabled{}, m_abShownChecked{};

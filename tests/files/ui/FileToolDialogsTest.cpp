@@ -4,6 +4,7 @@
 #include "files/ui/FileToolDialogs.h"
 
 #include "TestSupport.h"
+#include "CaptureFileSupport.h"
 #include "platform/Paths.h"
 #include "resources/StringTable.h"
 #include "sensors/SensorCatalogue.h"
@@ -48,15 +49,8 @@ TEST(OpenSpecialDlgTest, BrowseButtonsOpenInOrder) {
     CSensorCatalogue catalogue;
     catalogue.LoadSensorDefinitions(UVF_FOLDER_DEFAULT);
     CTestDir dir;
-    CCaptureFileData d;
-    d.nChannelCombo = 0;
-    d.abChannelOn[2] = 1;
-    d.anSensorCode[2] = 3;
-    d.nRateCode = 100;
-    d.nDuration = 10;
-    d.nSampleCount = 3;
-    d.anSamples[2] = {1, 2, 3};
-    const QString strFile = dir.Write("one.tka", CaptureFileBytes(d));
+    const QString strFile =
+        dir.Write("one.tka", CaptureFileBytes(OneChannelCapture(2, 3, 100, 10, {1, 2, 3})));
 
     COpenSpecial dlg(nullptr, &catalogue, 1024, dir.Path());
     EXPECT_EQ(dlg.windowTitle(), "Open Special");

@@ -1,0 +1,51 @@
+#pragma once
+// Capture files the suites write for the program to open.
+#include "files/CaptureFile.h"
+#include "sensors/SensorCodes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+/// A capture with one channel on (ch, 0-based) holding the sensor code and
+/// the samples, at the rate code over nDuration seconds.
+inline CCaptureFileData OneChannelCapture(int ch, WORD nSensorCode, int nRateCode, int nDuration,
+                                          std::vector<std::uint16_t> anSamples) {
+    CCaptureFileData d;
+    d.nChannelCombo = 0;
+    d.abChannelOn[ch] = 1;
+    d.anSensorCode[ch] = nSensorCode;
+    d.nRateCode = nRateCode;
+    d.nDuration = nDuration;
+    d.nSampleCount = static_cast<int>(anSamples.size());
+    d.anSamples[ch] = std::move(anSamples);
+    return d;
+}
+
+/// Saved after a regression of channel 3, whose line took channel 2: channel
+/// 2 held an oxygen sensor (0 to 27 %) before, channel 3 holds the sensor
+/// nCode3 in strUnit3 over fMin3 to fMax3.
+inline void SetRegressionOfChannel3(CCaptureFileData& d, WORD nCode3, const QString& strUnit3, float fMin3,
+                                    float fMax3) {
+    constexpr WORD OXYGEN = 25;
+    d.nChannelCombo = 2;
+    d.abChannelOn = {0, 1, 1, 0};
+    d.anSensorCode = {0, SENSOR_REGRESSION_LINE, nCode3, 0};
+    d.nCurChannel = 2;
+    // The state before the regression.
+    d.dataAnalysis =
+        CCaptureFileData::CDataAnalysis{.bOn = 1,
+                                        .nRegressionLineChannel = 2,
+                                        .nSavedChannelCombo = 2,
+                                        .nSavedCurChannel = 2,
+                                        .anSavedChannelOn = {0, 1, 1, 0},
+                                        .adSavedYMin = {0, 0, fMin3, 0},
+                                        .adSavedYMax = {0, 27, fMax3, 0},
+                                        .astrSavedUnit = {"", "%", strUnit3, ""},
+                                        .anSavedCode = {0, OXYGEN, nCode3, 0},
+                                        .afSavedRange = {{{0, 0}, {0, 27}, {fMin3, fMax3}, {0, 0}}}};
+    d.regression = CCaptureFileData::CRegression{1, 3};
+}

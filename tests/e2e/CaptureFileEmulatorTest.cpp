@@ -4,7 +4,7 @@
 #include "view/HostView.h"
 
 #include "EmulatorProcess.h"
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "acquisition/RateTables.h"
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
@@ -84,10 +84,7 @@ TEST(CaptureFileEmulator, ACaptureSavedAndReopenedFromTheCommandLineIsTheSame) {
         for (int ch : {0, 2})
             for (int i = 0; i < nCount; ++i)
                 aSamples[ch].push_back(v.CaptureOrderSample(ch, i));
-        v.m_fnAskSaveFileName = [&](const QString&, int& nType) {
-            nType = 0;
-            return out.File("ramp");
-        };
+        v.m_fnAskSaveFileName = AnswerSaveAs(out.File("ramp"));
         v.OnFileSaveAs();
         ASSERT_TRUE(QFileInfo::exists(strPath));
         EXPECT_EQ(v.m_bDataSaved, 1);
@@ -257,10 +254,7 @@ TEST(CaptureFileEmulator, SavingFromTheSensorSelectionsQuestionWritesTheCapture)
         atQuestion = Shown(v);
         return true;
     };
-    v.m_fnAskSaveFileName = [&](const QString&, int& nType) {
-        nType = 0;
-        return out.File("before-the-change");
-    };
+    v.m_fnAskSaveFileName = AnswerSaveAs(out.File("before-the-change"));
     ASSERT_TRUE(v.OnCommand(ID_SENSORS_SELECTION));
     EXPECT_EQ(nAsked, 1);
     ASSERT_TRUE(atQuestion.has_value());

@@ -66,6 +66,15 @@ inline void OpenAsFromCommandLine(CHostView& v, const QString& strPath) {
     v.m_bOpenFromCommandLine = 0;
 }
 
+/// The Save As dialog answered with strPath, as a capture file (nType 0) or
+/// a text export (nType 1).
+inline std::function<QString(const QString&, int&)> AnswerSaveAs(const QString& strPath, int nType = 0) {
+    return [strPath, nType](const QString&, int& nChosenType) {
+        nChosenType = nType;
+        return strPath;
+    };
+}
+
 /// A view as start-up makes it over the staged install's sensor set (the
 /// messages of its making are dropped), in a fresh home, its messages
 /// recorded. A fixture whose hooks the view calls resets m_pView first.

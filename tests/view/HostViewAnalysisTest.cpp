@@ -3,7 +3,7 @@
 // the view's state and labels afterwards.
 #include "view/HostView.h"
 
-#include "TestSupport.h"
+#include "GuiSupport.h"
 #include "files/CaptureFile.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -219,10 +219,7 @@ TEST_F(CAnalysisViewFixture, ASavedDerivativeIsShownAgainAfterReopening) {
     Choose(ANALYSIS_DIFFERENTIATION);
     ASSERT_EQ(view.m_nAnalysisCount, 1);
     const QString strPath = m_install.Path() + QStringLiteral("/derivative.tka");
-    view.m_fnAskSaveFileName = [&](const QString&, int& nType) {
-        nType = 0;
-        return strPath;
-    };
+    view.m_fnAskSaveFileName = AnswerSaveAs(strPath);
     view.OnFileSaveAs();
     ASSERT_EQ(view.m_bLastSaveDone, 1);
 
@@ -291,10 +288,7 @@ TEST_F(CAnalysisViewFixture, ClearAsksAboutUnsavedDataBeforeTheDerivativeGoes) {
         return true;
     };
     const QString strPath = m_install.Path() + QStringLiteral("/before-clear.tka");
-    view.m_fnAskSaveFileName = [&](const QString&, int& nType) {
-        nType = 0;
-        return strPath;
-    };
+    view.m_fnAskSaveFileName = AnswerSaveAs(strPath);
     view.OnCommand(ID_CLEAR_LOGGED_GRAPH);
     EXPECT_EQ(nAsked, 1);
     EXPECT_EQ(bDerivativeAtQuestion, 1);
@@ -626,10 +620,7 @@ TEST_F(CAnalysisViewFixture, TheTextExportWritesTheDerivativesAsTheyAreShown) {
     view.m_aChannelUnit[1].nDecimals = 3;
     view.m_aChannelUnit[2].nDecimals = 3;
     const QString strPath = m_install.Path() + QStringLiteral("/derivative.csv");
-    view.m_fnAskSaveFileName = [&](const QString&, int& nType) {
-        nType = 1;
-        return strPath;
-    };
+    view.m_fnAskSaveFileName = AnswerSaveAs(strPath, 1);
     Choose(ANALYSIS_DIFFERENTIATION);
     ASSERT_EQ(view.m_aChannelUnit[1].nSensorCode, SENSOR_FIRST_DERIVATIVE);
     view.OnFileSaveAs();
@@ -671,10 +662,7 @@ TEST_F(CAnalysisViewFixture, TheTextExportWritesTheFittedLineAsItIsShown) {
     Choose(ANALYSIS_LINEAR_REGRESSION);
     ASSERT_EQ(view.m_nRegressionLineChannel, 2);
     const QString strPath = m_install.Path() + QStringLiteral("/line.csv");
-    view.m_fnAskSaveFileName = [&](const QString&, int& nType) {
-        nType = 1;
-        return strPath;
-    };
+    view.m_fnAskSaveFileName = AnswerSaveAs(strPath, 1);
     view.OnFileSaveAs();
     // Both columns are headed "V": the line is the second one.
     QFile file(strPath);

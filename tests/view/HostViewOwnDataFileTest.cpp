@@ -22,13 +22,6 @@
 #include <functional>
 
 namespace {
-/// The Save As dialog answered with strFile as a capture file.
-std::function<QString(const QString&, int&)> SaveAsCapture(const QString& strFile) {
-    return [strFile](const QString&, int& nType) {
-        nType = 0;
-        return strFile;
-    };
-}
 /// The staged install's sensor set, a fresh home and a folder for the files.
 struct OwnDataFileTest : ::testing::Test {
     CScopedInstallDir m_install{StagedInstallDir()};
@@ -46,7 +39,7 @@ TEST_F(OwnDataFileTest, ASavedTableOpensAsTheSameTable) {
         LoadSensorSet(v, catalogue);
         v.m_strDataFolder = m_dir.Path();
         const QString strFile = m_dir.File("own.tka");
-        v.m_fnAskSaveFileName = SaveAsCapture(strFile);
+        v.m_fnAskSaveFileName = AnswerSaveAs(strFile);
         COwnDataTable& table = v.OwnDataDialog()->Table();
         ASSERT_TRUE(table.SetChannelColumn(0, "Height", "cm", 650));
         table.SetRows({{"", "", "", "", "12.5", "", "", ""},
@@ -121,7 +114,7 @@ TEST_F(OwnDataFileTest, ATableSavedInOneRunOpensTheSameInTheNext) {
         CHostView v(nullptr, 1 << 16);
         LoadSensorSet(v, catalogue);
         v.m_strDataFolder = m_dir.Path();
-        v.m_fnAskSaveFileName = SaveAsCapture(strFile);
+        v.m_fnAskSaveFileName = AnswerSaveAs(strFile);
         COwnDataTable& table = v.OwnDataDialog()->Table();
         ASSERT_TRUE(table.SetChannelColumn(1, "Height", "cm", 650));
         table.SetRows({{"", "", "", "", "", "12.5", "", ""}, {"", "", "", "", "", "20", "", ""}});
@@ -274,7 +267,7 @@ TEST_F(OwnDataFileTest, OwnDataOutsideSixteenBitsSaveWithoutAWarning) {
     CHostView v(nullptr, 1 << 16);
     LoadSensorSet(v, catalogue);
     const QString strFile = m_dir.File("own.tka");
-    v.m_fnAskSaveFileName = SaveAsCapture(strFile);
+    v.m_fnAskSaveFileName = AnswerSaveAs(strFile);
     COwnDataTable& table = v.OwnDataDialog()->Table();
     ASSERT_TRUE(table.SetChannelColumn(0, "Height", "cm", 650));
     table.SetRows({{"", "", "", "", "-3", "", "", ""}, {"", "", "", "", "70", "", "", ""}});

@@ -354,10 +354,7 @@ TEST_F(CViewPrintFixture, SaveForPrintingAsksForTheHeaderPlainSaveAsDoesNot) {
     Load();
     CHostView& v = *m_pView;
     const QString strPath = m_dir.File("printed.tka");
-    v.m_fnAskSaveFileName = [&](const QString&, int& nType) {
-        nType = 0;
-        return strPath;
-    };
+    v.m_fnAskSaveFileName = AnswerSaveAs(strPath);
     struct CCase {
         const char* szName;
         int nCommand;

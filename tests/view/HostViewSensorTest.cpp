@@ -134,10 +134,7 @@ TEST_F(CViewSensorFixture, SavingFromTheSensorChangeQuestionWritesTheCaptureAsSh
     view.m_bDataSaved = 0;
 
     CTestDir out;
-    view.m_fnAskSaveFileName = [&](const QString&, int& nType) {
-        nType = 0;
-        return out.File("before-the-change");
-    };
+    view.m_fnAskSaveFileName = AnswerSaveAs(out.File("before-the-change"));
     notifier.Clear();
     notifier.QueueAnswer(ENotifyAnswer::Yes);
     ReportFromReader({{{1, 64}, {1, 0}, {1, 12}, {1, 0}}});

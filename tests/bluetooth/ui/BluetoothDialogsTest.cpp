@@ -15,6 +15,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+/// Slot s holds a connected unit of that name whose first measurement is strFirst.
+void ConnectUnit(CBluetoothState& bt, int s, const QString& strName, const QString& strFirst) {
+    bt.m_aBleSlot[static_cast<std::size_t>(s)].m_bConnected = 1;
+    bt.m_aBleSlot[static_cast<std::size_t>(s)].m_strUnitName = strName;
+    bt.m_aBleSlot[static_cast<std::size_t>(s)].m_astrName[0][0] = strFirst;
+}
 
 TEST(BluetoothDialogs, PairedDeviceSelectConnectsTheSelectedDevice) {
     CRecordingNotifier notifier;
@@ -62,9 +68,7 @@ TEST(BluetoothDialogs, RemoteLogSetupSendsOnce) {
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     CBluetoothState bt;
-    bt.m_aBleSlot[0].m_bConnected = 1;
-    bt.m_aBleSlot[0].m_strUnitName = "Logger";
-    bt.m_aBleSlot[0].m_astrName[0][0] = "Logger 0123 - Temperature";
+    ConnectUnit(bt, 0, "Logger", "Logger 0123 - Temperature");
     CRemLogSetupModel model(bt);
     model.Open();
     std::vector<QByteArray> written;
@@ -87,12 +91,8 @@ TEST(BluetoothDialogs, RemoteLogLoadListsTheConnectedUnitsAndAsksTheOneChosen) {
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     CBluetoothState bt;
-    bt.m_aBleSlot[0].m_bConnected = 1;
-    bt.m_aBleSlot[0].m_strUnitName = "<b>Logger</b>";
-    bt.m_aBleSlot[0].m_astrName[0][0] = "Logger 0123 - Temperature";
-    bt.m_aBleSlot[2].m_bConnected = 1;
-    bt.m_aBleSlot[2].m_strUnitName = "Second";
-    bt.m_aBleSlot[2].m_astrName[0][0] = "Second 0123 - Light";
+    ConnectUnit(bt, 0, "<b>Logger</b>", "Logger 0123 - Temperature");
+    ConnectUnit(bt, 2, "Second", "Second 0123 - Light");
     CRemLogLoadModel model(bt);
     std::vector<int> asked;
     model.Open([&](int s, const QByteArray&) {

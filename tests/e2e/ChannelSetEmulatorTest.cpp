@@ -289,8 +289,8 @@ TEST_F(ChannelSetEmulator, TheThreeAxisSensorWithHiddenAxesCapturesTheShownOnesA
         if (!pDlg) return;
         ++nDialogs;
         for (int nBox : {1, 2})
-            if (pDlg->Box(nBox)->isChecked()) DialogEvents::Click(pDlg->Box(nBox));
-        if (!pDlg->Box(3)->isChecked()) DialogEvents::Click(pDlg->Box(3));
+            DialogEvents::SetChecked(pDlg->Box(nBox), false);
+        DialogEvents::SetChecked(pDlg->Box(3), true);
         DialogEvents::Click(pDlg->OkButton());
     };
     ASSERT_NO_FATAL_FAILURE(Start({"--sensor", "1:0:1", "--sensor", "2:0:2", "--sensor", "3:0:3"}));
@@ -335,8 +335,8 @@ TEST_F(ChannelSetEmulator, TheCartsQuantitiesAreCapturedOnTheChannelsTheyFill) {
         auto* pDlg = qobject_cast<DlgTKACart*>(pModal);
         if (!pDlg) return;
         ++nDialogs;
-        if (!pDlg->Box(0)->isChecked()) DialogEvents::Click(pDlg->Box(0));
-        if (!pDlg->Box(2)->isChecked()) DialogEvents::Click(pDlg->Box(2));
+        DialogEvents::SetChecked(pDlg->Box(0), true);
+        DialogEvents::SetChecked(pDlg->Box(2), true);
         DialogEvents::Click(pDlg->OkButton());
     };
     ASSERT_NO_FATAL_FAILURE(Start({"--sensor", QString("1:%1:1").arg(SENSOR_GROUP_WIRELESS)}));

@@ -23,6 +23,11 @@ inline void Click(QAbstractButton* pButton) {
     QCoreApplication::sendEvent(pButton, &release);
 }
 
+/// Clicks a check box when it is not yet as bChecked asks.
+inline void SetChecked(QAbstractButton* pButton, bool bChecked) {
+    if (pButton->isChecked() != bChecked) Click(pButton);
+}
+
 /// A key pressed and released on the widget.
 inline void Key(QWidget* pWidget, int nKey, const QString& strText = {}) {
     QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier, strText);

@@ -52,11 +52,7 @@ protected:
         unit.chars[BleServiceUuid()] = {BleDataCharUuid(), BleCommandCharUuid()};
         m_pRadio->names[LOGGER] = "Logger";
         EXPECT_TRUE(View().EnsureBluetoothRadio());
-        View().m_bBtSelectOpen = 1;
-        View().m_bt4Select.Open(m_pRadio);
-        m_pRadio->Find(LOGGER);
-        View().m_bt4Select.OnConnectButton(0);
-        View().m_bBtSelectOpen = 0;
+        ConnectLoggerInTheDialog();
         EXPECT_EQ(View().m_aBleSlot[0].m_bConnected, 1);
         // The unit's report: five words, then its unit code.
         QByteArray report(12, '\0');
@@ -65,6 +61,14 @@ protected:
         Client()->Notify(report);
         EXPECT_EQ(View().m_aBleSlot[0].m_nUnitCode, nUnitCode);
         return unit;
+    }
+    /// The LE selection dialog open: the logger is found and Connect pressed.
+    void ConnectLoggerInTheDialog() {
+        View().m_bBtSelectOpen = 1;
+        View().m_bt4Select.Open(m_pRadio);
+        m_pRadio->Find(LOGGER);
+        View().m_bt4Select.OnConnectButton(0);
+        View().m_bBtSelectOpen = 0;
     }
     CFakeGattClient* Client() { return m_pRadio->GattClientFor(LOGGER); }
 
@@ -229,11 +233,7 @@ TEST_F(HostViewBluetooth, AnAmbiguousUnitReopensTheSelectionOncePerConnection) {
 
     // Once the unit has reconnected it may ask again.
     View().m_bt4Select.OnUnitGone(0);
-    View().m_bBtSelectOpen = 1;
-    View().m_bt4Select.Open(m_pRadio);
-    m_pRadio->Find(LOGGER);
-    View().m_bt4Select.OnConnectButton(0);
-    View().m_bBtSelectOpen = 0;
+    ConnectLoggerInTheDialog();
     ASSERT_EQ(View().m_aBleSlot[0].m_bConnected, 1);
     for (int nVolts : {120, 180, 120}) {
         Client()->Notify(report(nVolts));

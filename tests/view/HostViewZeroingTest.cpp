@@ -227,7 +227,7 @@ TEST_F(CZeroViewFixture, EqualiseThroughTheDialog) {
         auto* pDlg = qobject_cast<CEqualizeChn*>(QApplication::activeModalWidget());
         if (!pDlg || nClears++ != 0) return;
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-            if (pDlg->Box(ch)->isChecked()) DialogEvents::Click(pDlg->Box(ch));
+            DialogEvents::SetChecked(pDlg->Box(ch), false);
         DialogEvents::Click(pDlg->DoneButton());
     });
     clear.start(5);

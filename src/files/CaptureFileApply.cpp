@@ -237,6 +237,13 @@ void CStoreFill::NextChannel() {
     }
 }
 
+std::array<int, CHANNEL_COUNT> StepsTheFillWrites(const CCaptureFileData& d, int nCapacity) {
+    std::array<int, CHANNEL_COUNT> an{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        an[ch] = d.HasSamples(ch) ? std::max(0, std::min(d.nSampleCount, nCapacity)) : 0;
+    return an;
+}
+
 int CStoreFill::Percent() const {
     return m_nTotal > 0 ? static_cast<int>(m_nDone * 100 / m_nTotal) : 100;
 }

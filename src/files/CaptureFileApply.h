@@ -149,6 +149,10 @@ private:
     std::vector<std::uint16_t> m_chunk;
 };
 
+/// The steps 0 .. n - 1 of each channel that storing the file's samples
+/// (CStoreFill) writes, every one of them.
+std::array<int, CHANNEL_COUNT> StepsTheFillWrites(const CCaptureFileData& d, int nCapacity);
+
 /// Writes the file's samples into the store, from step 0. Returns false
 /// when the file no longer held every sample it was checked with (those
 /// missing are 0).

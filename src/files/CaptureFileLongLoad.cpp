@@ -103,8 +103,11 @@ void CLongLoad::Fill(const CCaptureFileData& d, CCaptureState& cap,
                 nEnvelopeSteps += d.HasSamples(ch) ? nTotal : 0;
         const long long nWork = std::max<long long>(1, fill.Total() + nEnvelopeSteps);
         // A cancelled load stops between steps; what it leaves is not used.
-        while (!fill.Step(STEP_SAMPLES) && !m_bStop)
+        bool bDone = false;
+        while (!bDone && !m_bStop) {
+            bDone = fill.Step(STEP_SAMPLES);
             Progress(fill.Stored(), nWork);
+        }
         long long nDone = fill.Total();
         if (pEnvelopes)
             for (int ch = 0; ch < CHANNEL_COUNT && !m_bStop; ++ch) {

@@ -213,8 +213,11 @@ bool CHostView::ResetForLoad(bool bTka, std::unique_ptr<CCaptureFileData> pData)
     m_bDataAnalysis = 0;
     CCaptureFileViewOf<CHostView> fileView(*this);
     if (m_bOpenResetPending) CaptureFile::ResetForOpen(fileView);
+    // The steps the file's samples go into keep their memory through the clear.
+    m_anClearKeeps = CaptureFile::StepsTheFillWrites(*pData, m_aSampleStore.Capacity());
     ResetChannels();
     ClearGraphForLoad();
+    m_anClearKeeps.fill(0);
     m_strStatusText = ReadablePath(m_strFileName);
     CaptureFile::ResetForLoad(fileView);
     // The file brings its own rate and time: the settings kept for own data go.

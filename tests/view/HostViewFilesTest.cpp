@@ -1194,6 +1194,29 @@ TEST_F(CLongLoadFixture, ARefusedLongFileGivesItsMessageAndKeepsTheCapture) {
     EXPECT_EQ(m_pView->m_bLastOpenFailed, 1);
 }
 
+// A second load writes its samples over the first one's without giving the
+// store's pages back in between; what it does not write is cleared, and a
+// clear after the load (Start, Clear) clears the whole store again.
+TEST_F(CLongLoadFixture, ASecondLoadKeepsTheStoreMemoryAndAClearAfterItClearsAll) {
+    const QString strFirst = SaveLong(QStringLiteral("first"), 100);
+    const QString strSecond = SaveLong(QStringLiteral("second"), 2000);
+    m_pView->ResetChannels();
+    OpenFromCommandLine(strFirst);
+    FinishLoad();
+    ExpectLongCapture(100);
+    const std::size_t nResident = m_pView->m_aSampleStore.ResidentBytes(0);
+    EXPECT_GE(nResident, SAMPLES * sizeof(CSampleEntry));
+    OpenFromCommandLine(strSecond);
+    FinishLoad();
+    ExpectLongCapture(2000);
+    EXPECT_EQ(m_pView->m_anClearKeeps, (std::array<int, CHANNEL_COUNT>{})) << "kept only for the load's own clear";
+    m_pView->ResetChannels();
+    int nNotCleared = 0;
+    for (int i = 0; i < SAMPLES; ++i)
+        nNotCleared += m_pView->m_aSampleStore.Sample(0, i) != 0.0 || m_pView->m_aSampleStore.Sample(2, i) != 0.0;
+    EXPECT_EQ(nNotCleared, 0);
+}
+
 // What is asked of the window while a file loads waits for the load and then
 // happens as it would have after it: Start, a second Open (a good file and a
 // bad one), a dropped file; closing the window ends the load with it.

@@ -540,7 +540,7 @@ public:
     /// worker thread: commands, drops and Open wait for its end.
     bool IsLoadingFile() const { return m_longLoad.Running(); }
     /// The store is being written over several turns of the event loop: a
-    /// load in steps, or a long analysis on its worker thread
+    /// long load or a long analysis on its worker thread
     /// (IsStorePassRunning()). Commands, drops and Open wait for its end.
     bool IsStoreBusy() const { return IsLoadingFile() || IsStorePassRunning(); }
     /// Runs fn once the store is no longer busy (at once when it is not);

@@ -51,7 +51,7 @@ void CCaptureState::ClearCaptureStore(CAcquisitionContext& context) {
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!m_abChannelOn[ch]) continue;
         context.m_aChannelFifo[ch].Reset();
-        m_aSampleStore.ZeroSamples(ch, m_nTotalSamples);
+        m_aSampleStore.ZeroSamples(ch, m_nTotalSamples, m_anClearKeeps[ch]);
     }
     const int nStart = m_bRemoteLogLoading ? 0 : -m_nSamplesPerTick;
     for (auto& n : m_anChannelStart) n = nStart;

@@ -186,6 +186,11 @@ public:
     /// and stored samples of the active channels and the write positions.
     /// Takes the store lock.
     void ClearCaptureStore(CAcquisitionContext& context);
+    /// Steps 0 .. n - 1 of each channel that the next ClearCaptureStore
+    /// leaves as they are, because a load writes every one of them right
+    /// after it: their pages stay committed, so a second load does not pay
+    /// for fresh ones. Whoever sets them sets them back to 0 after the clear.
+    std::array<int, CHANNEL_COUNT> m_anClearKeeps{};
 
     /// Restores the channel set to its empty state (all channels inactive,
     /// no groups, ranges or list positions, default group and sensor names).

@@ -32,10 +32,12 @@ std::size_t PageSize() {
 }
 } // namespace
 
-void CSampleStore::ZeroSamples(int ch, int n) {
+void CSampleStore::ZeroSamples(int ch, int n, int nFrom) {
     n = std::clamp(n, 0, m_nCapacity);
-    if (ch < 0 || ch >= CHANNEL_COUNT || n == 0) return;
-    CSampleEntry* p = Channel(ch);
+    nFrom = std::clamp(nFrom, 0, n);
+    if (ch < 0 || ch >= CHANNEL_COUNT || n == nFrom) return;
+    CSampleEntry* p = Channel(ch) + nFrom;
+    n -= nFrom;
     const std::size_t nPage = PageSize();
     const auto nBegin = reinterpret_cast<std::uintptr_t>(p);
     const auto nEnd = reinterpret_cast<std::uintptr_t>(p + n);

@@ -43,11 +43,11 @@ public:
     double Sample(int ch, int nStep) const { return Channel(ch)[nStep].dSample; }
     void SetSample(int ch, int nStep, double d) { Channel(ch)[nStep].dSample = d; }
 
-    /// Steps 0 .. n-1 of a channel read 0.0 afterwards (n is bounded by the
-    /// capacity). The pages wholly inside the range are released; only the
-    /// steps of the part pages at its ends are written. Other steps and other
-    /// channels keep their values.
-    void ZeroSamples(int ch, int n);
+    /// Steps nFrom .. n-1 of a channel read 0.0 afterwards (both bounded by
+    /// the capacity). The pages wholly inside the range are released; only
+    /// the steps of the part pages at its ends are written. Other steps and
+    /// other channels keep their values (and their pages).
+    void ZeroSamples(int ch, int n, int nFrom = 0);
     /// Bytes of the store's pages that are resident now, of one channel's
     /// steps (or, with -1, of the whole store); for measurements.
     std::size_t ResidentBytes(int ch = -1) const;

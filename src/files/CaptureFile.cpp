@@ -8,6 +8,8 @@
 #include "sensors/Text8Bit.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 
@@ -61,6 +63,22 @@ QString FileExtension(const QString& strPath) {
     const QString strName = FileNamePart(strPath);
     const qsizetype n = strName.lastIndexOf('.');
     return n < 0 ? QString() : strName.mid(n + 1).toLower();
+}
+
+QString PathWithoutExtension(const QString& strPath) {
+    const QString strExt = FileExtension(strPath);
+    return strExt.isEmpty() && !FileNamePart(strPath).endsWith('.') ? strPath
+                                                                    : strPath.left(strPath.lastIndexOf('.'));
+}
+
+QString OpenProposal(const QString& strPath) {
+    const QString strExtension = FileExtension(strPath);
+    if (strExtension == QLatin1String("tka") || strExtension == QLatin1String("vqd")) return strPath;
+    const QFileInfo info(strPath);
+    if (info.isDir()) return strPath;
+    const QString strCapture = info.dir().filePath(info.completeBaseName() + QStringLiteral(".tka"));
+    if (QFileInfo(strCapture).isFile()) return strCapture;
+    return info.absolutePath();
 }
 
 namespace {

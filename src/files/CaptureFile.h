@@ -256,3 +256,10 @@ QString FileNamePart(const QString& strPath);
 /// The extension of the path's file name, lower-cased, without the dot
 /// (empty when the name has no dot).
 QString FileExtension(const QString& strPath);
+/// The path without the extension of its file name.
+QString PathWithoutExtension(const QString& strPath);
+/// What Open proposes for the current path: the file itself when the open
+/// dialog lists it (a capture file), else a capture file of the same name
+/// beside it, else its folder. After a text export the current path is the
+/// .csv, which the dialog would preselect while it lists capture files only.
+QString OpenProposal(const QString& strPath);

@@ -4,6 +4,7 @@
 #include "files/CaptureFileApply.h"
 
 #include "graph/MouseTools.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 #include "sensors/SensorConversion.h"
 
@@ -14,6 +15,24 @@
 #include <vector>
 
 namespace CaptureFile {
+
+namespace {
+
+/// The state parts of the view, as collecting and applying a file use them.
+struct CFileStateParts {
+    explicit CFileStateParts(ICaptureFileView& v)
+        : cap(v.FileCaptureState()), sen(v.FileSensorChannels()), setup(v.FileSensorSetup()),
+          vs(v.FileViewSettings()), fs(v.FileState()), gr(v.FileGraphState()), an(v.FileAnalysisState()) {}
+    CCaptureState& cap;
+    CSensorChannelState& sen;
+    CSensorSetupState& setup;
+    CViewSettingsState& vs;
+    CCaptureFileState& fs;
+    CGraphState& gr;
+    CAnalysisState& an;
+};
+
+} // namespace
 
 void CStoreSampleSource::ReadSamples(int nSlot, int nFirst, int nCount, std::uint16_t* pOut) {
     const bool bScaled = IsScaledValueCode(m_state.m_aChannelUnit[nSlot].nSensorCode);
@@ -38,13 +57,7 @@ void CStoreSampleSource::ReadSamples(int nSlot, int nFirst, int nCount, std::uin
 }
 
 CCaptureFileData CollectCaptureFile(ICaptureFileView& v) {
-    CCaptureState& cap = v.FileCaptureState();
-    CSensorChannelState& sen = v.FileSensorChannels();
-    CSensorSetupState& setup = v.FileSensorSetup();
-    CViewSettingsState& vs = v.FileViewSettings();
-    CCaptureFileState& fs = v.FileState();
-    CGraphState& gr = v.FileGraphState();
-    CAnalysisState& an = v.FileAnalysisState();
+    auto [cap, sen, setup, vs, fs, gr, an] = CFileStateParts(v);
     CCaptureFileData d;
     d.nChannelCombo = cap.m_nChannelCombo;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
@@ -224,6 +237,13 @@ void CStoreFill::NextChannel() {
     }
 }
 
+std::array<int, CHANNEL_COUNT> StepsTheFillWrites(const CCaptureFileData& d, int nCapacity) {
+    std::array<int, CHANNEL_COUNT> an{};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        an[ch] = d.HasSamples(ch) ? std::max(0, std::min(d.nSampleCount, nCapacity)) : 0;
+    return an;
+}
+
 int CStoreFill::Percent() const {
     return m_nTotal > 0 ? static_cast<int>(m_nDone * 100 / m_nTotal) : 100;
 }
@@ -272,13 +292,105 @@ bool StoreFileSamples(const CCaptureFileData& d, CCaptureState& cap) {
     return fill.Complete();
 }
 
+int LoadedTotalSamples(const CCaptureFileData& d, float fCurrentRate, int nCapacity) {
+    const float fFileRate = SampleRateOfCode(d.nRateCode);
+    const double dTotal = std::trunc(static_cast<double>(d.nDuration) * (fFileRate > 0.0f ? fFileRate : fCurrentRate));
+    return static_cast<int>(
+        std::clamp(dTotal, static_cast<double>(std::max(2, d.nSampleCount)), static_cast<double>(nCapacity)));
+}
+
+void ResetForOpen(ICaptureFileView& v) {
+    auto [cap, sen, setup, vs, fs, gr, an] = CFileStateParts(v);
+    setup.m_abMedian.fill(0);
+    setup.m_abTraceMode.fill(0);
+    an.m_abDifferentiation[0] = 0;
+    for (int i = 4; i <= 8; ++i)
+        an.m_abDifferentiation[i] = 0;
+    vs.m_bSeparateX = 0;
+    vs.m_bSeparateY = 1;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        cap.m_abZeroOn[ch] = 0;
+        cap.m_afZeroOffset[ch] = 0.0f;
+        cap.m_abZeroPending[ch] = 0;
+    }
+    cap.m_bZeroing = 0;
+    cap.m_bStoreFromZero = 1;
+}
+
+void ResetForLoad(ICaptureFileView& v) {
+    auto [cap, sen, setup, vs, fs, gr, an] = CFileStateParts(v);
+    fs.m_nFileStretchStep = 1;
+    vs.m_bPhotogateSpeed = 0;
+    fs.m_nGraphMeter = 1;
+    an.m_bIntegration = 0;
+    cap.m_bOwnDataPlotted = 0;
+    v.FileCursorLabel().m_bVisible = 0;
+    v.FileCursorLabel().m_strText.clear();
+    fs.m_bBoxFromFile = 0;
+}
+
+void PlaceLoadedMeasurePoints(ICaptureFileView& v) {
+    auto [cap, sen, setup, vs, fs, gr, an] = CFileStateParts(v);
+    if (gr.m_vecAxes.empty()) return;
+    CGraphAxis& axisX = gr.m_vecAxes[0];
+    CGraphAxis& axisY = gr.m_axisY[static_cast<std::size_t>(std::clamp(cap.m_nCurChannel, 0, CHANNEL_COUNT - 1))];
+    if (!vs.m_bHideMeasureMarks) {
+        vs.m_rcCursor[2] = axisX.ValueToPixel(fs.m_afCursorValue[0]).x;
+        vs.m_rcCursor[3] = axisX.ValueToPixel(fs.m_afCursorValue[1]).x;
+        vs.m_rcCursor[0] = axisY.ValueToPixel(fs.m_afCursorValue[2]).y;
+        vs.m_rcCursor[1] = axisY.ValueToPixel(fs.m_afCursorValue[3]).y;
+        // The tools' values, in their order (y1, y2, x1, x2).
+        vs.m_adCursorValue = {fs.m_afCursorValue[2], fs.m_afCursorValue[3], fs.m_afCursorValue[0],
+                              fs.m_afCursorValue[1]};
+    }
+    if (fs.m_bBoxFromFile && vs.m_bBoxSelect[1])
+        vs.m_anBoxSelect = {axisX.ValueToPixel(fs.m_afBoxSelectValue[0]).x,
+                            axisX.ValueToPixel(fs.m_afBoxSelectValue[1]).x};
+}
+
+void MeasureValuesFromPixels(ICaptureFileView& v) {
+    auto [cap, sen, setup, vs, fs, gr, an] = CFileStateParts(v);
+    if (gr.m_vecAxes.empty() || gr.m_nXPointCount <= 0 || gr.m_rcPlot.Height() <= 0) return;
+    CGraphAxis& axisX = gr.m_vecAxes[0];
+    CGraphAxis& axisY = gr.m_axisY[static_cast<std::size_t>(std::clamp(cap.m_nCurChannel, 0, CHANNEL_COUNT - 1))];
+    fs.m_afCursorValue[0] = static_cast<float>(axisX.PixelToValue(vs.m_rcCursor[2]));
+    fs.m_afCursorValue[1] = static_cast<float>(axisX.PixelToValue(vs.m_rcCursor[3]));
+    fs.m_afCursorValue[2] = static_cast<float>(axisY.PixelToValue(vs.m_rcCursor[0]));
+    fs.m_afCursorValue[3] = static_cast<float>(axisY.PixelToValue(vs.m_rcCursor[1]));
+    fs.m_afBoxSelectValue[0] = static_cast<float>(axisX.PixelToValue(vs.m_anBoxSelect[0]));
+    fs.m_afBoxSelectValue[1] = static_cast<float>(axisX.PixelToValue(vs.m_anBoxSelect[1]));
+}
+
+QString LoadedMeasureText(ICaptureFileView& v) {
+    const CCaptureState& cap = v.FileCaptureState();
+    const CViewSettingsState& vs = v.FileViewSettings();
+    const auto& afValue = v.FileState().m_afCursorValue;
+    const int sel = std::clamp(cap.m_nCurChannel, 0, CHANNEL_COUNT - 1);
+    const bool bXY = vs.m_bXYMode != 0;
+    const CChannelUnitInfo& unit = cap.m_aChannelUnit[sel];
+    const CChannelUnitInfo& unit2 = cap.m_aChannelUnit[1];
+    const double x1 = afValue[0], x2 = afValue[1];
+    const double y1 = afValue[2], y2 = afValue[3];
+    const double dSpan = vs.m_adXMax[sel] - vs.m_adXMin[sel];
+    auto point = [&](double x, double y) {
+        const QString strX = bXY ? GraphTools::XYXText(x, unit2.nDecimals, unit2.strUnit) : GraphTools::TimeXText(x, dSpan);
+        return UiText::ReadoutX + strX + UiText::ReadoutY +
+               GraphTools::Format("%.2f %s\n", y, unit.strUnit);
+    };
+    if (vs.m_nCursorMode == 1) return QStringLiteral("\nCH %1").arg(sel + 1) + point(x1, y1);
+    auto results = [&](bool bFromFirstPoint) {
+        return GraphTools::BuildMeasureResults(x1, y1, x2, y2, bXY, unit.nSensorCode, unit.strUnit,
+                                               unit2.nDecimals, unit2.strUnit, bFromFirstPoint);
+    };
+    const GraphTools::CMeasureResults first = results(true);
+    if (vs.m_nCursorMode == 2 || first.strExtended.isEmpty()) return first.strBasic + point(x2, y2);
+    const GraphTools::CMeasureResults complete = results(false);
+    return complete.strExtended.isEmpty() ? first.strExtended : complete.strExtended;
+}
+
 /// Re-creates the area channel of an integration read from a file.
 void RecreateAreaChannel(ICaptureFileView& v, ICaptureFileApplySink& sink, int s) {
-    CCaptureState& cap = v.FileCaptureState();
-    CSensorChannelState& sen = v.FileSensorChannels();
-    CSensorSetupState& setup = v.FileSensorSetup();
-    CViewSettingsState& vs = v.FileViewSettings();
-    CAnalysisState& an = v.FileAnalysisState();
+    auto [cap, sen, setup, vs, fs, gr, an] = CFileStateParts(v);
     UpdateChannelFormulaKind(cap, sen, s, cap.m_aSampleStore.Sample(s, 0) * 5.0 / 4096.0);
     const CChannelCoef& coef = sen.m_aChannelCoef[s];
     const CChannelUnitInfo& unit = cap.m_aChannelUnit[s];
@@ -328,13 +440,7 @@ void RecreateAreaChannel(ICaptureFileView& v, ICaptureFileApplySink& sink, int s
 /// file changed after it was checked and some samples could not be read.
 bool ApplyCaptureFile(const CCaptureFileData& d, ICaptureFileView& v, ICaptureFileApplySink& sink,
                       bool bStoreSamples) {
-    CCaptureState& cap = v.FileCaptureState();
-    CSensorChannelState& sen = v.FileSensorChannels();
-    CSensorSetupState& setup = v.FileSensorSetup();
-    CViewSettingsState& vs = v.FileViewSettings();
-    CCaptureFileState& fs = v.FileState();
-    CGraphState& gr = v.FileGraphState();
-    CAnalysisState& an = v.FileAnalysisState();
+    auto [cap, sen, setup, vs, fs, gr, an] = CFileStateParts(v);
     fs.m_nFileLayout = d.nFileLayout;
     fs.m_bFileWideText = d.bWideText ? 1 : 0;
     cap.m_nChannelCombo = d.nChannelCombo;
@@ -350,10 +456,7 @@ bool ApplyCaptureFile(const CCaptureFileData& d, ICaptureFileView& v, ICaptureFi
     cap.m_nRateCode = d.nRateCode;
     if (const float f = SampleRateOfCode(d.nRateCode); f > 0.0f) cap.m_fSampleRate = f;
     cap.m_nDuration = d.nDuration;
-    const int nCapacity = cap.m_aSampleStore.Capacity();
-    const double dTotal = std::trunc(static_cast<double>(d.nDuration) * cap.m_fSampleRate);
-    cap.m_nTotalSamples = static_cast<int>(
-        std::clamp(dTotal, static_cast<double>(std::max(2, d.nSampleCount)), static_cast<double>(nCapacity)));
+    cap.m_nTotalSamples = LoadedTotalSamples(d, cap.m_fSampleRate, cap.m_aSampleStore.Capacity());
     cap.m_nSampleCount = d.nSampleCount;
     const bool bSamplesComplete = bStoreSamples ? StoreFileSamples(d, cap) : true;
     vs.m_nZoomLevel = -1;

@@ -129,6 +129,9 @@ public:
     bool Done() const { return m_nChannel >= CHANNEL_COUNT; }
     /// Samples stored so far, of all channels, in per cent.
     int Percent() const;
+    /// Samples of all channels stored so far, and to store in all.
+    long long Stored() const { return m_nDone; }
+    long long Total() const { return m_nTotal; }
     /// False when the file no longer held every sample it was checked with
     /// (those missing are 0).
     bool Complete() const { return m_bComplete; }
@@ -146,10 +149,39 @@ private:
     std::vector<std::uint16_t> m_chunk;
 };
 
+/// The steps 0 .. n - 1 of each channel that storing the file's samples
+/// (CStoreFill) writes, every one of them.
+std::array<int, CHANNEL_COUNT> StepsTheFillWrites(const CCaptureFileData& d, int nCapacity);
+
 /// Writes the file's samples into the store, from step 0. Returns false
 /// when the file no longer held every sample it was checked with (those
 /// missing are 0).
 bool StoreFileSamples(const CCaptureFileData& d, CCaptureState& cap);
+
+/// The store's length that a file sets: its duration at its rate (at
+/// fCurrentRate when its rate code names none), at least its sample count
+/// and 2, at most the store's capacity.
+int LoadedTotalSamples(const CCaptureFileData& d, float fCurrentRate, int nCapacity);
+
+/// What Open resets before it loads a file: median, trace mode and
+/// derivative flags, separate axes, zeroing; the store fills from step 0.
+void ResetForOpen(ICaptureFileView& v);
+/// What every load resets before it applies a file: the stretch step,
+/// photogate speeds, graph mode, integration, own data, the measurement
+/// read-out and the box from a file.
+void ResetForLoad(ICaptureFileView& v);
+
+/// Turns the loaded measurement and box values into pixel positions on the
+/// axes as the last paint laid them out.
+void PlaceLoadedMeasurePoints(ICaptureFileView& v);
+/// Axis values of the measurement points and box edges before a save;
+/// nothing without a laid-out plot (the pixels mean nothing then).
+void MeasureValuesFromPixels(ICaptureFileView& v);
+
+/// The measurement read-out of loaded points, as the two-point measurement
+/// composes it for the measurement state: the first point, the differences
+/// with the second point, or the complete result.
+QString LoadedMeasureText(ICaptureFileView& v);
 
 /// Re-creates the area channel of an integration read from a file.
 void RecreateAreaChannel(ICaptureFileView& v, ICaptureFileApplySink& sink, int s);

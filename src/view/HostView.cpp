@@ -166,12 +166,13 @@ void CHostView::OnInitialUpdate() {
 void CHostView::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
-    // A long analysis ends before anything it uses goes; neither its result
+    // A long analysis or load ends before anything it uses goes; neither its result
     // nor the commands that waited for it are carried out any more.
-    if (m_storePass.joinable()) {
-        m_storePass.join();
+    if (m_storePass.joinable() || m_longLoad.Running()) {
+        if (m_storePass.joinable()) m_storePass.join();
         m_storePassApply = nullptr;
-        m_vecAfterLoad.clear();
+        m_longLoad.Cancel();
+        m_storeIdle.Clear();
         unsetCursor();
     }
     for (auto& [nId, pTimer] : m_timers)

@@ -28,6 +28,7 @@
 #include "bluetooth/RemoteLog.h"
 #include "bluetooth/RfcommLink.h"
 #include "files/CaptureFileApply.h"
+#include "files/CaptureFileLongLoad.h"
 #include "files/CaptureFileState.h"
 #include "files/PrintPage.h"
 #include "files/FileTransfer.h"
@@ -218,8 +219,8 @@ public:
     void OnStatistics();
     /// Integration (analysis index 5): the area channel of the selected channel.
     void Integrate();
-    /// A long calculation is writing the store on its worker thread.
-    bool IsStorePassRunning() const { return m_storePass.joinable(); }
+    /// A long calculation or a long load has the store on a worker thread.
+    bool IsStorePassRunning() const { return m_storePass.joinable() || IsLoadingFile(); }
     /// The derived channels of a shown first or second derivative go (Clear,
     /// Stretch and Chn vs Time in Ch1-vs-Ch2 mode); the capture stays.
     void ClearDerivedChannels();
@@ -530,16 +531,16 @@ public:
     void OnFileSaveAs();
     /// Save File / Save For Printing: Save As with the print information.
     void OnSaveForPrinting();
-    /// Loads m_strCurrentFile. Reads and checks the whole file first; a file
-    /// that cannot be read leaves the current capture as it was. Returns
-    /// whether the file was loaded. With bInSteps a long load fills the store
-    /// in steps driven from the event loop, showing its progress; it is
-    /// loaded then, and ends at a later step (IsLoadingFile()).
-    bool LoadCaptureFile(bool bInSteps = false);
-    /// A load fills the store in steps: commands, drops and Open wait for its end.
-    bool IsLoadingFile() const { return m_pLoadFill != nullptr; }
+    /// Loads m_strCurrentFile at once. Reads and checks the whole file first;
+    /// a file that cannot be read leaves the current capture as it was.
+    /// Returns whether the file was loaded. (Open loads a long file off the
+    /// GUI thread, showing its progress: IsLoadingFile().)
+    bool LoadCaptureFile();
+    /// A long file is being read and checked, or its samples stored, on a
+    /// worker thread: commands, drops and Open wait for its end.
+    bool IsLoadingFile() const { return m_longLoad.Running(); }
     /// The store is being written over several turns of the event loop: a
-    /// load in steps, or a long analysis on its worker thread
+    /// long load or a long analysis on its worker thread
     /// (IsStorePassRunning()). Commands, drops and Open wait for its end.
     bool IsStoreBusy() const { return IsLoadingFile() || IsStorePassRunning(); }
     /// Runs fn once the store is no longer busy (at once when it is not);
@@ -593,7 +594,6 @@ private:
     void OpenCaptureFile();
     /// Save As once the capture is idle.
     void SaveCaptureAs();
-    void ResetForOpen();
     /// Clears the graph for a load: the Clear command without its questions
     /// (Open has asked about unsaved data already).
     void ClearGraphForLoad();
@@ -602,26 +602,38 @@ private:
     /// Turns the loaded measurement and box values into pixel positions on
     /// the axes as the last paint laid them out.
     void PlaceLoadedMeasurePoints();
+    /// What Open puts back when the file it opens is refused.
+    struct COpenBefore {
+        QString strFile, strName, strStatus;
+        BYTE bSaved;
+    };
+    /// The end of Open: a refused file puts back the path and saved state.
+    void EndOpen(bool bLoaded, const COpenBefore& before);
+    /// Resets the view for a checked file, which the load then applies;
+    /// false (and nothing changed) while a capture runs.
+    bool ResetForLoad(bool bTka, std::unique_ptr<CCaptureFileData> pData);
+    /// Open of a long file: read and checked on a worker thread, then, once
+    /// the view is reset, its samples stored there too (FillLongLoad).
+    void StartLongLoad(const COpenBefore& before);
+    void FillLongLoad();
     /// The load's steps after the samples are stored: the file's state,
     /// channels, display and analyses.
     bool FinishCaptureLoad(bool bSamplesComplete);
-    /// One step of a load in steps: a part of the samples, the progress
-    /// shown; the last step finishes the load.
-    void LoadStep();
-    /// Runs and clears m_vecAfterLoad, in order.
+    /// Runs what waits for the store (m_storeIdle), in order.
     void RunStoreIdleWaiters();
     CDocumentCaptureSettings m_docSettingsOwn;
     CDocumentCaptureSettings* m_pDocSettings = nullptr;
     BYTE m_bOpenResetPending = 0;
-    /// The checked file a load applies, and the fill of its samples while
-    /// the load runs in steps.
+    /// The checked file a load applies.
     std::unique_ptr<CCaptureFileData> m_pLoadData;
-    std::unique_ptr<CaptureFile::CStoreFill> m_pLoadFill;
     bool m_bLoadTka = true;
-    std::unique_ptr<QTimer> m_pLoadTimer;
+    /// A long load built the channels' envelopes beside the samples.
+    bool m_bLoadBuiltEnvelopes = false;
+    /// The worker of a long load (after m_pLoadData, so that it is joined before that goes).
+    CaptureFile::CLongLoad m_longLoad{[this](std::function<void()> fn) { PostToGui(std::move(fn)); }};
     /// Waiting for the store to be free: commands given and files dropped
     /// meanwhile (during a load or a long analysis).
-    std::vector<std::function<void()>> m_vecAfterLoad;
+    CaptureFile::CStoreIdleQueue m_storeIdle;
     /// The path and name as the last file command left them (a failed open goes back to them).
     QString m_strSettledFile;
     QString m_strSettledName;

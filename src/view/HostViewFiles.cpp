@@ -9,6 +9,7 @@
 #include "files/CaptureFile.h"
 #include "files/CaptureFileApply.h"
 #include "files/CaptureFileLoad.h"
+#include "files/CaptureFileLongLoad.h"
 #include "files/TextExport.h"
 #include "files/ui/FileDialogs.h"
 #include "graph/MouseTools.h"
@@ -23,8 +24,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
-
-#include <limits>
 
 namespace {
 
@@ -69,54 +68,6 @@ public:
 private:
     CHostView& m_view;
 };
-
-// The path without the extension of its file name.
-QString WithoutExtension(const QString& strPath) {
-    const QString strExt = FileExtension(strPath);
-    return strExt.isEmpty() && !FileNamePart(strPath).endsWith('.') ? strPath
-                                                                    : strPath.left(strPath.lastIndexOf('.'));
-}
-
-/// The measurement read-out of loaded points, as the two-point measurement
-/// composes it for the measurement state: the first point, the differences
-/// with the second point, or the complete result.
-QString LoadedMeasureText(const CHostView& v) {
-    const int sel = std::clamp(v.m_nCurChannel, 0, CHANNEL_COUNT - 1);
-    const bool bXY = v.m_bXYMode != 0;
-    const CChannelUnitInfo& unit = v.m_aChannelUnit[sel];
-    const CChannelUnitInfo& unit2 = v.m_aChannelUnit[1];
-    const double x1 = v.m_afCursorValue[0], x2 = v.m_afCursorValue[1];
-    const double y1 = v.m_afCursorValue[2], y2 = v.m_afCursorValue[3];
-    const double dSpan = v.m_adXMax[sel] - v.m_adXMin[sel];
-    auto point = [&](double x, double y) {
-        const QString strX = bXY ? GraphTools::XYXText(x, unit2.nDecimals, unit2.strUnit) : GraphTools::TimeXText(x, dSpan);
-        return UiText::ReadoutX + strX + UiText::ReadoutY +
-               GraphTools::Format("%.2f %s\n", y, unit.strUnit);
-    };
-    if (v.m_nCursorMode == 1) return QStringLiteral("\nCH %1").arg(sel + 1) + point(x1, y1);
-    auto results = [&](bool bFromFirstPoint) {
-        return GraphTools::BuildMeasureResults(x1, y1, x2, y2, bXY, unit.nSensorCode, unit.strUnit,
-                                               unit2.nDecimals, unit2.strUnit, bFromFirstPoint);
-    };
-    const GraphTools::CMeasureResults first = results(true);
-    if (v.m_nCursorMode == 2 || first.strExtended.isEmpty()) return first.strBasic + point(x2, y2);
-    const GraphTools::CMeasureResults complete = results(false);
-    return complete.strExtended.isEmpty() ? first.strExtended : complete.strExtended;
-}
-
-/// What Open proposes for the current path: the file itself when the open
-/// dialog lists it (a capture file), else a capture file of the same name
-/// beside it, else its folder. After a text export the current path is the
-/// .csv, which the dialog would preselect while it lists capture files only.
-QString OpenProposal(const QString& strPath) {
-    const QString strExtension = FileExtension(strPath);
-    if (strExtension == QLatin1String("tka") || strExtension == QLatin1String("vqd")) return strPath;
-    const QFileInfo info(strPath);
-    if (info.isDir()) return strPath;
-    const QString strCapture = info.dir().filePath(info.completeBaseName() + QStringLiteral(".tka"));
-    if (QFileInfo(strCapture).isFile()) return strCapture;
-    return info.absolutePath();
-}
 
 } // namespace
 
@@ -202,36 +153,27 @@ void CHostView::OpenCaptureFile() {
     // A name without an extension is a capture file.
     if (FileExtension(m_strCurrentFile).isEmpty()) m_strCurrentFile += QStringLiteral(".tka");
 
+    // A long file is read, checked and stored off the GUI thread; the Open
+    // ends when it has been checked.
+    const COpenBefore before{strOldFile, strOldName, m_strStatusText, bWasSaved};
+    if (CaptureFile::IsLongLoad(m_strCurrentFile)) return StartLongLoad(before);
     m_bOpenResetPending = 1;
-    const bool bLoaded = LoadCaptureFile(true);
+    const bool bLoaded = LoadCaptureFile();
     m_bOpenResetPending = 0;
+    EndOpen(bLoaded, before);
+}
+
+void CHostView::EndOpen(bool bLoaded, const COpenBefore& before) {
     if (!bLoaded) {
         // The current capture stays, with its path and its saved state.
-        m_strCurrentFile = strOldFile;
-        m_strFileName = strOldName;
-        m_bDataSaved = bWasSaved;
+        m_strCurrentFile = before.strFile;
+        m_strFileName = before.strName;
+        m_bDataSaved = before.bSaved;
     }
     m_bLastOpenFailed = bLoaded ? 0 : 1;
     m_strSettledFile = m_strCurrentFile;
     m_strSettledName = m_strFileName;
     update();
-}
-
-void CHostView::ResetForOpen() {
-    m_abMedian.fill(0);
-    m_abTraceMode.fill(0);
-    m_abDifferentiation[0] = 0;
-    for (int i = 4; i <= 8; ++i)
-        m_abDifferentiation[i] = 0;
-    m_bSeparateX = 0;
-    m_bSeparateY = 1;
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        m_abZeroOn[ch] = 0;
-        m_afZeroOffset[ch] = 0.0f;
-        m_abZeroPending[ch] = 0;
-    }
-    m_bZeroing = 0;
-    m_bStoreFromZero = 1;
 }
 
 void CHostView::OnQuickSetting() {
@@ -249,110 +191,109 @@ void CHostView::OnQuickSetting() {
 
 // --- Loading --------------------------------------------------------------------------
 
-bool CHostView::LoadCaptureFile(bool bInSteps) {
+bool CHostView::LoadCaptureFile() {
     // The whole file is read and checked before anything of the view changes.
     const bool bTka = FileExtension(m_strCurrentFile) == QLatin1String("tka");
-    auto pData = std::make_unique<CCaptureFileData>();
-    QString strError;
-    if (!ReadCaptureFileData(m_strCurrentFile, !bTka, m_aSampleStore.Capacity(), *pData, strError)) {
-        Notifier().ShowMessage(strError, ENotifyIcon::Error);
+    CaptureFile::CCheckedFile file =
+        CaptureFile::ReadCheckedFile(m_strCurrentFile, !bTka, m_aSampleStore.Capacity(), Catalogue());
+    if (!file.pData) {
+        Notifier().ShowMessage(file.strError, ENotifyIcon::Error);
         return false;
     }
-    if (const QString strSensors = CaptureFile::CheckFileSensors(Catalogue(), *pData, m_strCurrentFile);
-        !strSensors.isEmpty()) {
-        Notifier().ShowMessage(strSensors, ENotifyIcon::Error);
-        return false;
-    }
+    if (!ResetForLoad(bTka, std::move(file.pData))) return false;
+    return FinishCaptureLoad(CaptureFile::StoreFileSamples(*m_pLoadData, *this));
+}
+
+bool CHostView::ResetForLoad(bool bTka, std::unique_ptr<CCaptureFileData> pData) {
     // Open waits for the capture to be idle; nothing may start in between.
     if (m_bCapturing || IsCaptureChanging()) return false;
 
     // Reset: analysis mode is left, the channels reset and the graph cleared.
     if (m_bDataAnalysis && m_fnExitAnalysis) m_fnExitAnalysis();
     m_bDataAnalysis = 0;
-    if (m_bOpenResetPending) ResetForOpen();
+    CCaptureFileViewOf<CHostView> fileView(*this);
+    if (m_bOpenResetPending) CaptureFile::ResetForOpen(fileView);
+    // The steps the file's samples go into keep their memory through the clear.
+    m_anClearKeeps = CaptureFile::StepsTheFillWrites(*pData, m_aSampleStore.Capacity());
     ResetChannels();
     ClearGraphForLoad();
+    m_anClearKeeps.fill(0);
     m_strStatusText = ReadablePath(m_strFileName);
-    m_nFileStretchStep = 1;
-    m_bPhotogateSpeed = 0;
-    m_nGraphMeter = 1;
-    m_bIntegration = 0;
-    m_bOwnDataPlotted = 0;
+    CaptureFile::ResetForLoad(fileView);
     // The file brings its own rate and time: the settings kept for own data go.
     m_keptCapture.reset();
-    CursorLabel().m_bVisible = 0;
-    CursorLabel().m_strText.clear();
     m_bLoadedMeasurePending = false;
-    m_bBoxFromFile = 0;
-
-    // Read: the checked file's samples go into the store, then the rest of
-    // the file into the view. A long load stores its samples in steps, with
-    // the window answering and the progress under the time axis; commands
-    // given meanwhile wait for its end.
+    // The checked file's samples go into the store, then the rest of the
+    // file into the view.
     m_bLoadTka = bTka;
     m_pLoadData = std::move(pData);
-    m_pLoadFill = std::make_unique<CaptureFile::CStoreFill>(*m_pLoadData, *this);
-    if (bInSteps && !m_pLoadFill->Step(LOAD_STEP_SAMPLES)) {
-        if (!m_pLoadTimer) {
-            m_pLoadTimer = std::make_unique<QTimer>();
-            m_pLoadTimer->setSingleShot(true);
-            connect(m_pLoadTimer.get(), &QTimer::timeout, this, [this] { LoadStep(); });
-        }
-        m_strStatusText = FileMsg::Loading.arg(ReadablePath(m_strFileName)).arg(m_pLoadFill->Percent());
-        setCursor(Qt::BusyCursor);
-        update();
-        m_pLoadTimer->start(0);
-        return true;
-    }
-    while (!m_pLoadFill->Step(std::numeric_limits<long long>::max())) {
-    }
-    return FinishCaptureLoad(m_pLoadFill->Complete());
+    return true;
 }
 
-void CHostView::LoadStep() {
-    if (!m_pLoadFill) return;
-    if (!m_pLoadFill->Step(LOAD_STEP_SAMPLES)) {
-        m_strStatusText = FileMsg::Loading.arg(ReadablePath(m_strFileName)).arg(m_pLoadFill->Percent());
-        update();
-        m_pLoadTimer->start(0);
-        return;
-    }
-    unsetCursor();
-    FinishCaptureLoad(m_pLoadFill->Complete());
+void CHostView::StartLongLoad(const COpenBefore& before) {
+    // The window answers while the file is read and checked, and while its
+    // samples are stored; the progress shows under the time axis, and what
+    // is asked meanwhile waits for the end (IsStoreBusy()).
+    const bool bTka = FileExtension(m_strCurrentFile) == QLatin1String("tka");
+    m_strStatusText = FileMsg::Loading.arg(ReadablePath(m_strFileName)).arg(0);
+    setCursor(Qt::BusyCursor);
+    update();
+    m_longLoad.Read(m_strCurrentFile, !bTka, m_aSampleStore.Capacity(), Catalogue(),
+                    [this, bTka, before](CaptureFile::CCheckedFile file) {
+                        m_bOpenResetPending = 1;
+                        const bool bReset = file.pData && ResetForLoad(bTka, std::move(file.pData));
+                        m_bOpenResetPending = 0;
+                        EndOpen(bReset, before);
+                        if (bReset) return FillLongLoad();
+                        // Refused: the capture on screen stays as it was.
+                        unsetCursor();
+                        m_strStatusText = before.strStatus;
+                        if (!file.strError.isEmpty()) Notifier().ShowMessage(file.strError, ENotifyIcon::Error);
+                        RunStoreIdleWaiters();
+                    });
+}
+
+void CHostView::FillLongLoad() {
+    const QString strName = ReadablePath(m_strFileName);
+    m_strStatusText = FileMsg::Loading.arg(strName).arg(0);
+    // A capture file's values go into the store as they are, so the channels'
+    // envelopes are built beside them (a .vqd file's are converted later).
+    m_bLoadBuiltEnvelopes = m_bLoadTka;
+    const int nTotal = CaptureFile::LoadedTotalSamples(*m_pLoadData, m_fSampleRate, m_aSampleStore.Capacity());
+    m_longLoad.Fill(
+        *m_pLoadData, *this, m_bLoadTka ? &m_aEnvelope : nullptr, nTotal,
+        [this, strName](int nPercent) {
+            m_strStatusText = FileMsg::Loading.arg(strName).arg(nPercent);
+            update();
+        },
+        [this](bool bComplete) {
+            unsetCursor();
+            FinishCaptureLoad(bComplete);
+        });
 }
 
 void CHostView::WhenStoreIdle(std::function<void()> fn) {
     if (!fn) return;
-    if (!IsStoreBusy()) {
+    if (!IsStoreBusy())
         fn();
-        return;
-    }
-    m_vecAfterLoad.push_back(std::move(fn));
+    else
+        m_storeIdle.Add(std::move(fn));
 }
 
 void CHostView::RunStoreIdleWaiters() {
-    auto afn = std::move(m_vecAfterLoad);
-    m_vecAfterLoad.clear();
-    for (std::size_t i = 0; i < afn.size(); ++i) {
-        // A waiter that made the store busy again (an Open, a long analysis):
-        // the rest wait for that, still in their order and ahead of later ones.
-        if (IsStoreBusy()) {
-            m_vecAfterLoad.insert(m_vecAfterLoad.begin(), std::make_move_iterator(afn.begin() + i),
-                                  std::make_move_iterator(afn.end()));
-            return;
-        }
-        afn[i]();
-    }
+    m_storeIdle.Run([this] { return IsStoreBusy(); });
 }
 
 bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
     const bool bTka = m_bLoadTka;
     std::unique_ptr<CCaptureFileData> pData = std::move(m_pLoadData);
-    m_pLoadFill.reset();
     // Whatever waited for the load runs after it, in the order given.
     struct CRunWaiters {
         CHostView& v;
-        ~CRunWaiters() { v.RunStoreIdleWaiters(); }
+        ~CRunWaiters() {
+            v.m_bLoadBuiltEnvelopes = false;
+            v.RunStoreIdleWaiters();
+        }
     } runWaiters{*this};
     m_strStatusText = ReadablePath(m_strFileName);
     CViewFileLoadSink sink(*this);
@@ -432,8 +373,12 @@ void CHostView::RebuildDisplayAfterLoad() {
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         m_aLabel[LABEL_CHANNEL_TITLE + ch].m_bVisible = 0;
     // The samples were written into the store directly: the envelopes are
-    // built again from it.
+    // built again from it, unless a long load built them beside the samples.
+    std::array<CRangeEnvelope, CHANNEL_COUNT> aBuilt;
+    if (m_bLoadBuiltEnvelopes) std::swap(aBuilt, m_aEnvelope);
     m_pipeline.InvalidateStore();
+    if (m_bLoadBuiltEnvelopes) std::swap(aBuilt, m_aEnvelope);
+    m_bLoadBuiltEnvelopes = false;
     // With m_bZoomed set and separate Y axes the Y ranges of the file stay;
     // the X ranges follow the zoom level. Ranges, points, series, titles,
     // legends and meters.
@@ -445,7 +390,8 @@ void CHostView::RebuildDisplayAfterLoad() {
     // The measurement read-out and its points, the box edges.
     if (!m_bHideMeasureMarks && m_nCursorMode > 0) {
         CGraphLabel& label = CursorLabel();
-        label.m_strText = LoadedMeasureText(*this);
+        CCaptureFileViewOf<CHostView> fileView(*this);
+        label.m_strText = CaptureFile::LoadedMeasureText(fileView);
         label.m_crText = m_clrChannel[std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1)];
         label.m_bVisible = 1;
     }
@@ -462,19 +408,8 @@ void CHostView::RebuildDisplayAfterLoad() {
 
 void CHostView::PlaceLoadedMeasurePoints() {
     m_bLoadedMeasurePending = false;
-    if (m_vecAxes.empty()) return;
-    CGraphAxis& axisX = m_vecAxes[0];
-    CGraphAxis& axisY = m_axisY[static_cast<std::size_t>(std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1))];
-    if (!m_bHideMeasureMarks) {
-        m_rcCursor[2] = axisX.ValueToPixel(m_afCursorValue[0]).x;
-        m_rcCursor[3] = axisX.ValueToPixel(m_afCursorValue[1]).x;
-        m_rcCursor[0] = axisY.ValueToPixel(m_afCursorValue[2]).y;
-        m_rcCursor[1] = axisY.ValueToPixel(m_afCursorValue[3]).y;
-        // The tools' values, in their order (y1, y2, x1, x2).
-        m_adCursorValue = {m_afCursorValue[2], m_afCursorValue[3], m_afCursorValue[0], m_afCursorValue[1]};
-    }
-    if (m_bBoxFromFile && m_bBoxSelect[1])
-        m_anBoxSelect = {axisX.ValueToPixel(m_afBoxSelectValue[0]).x, axisX.ValueToPixel(m_afBoxSelectValue[1]).x};
+    CCaptureFileViewOf<CHostView> fileView(*this);
+    CaptureFile::PlaceLoadedMeasurePoints(fileView);
 }
 
 void CHostView::ShowLoadedMode() {
@@ -560,17 +495,9 @@ void CHostView::RerunAnalysesAfterLoad() {
 }
 
 void CHostView::PrepareMeasureValuesForSave() {
-    // A file loaded before the first paint still has its values; without a
-    // laid-out plot the pixels mean nothing.
-    if (m_bLoadedMeasurePending || m_vecAxes.empty() || m_nXPointCount <= 0 || m_rcPlot.Height() <= 0) return;
-    CGraphAxis& axisX = m_vecAxes[0];
-    CGraphAxis& axisY = m_axisY[static_cast<std::size_t>(std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1))];
-    m_afCursorValue[0] = static_cast<float>(axisX.PixelToValue(m_rcCursor[2]));
-    m_afCursorValue[1] = static_cast<float>(axisX.PixelToValue(m_rcCursor[3]));
-    m_afCursorValue[2] = static_cast<float>(axisY.PixelToValue(m_rcCursor[0]));
-    m_afCursorValue[3] = static_cast<float>(axisY.PixelToValue(m_rcCursor[1]));
-    m_afBoxSelectValue[0] = static_cast<float>(axisX.PixelToValue(m_anBoxSelect[0]));
-    m_afBoxSelectValue[1] = static_cast<float>(axisX.PixelToValue(m_anBoxSelect[1]));
+    // A file loaded before the first paint still has its values.
+    CCaptureFileViewOf<CHostView> fileView(*this);
+    if (!m_bLoadedMeasurePending) CaptureFile::MeasureValuesFromPixels(fileView);
 }
 
 // --- Saving ------------------------------------------------------------------------------
@@ -593,7 +520,7 @@ void CHostView::OnFileSaveAs() {
 void CHostView::SaveCaptureAs() {
 
     m_strCurrentFile = m_strCurrentFile.isEmpty() ? JoinPath(m_strDataFolder, QStringLiteral("filename"))
-                                                  : WithoutExtension(m_strCurrentFile);
+                                                  : PathWithoutExtension(m_strCurrentFile);
     int nType = 0;
     QString strPath = m_fnAskSaveFileName ? m_fnAskSaveFileName(m_strCurrentFile, nType) : QString();
     if (strPath.isEmpty()) return;

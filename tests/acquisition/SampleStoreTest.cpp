@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,6 +17,7 @@ struct CClearCase {
     int nCapacity; // steps per channel (not a whole number of pages, or many pages)
     int nTotal;    // steps cleared
     EUse eUse;
+    int nKept = 0; // steps 0 .. nKept - 1 left as they are (a load writes them next)
 };
 
 // Writes a channel as the capture step would: steps 0 .. nSteps-1, or round
@@ -45,9 +47,14 @@ TEST_P(SampleStoreClear, ClearedStepsReadZeroAndTheRestKeepTheirValues) {
     for (int i = c.nTotal; i < c.nCapacity; ++i)
         store.SetSample(1, i, 9.0);
 
-    store.ZeroSamples(1, c.nTotal);
+    std::vector<double> adKept(static_cast<std::size_t>(c.nKept));
+    for (int i = 0; i < c.nKept; ++i)
+        adKept[static_cast<std::size_t>(i)] = store.Sample(1, i);
+    store.ZeroSamples(1, c.nTotal, c.nKept);
 
-    for (int i = 0; i < c.nTotal; ++i)
+    for (int i = 0; i < c.nKept; ++i)
+        ASSERT_EQ(store.Sample(1, i), adKept[static_cast<std::size_t>(i)]) << "kept step " << i;
+    for (int i = c.nKept; i < c.nTotal; ++i)
         ASSERT_EQ(store.Sample(1, i), 0.0) << "step " << i;
     for (int i = 0; i < c.nTotal; ++i)
         ASSERT_EQ(store.Channel(1)[i].nReserved, 0u) << "reserved half of step " << i;
@@ -70,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CClearCase{"NeverWritten", 40960, 40960, EUse::NeverWritten},
                       CClearCase{"WrittenThenCleared", 40960, 30001, EUse::WrittenThenCleared},
                       CClearCase{"Wrapped", 40960, 20480, EUse::Wrapped},
-                      CClearCase{"LessThanAPage", 40960, 100, EUse::Wrapped}),
+                      CClearCase{"LessThanAPage", 40960, 100, EUse::Wrapped},
+                      CClearCase{"KeptHeadOddCapacity", 5001, 4999, EUse::WrittenThenCleared, 1234},
+                      CClearCase{"KeptHeadWrapped", 40960, 30001, EUse::Wrapped, 8191},
+                      CClearCase{"KeptAll", 40960, 30001, EUse::WrittenThenCleared, 30001}),
     [](const ::testing::TestParamInfo<CClearCase>& info) { return std::string(info.param.pszName); });
 
 TEST(SampleStore, ClearingAFullChannelGivesItsPagesBack) {
@@ -83,6 +93,20 @@ TEST(SampleStore, ClearingAFullChannelGivesItsPagesBack) {
     store.ZeroSamples(2, STEPS);
     EXPECT_LE(store.ResidentBytes(2), 2u * 4096) << "at most the part pages at the ends stay";
     EXPECT_EQ(store.Sample(2, STEPS - 1), 0.0);
+}
+
+// A load clears the store with the steps its samples go into kept: their
+// pages stay committed (a second load pays no fresh pages), the rest go.
+TEST(SampleStore, StepsKeptThroughAClearKeepTheirPages) {
+    constexpr int STEPS = 1 << 16; // 1 MiB per channel
+    CSampleStore store(STEPS);
+    for (int i = 0; i < STEPS; ++i)
+        store.SetSample(2, i, 1.0 + i);
+    store.ZeroSamples(2, STEPS, STEPS / 2);
+    EXPECT_GE(store.ResidentBytes(2), STEPS / 2 * sizeof(CSampleEntry)) << "the kept steps keep their pages";
+    EXPECT_LE(store.ResidentBytes(2), STEPS / 2 * sizeof(CSampleEntry) + 2u * 4096) << "the others go";
+    EXPECT_EQ(store.Sample(2, STEPS / 2 - 1), STEPS / 2.0);
+    EXPECT_EQ(store.Sample(2, STEPS / 2), 0.0);
 }
 
 TEST(SampleStore, RangesOutsideTheStoreAreBounded) {

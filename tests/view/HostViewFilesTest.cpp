@@ -8,6 +8,7 @@
 #include "CaptureFileSupport.h"
 #include "files/ByteStream.h"
 #include "files/CaptureFile.h"
+#include "files/CaptureFileLongLoad.h"
 #include "graph/Color.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -22,11 +23,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -1042,9 +1046,14 @@ struct CLongLoadFixture : CViewFilesFixture {
     }
     // Runs the event loop until the load has ended.
     void FinishLoad() {
-        for (int i = 0; i < 1000 && m_pView->IsLoadingFile(); ++i)
-            QCoreApplication::processEvents();
+        for (int i = 0; i < 60000 && m_pView->IsLoadingFile(); ++i)
+            WaitForEvents();
         ASSERT_FALSE(m_pView->IsLoadingFile());
+    }
+    // Turns the event loop once, waiting up to a few ms for a worker's post.
+    static void WaitForEvents() {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // The samples of SaveLong(.., nBase) are in the store, and nothing else.
     void ExpectLongCapture(int nBase) {
@@ -1061,29 +1070,98 @@ struct CLongLoadFixture : CViewFilesFixture {
 
 } // namespace
 
-TEST_F(CLongLoadFixture, ALongLoadShowsItsProgressAndLeavesTheWindowAnsweringBetweenSteps) {
+// Open hands a long file to a worker thread and is back in the event loop at
+// once: the file is neither read nor stored yet, the progress shows from 0 %,
+// and it grows while the event loop turns, until the file is loaded.
+TEST_F(CLongLoadFixture, ALongFileLoadsBesideTheEventLoopWithItsProgressShownFromTheStart) {
     const QString strPath = SaveLong(QStringLiteral("long"), 100);
     m_pView->ResetChannels();
+    m_pView->m_strStatusText = QStringLiteral("before");
     notifier.Clear();
     OpenFromCommandLine(strPath);
-    // Back in the event loop with the load half done: the progress is shown.
     ASSERT_TRUE(m_pView->IsLoadingFile());
-    int nPercent = -1;
-    for (int n = 1; n < 100; ++n) {
-        if (m_pView->m_strStatusText == FileMsg::Loading.arg(QStringLiteral("long.tka")).arg(n)) nPercent = n;
+    EXPECT_EQ(m_pView->m_strStatusText, FileMsg::Loading.arg(QStringLiteral("long.tka")).arg(0));
+    EXPECT_EQ(m_pView->ActiveChannelCount(), 0) << "nothing of the file is applied before it is checked";
+    EXPECT_TRUE(notifier.Texts().empty());
+    // The window answers meanwhile: a call posted now runs while the load goes on.
+    bool bAnswered = false;
+    QTimer::singleShot(0, [&] { bAnswered = true; });
+    int nLastPercent = 0;
+    for (int i = 0; i < 60000 && m_pView->IsLoadingFile(); ++i) {
+        WaitForEvents();
+        for (int n = 0; n <= 100; ++n)
+            if (m_pView->m_strStatusText == FileMsg::Loading.arg(QStringLiteral("long.tka")).arg(n)) {
+                EXPECT_GE(n, nLastPercent) << "the progress only grows";
+                nLastPercent = n;
+            }
     }
-    EXPECT_GT(nPercent, 0) << m_pView->m_strStatusText.toStdString();
-    // Each step of the event loop stores a part more, and shows it.
-    QCoreApplication::processEvents();
-    if (m_pView->IsLoadingFile()) {
-        EXPECT_EQ(m_pView->m_strStatusText, FileMsg::Loading.arg(QStringLiteral("long.tka")).arg(2 * nPercent));
-    }
-    FinishLoad();
+    ASSERT_FALSE(m_pView->IsLoadingFile());
+    EXPECT_TRUE(bAnswered);
     EXPECT_EQ(m_pView->m_bLastOpenFailed, 0);
     EXPECT_EQ(m_pView->m_strStatusText, QStringLiteral("long.tka"));
     ExpectLongCapture(100);
     EXPECT_EQ(m_pView->m_strSensorName[0], QStringLiteral("Temperature (-20 to 110°C)"));
     EXPECT_TRUE(notifier.Texts().empty());
+}
+
+// A long file that the checks refuse gives the message the same file gives
+// when it is loaded at once, after the window went on answering; the capture
+// on screen, its path and the status line stay as they were.
+TEST_F(CLongLoadFixture, ARefusedLongFileGivesItsMessageAndKeepsTheCapture) {
+    const QString strGood = SaveLong(QStringLiteral("good"), 100);
+    const QString strLong = SaveLong(QStringLiteral("cut"), 2000);
+    {
+        QFile f(strLong);
+        ASSERT_TRUE(f.resize(f.size() - SAMPLES));
+    }
+    ASSERT_TRUE(CaptureFile::IsLongLoad(strLong));
+    // The message the checks give for it, loaded at once.
+    m_pView->m_strCurrentFile = strLong;
+    m_pView->m_strFileName = QStringLiteral("cut.tka");
+    notifier.Clear();
+    ASSERT_FALSE(m_pView->LoadCaptureFile());
+    ASSERT_EQ(notifier.Texts().size(), 1u);
+    const QString strMessage = notifier.Texts()[0];
+    EXPECT_TRUE(strMessage.contains(QStringLiteral("cut.tka"))) << strMessage.toStdString();
+
+    m_pView->ResetChannels();
+    OpenFromCommandLine(strGood);
+    FinishLoad();
+    ExpectLongCapture(100);
+    m_pView->m_strStatusText = QStringLiteral("before");
+    notifier.Clear();
+    OpenFromCommandLine(strLong);
+    EXPECT_TRUE(m_pView->IsLoadingFile());
+    EXPECT_TRUE(notifier.Texts().empty()) << "the file is checked off the GUI thread";
+    FinishLoad();
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{strMessage});
+    ExpectLongCapture(100);
+    EXPECT_EQ(m_pView->m_strCurrentFile, strGood);
+    EXPECT_EQ(m_pView->m_strStatusText, QStringLiteral("before"));
+    EXPECT_EQ(m_pView->m_bLastOpenFailed, 1);
+}
+
+// A second load writes its samples over the first one's without giving the
+// store's pages back in between; what it does not write is cleared, and a
+// clear after the load (Start, Clear) clears the whole store again.
+TEST_F(CLongLoadFixture, ASecondLoadKeepsTheStoreMemoryAndAClearAfterItClearsAll) {
+    const QString strFirst = SaveLong(QStringLiteral("first"), 100);
+    const QString strSecond = SaveLong(QStringLiteral("second"), 2000);
+    m_pView->ResetChannels();
+    OpenFromCommandLine(strFirst);
+    FinishLoad();
+    ExpectLongCapture(100);
+    const std::size_t nResident = m_pView->m_aSampleStore.ResidentBytes(0);
+    EXPECT_GE(nResident, SAMPLES * sizeof(CSampleEntry));
+    OpenFromCommandLine(strSecond);
+    FinishLoad();
+    ExpectLongCapture(2000);
+    EXPECT_EQ(m_pView->m_anClearKeeps, (std::array<int, CHANNEL_COUNT>{})) << "kept only for the load's own clear";
+    m_pView->ResetChannels();
+    int nNotCleared = 0;
+    for (int i = 0; i < SAMPLES; ++i)
+        nNotCleared += m_pView->m_aSampleStore.Sample(0, i) != 0.0 || m_pView->m_aSampleStore.Sample(2, i) != 0.0;
+    EXPECT_EQ(nNotCleared, 0);
 }
 
 // What is asked of the window while a file loads waits for the load and then

@@ -156,7 +156,8 @@ void CHostView::OpenCaptureFile() {
     // A long file is read, checked and stored off the GUI thread; the Open
     // ends when it has been checked.
     const COpenBefore before{strOldFile, strOldName, m_strStatusText, bWasSaved};
-    if (CaptureFile::IsLongLoad(m_strCurrentFile)) return StartLongLoad(before);
+    // (A print run shows no window and has no event loop: it loads at once.)
+    if (!m_bPrintOnStart && CaptureFile::IsLongLoad(m_strCurrentFile)) return StartLongLoad(before);
     m_bOpenResetPending = 1;
     const bool bLoaded = LoadCaptureFile();
     m_bOpenResetPending = 0;

@@ -119,7 +119,8 @@ bool CHostApp::InitInstance(const QStringList& astrArgs) {
         pView->m_strFileName = FileNameOfPath(cmdInfo.strFileName);
         pView->OnFileOpen();
         pView->m_bOpenFromCommandLine = 0;
-        bOpened = pView->m_bLastOpenFailed == 0;
+        // A long file goes on loading beside the window; it says itself if it is refused.
+        bOpened = pView->m_bLastOpenFailed == 0 || pView->IsLoadingFile();
         if (!bOpened && !m_bPrintOnStart)
             qWarning().noquote() << Msg::CannotOpenFile << ReadablePath(cmdInfo.strFileName);
     }

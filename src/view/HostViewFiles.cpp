@@ -153,10 +153,10 @@ void CHostView::OpenCaptureFile() {
     // A name without an extension is a capture file.
     if (FileExtension(m_strCurrentFile).isEmpty()) m_strCurrentFile += QStringLiteral(".tka");
 
-    // A long file is read, checked and stored off the GUI thread; the Open
-    // ends when it has been checked.
+    // A long file is read, checked and stored off the GUI thread, the Open ending when it is
+    // checked (a print run shows no window and has no event loop: it loads at once).
     const COpenBefore before{strOldFile, strOldName, m_strStatusText, bWasSaved};
-    if (CaptureFile::IsLongLoad(m_strCurrentFile)) return StartLongLoad(before);
+    if (!m_bPrintOnStart && CaptureFile::IsLongLoad(m_strCurrentFile)) return StartLongLoad(before);
     m_bOpenResetPending = 1;
     const bool bLoaded = LoadCaptureFile();
     m_bOpenResetPending = 0;

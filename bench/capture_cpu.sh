@@ -39,7 +39,10 @@
 #                          the thread every 1 ms (/proc/PID/task/PID/stat,
 #                          syscall and schedstat): busy while it runs or waits
 #                          for a CPU or a disk, or sleeps anywhere but in its
-#                          event loop's poll.
+#                          event loop's poll. While a stall is measured
+#                          the window is read without grabbing the X server
+#                          (bench/tools/window_pixels.c): import's grab would
+#                          hold the program's paints up and count as its own.
 # The program is driven through its own window (xdotool clicks and keys). The
 # CPU is the sum over the program's threads of /proc/PID/task/*/schedstat
 # (nanoseconds on a CPU) over the wall time; the emulator is not counted.
@@ -58,7 +61,7 @@ while [ $# -gt 0 ]; do
     -r) runs="$2"; shift 2 ;;
     -c) only="$2"; shift 2 ;;
     -o) stall_open="$2"; shift 2 ;;
-    -h | --help) sed -n '2,49p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,50p' "$0"; exit 0 ;;
     *) builds+=("$(cd "$1" && pwd)"); shift ;;
     esac
 done
@@ -111,6 +114,12 @@ fi
 
 if [ ! -x "$tools/gui_stall" ] || [ "$top/bench/tools/gui_stall.c" -nt "$tools/gui_stall" ]; then
     cc -O2 -Wall -o "$tools/gui_stall" "$top/bench/tools/gui_stall.c" || die "building gui_stall failed"
+fi
+# The window's pixels without a grab of the X server (import grabs it, and
+# the program's paints wait for the server meanwhile).
+if [ ! -x "$tools/window_pixels" ] || [ "$top/bench/tools/window_pixels.c" -nt "$tools/window_pixels" ]; then
+    cc -O2 -Wall -o "$tools/window_pixels" "$top/bench/tools/window_pixels.c" -lX11 ||
+        die "building window_pixels failed (libx11-dev?)"
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -167,11 +176,18 @@ answer_boxes() {
         if [ -n "$box" ]; then
             xdotool windowactivate --sync "$box" >/dev/null 2>&1 || xdotool windowfocus --sync "$box" >/dev/null 2>&1
             xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
+            release_key Return
         fi
         sleep 0.5
     done
     return 1
 }
+
+# A key that closes a window as it goes down (Return, Escape) stays down in
+# the X server when xdotool's release finds the window gone: the server then
+# repeats it into the main window 25 times a second, and each repeat is a
+# key press the program handles (and repaints for) while it is measured.
+release_key() { xdotool keyup "$1" 2>/dev/null; }
 
 wait_for() { # wait_for TENTHS COMMAND...: until COMMAND prints something
     local n="$1" out
@@ -186,7 +202,7 @@ wait_for() { # wait_for TENTHS COMMAND...: until COMMAND prints something
 
 capturing() { # the caption band reads "(CAPTURING...)" in red
     local w="$1" n
-    n="$(import -window "$w" -crop 600x40+0+0 -depth 8 txt:- 2>/dev/null | grep -ciE '#FF0000|#FE0000')"
+    n="$("$tools/window_pixels" --count FF0000,FE0000 "$w" 0 0 600 40 2>/dev/null)"
     [ "${n:-0}" -gt 0 ] && echo yes
 }
 
@@ -258,6 +274,7 @@ run_case() {
         xdotool key End
         sleep 0.3
         xdotool key Return
+        release_key Return
         sleep 0.5
         xdotool mousemove $((x + 23)) "$row" click 1
         if ! wait_for 50 capturing "$w" >/dev/null; then
@@ -403,7 +420,7 @@ full_file() {
 }
 
 # A picture of the window's plot, to see that a load changed it.
-window_sum() { import -window "$1" -depth 8 rgb:- 2>/dev/null | md5sum | cut -c1-32; }
+window_sum() { "$tools/window_pixels" "$1" 2>/dev/null | md5sum | cut -c1-32; }
 
 # One run of the stall figures; prints "OPEN_MS START_MS" ("-" for a figure
 # that failed, with the reason after a "#").
@@ -436,12 +453,14 @@ stall_run() {
     for try in 1 2 3 4; do
         if [ -n "$(xdotool search --all --onlyvisible --pid "$PROG" --name '^$' 2>/dev/null)" ]; then
             xdotool key --window "$dlg" Escape 2>/dev/null
+            release_key Escape
             sleep 0.3
         fi
         "$tools/gui_stall" "$PROG" $((stall_open * 1000)) >"$work/stall-open" 2>&1 &
         gs=$!
         sleep 0.05
         xdotool key --window "$dlg" Return 2>/dev/null
+        release_key Return
         # Until the dialog is gone and the graph has changed, and 2 s more.
         while kill -0 "$gs" 2>/dev/null; do
             sleep 0.5

@@ -20,7 +20,7 @@ void ScanRange(const CSampleEntry* pSteps, int nFirst, int nLast, double& dLow, 
 }
 
 void CRangeEnvelope::Reset() {
-    // The memory stays for the next Build or SetZero of the same length.
+    // The memory stays for the next Build or SetZero of any length it holds.
     m_bValid = false;
     m_nWrittenFrom = m_nWrittenTo = 0;
 }
@@ -35,13 +35,17 @@ void CRangeEnvelope::Allocate(int nSteps) {
         if (nBlocks == 1) break;
         nBlocks = (nBlocks + FAN - 1) / FAN;
     }
-    // Levels of the same sizes keep their memory (and its pages); the
-    // entries' values do not matter, none is read before it is written.
+    // Levels keep their memory (and its pages) for any length they have
+    // room for: a capture after a longer one, or after a file of another
+    // length, frees nothing and takes no fresh pages. The entries' values do
+    // not matter, none is read before it is written.
     m_aLevel.resize(anEntries.size());
     for (std::size_t l = 0; l < anEntries.size(); ++l) {
         CLevel& level = m_aLevel[l];
-        if (level.nEntries == anEntries[l]) continue;
-        level.pEntry.reset(new CEntry[static_cast<std::size_t>(anEntries[l])]);
+        if (level.nCapacity < anEntries[l]) {
+            level.pEntry.reset(new CEntry[static_cast<std::size_t>(anEntries[l])]);
+            level.nCapacity = anEntries[l];
+        }
         level.nEntries = anEntries[l];
     }
 }

@@ -14,7 +14,8 @@
 // order, not capture order). Whoever writes steps calls Update for them;
 // clearing the store calls SetZero or Reset.
 //
-// The envelope keeps its memory from one capture to the next. After SetZero
+// The envelope keeps its memory from one capture to the next, also when the
+// next is shorter (a file or an earlier capture of another length). After SetZero
 // it remembers only the stretch of blocks written since (one range of level-0
 // blocks); entries outside it are stale and stand for the zeros the cleared
 // store holds there, so clearing costs nothing however much was written
@@ -61,6 +62,8 @@ private:
         /// Entries, not initialised: only those of the written stretch are read.
         std::unique_ptr<CEntry[]> pEntry;
         int nEntries = 0;
+        /// Entries pEntry has room for (at least nEntries).
+        int nCapacity = 0;
     };
     void Allocate(int nSteps);
     /// The entries of a level that hold written steps: [nFrom, nTo).

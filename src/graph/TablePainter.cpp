@@ -54,8 +54,8 @@ CTableFrame BeginTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float 
     return f;
 }
 
-void PaintValueTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float sx, COLORREF clrBackground,
-                     const CValueTable& table) {
+CTableFrame PaintValueTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float sx, COLORREF clrBackground,
+                            const CValueTable& table) {
     CPenSelector pen(BLACK, 1, pDC);
     CFont font;
     font.CreateFont(std::max(8, static_cast<int>(50 * sx)), FW_NORMAL, GRAPH_FONT_FACE);
@@ -90,6 +90,25 @@ void PaintValueTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float sx
             Centred(pDC, row[static_cast<std::size_t>(k + 1)], table.aclrColumn[static_cast<std::size_t>(k)],
                     CRect(x0 + (k + 1) * c, yTop, x0 + (k + 2) * c, yBottom));
     }
+    return f;
+}
+
+std::optional<QRegion> ChangedValueTableRegion(const CValueTable& before, const CValueTable& after,
+                                               const CTableFrame& f, const CRect& rcWork) {
+    if (before.aTitles != after.aTitles || before.aHeader != after.aHeader || before.aclrColumn != after.aclrColumn)
+        return std::nullopt;
+    const int B = rcWork.bottom, h = f.h;
+    QRegion region;
+    // A band of rows [nFrom, nTo) counted up from the bottom (the layout of
+    // PaintValueTable), a little taller: a glyph may reach past its row.
+    auto band = [&](int nFromBottom, int nToBottom) {
+        region += QRect(rcWork.left, B - nFromBottom * h - 2, rcWork.Width(), (nFromBottom - nToBottom) * h + 4);
+    };
+    if (!(before.status == after.status)) band(9, 8);
+    for (int i = 1; i <= CValueTable::ROWS; ++i)
+        if (before.aRows[static_cast<std::size_t>(i - 1)] != after.aRows[static_cast<std::size_t>(i - 1)])
+            band(7 - i, 6 - i);
+    return region;
 }
 
 void PaintPhotogateTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float sx, COLORREF clrBackground,

@@ -8,6 +8,10 @@
 #include "graph/DCEx.h"
 #include "graph/TableView.h"
 
+#include <QRegion>
+
+#include <optional>
+
 /// The table's frame: left and right edges, the width of a column and the
 /// height of a row (the text height of "Samples Logged").
 struct CTableFrame {
@@ -15,6 +19,7 @@ struct CTableFrame {
     int x1 = 0;
     int c = 0;
     int h = 0;
+    bool operator==(const CTableFrame&) const = default;
 };
 
 namespace TablePainter {
@@ -23,8 +28,16 @@ namespace TablePainter {
 /// painters select "Arial Unicode MS" of height 50 x sx) and draws its left edge; nXPointCount is the graph's width in columns (the last
 /// graph paint's; a count that does not fit the area is derived from it).
 CTableFrame BeginTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float sx);
-void PaintValueTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float sx, COLORREF clrBackground,
-                     const CValueTable& table);
+/// Paints the value table; returns its frame (where its rows lie).
+CTableFrame PaintValueTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float sx, COLORREF clrBackground,
+                            const CValueTable& table);
+/// Where the value table `after` paints otherwise than `before` in the frame
+/// f of the working area rcWork: the bands of the status line and of the
+/// rows whose texts changed, across the area (a centred text may be wider
+/// than its cell). Nothing to give when more changed (titles, header,
+/// colours): the whole table is repainted then.
+std::optional<QRegion> ChangedValueTableRegion(const CValueTable& before, const CValueTable& after,
+                                               const CTableFrame& f, const CRect& rcWork);
 void PaintPhotogateTable(CDCEx* pDC, const CRect& rcWork, int nXPointCount, float sx, COLORREF clrBackground,
                          const std::vector<CTableText>& aTitles, int nPhotogateChannels,
                          const TableView::CPhotogateTable& table);

@@ -22,6 +22,7 @@
 #include "graph/MarkPointRange.h"
 #include "graph/MouseTools.h"
 #include "graph/PlotMapping.h"
+#include "graph/TablePainter.h"
 #include "graph/TableView.h"
 #include "bluetooth/BleSelect.h"
 #include "bluetooth/BleUnits.h"
@@ -723,6 +724,11 @@ public:
     /// The labels and meter values the last frame showed: a frame repaints
     /// those that changed.
     CFrameShown m_frameShown;
+    /// The value table the window shows (m_bTableShown), as the last frame
+    /// or the last paint of the whole table left it: a frame repaints the
+    /// rows that changed.
+    CValueTable m_tableShown;
+    bool m_bTableShown = false;
     /// While a block's points are built, the pipeline's own repaint requests
     /// wait for the frame, which repaints only what changed.
     bool m_bBuildingFrame = false;
@@ -1005,6 +1011,12 @@ public:
     /// The contents of the photogate table; *pnGates gets the number of photogates.
     TableView::CPhotogateTable BuildPhotogateTable(int* pnGates = nullptr);
     void DrawTableView(CDCEx* pDC, const CRect& rcWork);
+    /// The value table the last paint drew (m_bTableDrawn), in its frame of
+    /// the working area: what a capture's frame compares with.
+    CValueTable m_tableDrawn;
+    CTableFrame m_tableFrame;
+    CRect m_rcTableWork;
+    bool m_bTableDrawn = false;
     /// The photogate results for the photogate table (installed by the
     /// analyses): the number of photogate channels, and per gate the speed
     /// and time of each dip. Without it the table shows its titles only.

@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include <ctime>
+#include <utility>
 
 // --- Pipeline -------------------------------------------------------------------------
 
@@ -63,12 +64,22 @@ void CHostView::OnGraphFrame() {
     // that moved), unless a block changed the axes around them.
     std::optional<QRegion> region;
     if (!m_bFrameRepaintsAll) region = CaptureFrameRegion(*this, *this, *this, m_frameShown, this);
-    m_bFrameRepaintsAll = false;
+    const bool bAll = std::exchange(m_bFrameRepaintsAll, false);
     m_frameShown = FrameShown(*this, this);
-    if (!region && m_bTableMode && !m_bMeterMode && m_nTableRowHeight > 0)
-        // The table's rows and counts below the caption band, which a block leaves.
-        update(0, m_nTableRowHeight, width(), height() - m_nTableRowHeight);
-    else if (!region)
+    if (!region && m_bTableMode && !m_bMeterMode && m_nTableRowHeight > 0) {
+        // The value table's rows and status line that changed; else the
+        // table below the caption band, which a block leaves.
+        std::optional<QRegion> rows;
+        if (m_bTableShown && !m_bPhotogateSpeed && !bAll) {
+            const CValueTable now = BuildValueTable();
+            rows = TablePainter::ChangedValueTableRegion(m_tableShown, now, m_tableFrame, m_rcTableWork);
+            m_tableShown = now;
+        }
+        if (rows)
+            update(*rows);
+        else
+            update(0, m_nTableRowHeight, width(), height() - m_nTableRowHeight);
+    } else if (!region)
         update();
     else if (!region->isEmpty())
         update(*region);
@@ -284,6 +295,7 @@ void CHostView::paintEvent(QPaintEvent* pEvent) {
     const QRegion region = pEvent ? pEvent->region() : QRegion(rect());
     QImage& imgFrame = m_painter.Frame(size(), devicePixelRatioF());
     const bool bWhole = QRegion(rect()).subtracted(region).isEmpty();
+    m_bTableDrawn = false;
     {
         QPainter painterFrame(&imgFrame);
         if (!bWhole) painterFrame.setClipRegion(region);
@@ -292,6 +304,12 @@ void CHostView::paintEvent(QPaintEvent* pEvent) {
     // The window shows all of the view as it stands: a capture's next frame
     // repaints what changes from here.
     if (bWhole) m_frameShown = FrameShown(*this, this);
+    // Likewise the value table, once all of it below the caption band was painted.
+    const QRect rcTable(0, m_nTableRowHeight, width(), height() - m_nTableRowHeight);
+    if (QRegion(rcTable).subtracted(region).isEmpty()) {
+        m_bTableShown = m_bTableDrawn;
+        if (m_bTableDrawn) m_tableShown = m_tableDrawn;
+    }
     // The window's painter is clipped to the region asked for.
     QPainter painter(this);
     painter.drawImage(0, 0, imgFrame);

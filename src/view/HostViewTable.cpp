@@ -69,7 +69,10 @@ CValueTable CHostView::BuildValueTable() {
 void CHostView::DrawTableView(CDCEx* pDC, const CRect& rcWork) {
     const float sx = m_fScaleX;
     if (!m_bPhotogateSpeed) {
-        TablePainter::PaintValueTable(pDC, rcWork, m_nXPointCount, sx, m_clrBackground, BuildValueTable());
+        m_tableDrawn = BuildValueTable();
+        m_tableFrame = TablePainter::PaintValueTable(pDC, rcWork, m_nXPointCount, sx, m_clrBackground, m_tableDrawn);
+        m_rcTableWork = rcWork;
+        m_bTableDrawn = true;
         return;
     }
     std::vector<CTableText> aTitles;

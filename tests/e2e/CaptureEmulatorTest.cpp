@@ -462,6 +462,16 @@ protected:
             imgWhole.save(QStringLiteral("/tmp/live-whole-%1.png").arg(QString::fromLatin1(GetParam().pszName)));
         }
     }
+    // Once two more blocks are in: the frames that follow (their regions in
+    // paints), then the window against a whole repaint.
+    void ExpectTheNextFramesShowAWholeRepaint(CPaintRegions& paints, const char* pszWhen) {
+        CHostView& v = *m_pView;
+        const int nBlocks = v.m_nCaptureBlocks;
+        ASSERT_TRUE(WaitFor([&] { return v.m_nCaptureBlocks >= nBlocks + 2; }));
+        paints.m_aRegion.clear();
+        RunEventsFor(50);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheWindowShowsAWholeRepaint(pszWhen));
+    }
 };
 
 } // namespace
@@ -505,11 +515,7 @@ TEST_P(LiveFrames, TheWindowShowsWhatAWholeRepaintShowsWhileTheCaptureScrolls) {
     v.SetMeterMode(true);
     RunEventsFor(200);
     for (int i = 0; i < 3; ++i) {
-        const int nBlocks = v.m_nCaptureBlocks;
-        ASSERT_TRUE(WaitFor([&] { return v.m_nCaptureBlocks >= nBlocks + 2; }));
-        paints.m_aRegion.clear();
-        RunEventsFor(50);
-        ASSERT_NO_FATAL_FAILURE(ExpectTheWindowShowsAWholeRepaint("meters"));
+        ASSERT_NO_FATAL_FAILURE(ExpectTheNextFramesShowAWholeRepaint(paints, "meters"));
         QRegion meters;
         for (int k = 0; k < CHANNEL_COUNT; ++k) {
             const CRect& rc = v.m_arcAreas[static_cast<std::size_t>(k)];
@@ -519,6 +525,24 @@ TEST_P(LiveFrames, TheWindowShowsWhatAWholeRepaintShowsWhileTheCaptureScrolls) {
             EXPECT_TRUE(region.subtracted(meters).isEmpty()) << "a meter frame repainted more than the meters";
     }
     v.SetMeterMode(false);
+
+    // The value table: a frame repaints the rows and the status line that
+    // changed (here, with the store wrapped, they stand still), not the
+    // channel titles above them.
+    v.OnGraphMode();
+    ASSERT_TRUE(v.m_bTableMode && !v.m_bGraphMode);
+    RunEventsFor(200);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_FATAL_FAILURE(ExpectTheNextFramesShowAWholeRepaint(paints, "table"));
+        const CTableFrame& f = v.m_tableFrame;
+        const QPoint ptTitles(f.x0 + f.c / 2, v.m_rcTableWork.top + f.h / 2);
+        for (const QRegion& region : paints.m_aRegion) {
+            EXPECT_FALSE(region.contains(QPoint(5, 5))) << "the caption band was repainted";
+            EXPECT_FALSE(region.contains(ptTitles)) << "the channel titles were repainted";
+        }
+    }
+    v.OnGraphMode();
+    ASSERT_TRUE(v.m_bGraphMode && !v.m_bTableMode);
     ASSERT_NO_FATAL_FAILURE(StopCapture());
     EXPECT_TRUE(notifier.Texts().empty());
 }

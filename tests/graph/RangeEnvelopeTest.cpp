@@ -202,3 +202,38 @@ TEST(RangeEnvelope, ClearingAFullEnvelopeKeepsItsMemory) {
     for (auto& e : a) e.dSample = 0.0;
     ExpectSameAsScan(env, a, 0, n - 1);
 }
+
+// A capture started over a full store of another length (a file just opened,
+// an earlier capture at another rate) clears the envelopes to the capture's
+// length. Their memory stays: the capture that fills them again takes no
+// fresh pages. What they give equals the scan, for every length that
+// follows, shorter or longer.
+TEST(RangeEnvelope, ClearingToAnotherLengthKeepsTheMemory) {
+    const int nFull = 2000000;
+    const std::vector<CSampleEntry> a(static_cast<std::size_t>(nFull), CSampleEntry{0, 1.0});
+    CRangeEnvelope env;
+    env.Build(a.data(), nFull);
+    for (int n : {1500000, 500000, 1999999}) {
+        std::vector<CSampleEntry> b(a.begin(), a.begin() + n);
+        const long nFaults = ThreadPageFaults();
+        env.SetZero(n);
+        ASSERT_TRUE(env.Covers(n));
+        env.Update(b.data(), 0, n);
+        // Fresh pages for the entries (0.25 to 1 MB) would take hundreds of faults.
+        EXPECT_LT(ThreadPageFaults() - nFaults, 20) << n;
+        b[static_cast<std::size_t>(n / 3)].dSample = -5.0;
+        env.Update(b.data(), n / 3, n / 3 + 1);
+        std::mt19937 rng(static_cast<unsigned>(n));
+        ExpectRandomStretchesSameAsScan(rng, env, b, 40);
+        ExpectSameAsScan(env, b, 0, n - 1);
+    }
+    // Longer than ever before: the envelope grows and still equals the scan
+    // of a store written in its second half only.
+    const int nLonger = nFull + 100000;
+    std::vector<CSampleEntry> d(static_cast<std::size_t>(nLonger), CSampleEntry{0, 3.0});
+    env.SetZero(nLonger);
+    env.Update(d.data(), nLonger / 2, nLonger);
+    for (int i = 0; i < nLonger / 2; ++i) d[static_cast<std::size_t>(i)].dSample = 0.0;
+    std::mt19937 rng(3);
+    ExpectRandomStretchesSameAsScan(rng, env, d, 40);
+}

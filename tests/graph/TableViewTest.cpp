@@ -1,5 +1,10 @@
 #include "graph/TableView.h"
 
+#include "graph/TablePainter.h"
+
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 using namespace TableView;
@@ -131,5 +136,70 @@ TEST(TableView, PhotogateGateTakesTheCountedEventsOnly) {
             EXPECT_EQ(gate.adSpeed[1], 1.0);
             EXPECT_EQ(gate.adTime[1], 0.5);
         }
+    }
+}
+
+namespace {
+// The value table painted into a window-sized image, as the view paints it.
+QImage PaintedTable(const CValueTable& table, const CRect& rcWork, CTableFrame* pFrame) {
+    QImage img(rcWork.right, rcWork.bottom, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    CDCEx dc(&painter);
+    *pFrame = TablePainter::PaintValueTable(&dc, rcWork, 0, 0.6f, 0xffffff, table);
+    return img;
+}
+} // namespace
+
+// A capture's frame repaints only where the table changed: every pixel that
+// differs between the table before and after lies in the region, and rows
+// that kept their texts are left alone.
+TEST(TableView, AFrameRepaintsTheRowsAndTheStatusLineThatChanged) {
+    struct CCase {
+        const char* pszName;
+        int nSamplesBefore, nSamplesAfter;
+        bool bCapturingAfter;
+        bool bTitleChanges;
+        bool bRowsChange;
+    };
+    const CCase aCase[] = {
+        {"a new sample", 30, 31, true, false, true},
+        {"the capture ends", 30, 30, false, false, false},
+        {"nothing", 30, 30, true, false, false},
+        {"a title", 30, 31, true, true, true},
+    };
+    const CRect rcWork(0, 24, 1000, 620);
+    for (const CCase& c : aCase) {
+        CValueTableInput in = TwoChannels(c.nSamplesBefore);
+        in.bCapturing = true;
+        int nFirstRow = 0;
+        const CValueTable before = BuildValueTable(in, nFirstRow, StoreValue);
+        in.nSampleCount = c.nSamplesAfter;
+        in.bCapturing = c.bCapturingAfter;
+        if (c.bTitleChanges) in.astrTitle[2] = " CH3: 2.50 N";
+        const CValueTable after = BuildValueTable(in, nFirstRow, StoreValue);
+        CTableFrame f, f2;
+        const QImage imgBefore = PaintedTable(before, rcWork, &f);
+        const QImage imgAfter = PaintedTable(after, rcWork, &f2);
+        ASSERT_TRUE(f == f2) << c.pszName;
+        const std::optional<QRegion> region = TablePainter::ChangedValueTableRegion(before, after, f, rcWork);
+        if (c.bTitleChanges) {
+            EXPECT_FALSE(region) << c.pszName << ": the whole table is repainted";
+            continue;
+        }
+        ASSERT_TRUE(region) << c.pszName;
+        int nOutside = 0, nDiffer = 0;
+        for (int y = 0; y < imgBefore.height(); ++y)
+            for (int x = 0; x < imgBefore.width(); ++x)
+                if (imgBefore.pixel(x, y) != imgAfter.pixel(x, y)) {
+                    ++nDiffer;
+                    if (!region->contains(QPoint(x, y))) ++nOutside;
+                }
+        EXPECT_EQ(nOutside, 0) << c.pszName;
+        EXPECT_EQ(nDiffer == 0, region->isEmpty()) << c.pszName;
+        // The first row's cell, the titles' line.
+        const QPoint ptRow(f.x0 + f.c / 2, rcWork.bottom - 6 * f.h + f.h / 2);
+        EXPECT_EQ(region->contains(ptRow), c.bRowsChange) << c.pszName;
+        EXPECT_FALSE(region->contains(QPoint(f.x0 + 5, rcWork.top + f.h / 2))) << c.pszName;
     }
 }

@@ -347,8 +347,10 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
         }
     } else {
         // Nothing to read from: sleep until the watchdog finds the interface
-        // (it wakes the thread), a pause or a stop, or a second has passed.
-        thread.SleepFor(1s);
+        // (it wakes the thread), a pause or a stop, or a while has passed.
+        // Every source of samples without a wired link (the Bluetooth links,
+        // the sound card) wakes the thread too, so the while can be long.
+        thread.SleepFor(IDLE_READER_SLEEP);
     }
     // The sound card may hand over several blocks at once: they are all stored now.
     if (m_bMicRecording) {

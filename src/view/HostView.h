@@ -112,6 +112,8 @@ public:
     /// that a stream of small frames is taken a few at a time. A running
     /// capture sleeps as its blocks and the link's buffers allow (ReadPace.h).
     static constexpr std::chrono::milliseconds CAPTURE_READ_PACE{20};
+    /// The reader's sleep while no link is there to read.
+    static constexpr std::chrono::seconds IDLE_READER_SLEEP{2};
     /// Where a zero run stands: none, waiting for a running capture to stop,
     /// or its own capture running.
     enum class EZeroRunState { Idle, WaitingForStop, Running };

@@ -112,6 +112,18 @@ bool CCaptureStep::IsBlockComplete() const {
     return bAnyFed;
 }
 
+int CCaptureStep::SamplesMissing() const {
+    const int n = NextBlockLength();
+    if (n <= 0) return -1;
+    int nMissing = -1;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (!IsDeviceFed(ch)) continue;
+        const unsigned nHeld = m_context.m_aChannelFifo[ch].Count();
+        nMissing = std::max(nMissing, nHeld >= static_cast<unsigned>(n) ? 0 : n - static_cast<int>(nHeld));
+    }
+    return nMissing;
+}
+
 void CCaptureStep::RequestStop(ECaptureStopReason eReason, bool bBeep) {
     if (m_step.m_bStopRequested.exchange(true)) return;
     m_step.m_nStopReason = static_cast<int>(eReason);

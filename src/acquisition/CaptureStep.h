@@ -124,6 +124,10 @@ public:
     int NextBlockLength() const;
     /// Whether every active channel fed by the device holds the next block.
     bool IsBlockComplete() const;
+    /// Samples the channels fed by the device still lack for the next block
+    /// (the most any of them lacks): 0 when it is complete, -1 when no block
+    /// is awaited from the device.
+    int SamplesMissing() const;
     /// One pass of the capture decisions (reader thread): when a capture runs
     /// and a block is complete, store it, count it and decide about stopping.
     /// While a capture runs the pass holds the store lock. Returns whether a

@@ -94,15 +94,26 @@ CRect CGraphAxis::Plot() const {
 }
 
 CPoint CGraphAxis::ValueToPixel(double dValue) {
+    return Mapping().ValueToPixel(dValue);
+}
+
+CGraphAxis::CMapping CGraphAxis::Mapping() {
     m_dViewSpan = SafeSpan();
-    const double dViewMin = HasRange() ? m_dViewMin : 0.0;
-    const int nInset = EndInset(m_pView, m_nOrientation);
-    const int nLength = nInset > 0 ? std::max(1, m_nLength - 2 * nInset) : m_nLength;
-    double d = nLength / m_dViewSpan * (dValue - dViewMin);
+    CMapping map;
+    map.dViewMin = HasRange() ? m_dViewMin : 0.0;
+    map.nInset = EndInset(m_pView, m_nOrientation);
+    const int nLength = map.nInset > 0 ? std::max(1, m_nLength - 2 * map.nInset) : m_nLength;
+    map.dScale = nLength / m_dViewSpan;
+    map.nOrientation = m_nOrientation;
+    map.rcPlot = Plot();
+    return map;
+}
+
+CPoint CGraphAxis::CMapping::ValueToPixel(double dValue) const {
+    double d = dScale * (dValue - dViewMin);
     if (std::isnan(d)) d = 0.0;
     d = std::clamp(d, -PIXEL_LIMIT, PIXEL_LIMIT);
-    const CRect rcPlot = Plot();
-    if (m_nOrientation == 1) return CPoint(0, ToPixel(rcPlot.bottom - d + 0.5));
+    if (nOrientation == 1) return CPoint(0, ToPixel(rcPlot.bottom - d + 0.5));
     return CPoint(ToPixel(d + rcPlot.left + nInset + 0.5), 0);
 }
 

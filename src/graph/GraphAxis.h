@@ -30,6 +30,17 @@ public:
     /// Pixel of a value: y on a vertical axis, x on a horizontal one (the
     /// other coordinate is 0). Values far outside the int range are pinned.
     CPoint ValueToPixel(double dValue);
+    /// ValueToPixel for many values while the axis and the plot stay as they
+    /// are: the range and the plot's place are read once.
+    struct CMapping {
+        double dScale = 1.0;
+        double dViewMin = 0.0;
+        int nOrientation = 0;
+        CRect rcPlot;
+        int nInset = 0;
+        CPoint ValueToPixel(double dValue) const;
+    };
+    CMapping Mapping();
     /// Value at a pixel (y on a vertical axis, x on a horizontal one).
     double PixelToValue(int nPixel);
     /// Tick length + twice the height of a formatted label.

@@ -15,8 +15,17 @@ inline void Fold(double v, double& dLow, double& dHigh) {
 } // namespace
 
 void ScanRange(const CSampleEntry* pSteps, int nFirst, int nLast, double& dLow, double& dHigh) {
-    for (int i = nFirst; i <= nLast; ++i)
-        Fold(pSteps[i].dSample, dLow, dHigh);
+    // Folded in registers, as a choice rather than a jump: the same result as
+    // Fold (a NaN changes neither bound), without a mispredicted branch per
+    // turn of a trace or a store of the bounds per sample.
+    double lo = dLow, hi = dHigh;
+    for (int i = nFirst; i <= nLast; ++i) {
+        const double v = pSteps[i].dSample;
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    dLow = lo;
+    dHigh = hi;
 }
 
 void CRangeEnvelope::Reset() {

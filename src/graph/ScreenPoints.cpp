@@ -125,21 +125,36 @@ void CGraphPipeline::EnsureEnvelope(int ch) {
     if (!env.Covers(nTotal)) env.Build(m_cap.m_aSampleStore.Channel(ch), nTotal);
 }
 
+CGraphPipeline::CChannelRing CGraphPipeline::Ring(int ch) {
+    CChannelRing ring;
+    ring.nTotal = TotalSamples();
+    EnsureEnvelope(ch);
+    ring.pSteps = m_cap.m_aSampleStore.Channel(ch);
+    ring.pEnvelope = &m_gr.m_aEnvelope[ch];
+    long long nBase = 0;
+    if (!m_cap.m_bStoreFromZero) nBase = static_cast<long long>(m_cap.m_anChannelStart[ch]) + m_cap.m_nSamplesPerTick;
+    nBase %= ring.nTotal;
+    if (nBase < 0) nBase += ring.nTotal;
+    ring.nBase = nBase;
+    return ring;
+}
+
+void CGraphPipeline::CChannelRing::Range(long long nFirst, long long nLast, double& dLow, double& dHigh) const {
+    if (nFirst > nLast) return;
+    long long nStep = nBase + nFirst;
+    if (nStep < 0 || nStep >= nTotal) {
+        nStep %= nTotal;
+        if (nStep < 0) nStep += nTotal;
+    }
+    const long long nLength = std::min<long long>(nLast - nFirst + 1, nTotal);
+    const long long nHead = std::min<long long>(nLength, nTotal - nStep);
+    pEnvelope->Query(pSteps, static_cast<int>(nStep), static_cast<int>(nStep + nHead - 1), dLow, dHigh);
+    if (nLength > nHead) pEnvelope->Query(pSteps, 0, static_cast<int>(nLength - nHead - 1), dLow, dHigh);
+}
+
 void CGraphPipeline::RawRange(int ch, long long nFirst, long long nLast, double& dLow, double& dHigh) {
     if (nFirst > nLast) return;
-    const int nTotal = TotalSamples();
-    EnsureEnvelope(ch);
-    const CSampleEntry* p = m_cap.m_aSampleStore.Channel(ch);
-    const CRangeEnvelope& env = m_gr.m_aEnvelope[ch];
-    long long nStep = nFirst;
-    if (!m_cap.m_bStoreFromZero)
-        nStep = static_cast<long long>(m_cap.m_anChannelStart[ch]) + m_cap.m_nSamplesPerTick + nFirst;
-    nStep %= nTotal;
-    if (nStep < 0) nStep += nTotal;
-    long long nLength = std::min<long long>(nLast - nFirst + 1, nTotal);
-    const long long nHead = std::min<long long>(nLength, nTotal - nStep);
-    env.Query(p, static_cast<int>(nStep), static_cast<int>(nStep + nHead - 1), dLow, dHigh);
-    if (nLength > nHead) env.Query(p, 0, static_cast<int>(nLength - nHead - 1), dLow, dHigh);
+    Ring(ch).Range(nFirst, nLast, dLow, dHigh);
 }
 
 void CGraphPipeline::OnStoreCleared() {
@@ -228,6 +243,8 @@ void CGraphPipeline::ColumnsFromStore(int ch, long long nFirst, double dSpp, int
         for (int k = 0; k < PREFETCH_AHEAD; ++k)
             prefetch(nFrom + k);
     }
+    // Every column reads the same ring: its place and envelope are found once.
+    const CChannelRing ring = dSpp >= 1.0 && nFrom < nX ? Ring(ch) : CChannelRing{};
     for (int i = nFrom; i < nX; ++i) {
         cache.abHas[i] = 0;
         if (bPrefetch) prefetch(i + PREFETCH_AHEAD);
@@ -238,7 +255,7 @@ void CGraphPipeline::ColumnsFromStore(int ch, long long nFirst, double dSpp, int
             const long long b = std::min(nLastValid, nFirst + static_cast<long long>(std::floor((i + 1) * dSpp)));
             if (a > nLastValid || a > b) continue;
             double dLow = NO_LOW, dHigh = NO_HIGH;
-            RawRange(ch, a, b, dLow, dHigh);
+            ring.Range(a, b, dLow, dHigh);
             if (dLow > dHigh) continue;
             const double v1 = Convert(ch, dHigh), v2 = Convert(ch, dLow);
             cache.adHigh[i] = std::max(v1, v2);
@@ -616,6 +633,7 @@ void CGraphPipeline::CalcChannelColumns(int ch, int nX, double dSpp, CGraphAxis&
     auto& aPoints = m_gr.m_aPlotPoints[ch];
     auto& afTime = m_gr.m_afPointTime[ch];
     int nDataColumns = 0;
+    const CGraphAxis::CMapping map = axis.Mapping();
     for (int i = 0; i < nX; ++i) {
         if (!cache.abHas[i]) {
             aPoints[2 * i] = aPoints[2 * i + 1] = 0;
@@ -623,8 +641,8 @@ void CGraphPipeline::CalcChannelColumns(int ch, int nX, double dSpp, CGraphAxis&
         }
         nDataColumns = i + 1;
         const double dHigh = cache.adHigh[i], dLow = cache.adLow[i];
-        aPoints[2 * i] = ToPixel(axis.ValueToPixel(dHigh), true);
-        aPoints[2 * i + 1] = ToPixel(axis.ValueToPixel(dLow), true);
+        aPoints[2 * i] = ToPixel(map.ValueToPixel(dHigh), true);
+        aPoints[2 * i + 1] = ToPixel(map.ValueToPixel(dLow), true);
         afTime[2 * i + 1] = static_cast<float>((dHigh + dLow) / 2.0);
         m_gr.m_adAutoscaleExtent[0] = std::min(m_gr.m_adAutoscaleExtent[0], dLow);
         m_gr.m_adAutoscaleExtent[1] = std::max(m_gr.m_adAutoscaleExtent[1], dHigh);

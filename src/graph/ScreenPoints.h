@@ -85,6 +85,20 @@ public:
     void ChannelWindow(int ch, long long& nFirst, long long& nLast) const;
     /// Lowest and highest raw sample of capture-order samples nFirst .. nLast.
     void RawRange(int ch, long long nFirst, long long nLast, double& dLow, double& dHigh);
+    /// A channel's ring of store steps as capture order reads it: where
+    /// capture-order sample 0 lies, and the envelope over the ring.
+    struct CChannelRing {
+        const CSampleEntry* pSteps = nullptr;
+        const CRangeEnvelope* pEnvelope = nullptr;
+        int nTotal = 1;
+        long long nBase = 0;
+        /// Folds the lowest and highest raw sample of capture-order samples
+        /// nFirst .. nLast into dLow and dHigh.
+        void Range(long long nFirst, long long nLast, double& dLow, double& dHigh) const;
+    };
+    /// The ring of a channel, its envelope brought up to date. Valid while
+    /// the store lock is held and no block is stored.
+    CChannelRing Ring(int ch);
     /// Raw sample i of a channel in capture order.
     double RawSample(int ch, long long i) const;
     /// The 3-axis magnitude at capture-order sample i.

@@ -1,5 +1,6 @@
 #include "view/HostView.h"
 
+#include "acquisition/ReadPace.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "resources/StringTable.h"
@@ -307,6 +308,8 @@ bool CHostView::ConnectDevice() {
 void CHostView::ReadDeviceData(CReaderThread& thread) {
     using namespace std::chrono_literals;
     m_nReadBlock = READ_BLOCK_SIZE;
+    // Bytes this pass read from the device link.
+    int nLinkBytes = 0;
     if (m_bRfcommLink) {
         // The Bluetooth serial link's bytes are parsed by its own data handler;
         // the reader sleeps until it is woken (a reconnection) or a second passes.
@@ -330,11 +333,8 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
                 rx.m_nReadPos = 0;
                 rx.m_nEnd = n;
                 m_parser.ParseReceivedBytes();
-                // During a capture the interface streams without pause: letting
-                // its bytes gather for a moment makes one pass of many frames
-                // rather than one per frame. The link's buffers hold far more.
-                if (m_bCapturing && n < READ_BLOCK_SIZE / 2) thread.SleepFor(CAPTURE_READ_PACE);
             }
+            nLinkBytes = n;
         }
     } else if (m_pUsbPort->PipesOpen()) {
         DWORD dwLength = USB_READ_SIZE;
@@ -348,8 +348,10 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
         }
     } else {
         // Nothing to read from: sleep until the watchdog finds the interface
-        // (it wakes the thread), a pause or a stop, or a second has passed.
-        thread.SleepFor(1s);
+        // (it wakes the thread), a pause or a stop, or a while has passed.
+        // Every source of samples without a wired link (the Bluetooth links,
+        // the sound card) wakes the thread too, so the while can be long.
+        thread.SleepFor(IDLE_READER_SLEEP);
     }
     // The sound card may hand over several blocks at once: they are all stored now.
     if (m_bMicRecording) {
@@ -357,7 +359,45 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
         }
         return;
     }
-    m_captureStep.ProcessBlock();
+    // Every block the bytes completed goes to the store now, not a pass later.
+    while (m_captureStep.ProcessBlock()) {
+    }
+    // During a capture the interface streams without pause: letting its bytes
+    // gather makes one pass of many frames rather than one per frame.
+    if (nLinkBytes > 0 && m_bCapturing) {
+        const auto sleep = CaptureReadSleep(nLinkBytes);
+        if (sleep.count() > 0) thread.SleepFor(sleep);
+    }
+}
+
+std::chrono::microseconds CHostView::CaptureReadSleep(int nBytesRead) {
+    // The bytes per second the link delivers, counted over a quarter of a
+    // second or more, so that one frame that came at once does not count as a
+    // fast stream.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_tpLinkCount > std::chrono::seconds(1)) {
+        m_tpLinkCount = now;
+        m_nLinkBytesCounted = 0;
+        m_dLinkBytesPerSecond = 0.0;
+    }
+    m_nLinkBytesCounted += nBytesRead;
+    const std::chrono::duration<double> counted = now - m_tpLinkCount;
+    if (counted >= std::chrono::milliseconds(250)) {
+        m_dLinkBytesPerSecond = m_nLinkBytesCounted / counted.count();
+        m_tpLinkCount = now;
+        m_nLinkBytesCounted = 0;
+    }
+    // Behind: no sleep. Still starting, downloading or recording from the sound
+    // card: the fixed pace, as the bytes do not follow the capture's blocks.
+    if (nBytesRead >= READ_BLOCK_SIZE / 2) return {};
+    if (m_nDrawState != DRAW_RUNNING || m_bRemoteLogLoading || m_bMicRecording) return CAPTURE_READ_PACE;
+    CCaptureReadPace pace;
+    pace.dSampleRate = m_fSampleRate;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        pace.nChannels += m_abChannelOn[ch] ? 1 : 0;
+    pace.nSamplesMissing = m_captureStep.SamplesMissing();
+    pace.dBytesPerSecond = m_dLinkBytesPerSecond;
+    return ::CaptureReadSleep(pace);
 }
 
 void CHostView::ClearCaptureBuffers() {

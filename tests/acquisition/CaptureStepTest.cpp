@@ -94,6 +94,24 @@ TEST_F(CaptureStepTest, BlockWaitsForEveryDeviceChannel) {
     EXPECT_FALSE(m_step.ProcessBlock());
 }
 
+TEST_F(CaptureStepTest, SamplesMissingCountsTheChannelThatLacksMost) {
+    // Blocks of 20, channels 1 and 3; the reader sleeps by this count.
+    Start({0, 2}, 100.0f, 20, 500);
+    EXPECT_EQ(m_step.SamplesMissing(), 20);
+    PushRamp(2, 0, 15);
+    PushRamp(0, 0, 5);
+    EXPECT_EQ(m_step.SamplesMissing(), 15) << "channel 1 lacks 15, channel 3 only 5";
+    PushRamp(0, 5, 18);
+    EXPECT_EQ(m_step.SamplesMissing(), 5);
+    PushRamp(2, 15, 5);
+    EXPECT_EQ(m_step.SamplesMissing(), 0);
+    ASSERT_TRUE(m_step.ProcessBlock());
+    EXPECT_EQ(m_step.SamplesMissing(), 20) << "channel 3 holds none of the next block";
+    // No capture running: no block is awaited.
+    m_state.m_nDrawState = DRAW_STOPPED;
+    EXPECT_EQ(m_step.SamplesMissing(), -1);
+}
+
 TEST_F(CaptureStepTest, NothingIsStoredWhileNoCaptureRuns) {
     Start({0}, 100.0f, 20, 500);
     m_state.m_nDrawState = DRAW_STOPPED;

@@ -179,6 +179,49 @@ INSTANTIATE_TEST_SUITE_P(
                       CRateCase{"OnePer10Secs", RATE_CODE_PER_10_SECS, {1, 2}, 5, 40.0}),
     [](const ::testing::TestParamInfo<CRateCase>& info) { return std::string(info.param.pszName); });
 
+// A running capture at the fastest rates: the reader reads a few times per
+// block (each wake-up costs more than the bytes it finds) and still loses
+// nothing. At 16000 samples/s the link's buffers allow about 64 ms between
+// reads; at 1000 samples/s on four channels one read as the block is due
+// would do.
+namespace {
+struct CPaceCase {
+    const char* pszName;
+    int nRateCode;
+    std::vector<int> anChannels;
+    double dMaxPassesPerBlock;
+};
+
+class ReaderPace : public CaptureEmulator, public ::testing::WithParamInterface<CPaceCase> {};
+} // namespace
+
+TEST_P(ReaderPace, AFastCaptureIsReadAFewTimesPerBlockAndLosesNothing) {
+    const CPaceCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(c.anChannels, 97));
+    ASSERT_NO_FATAL_FAILURE(SetRate(c.nRateCode, 10, false));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    CHostView& v = *m_pView;
+    const int nTick = v.m_nSamplesPerTick;
+    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 2 * nTick; })) << "samples " << v.m_nSampleCount;
+    const int nFirst = v.m_nSampleCount;
+    const unsigned long long nPasses = v.m_readerThread.PassCount();
+    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= nFirst + 12 * nTick; }, 3 * WAIT_MS))
+        << "samples " << v.m_nSampleCount;
+    const int nBlocks = (v.m_nSampleCount - nFirst) / nTick;
+    const double dPerBlock = static_cast<double>(v.m_readerThread.PassCount() - nPasses) / nBlocks;
+    ASSERT_NO_FATAL_FAILURE(StopCapture());
+    EXPECT_LE(dPerBlock, c.dMaxPassesPerBlock) << nBlocks << " blocks";
+    ExpectStoreHoldsTheRamp();
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ReaderPace,
+                         ::testing::Values(CPaceCase{"Rate16000", 16000, {1}, 6.0},
+                                           CPaceCase{"Rate1000FourChannels", 1000, {1, 2, 3, 4}, 3.0}),
+                         [](const ::testing::TestParamInfo<CPaceCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
 TEST_F(CaptureEmulator, ATimedCaptureStopsItselfWithABeep) {
     ASSERT_NO_FATAL_FAILURE(Start({4}, 31));
     ASSERT_NO_FATAL_FAILURE(SetRate(100, 1, true));

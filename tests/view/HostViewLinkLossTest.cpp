@@ -131,6 +131,19 @@ TEST_F(CLinkLossFixture, ALossSeenBeforeANewCaptureIsAcknowledgedDoesNotEndIt) {
     EXPECT_FALSE(v.IsCaptureChanging());
 }
 
+TEST_F(CLinkLossFixture, WithNothingConnectedTheReaderWakesSeldom) {
+    // Whatever could bring samples (the interface found again, the Bluetooth
+    // links, the sound card) wakes the reader itself; on its own it wakes
+    // once in two seconds at most, so a program left without an interface
+    // costs next to nothing.
+    CHostView& v = MakeView();
+    ASSERT_EQ(v.m_bDisconnected, 1);
+    WaitFor([] { return false; }, 200);
+    const auto nPasses = v.m_readerThread.PassCount();
+    WaitFor([] { return false; }, 4500);
+    EXPECT_LE(v.m_readerThread.PassCount() - nPasses, 3u);
+}
+
 TEST_F(CLinkLossFixture, TheDeviceSearchRunsOncePerWatchdogTick) {
     CHostView& v = MakeView();
     ASSERT_EQ(v.m_bDisconnected, 1);

@@ -844,7 +844,9 @@ TEST_P(CLongAnalysisFixture, WhatIsAskedDuringALongCalculationWaitsForItsEnd) {
             EXPECT_EQ(pView->m_bDataAnalysis, pSync->m_bDataAnalysis);
             for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
                 EXPECT_EQ(pView->m_abChannelOn[ch], pSync->m_abChannelOn[ch]) << ch;
-            if (nAnalysis == ANALYSIS_INSTANTANEOUS_FREQUENCY) EXPECT_EQ(pView->m_nSampleCount, 0);
+            if (nAnalysis == ANALYSIS_INSTANTANEOUS_FREQUENCY) {
+                EXPECT_EQ(pView->m_nSampleCount, 0);
+            }
             break;
         }
         case EAsk::Open:

@@ -172,9 +172,7 @@ answer_boxes() {
         m="$(main_window "$1")"
         box=""
         for w in $(program_windows "$1"); do [ "$w" != "$m" ] && box="$w"; done
-        # A key whose box went away between press and release would stay
-        # down and repeat into every later run: it is let go.
-        [ -n "$m" ] && [ -z "$box" ] && { xdotool keyup Return 2>/dev/null; return 0; }
+        [ -n "$m" ] && [ -z "$box" ] && { release_key Return; return 0; }
         if [ -n "$box" ]; then
             xdotool windowactivate --sync "$box" >/dev/null 2>&1 || xdotool windowfocus --sync "$box" >/dev/null 2>&1
             xdotool key --window "$box" Return 2>/dev/null || xdotool key Return

@@ -41,7 +41,7 @@ struct CDecoderFixture : ::testing::Test {
     void Pair(int nCount) { Analogue({static_cast<BYTE>(nCount >> 8), static_cast<BYTE>(nCount & 0xFF)}); }
     std::vector<double> Drain(int ch) {
         std::vector<double> v;
-        double d[2];
+        double d[2] = {};
         while (context.m_aChannelFifo[ch].Pop(d, 1))
             v.push_back(d[0]);
         return v;
@@ -194,7 +194,7 @@ std::vector<double> SquareWave(CChannelDecoder& dec, CAcquisitionContext& ctx, i
         const bool bHigh = i >= nLowSamplesFirst && ((i - nLowSamplesFirst) % nPeriod) < nPeriod / 2;
         int ch = 0;
         dec.PushSample(ch, bHigh ? nHigh : 100);
-        double d[2];
+        double d[2] = {};
         ctx.m_aChannelFifo[0].Pop(d, 1);
         out.push_back(d[0]);
     }
@@ -221,7 +221,7 @@ TEST_F(CDecoderFixture, EdgeRateOfASignalHighAtTheStartIsTimedFromItsFirstRising
         const bool bHigh = i < 30 || (i >= 125 && (i - 125) % 250 < 125);
         int ch = 0;
         decoder.PushSample(ch, bHigh ? 3000 : 100);
-        double d[2];
+        double d[2] = {};
         context.m_aChannelFifo[0].Pop(d, 1);
         v.push_back(d[0]);
     }
@@ -242,7 +242,7 @@ TEST_F(CDecoderFixture, BeatRateDetector) {
     for (int i = 0; i < 10020; ++i) {
         int ch = 0;
         decoder.PushSample(ch, 100);
-        double d[2];
+        double d[2] = {};
         context.m_aChannelFifo[0].Pop(d, 1);
         flat.push_back(d[0]);
     }

@@ -19,6 +19,8 @@ namespace CaptureFile {
 namespace {
 
 /// The state parts of the view, as collecting and applying a file use them.
+/// Lambdas take a part by an init-capture (`&cap = cap`): clang before 16
+/// cannot capture a structured binding.
 struct CFileStateParts {
     explicit CFileStateParts(ICaptureFileView& v)
         : cap(v.FileCaptureState()), sen(v.FileSensorChannels()), setup(v.FileSensorSetup()),
@@ -70,13 +72,13 @@ CCaptureFileData CollectCaptureFile(ICaptureFileView& v) {
     d.nDuration = cap.m_nDuration;
     d.nSampleCount = std::clamp<int>(cap.m_nSampleCount, 0, std::min(MAX_SAMPLES, cap.m_aSampleStore.Capacity()));
 
-    auto anyActive = [&](auto fn) {
+    auto anyActive = [&, &cap = cap](auto fn) {
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             if (cap.m_abChannelOn[ch] && fn(ch)) return true;
         return false;
     };
     if (vs.m_bPrintInfo) d.astrPrintInfo = vs.m_strPrintInfo;
-    if (anyActive([&](int ch) { return cap.m_abZeroOn[ch] != 0; })) {
+    if (anyActive([&, &cap = cap](int ch) { return cap.m_abZeroOn[ch] != 0; })) {
         CCaptureFileData::CZero z;
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             z.abOn[ch] = cap.m_abZeroOn[ch];
@@ -85,7 +87,7 @@ CCaptureFileData CollectCaptureFile(ICaptureFileView& v) {
         d.zero = z;
     }
     d.strVersion = vs.m_strProgramVersion;
-    if (anyActive([&](int ch) { return cap.m_aChannelUnit[ch].nSensorCode == SENSOR_DROP_COUNTER; })) {
+    if (anyActive([&, &cap = cap](int ch) { return cap.m_aChannelUnit[ch].nSensorCode == SENSOR_DROP_COUNTER; })) {
         CCaptureFileData::CDrop dr;
         dr.nSetting = static_cast<BYTE>(sen.m_nDropSetting);
         dr.afVolume = cap.m_afDropVolume;
@@ -394,7 +396,7 @@ void RecreateAreaChannel(ICaptureFileView& v, ICaptureFileApplySink& sink, int s
     UpdateChannelFormulaKind(cap, sen, s, cap.m_aSampleStore.Sample(s, 0) * 5.0 / 4096.0);
     const CChannelCoef& coef = sen.m_aChannelCoef[s];
     const CChannelUnitInfo& unit = cap.m_aChannelUnit[s];
-    auto count = [&](double value) -> std::optional<int> {
+    auto count = [&, &cap = cap](double value) -> std::optional<int> {
         double d = 0.0;
         switch (cap.m_anFormulaKind[s]) {
         case FORMULA_LINEAR:
@@ -463,7 +465,7 @@ bool ApplyCaptureFile(const CCaptureFileData& d, ICaptureFileView& v, ICaptureFi
     fs.m_bFileChannelSelected = 0;
     fs.m_bFileSelectedFirstActive = 0;
 
-    auto active = [&](int ch) { return cap.m_abChannelOn[ch] != 0; };
+    auto active = [&, &cap = cap](int ch) { return cap.m_abChannelOn[ch] != 0; };
     if (d.astrPrintInfo) {
         vs.m_strPrintInfo = *d.astrPrintInfo;
         vs.m_bPrintInfo = 1;

@@ -3,6 +3,7 @@
 #include "acquisition/CaptureState.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 std::vector<BYTE> ShortFrame(BYTE nCmd) {
@@ -18,6 +19,12 @@ constexpr int CODE_NO_DEVICE_SAMPLES = 11;
 /// The cart unit's quantities (Force, Acceleration, Distance, Velocity).
 constexpr int CODE_CART_FIRST = 1001;
 constexpr int CODE_CART_LAST = 1004;
+/// The quantity bits of a cart pair's second byte.
+constexpr unsigned CART_FLAG_MASK = 0x0F;
+
+bool IsCartCode(int nCode) {
+    return nCode >= CODE_CART_FIRST && nCode <= CODE_CART_LAST;
+}
 } // namespace
 
 CSetupFrameParams SetupParamsFromState(const CCaptureState& st) {
@@ -86,6 +93,13 @@ std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& p) {
         pair(2, 1, p.ab3AxisChoice[2] ? 3 : 0);
         pair(3, THREE_AXIS_MAGNITUDE_GROUP + 1, p.ab3AxisChoice[3] ? THREE_AXIS_MAGNITUDE_ID_BYTE : 0);
     }
+    // A channel that takes none of the device's samples asks for none.
+    if (!p.bSpecialSensor) {
+        for (int ch = 0; ch < 4; ++ch)
+            if (!p.abInUse[ch]) f[4 + 2 * ch] = 0;
+    }
+    // The cart's own channels ask the unit for each quantity chosen for it;
+    // the channels its quantities fill keep the pairs of their own sensors.
     bool bCart = false;
     const int anCart[2] = {p.nSetupSpecial1, p.nSetupSpecial2};
     for (int u = 0; u < 2; ++u) {
@@ -96,20 +110,6 @@ std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& p) {
         for (int m = 0; m < 4; ++m)
             if (p.abChannelSetup[4 * u + m]) nFlags |= 1 << m;
         pair(anCart[u], SETUP_CART_GROUP_BYTE, nFlags);
-    }
-    // The cart's quantities fill channels 1 to 4 in turn: a channel that
-    // carries one but is not a cart channel itself asks for that quantity.
-    if (bCart) {
-        for (int ch = 0; ch < 4; ++ch) {
-            const int nCode = p.anSensorCode[ch];
-            if (ch == anCart[0] || ch == anCart[1] || nCode < CODE_CART_FIRST || nCode > CODE_CART_LAST) continue;
-            pair(ch, SETUP_CART_GROUP_BYTE, 1 << (nCode - CODE_CART_FIRST));
-        }
-    }
-    // A channel that takes none of the device's samples asks for none.
-    if (!p.bSpecialSensor) {
-        for (int ch = 0; ch < 4; ++ch)
-            if (!p.abInUse[ch]) f[4 + 2 * ch] = 0;
     }
 
     // Sign byte: in single-sensor mode the top bits of the range bytes.
@@ -129,13 +129,36 @@ std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& p) {
     return f;
 }
 
-std::array<bool, 4> ChannelsStreamedBySetup(const std::vector<BYTE>& f) {
-    std::array<bool, 4> abStreamed{};
-    if (f.size() != SETUP_FRAME_SIZE) return abStreamed;
+std::array<int, 4> ValuesPerRoundBySetup(const std::vector<BYTE>& f) {
+    std::array<int, 4> anValues{};
+    if (f.size() != SETUP_FRAME_SIZE) return anValues;
+    for (int ch = 0; ch < 4; ++ch) {
+        const BYTE bGroup = f[3 + 2 * ch], bSecond = f[4 + 2 * ch];
+        if (bGroup == SETUP_CART_GROUP_BYTE)
+            anValues[ch] = std::popcount(static_cast<unsigned>(bSecond & CART_FLAG_MASK));
+        else
+            anValues[ch] = bSecond != 0 ? 1 : 0;
+    }
+    if ((f[18] & SETUP_OPTION_INTERNAL_TEMPERATURE) && anValues[3] == 0) anValues[3] = 1;
+    return anValues;
+}
+
+std::array<bool, 4> ChannelsFedBySetup(const std::vector<BYTE>& f, const std::array<int, 4>& anSensorCode) {
+    std::array<bool, 4> abFed{};
+    if (f.size() != SETUP_FRAME_SIZE) return abFed;
+    const std::array<int, 4> anValues = ValuesPerRoundBySetup(f);
+    int nCartValues = 0;
     for (int ch = 0; ch < 4; ++ch)
-        abStreamed[ch] = f[4 + 2 * ch] != 0;
-    if (f[18] & SETUP_OPTION_INTERNAL_TEMPERATURE) abStreamed[3] = true;
-    return abStreamed;
+        if (f[3 + 2 * ch] == SETUP_CART_GROUP_BYTE) nCartValues += anValues[ch];
+    for (int ch = 0; ch < 4; ++ch) {
+        if (IsCartCode(anSensorCode[ch])) {
+            abFed[ch] = nCartValues > 0;
+            if (nCartValues > 0) --nCartValues;
+        } else {
+            abFed[ch] = anValues[ch] > 0 && f[3 + 2 * ch] != SETUP_CART_GROUP_BYTE;
+        }
+    }
+    return abFed;
 }
 
 std::vector<BYTE> BuildStartFrame() {

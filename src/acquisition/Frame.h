@@ -61,7 +61,9 @@ struct CSetupFrameParams {
     int nSetupOption = 0;
     /// The channels that take the device's samples (on, not the sum channel,
     /// not skipped by the decoder). Every other channel sends id 0, so that
-    /// the device streams exactly the channels the decoder deals samples to.
+    /// the device streams exactly the channels the decoder deals samples to;
+    /// a cart's own channel keeps its pair, whose values feed the channels
+    /// that carry the cart's quantities.
     std::array<bool, 4> abInUse{true, true, true, true};
 };
 
@@ -89,10 +91,17 @@ CSetupFrameParams SetupParamsFromState(const CCaptureState& state);
 /// all four channels are unused (sensor code 1 or 650 to 659): then nothing
 /// is to be sent.
 std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& params);
-/// The channels the device streams for a set-up frame: those whose pair has a
-/// non-zero id byte (the pair's second byte), and channel 4 with the
-/// internal-temperature option. None for an empty (unsent) frame.
-std::array<bool, 4> ChannelsStreamedBySetup(const std::vector<BYTE>& frame);
+/// The values the device sends each round for each channel of a set-up
+/// frame: a cart pair (group byte 0x0C) one for each quantity its flags ask
+/// for; any other pair one when its id byte (the second byte) is non-zero;
+/// channel 4 one with the internal-temperature option. None for an empty
+/// (unsent) frame.
+std::array<int, 4> ValuesPerRoundBySetup(const std::vector<BYTE>& frame);
+/// The channels the decoder has values for, dealing a round of that frame
+/// out in channel order: the cart's values go, in turn, to the channels that
+/// carry its quantities (anSensorCode 1001 to 1004); every other channel
+/// takes the value of its own pair.
+std::array<bool, 4> ChannelsFedBySetup(const std::vector<BYTE>& frame, const std::array<int, 4>& anSensorCode);
 std::vector<BYTE> BuildStartFrame();
 std::vector<BYTE> BuildStopFrame();
 std::vector<BYTE> BuildIdentifyFrame();

@@ -291,10 +291,10 @@ void CHostView::KeepChannelsTheDeviceStreams() {
     const CSetupFrameParams params = SetupParamsFromState(*this);
     const std::vector<BYTE> frame = BuildSetupFrame(params);
     if (frame.empty()) return;
-    const std::array<bool, CHANNEL_COUNT> abStreamed = ChannelsStreamedBySetup(frame);
+    const std::array<bool, CHANNEL_COUNT> abFed = ChannelsFedBySetup(frame, params.anSensorCode);
     bool bChanged = false;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        if (!params.abInUse[ch] || abStreamed[ch]) continue;
+        if (!params.abInUse[ch] || abFed[ch]) continue;
         m_abChannelOn[ch] = 0;
         m_aLabel[LABEL_CHANNEL_TITLE + ch].m_bVisible = 0;
         bChanged = true;

@@ -140,23 +140,67 @@ TEST(FrameBytes, AChannelThatTakesNoSamplesAsksForNone) {
     const Bytes f = BuildSetupFrame(p);
     ASSERT_EQ(f.size(), 20u);
     EXPECT_EQ(Bytes(f.begin() + 3, f.begin() + 11), (Bytes{1, 4, 1, 0, 1, 4, 1, 0}));
-    EXPECT_EQ(ChannelsStreamedBySetup(f), (std::array<bool, 4>{true, false, true, false}));
+    EXPECT_EQ(ValuesPerRoundBySetup(f), (std::array<int, 4>{1, 0, 1, 0}));
     // The internal temperature is channel 4 whatever its pair says.
     p.nSetupOption = 1;
-    EXPECT_EQ(ChannelsStreamedBySetup(BuildSetupFrame(p)), (std::array<bool, 4>{true, false, true, true}));
-    EXPECT_EQ(ChannelsStreamedBySetup({}), (std::array<bool, 4>{}));
+    EXPECT_EQ(ValuesPerRoundBySetup(BuildSetupFrame(p)), (std::array<int, 4>{1, 0, 1, 1}));
+    EXPECT_EQ(ValuesPerRoundBySetup({}), (std::array<int, 4>{}));
 }
 
-TEST(FrameBytes, TheCartAsksForEveryQuantityItsChannelsCarry) {
-    // One cart on channel 1 measuring force and distance: channels 1 and 2.
-    CSetupFrameParams p = Params({1001, 1003, 1, 1}, {11, -1, -1, -1}, {0, 0, 0, 0});
-    p.nSetupSpecial1 = 0;
-    p.abChannelSetup = {1, 0, 1, 0, 0, 0, 0, 0};
-    p.abInUse = {true, true, false, false};
-    const Bytes f = BuildSetupFrame(p);
-    ASSERT_EQ(f.size(), 20u);
-    EXPECT_EQ(Bytes(f.begin() + 3, f.begin() + 11), (Bytes{0x0C, 0x05, 0x0C, 0x04, 0, 0, 0, 0}));
-    EXPECT_EQ(ChannelsStreamedBySetup(f), (std::array<bool, 4>{true, true, false, false}));
+struct CCartSetupCase {
+    const char* pszName;
+    std::array<int, 4> anCodes;
+    std::array<int, 4> anGroups; // reported, from 0 (-1 nothing)
+    std::array<BYTE, 4> abRanges;
+    int nCart1, nCart2;
+    std::array<BYTE, 8> abQuantities;
+    std::array<bool, 4> abInUse;
+    Bytes pairs;                       // frame offsets 3 to 10
+    std::array<int, 4> anValues;       // the device's values a round per channel
+    std::array<bool, 4> abFed;         // channels the decoder has values for
+};
+
+TEST(FrameBytes, TheCartsOwnChannelsAskForItsQuantitiesAndTheOthersForTheirSensors) {
+    const CCartSetupCase cases[] = {
+        // Force and distance of the cart on channel 1; channel 2 shows the
+        // distance and reports nothing: group -1 + 1, range 0.
+        {"one cart, two quantities",
+         {1001, 1003, 1, 1}, {11, -1, -1, -1}, {0, 0, 0, 0}, 0, -1,
+         {1, 0, 1, 0, 0, 0, 0, 0}, {true, true, false, false},
+         {0x0C, 0x05, 0, 0, 0, 0, 0, 0}, {2, 0, 0, 0}, {true, true, false, false}},
+        {"one cart, all four",
+         {1001, 1002, 1003, 1004}, {11, -1, -1, -1}, {0, 0, 0, 0}, 0, -1,
+         {1, 1, 1, 1, 0, 0, 0, 0}, {true, true, true, true},
+         {0x0C, 0x0F, 0, 0, 0, 0, 0, 0}, {4, 0, 0, 0}, {true, true, true, true}},
+        {"two carts",
+         {1001, 1003, 1001, 1003}, {11, 11, -1, -1}, {0, 0, 0, 0}, 0, 1,
+         {1, 0, 1, 0, 1, 0, 1, 0}, {true, true, true, true},
+         {0x0C, 0x05, 0x0C, 0x05, 0, 0, 0, 0}, {2, 2, 0, 0}, {true, true, true, true}},
+        // The cart on channel 2 measures velocity, which channel 1 shows; the
+        // cart's own channel is off and still asks the cart.
+        {"cart on channel 2",
+         {1004, 1, 1, 1}, {-1, 11, -1, -1}, {0, 0, 0, 0}, 1, -1,
+         {0, 0, 0, 1, 0, 0, 0, 0}, {true, false, false, false},
+         {0, 0, 0x0C, 0x08, 0, 0, 0, 0}, {0, 1, 0, 0}, {true, false, false, false}},
+        // A channel the cart's quantity fills keeps the pair of the sensor it reports.
+        {"quantity on a channel with a sensor of its own",
+         {1001, 1003, 1, 1}, {11, 0, -1, -1}, {0, 5, 0, 0}, 0, -1,
+         {1, 0, 1, 0, 0, 0, 0, 0}, {true, true, false, false},
+         {0x0C, 0x05, 0x01, 0x05, 0, 0, 0, 0}, {2, 1, 0, 0}, {true, true, false, false}},
+    };
+    for (const auto& c : cases) {
+        CSetupFrameParams p = Params(c.anCodes, c.anGroups, c.abRanges);
+        p.nSetupSpecial1 = c.nCart1;
+        p.nSetupSpecial2 = c.nCart2;
+        p.abChannelSetup = c.abQuantities;
+        p.abInUse = c.abInUse;
+        const Bytes f = BuildSetupFrame(p);
+        ASSERT_EQ(f.size(), 20u) << c.pszName;
+        EXPECT_EQ(Bytes(f.begin() + 3, f.begin() + 11), c.pairs) << c.pszName;
+        EXPECT_EQ(f[13], 2) << c.pszName << ": the cart's rate byte";
+        EXPECT_EQ(ValuesPerRoundBySetup(f), c.anValues) << c.pszName;
+        EXPECT_EQ(ChannelsFedBySetup(f, c.anCodes), c.abFed) << c.pszName;
+    }
 }
 
 TEST(FrameBytes, AHandChosenSensorKeepsItsGroupWhateverTheChannelReports) {

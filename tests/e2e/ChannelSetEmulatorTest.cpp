@@ -4,8 +4,9 @@
 // sensor's axes, the internal temperature. The program starts as main starts
 // it, against the device emulator, the user makes the choice in the real
 // dialogs, and a timed capture runs: every channel that is on holds exactly
-// the emulated wave of its own channel, as many samples as the capture
-// plans, and the capture ends on time.
+// the emulated wave of its own channel (a cart's quantities: their share of
+// the cart channel's values), as many samples as the capture plans, and the
+// capture ends on time.
 #include "view/HostView.h"
 
 #include "EmulatorProcess.h"
@@ -123,6 +124,11 @@ protected:
     // The channels on are exactly anOn (0-3); each holds the whole planned
     // capture of its own channel's wave; the interface was stopped on time.
     void ExpectCapture(const std::vector<int>& anOn) {
+        ExpectCapture(anOn, [](int ch, int i) { return Ramp(ch + 1, i); });
+    }
+
+    // As above, sample i of channel ch being fnExpected(ch, i).
+    void ExpectCapture(const std::vector<int>& anOn, const std::function<double(int, int)>& fnExpected) {
         CHostView& v = *m_pView;
         std::array<int, CHANNEL_COUNT> anExpected{};
         for (int ch : anOn)
@@ -135,7 +141,7 @@ protected:
         ASSERT_EQ(v.m_nSampleCount, nPlanned);
         for (int ch : anOn)
             for (int i = 0; i < nPlanned; ++i)
-                ASSERT_EQ(v.CaptureOrderSample(ch, i), Ramp(ch + 1, i))
+                ASSERT_EQ(v.CaptureOrderSample(ch, i), fnExpected(ch, i))
                     << "channel " << ch + 1 << " sample " << i << " of " << nPlanned;
 
         // The interface's clock: from the start command to the stop command.
@@ -181,6 +187,25 @@ struct CViCase {
 };
 
 class VoltageCurrentChoice : public ChannelSetEmulator, public ::testing::WithParamInterface<CViCase> {};
+
+// One channel of a cart capture: the cart channel (1-4) whose values it
+// takes, how many values that channel sends a round, and which of them.
+struct CCartFeed {
+    int nCartChannel;
+    int nPerRound;
+    int nPlace;
+};
+
+struct CCartCase {
+    const char* pszName;
+    std::vector<int> anCartChannels;      // channels (1-4) that report a cart
+    std::array<bool, 4> abQuantities;     // force, acceleration, distance, velocity
+    const char* pszSetupFrame;            // what the interface is asked, as its log shows it
+    std::vector<int> anCodes;             // the codes of channels 1, 2, ... (the rest off)
+    std::vector<CCartFeed> feeds;         // per channel on, in channel order
+};
+
+class CartCapture : public ChannelSetEmulator, public ::testing::WithParamInterface<CCartCase> {};
 
 } // namespace
 
@@ -328,25 +353,79 @@ TEST_F(ChannelSetEmulator, TheInternalTemperatureIsCapturedAsChannelFour) {
     EXPECT_TRUE(notifier.Texts().empty()) << Joined(notifier.Texts());
 }
 
-TEST_F(ChannelSetEmulator, TheCartsQuantitiesAreCapturedOnTheChannelsTheyFill) {
-    // The cart unit reported on channel 1: force and distance chosen.
+TEST_P(CartCapture, EachQuantityIsCapturedOnTheChannelItFills) {
+    const CCartCase& c = GetParam();
+    // The user's choice in the cart's dialog (the second group follows the first).
     int nDialogs = 0;
     m_fnAnswer = [&](QWidget* pModal) {
         auto* pDlg = qobject_cast<DlgTKACart*>(pModal);
         if (!pDlg) return;
         ++nDialogs;
-        DialogEvents::SetChecked(pDlg->Box(0), true);
-        DialogEvents::SetChecked(pDlg->Box(2), true);
+        for (bool bPass : {true, false})
+            for (int q = 0; q < 4; ++q)
+                if (c.abQuantities[q] == bPass) DialogEvents::SetChecked(pDlg->Box(q), bPass);
         DialogEvents::Click(pDlg->OkButton());
     };
-    ASSERT_NO_FATAL_FAILURE(Start({"--sensor", QString("1:%1:1").arg(SENSOR_GROUP_WIRELESS)}));
+    QStringList sensors;
+    for (int nChannel : c.anCartChannels)
+        sensors << "--sensor" << QString("%1:%2:1").arg(nChannel).arg(SENSOR_GROUP_WIRELESS);
+    ASSERT_NO_FATAL_FAILURE(Start(sensors));
     CHostView& v = *m_pView;
-    ASSERT_TRUE(WaitFor([&] { return nDialogs >= 1 && v.m_abChannelOn[1] != 0; }, WAIT_MS));
-    EXPECT_EQ(v.m_aChannelUnit[0].nSensorCode, SENSOR_WIRELESS_CART_FIRST);
-    EXPECT_EQ(v.m_aChannelUnit[1].nSensorCode, SENSOR_WIRELESS_CART_FIRST + 2);
+    const int nOn = static_cast<int>(c.anCodes.size());
+    ASSERT_TRUE(WaitFor([&] { return nDialogs >= 1 && v.m_abChannelOn[nOn - 1] != 0; }, WAIT_MS));
+    for (int ch = 0; ch < nOn; ++ch)
+        EXPECT_EQ(v.m_aChannelUnit[ch].nSensorCode, c.anCodes[ch]) << "channel " << ch + 1;
     Run(2500);
     // The cart's set-up asks the interface for 50 samples/s.
     ASSERT_NO_FATAL_FAILURE(TimedCapture(50));
-    ExpectCapture({0, 1});
+    EXPECT_EQ(LastSetupFrame().toStdString(), std::string(c.pszSetupFrame));
+
+    // A cart channel sends its wave's next samples, one per quantity, in the
+    // order of the quantities; the decoder deals them to the channels in turn.
+    std::vector<int> anOn;
+    for (int ch = 0; ch < nOn; ++ch)
+        anOn.push_back(ch);
+    ExpectCapture(anOn, [&](int ch, int i) {
+        const CCartFeed& feed = c.feeds[static_cast<std::size_t>(ch)];
+        return Ramp(feed.nCartChannel, static_cast<long long>(feed.nPerRound) * i + feed.nPlace);
+    });
     EXPECT_EQ(nDialogs, 1);
+    EXPECT_TRUE(notifier.Texts().empty()) << Joined(notifier.Texts());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Carts, CartCapture,
+    ::testing::Values(
+        // One cart on channel 1, force and distance: channel 2 carries the
+        // distance and, with nothing plugged in, asks the interface for nothing.
+        CCartCase{"ForceAndDistance",
+                  {1},
+                  {true, false, true, false},
+                  "AA 11 01 0C 05 00 00 00 00 00 00 01 00 02 00 00 00 00 00 55",
+                  {SENSOR_WIRELESS_CART_FIRST, SENSOR_WIRELESS_CART_FIRST + 2},
+                  {{1, 2, 0}, {1, 2, 1}}},
+        // All four quantities of one cart.
+        CCartCase{"AllFour",
+                  {1},
+                  {true, true, true, true},
+                  "AA 11 01 0C 0F 00 00 00 00 00 00 01 00 02 00 00 00 00 00 55",
+                  {SENSOR_WIRELESS_CART_FIRST, SENSOR_WIRELESS_CART_FIRST + 1, SENSOR_WIRELESS_CART_FIRST + 2,
+                   SENSOR_WIRELESS_CART_FIRST + 3},
+                  {{1, 4, 0}, {1, 4, 1}, {1, 4, 2}, {1, 4, 3}}},
+        // Two carts, on channels 1 and 2, each measuring force and distance.
+        CCartCase{"TwoCarts",
+                  {1, 2},
+                  {true, false, true, false},
+                  "AA 11 01 0C 05 0C 05 00 00 00 00 01 00 02 00 00 00 00 00 55",
+                  {SENSOR_WIRELESS_CART_FIRST, SENSOR_WIRELESS_CART_FIRST + 2, SENSOR_WIRELESS_CART_FIRST,
+                   SENSOR_WIRELESS_CART_FIRST + 2},
+                  {{1, 2, 0}, {1, 2, 1}, {2, 2, 0}, {2, 2, 1}}},
+        // A cart on channel 2 measuring velocity: channel 1 shows it, and the
+        // cart's channel still asks the cart for it.
+        CCartCase{"VelocityFromChannelTwo",
+                  {2},
+                  {false, false, false, true},
+                  "AA 11 01 00 00 0C 08 00 00 00 00 01 00 02 00 00 00 00 00 55",
+                  {SENSOR_WIRELESS_CART_FIRST + 3},
+                  {{2, 1, 0}}}),
+    [](const ::testing::TestParamInfo<CCartCase>& info) { return std::string(info.param.pszName); });

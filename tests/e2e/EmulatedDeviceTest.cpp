@@ -100,6 +100,36 @@ INSTANTIATE_TEST_SUITE_P(
         CActiveCase{"AxisXAndMagnitude", {0x01, 0x01, 0x01, 0x00, 0x01, 0x00, 0x02, 0xA9}, 0, {0, 3}},
         // The internal temperature is channel 4 whatever its pair says.
         CActiveCase{"InternalTemperature", {0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00}, 4, {0, 3}},
-        // A cart channel with its measurement flags.
-        CActiveCase{"CartFlags", {0x0C, 0x05, 0x0C, 0x04, 0x00, 0x00, 0x00, 0x00}, 0, {0, 1}}),
+        // A cart channel sends a value for each quantity its flags ask for.
+        CActiveCase{"CartFlags", {0x0C, 0x05, 0x0C, 0x04, 0x00, 0x00, 0x00, 0x00}, 0, {0, 0, 1}},
+        CActiveCase{"CartAllFourAndASensor", {0x0C, 0x0F, 0x00, 0x00, 0x01, 0x04, 0x00, 0x00}, 0, {0, 0, 0, 0, 2}},
+        CActiveCase{"TwoCarts", {0x0C, 0x03, 0x0C, 0x0C, 0x00, 0x00, 0x00, 0x00}, 0, {0, 0, 1, 1}},
+        // Bits above the four quantities ask for nothing.
+        CActiveCase{"CartHighBits", {0x0C, 0xF1, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00}, 0, {0, 1}}),
     [](const ::testing::TestParamInfo<CActiveCase>& info) { return std::string(info.param.pszName); });
+
+TEST(EmulatedDeviceCart, ACartChannelSendsItsWavesNextSamplesOnePerQuantity) {
+    emu::CDeviceConfig config;
+    // A ramp that rises by one count a sample on the cart's channel 2, a
+    // constant on channel 4.
+    config.aWave[1] = {emu::EWave::Ramp, 500, 1000, 1500};
+    config.aWave[3] = {emu::EWave::Const, 0, 1, 3000};
+    emu::CEmulatedDevice device(config);
+    // Force, acceleration and velocity of the cart on channel 2; a sensor on channel 4.
+    const std::vector<std::uint8_t> setup =
+        SetupFrame({0x00, 0x00, 0x0C, 0x0B, 0x00, 0x00, 0x01, 0x04}, 2 /* 50 samples/s */, 0);
+    device.Receive(setup.data(), setup.size(), 0.0);
+    const std::uint8_t abStart[] = {0xAA, 0x01, 0x02, 0x55};
+    device.Receive(abStart, sizeof abStart, 0.0);
+    ASSERT_TRUE(device.Streaming());
+    device.Tick(1.0); // 50 rounds
+
+    const std::vector<unsigned> anCounts = StreamedCounts(device.Output());
+    ASSERT_EQ(anCounts.size() % 4, 0u);
+    ASSERT_GE(anCounts.size() / 4, 49u);
+    for (std::size_t r = 0; r < anCounts.size() / 4; ++r) {
+        for (std::size_t q = 0; q < 3; ++q)
+            ASSERT_EQ(anCounts[4 * r + q], 1000u + 3 * r + q) << "round " << r << " quantity " << q;
+        ASSERT_EQ(anCounts[4 * r + 3], 3000u) << "round " << r;
+    }
+}

@@ -1,6 +1,7 @@
 #include "EmulatedDevice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -33,6 +34,10 @@ constexpr std::size_t SETUP_PAYLOAD = 16;
 // The set-up payload's option byte and its internal-temperature option.
 constexpr std::size_t SETUP_OPTION_BYTE = 15;
 constexpr std::uint8_t SETUP_OPTION_INTERNAL_TEMPERATURE = 4;
+// A pair whose group byte names the cart unit: its second byte has a bit for
+// each quantity (force, acceleration, distance, velocity) the unit measures.
+constexpr std::uint8_t SETUP_CART_GROUP = 0x0C;
+constexpr std::uint8_t CART_QUANTITY_BITS = 0x0F;
 constexpr std::size_t IDENTITY_PAYLOAD = 24;
 constexpr int MAX_SAMPLES_PER_FRAME = 256; // LEN is one byte: LEN + 1 samples
 constexpr double FRAME_SPACING_S = 0.02;   // at high rates one frame carries about this much
@@ -154,8 +159,11 @@ void CEmulatedDevice::QueueIdentity() {
     if (m_config.bBatteryLow) QueueFrame(2, DEV_BATTERY_LOW, {0});
 }
 
-int CEmulatedDevice::ActiveCount() const {
-    return static_cast<int>(std::count(m_abActive.begin(), m_abActive.end(), true));
+int CEmulatedDevice::ValuesPerRound() const {
+    int n = 0;
+    for (int nValues : m_anValues)
+        n += nValues;
+    return n;
 }
 
 void CEmulatedDevice::HandleFrame(std::uint8_t bCmd, const std::vector<std::uint8_t>& payload, double dNow) {
@@ -167,10 +175,19 @@ void CEmulatedDevice::HandleFrame(std::uint8_t bCmd, const std::vector<std::uint
         }
         // A channel is on when its pair carries an id (second byte non-zero):
         // the host puts 0 there for a channel it does not use, whatever the
-        // group byte says. Option 4 adds the internal temperature as channel 4.
-        for (std::size_t ch = 0; ch < 4; ++ch)
-            m_abActive[ch] = payload[2 * ch + 1] != 0;
-        if (payload[SETUP_OPTION_BYTE] & SETUP_OPTION_INTERNAL_TEMPERATURE) m_abActive[3] = true;
+        // group byte says; it sends one value a round. A cart pair's second
+        // byte holds the quantities the cart measures: the channel sends one
+        // value a round for each. Option 4 adds the internal temperature as
+        // channel 4.
+        for (std::size_t ch = 0; ch < 4; ++ch) {
+            const std::uint8_t bGroup = payload[2 * ch], bSecond = payload[2 * ch + 1];
+            if (bGroup == SETUP_CART_GROUP)
+                m_anValues[ch] = std::popcount(static_cast<unsigned>(bSecond & CART_QUANTITY_BITS));
+            else
+                m_anValues[ch] = bSecond != 0 ? 1 : 0;
+        }
+        if ((payload[SETUP_OPTION_BYTE] & SETUP_OPTION_INTERNAL_TEMPERATURE) && m_anValues[3] == 0)
+            m_anValues[3] = 1;
         m_bRateByte = payload[10];
         m_bSetupSeen = true;
         if (!m_config.bNoAck) QueueFrame(2, DEV_SETUP_ACK, {0});
@@ -220,9 +237,9 @@ void CEmulatedDevice::HandleFrame(std::uint8_t bCmd, const std::vector<std::uint
 }
 
 void CEmulatedDevice::StartStream(double dNow) {
-    const int nActive = ActiveCount();
+    const int nValues = ValuesPerRound();
     const double dRate = RateOfRateByte(m_bRateByte) * m_config.dClockScale;
-    if (!m_bSetupSeen || nActive == 0 || dRate <= 0) {
+    if (!m_bSetupSeen || nValues == 0 || dRate <= 0) {
         Log("start without a usable set-up, nothing streamed");
         m_bStreaming = false;
         return;
@@ -230,8 +247,8 @@ void CEmulatedDevice::StartStream(double dNow) {
     m_dRate = dRate;
     // Several rounds per frame at high rates; never a frame of one sample,
     // because LEN 0 would announce none.
-    const long long nMin = nActive == 1 ? 2 : 1;
-    const long long nMax = MAX_SAMPLES_PER_FRAME / nActive;
+    const long long nMin = nValues == 1 ? 2 : 1;
+    const long long nMax = MAX_SAMPLES_PER_FRAME / nValues;
     m_nRoundsPerFrame = std::clamp<long long>(static_cast<long long>(dRate * FRAME_SPACING_S), nMin, nMax);
     m_nRoundsSent = 0;
     m_anSample.fill(0);
@@ -249,12 +266,14 @@ void CEmulatedDevice::Tick(double dNow) {
     while (m_bStreaming && m_strOut.size() < OUTPUT_LIMIT && SecondsToNextFrame(dNow) <= 0) {
         std::vector<std::uint8_t> payload;
         for (long long r = 0; r < m_nRoundsPerFrame; ++r) {
+            // A cart channel's values, one per quantity, are its wave's next samples.
             for (std::size_t ch = 0; ch < 4; ++ch) {
-                if (!m_abActive[ch]) continue;
-                const unsigned nCount =
-                    SampleCount(m_config.aWave[ch], m_config.aSensor[ch].b16Bit, m_anSample[ch]++);
-                payload.push_back(static_cast<std::uint8_t>(nCount >> 8));
-                payload.push_back(static_cast<std::uint8_t>(nCount & 0xFF));
+                for (int v = 0; v < m_anValues[ch]; ++v) {
+                    const unsigned nCount =
+                        SampleCount(m_config.aWave[ch], m_config.aSensor[ch].b16Bit, m_anSample[ch]++);
+                    payload.push_back(static_cast<std::uint8_t>(nCount >> 8));
+                    payload.push_back(static_cast<std::uint8_t>(nCount & 0xFF));
+                }
             }
         }
         m_nRoundsSent += m_nRoundsPerFrame;

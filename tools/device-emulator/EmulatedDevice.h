@@ -10,7 +10,10 @@
 // channel-data frame carries LEN + 1 two-byte samples (high byte first),
 // dealt round robin to the channels the set-up frame switched on: those whose
 // pair has a non-zero id byte, and channel 4 with the internal-temperature
-// option.
+// option. A cart pair (group byte 0x0C) switches its channel on for as many
+// values a round as its second byte has quantity bits (bits 0 to 3: force,
+// acceleration, distance, velocity); they are the next samples of the
+// channel's wave, in that order.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +84,7 @@ private:
     void QueueFrame(std::uint8_t bLen, std::uint8_t bCmd, const std::vector<std::uint8_t>& payload);
     void QueueIdentity();
     void StartStream(double dNow);
-    int ActiveCount() const;
+    int ValuesPerRound() const;
     void Log(const std::string& strText) const {
         if (m_fnLog) m_fnLog(strText);
     }
@@ -97,13 +100,13 @@ private:
 
     // Last set-up.
     bool m_bSetupSeen = false;
-    std::array<bool, 4> m_abActive{};
+    std::array<int, 4> m_anValues{}; // values per round of each channel
     std::uint8_t m_bRateByte = 0;
 
     // Stream.
     bool m_bStreaming = false;
     double m_dStreamStart = 0;
-    double m_dRate = 0; // rounds per second (one sample of each active channel)
+    double m_dRate = 0; // rounds per second (each channel's values once)
     long long m_nRoundsPerFrame = 1;
     long long m_nRoundsSent = 0;
     std::array<long long, 4> m_anSample{}; // next sample index per channel

@@ -48,6 +48,7 @@ QString MeasureXText(const CToolContext& ctx, double dX) {
         const CToolChannel& ch2 = ctx.aChannel[1];
         return XYXText(dX, ch2.nDecimals, ch2.strUnit);
     }
+    if (ctx.bOwnData) return OwnDataRowText(dX);
     return TimeXText(dX, ctx.dXSpan);
 }
 
@@ -148,6 +149,11 @@ QString TimeXText(double dX, double dSpan) {
     if (d > 5) return QString();
     if (dX >= 1000.0) return Format(kFormats[d - 2], dX / 1000.0, QStringLiteral("s"));
     return Format(kFormats[d - 2], dX, QStringLiteral("ms"));
+}
+
+QString OwnDataRowText(double dRow) {
+    const bool bWholeRow = std::fabs(dRow - std::round(dRow)) < 1e-6;
+    return QString::asprintf(bWholeRow ? "%.0f" : "%.2f", bWholeRow ? std::round(dRow) : dRow);
 }
 
 QString XYXText(double dX, int nDecimals, const QString& strUnit) {
@@ -260,6 +266,8 @@ QString MarkPointText(const CToolContext& ctx, double dX, double dY) {
     QString strX;
     if (ctx.bXYMode)
         strX = Format(": %.2f  %s", dX, ctx.aChannel[1].strUnit);
+    else if (ctx.bOwnData)
+        strX = QStringLiteral(": ") + OwnDataRowText(dX);
     else if (dX < 100.0)
         strX = Format(": %.2f %s", dX, QStringLiteral("ms"));
     else if (dX < 1000.0)

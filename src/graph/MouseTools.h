@@ -57,6 +57,8 @@ struct CToolContext {
     bool bMeterMode = false;
     bool bTableMode = false;
     bool bXYMode = false;
+    /// Own data are plotted: X is the table's row, not a time.
+    bool bOwnData = false;
     int nCurChannel = 0;
     int nChannelCombo = -1;
     std::array<CToolChannel, CHANNEL_COUNT> aChannel;
@@ -150,6 +152,9 @@ QString Format(const char* szFormat, double dValue, const QString& strUnit);
 /// The measurement's x text in time mode for a value x (ms) and the X axis's
 /// visible span (ms); empty when the span asks for more than five decimals.
 QString TimeXText(double dX, double dSpan);
+/// The x text of own data: the table's row, a plain number (two decimals
+/// only for a point between two rows).
+QString OwnDataRowText(double dRow);
 /// The measurement's x text in Ch1-vs-Ch2 mode: channel 2's value by its decimals.
 QString XYXText(double dX, int nDecimals, const QString& strUnit);
 /// The basic and extended results of two points.
@@ -167,7 +172,8 @@ bool IsRateOrFrequencySensor(int nSensorCode);
 
 // --- Mark a Point ------------------------------------------------------------------------
 /// The read-out of a point placed by value: "\nCH n\nx= " with the time
-/// (or channel 2's value in Ch1-vs-Ch2 mode) and "            y= " with the value.
+/// (channel 2's value in Ch1-vs-Ch2 mode, the row for own data) and
+/// "            y= " with the value.
 QString MarkPointText(const CToolContext& ctx, double dX, double dY);
 /// Places a point by value as the measurement tool would: in state 2 or 3
 /// the read-out goes first; in state 0 it becomes the first point, in state

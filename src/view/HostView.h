@@ -604,8 +604,18 @@ private:
     /// Open itself: asks about unsaved data, asks for the file (unless it
     /// came from the command line) and loads it.
     void OpenCaptureFile();
-    /// Save As once the capture is idle.
+    /// Save As once the capture is idle: the file's name, then the file.
     void SaveCaptureAs();
+    /// Where Save As writes: the path and the type (0 capture file, 1 text).
+    struct CSaveTarget {
+        QString strPath;
+        int nType = 0;
+    };
+    /// Save As's questions: the name and type, and whether an existing file
+    /// may be replaced; nothing when the user cancelled either.
+    std::optional<CSaveTarget> AskSaveTarget();
+    /// Writes what the view shows to the chosen file.
+    void SaveCaptureTo(const CSaveTarget& target);
     /// Clears the graph for a load: the Clear command without its questions
     /// (Open has asked about unsaved data already).
     void ClearGraphForLoad();
@@ -780,6 +790,9 @@ public:
     /// Asks before the dialog replaces a capture that was on screen unsaved
     /// when it opened; true when it may go.
     bool MayReplaceUnsavedData();
+    /// The user's rate, time and stop mode to keep while own data are shown:
+    /// those kept already, else the ones in use unless own data are shown.
+    std::optional<COwnDataKeptCapture> CaptureSettingsForOwnData() const;
     /// Gives back the rate, time and stop mode kept when own data were plotted.
     void RestoreCaptureAfterOwnData();
     /// The table from the view's channels and own-data values (after a load).

@@ -1,16 +1,18 @@
-// The view's Open Special, Pocket Excel and transfer commands. Building the
+// The view's Open Special, Pocket Excel, text export and transfer commands. Building the
 // combined capture, writing the workbook and sending the file live in
 // src/files; the dialogs in src/files/ui. This file forwards.
 #include "view/HostView.h"
 
 #include "files/CaptureFile.h"
 #include "files/PocketExcel.h"
+#include "files/TextExport.h"
 #include "files/ui/FileToolDialogs.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "resources/StringTable.h"
 #include "view/CommandIds.h"
 
+#include <QDate>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -137,6 +139,18 @@ bool CHostView::WritePocketExcelFile() {
     if (bCutShort)
         Notifier().ShowMessage(FileMsg::PocketExcelTooMuch, ENotifyIcon::Information,
                                FileMsg::PocketExcelTooMuchCaption);
+    return true;
+}
+
+// --- Save As a text file ---------------------------------------------------------------------
+
+bool CHostView::WriteTextExport() {
+    const CTextExportInput in = CollectTextExport(*this, QDate::currentDate());
+    QString strError;
+    if (!WriteTextExportFile(m_strCurrentFile, in, strError)) {
+        Notifier().ShowMessage(strError, ENotifyIcon::Error);
+        return false;
+    }
     return true;
 }
 

@@ -10,7 +10,6 @@
 #include "files/CaptureFileApply.h"
 #include "files/CaptureFileLoad.h"
 #include "files/CaptureFileLongLoad.h"
-#include "files/TextExport.h"
 #include "files/ui/FileDialogs.h"
 #include "graph/MouseTools.h"
 #include "platform/Notifier.h"
@@ -20,7 +19,6 @@
 #include "sensors/SensorConversion.h"
 #include "view/CommandIds.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -213,6 +211,9 @@ bool CHostView::ResetForLoad(bool bTka, std::unique_ptr<CCaptureFileData> pData)
     m_bDataAnalysis = 0;
     CCaptureFileViewOf<CHostView> fileView(*this);
     if (m_bOpenResetPending) CaptureFile::ResetForOpen(fileView);
+    // An own-data file's rate and time are its plot's: the user's wait for the next capture.
+    const std::optional<COwnDataKeptCapture> kept =
+        pData->ownData && pData->ownData->bPlotted ? CaptureSettingsForOwnData() : std::nullopt;
     // The steps the file's samples go into keep their memory through the clear.
     m_anClearKeeps = CaptureFile::StepsTheFillWrites(*pData, m_aSampleStore.Capacity());
     ResetChannels();
@@ -220,8 +221,8 @@ bool CHostView::ResetForLoad(bool bTka, std::unique_ptr<CCaptureFileData> pData)
     m_anClearKeeps.fill(0);
     m_strStatusText = ReadablePath(m_strFileName);
     CaptureFile::ResetForLoad(fileView);
-    // The file brings its own rate and time: the settings kept for own data go.
-    m_keptCapture.reset();
+    // Any other file brings its own rate and time.
+    m_keptCapture = kept;
     m_bLoadedMeasurePending = false;
     // The checked file's samples go into the store, then the rest of the
     // file into the view.
@@ -518,20 +519,26 @@ void CHostView::OnFileSaveAs() {
 }
 
 void CHostView::SaveCaptureAs() {
+    if (const std::optional<CSaveTarget> target = AskSaveTarget()) SaveCaptureTo(*target);
+}
 
+std::optional<CHostView::CSaveTarget> CHostView::AskSaveTarget() {
     m_strCurrentFile = m_strCurrentFile.isEmpty() ? JoinPath(m_strDataFolder, QStringLiteral("filename"))
                                                   : PathWithoutExtension(m_strCurrentFile);
-    int nType = 0;
-    QString strPath = m_fnAskSaveFileName ? m_fnAskSaveFileName(m_strCurrentFile, nType) : QString();
-    if (strPath.isEmpty()) return;
+    CSaveTarget t;
+    t.strPath = m_fnAskSaveFileName ? m_fnAskSaveFileName(m_strCurrentFile, t.nType) : QString();
+    if (t.strPath.isEmpty()) return std::nullopt;
+    if (FileExtension(t.strPath).isEmpty())
+        t.strPath += t.nType == 1 ? QStringLiteral(".csv") : QStringLiteral(".tka");
+    if (QFileInfo::exists(t.strPath) && Notifier().Ask(t.strPath + FileMsg::AlreadyExists, ENotifyButtons::YesNo,
+                                                       ENotifyIcon::Warning) != ENotifyAnswer::Yes)
+        return std::nullopt;
+    return t;
+}
 
-    if (FileExtension(strPath).isEmpty())
-        strPath += nType == 1 ? QStringLiteral(".csv") : QStringLiteral(".tka");
-    if (QFileInfo::exists(strPath) && Notifier().Ask(strPath + FileMsg::AlreadyExists, ENotifyButtons::YesNo,
-                                                     ENotifyIcon::Warning) != ENotifyAnswer::Yes)
-        return;
-    m_strCurrentFile = strPath;
-    if (nType == 1) {
+void CHostView::SaveCaptureTo(const CSaveTarget& target) {
+    m_strCurrentFile = target.strPath;
+    if (target.nType == 1) {
         WriteTextExport();
         return;
     }
@@ -571,16 +578,6 @@ bool CHostView::WriteCaptureFile() {
     if (source.Saturated() > 0 && !data.ownData)
         Notifier().ShowMessage(FileMsg::Saturated.arg(m_strCurrentFile).arg(source.Saturated()),
                                ENotifyIcon::Warning);
-    return true;
-}
-
-bool CHostView::WriteTextExport() {
-    const CTextExportInput in = CollectTextExport(*this, QDate::currentDate());
-    QString strError;
-    if (!WriteTextExportFile(m_strCurrentFile, in, strError)) {
-        Notifier().ShowMessage(strError, ENotifyIcon::Error);
-        return false;
-    }
     return true;
 }
 

@@ -21,8 +21,8 @@ public:
     void SelectOwnDataSensors() override { m_view.SelectOwnDataSensors(); }
     bool MayReplaceShownData() override { return m_view.MayReplaceUnsavedData(); }
     bool PlotAndSaveOwnData() override {
-        // The plot replaces the capture before Save As asks for a name: an
-        // unsaved capture goes only when the user says so.
+        // An unsaved capture goes only when the user says so, and only for a
+        // saved table (PlotOwnData asks for the file before it plots).
         if (!m_view.MayReplaceUnsavedData()) return false;
         m_view.PlotOwnData(true);
         return m_view.m_bLastSaveDone != 0;
@@ -125,17 +125,25 @@ void CHostView::PlotOwnData(bool bSave) {
     std::array<int, CHANNEL_COUNT> anDeviceId{};
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         anDeviceId[ch] = m_anDeviceSensorId[ch];
+    // Saving asks for the file first: what is on screen stays until the user
+    // has named one.
+    std::optional<CSaveTarget> target;
+    if (bSave) {
+        m_bLastSaveDone = 0;
+        if (!(target = AskSaveTarget())) return;
+    }
 
     // The user's own rate, time and stop mode wait for the next capture
     // (readings taken meanwhile run at the sensors' defaults).
-    if (!m_bOwnDataPlotted && !m_keptCapture)
-        m_keptCapture = COwnDataKeptCapture{m_fSampleRate, m_nRateCode, m_nDeviceRateCode,
-                                            m_nDuration,   m_nTimeIndex, m_bAutoStop};
+    m_keptCapture = CaptureSettingsForOwnData();
 
     // 1. Channel 1 selected, all channels cleared (the status text stays).
     m_nCurChannel = 0;
     const QString strStatus = m_strStatusText;
     ResetChannels();
+    // The marks and their read-out were made on what the table replaces.
+    CursorLabel().m_bVisible = 0;
+    CursorLabel().m_strText.clear();
 
     // 2. Names, units and codes; own channels take their records in turn.
     const int nOwnRecord = OwnRecordPosition(Catalogue());
@@ -238,13 +246,16 @@ void CHostView::PlotOwnData(bool bSave) {
     m_nDrawState = DRAW_STOPPED;
     m_pipeline.InvalidateStore();
     m_bDataSaved = 0;
-    if (bSave) {
-        m_bLastSaveDone = 0;
-        OnFileSaveAs();
-        RebuildGraph();
-        return;
-    }
+    if (target) SaveCaptureTo(*target);
     RebuildGraph();
+}
+
+std::optional<COwnDataKeptCapture> CHostView::CaptureSettingsForOwnData() const {
+    if (m_keptCapture) return m_keptCapture;
+    // Shown own data set the plot's rate and time, which are no one's choice.
+    if (m_bOwnDataPlotted) return std::nullopt;
+    return COwnDataKeptCapture{m_fSampleRate, m_nRateCode,  m_nDeviceRateCode,
+                               m_nDuration,   m_nTimeIndex, m_bAutoStop};
 }
 
 void CHostView::RestoreCaptureAfterOwnData() {

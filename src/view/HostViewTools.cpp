@@ -157,6 +157,7 @@ CToolContext ToolContext(CHostView& v) {
     ctx.bMeterMode = v.m_bMeterMode != 0;
     ctx.bTableMode = v.m_bTableMode != 0;
     ctx.bXYMode = v.m_bXYMode != 0;
+    ctx.bOwnData = v.m_bOwnDataPlotted != 0;
     ctx.nCurChannel = std::clamp(v.m_nCurChannel, 0, CHANNEL_COUNT - 1);
     ctx.nChannelCombo = v.m_nChannelCombo;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {

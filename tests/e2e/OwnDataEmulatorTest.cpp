@@ -9,6 +9,8 @@
 #include "analysis/ui/DlgToolsMenu.h"
 #include "analysis/ui/InputMyOwnData.h"
 #include "analysis/ui/InvertData.h"
+#include "files/CaptureFileLongLoad.h"
+#include "graph/ui/MarkEnterPt.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
 #include "sensors/SensorCatalogue.h"
@@ -20,8 +22,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -124,6 +131,66 @@ int TimesShown(const std::vector<QString>& astr, const QString& strText) {
     return static_cast<int>(std::count(astr.begin(), astr.end(), strText));
 }
 
+/// While alive, answers the program's file dialogs (Save As, Open) as they
+/// open: each takes the next path of the queue and is accepted with it, or
+/// is cancelled when the queue is empty or the path is empty. fnOnShow runs
+/// as each dialog is seen, before it is answered.
+class CFileDialogAnswerer {
+public:
+    explicit CFileDialogAnswerer(std::function<void()> fnOnShow = {}) : m_fnOnShow(std::move(fnOnShow)) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* p = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!p || !p->isVisible()) return;
+            ++m_nShown;
+            if (m_fnOnShow) m_fnOnShow();
+            const QString strPath = m_astrAnswers.empty() ? QString() : m_astrAnswers.front();
+            if (!m_astrAnswers.empty()) m_astrAnswers.pop_front();
+            if (strPath.isEmpty()) {
+                p->reject();
+                return;
+            }
+            p->selectFile(strPath);
+            static_cast<QDialog*>(p)->accept(); // as the dialog's own Save or Open button does
+        });
+        m_timer.start();
+    }
+    void QueueAnswer(const QString& strPath) { m_astrAnswers.push_back(strPath); }
+    int Shown() const { return m_nShown; }
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_fnOnShow;
+    std::deque<QString> m_astrAnswers;
+    int m_nShown = 0;
+};
+
+/// Mark a Point as the user gives it: the axis, the value, Done. Returns the
+/// range the dialog offered for that axis (empty when it never opened).
+QString MarkAPoint(CHostView& view, bool bAxisX, const QString& strValue) {
+    QString strRange;
+    QTimer drive;
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        auto* pDlg = qobject_cast<CMarkEnterPt*>(QApplication::activeModalWidget());
+        if (!pDlg) return;
+        drive.stop();
+        (bAxisX ? pDlg->AxisX() : pDlg->AxisY())->click();
+        strRange = pDlg->RangeText()->text();
+        pDlg->ValueEdit()->setText(strValue);
+        pDlg->DoneButton()->click();
+        if (pDlg->isVisible()) pDlg->CancelButton()->click();
+    });
+    drive.start(5);
+    view.OnCommand(ID_MARK_A_POINT);
+    return strRange;
+}
+
+/// The view painted once, as the window shows it: the axes are laid out.
+void Paint(CHostView& view) {
+    QImage img(view.size(), QImage::Format_RGB32);
+    view.render(&img);
+}
+
 TEST_F(OwnDataEmulator, ThreeStartsGiveThreeRowsOfTheChannelsValue) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
     RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
@@ -203,7 +270,9 @@ TEST_F(OwnDataEmulator, CancelsSaveNeverReplacesAnUnsavedCaptureUnasked) {
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[2], "The data on the screen have not been saved.\nReplace them with the table?");
 
-    // Said Yes to: the table replaces the capture, and OK asks no more.
+    // Said Yes to, and saved: the table replaces the capture, and OK asks no more.
+    CTestDir dir;
+    m_pView->m_fnAskSaveFileName = AnswerSaveAs(dir.File("table.tka"));
     notifier.Clear();
     for (ENotifyAnswer e : {ENotifyAnswer::Yes, ENotifyAnswer::Yes, ENotifyAnswer::Yes})
         notifier.QueueAnswer(e);
@@ -214,6 +283,154 @@ TEST_F(OwnDataEmulator, CancelsSaveNeverReplacesAnUnsavedCaptureUnasked) {
         dlg.Button(CInputMyOwnData::BTN_OK)->click();
     });
     EXPECT_EQ(notifier.Texts().size(), 3u);
+}
+
+// Cancel's "Save Data" over an unsaved capture, with the table's row from an
+// earlier showing: the capture stays on screen while Save As asks for the
+// file. Save As cancelled leaves the capture and the table as they were;
+// saved, the table replaces the capture.
+TEST_F(OwnDataEmulator, CancelsSaveReplacesTheCaptureOnlyOnceTheTableIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) { ASSERT_NO_FATAL_FAILURE(OneOwnRow(dlg)); });
+    ASSERT_NO_FATAL_FAILURE(CaptureAndStop());
+    const int nCaptured = m_pView->m_nSampleCount;
+    const QString strSensor = m_pView->m_strSensorName[0];
+    std::vector<int> anShownAtSaveAs; // the samples on screen as Save As opens
+    CFileDialogAnswerer saveAs([&] { anShownAtSaveAs.push_back(m_pView->m_nSampleCount); });
+    CTestDir dir;
+    const QString strFile = dir.File("table.tka");
+    for (const bool bSave : {false, true}) {
+        SCOPED_TRACE(bSave ? "saved" : "Save As cancelled");
+        notifier.Clear();
+        // "Confirm Clear", "Save Data" and replacing the unsaved capture: Yes to each.
+        for (int i = 0; i < 3; ++i)
+            notifier.QueueAnswer(ENotifyAnswer::Yes);
+        saveAs.QueueAnswer(bSave ? strFile : QString());
+        RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+            ASSERT_EQ(dlg.Table().RowCount(), 1);
+            dlg.Button(CInputMyOwnData::BTN_CANCEL)->click();
+            EXPECT_EQ(dlg.Table().RowCount(), bSave ? 0 : 1);
+        });
+        const std::vector<QString> asked = notifier.Texts();
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_EQ(asked[2], "The data on the screen have not been saved.\nReplace them with the table?");
+        ASSERT_EQ(saveAs.Shown(), bSave ? 2 : 1);
+        EXPECT_EQ(anShownAtSaveAs.back(), nCaptured);
+        if (!bSave) {
+            EXPECT_EQ(m_pView->m_bOwnDataPlotted.load(), 0);
+            EXPECT_EQ(m_pView->m_nSampleCount.load(), nCaptured);
+            EXPECT_EQ(m_pView->m_strSensorName[0], strSensor);
+            EXPECT_EQ(m_pView->m_bDataSaved, 0);
+        } else {
+            EXPECT_EQ(m_pView->m_bOwnDataPlotted.load(), 1);
+            EXPECT_EQ(m_pView->m_nSampleCount.load(), 2);
+            EXPECT_EQ(m_pView->m_bDataSaved, 1);
+            EXPECT_TRUE(QFileInfo::exists(strFile));
+        }
+    }
+}
+
+// A mark placed on a capture goes with the capture when own data replace
+// it: it is neither on the table's plot nor in its file. A mark placed on
+// own data reads its x as the row, a plain number.
+TEST_F(OwnDataEmulator, ACapturesMarkGoesWithItAndOwnDataAreMarkedByRow) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    m_pView->resize(1200, 700);
+    ASSERT_NO_FATAL_FAILURE(CaptureAndStop());
+    Paint(*m_pView);
+    const CGraphLabel& label = m_pView->CursorLabel();
+    ASSERT_FALSE(MarkAPoint(*m_pView, true, "0.1").isEmpty());
+    ASSERT_EQ(label.m_bVisible, 1);
+    ASSERT_TRUE(label.m_strText.contains("x= : 100 ms")) << label.m_strText.toStdString();
+
+    // Three rows of an own column on channel 1, OK; the capture may go.
+    notifier.Clear();
+    notifier.QueueAnswer(ENotifyAnswer::Yes);
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+        ASSERT_TRUE(dlg.SetChannelColumn(0, "Height", "cm", SENSOR_USER_CHANNEL));
+        for (int i = 0; i < 3; ++i)
+            dlg.Button(CInputMyOwnData::BTN_START)->click();
+        ASSERT_EQ(dlg.Table().RowCount(), 3);
+        dlg.Button(CInputMyOwnData::BTN_OK)->click();
+    });
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bOwnDataPlotted != 0; }, WAIT_MS));
+    Paint(*m_pView);
+    EXPECT_EQ(label.m_bVisible, 0);
+    EXPECT_EQ(label.m_strText.toStdString(), "");
+
+    // Saved: the file holds no read-out, and opened again none comes back.
+    CTestDir dir;
+    const QString strFile = dir.File("heights.tka");
+    CFileDialogAnswerer files;
+    files.QueueAnswer(strFile);
+    m_pView->OnCommand(ID_FILE_SAVE_AS);
+    ASSERT_EQ(m_pView->m_bLastSaveDone, 1);
+    const CaptureFile::CCheckedFile saved =
+        CaptureFile::ReadCheckedFile(strFile, false, m_pView->m_aSampleStore.Capacity(), m_catalogue);
+    ASSERT_TRUE(saved.pData) << saved.strError.toStdString();
+    EXPECT_FALSE(saved.pData->cursorLabel.has_value()) << saved.pData->cursorLabel->m_strText.toStdString();
+    files.QueueAnswer(strFile);
+    m_pView->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(m_pView->m_bOwnDataPlotted.load(), 1);
+    Paint(*m_pView);
+    EXPECT_EQ(label.m_bVisible, 0);
+
+    // Row 2 marked: the read-out gives the row, with no unit of time.
+    ASSERT_FALSE(MarkAPoint(*m_pView, true, "2").isEmpty());
+    EXPECT_EQ(label.m_bVisible, 1);
+    EXPECT_EQ(label.m_strText.toStdString(), "\nCH 1\nx= : 2            y= : 0.00 cm");
+}
+
+// Own data plotted by Cancel's "Save Data" and saved, the graph cleared and
+// the file opened again: the next capture runs at the rate, time and stop
+// mode the user had chosen, not at the plot's 1,000/s and 1 s the file holds.
+TEST_F(OwnDataEmulator, AnOwnDataFileOpenedAgainLeavesTheUsersRateAndTime) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    // The user's choice: 100 samples/s for 10 s, stopping at the end.
+    m_pView->m_fnRateTimeDialog = [](CHostView::CRateTimeChoice& choice) {
+        choice.fRate = 100.0f;
+        choice.nRateCode = 100;
+        choice.nDeviceRateCode = 3;
+        choice.nDuration = 10;
+        choice.nTimeIndex = 4;
+        choice.bAutoStop = 1;
+        return true;
+    };
+    m_pView->OnCommand(ID_DURATION_SAMPLING_RATE);
+    ASSERT_EQ(m_pView->m_nRateCode, 100);
+    CTestDir dir;
+    const QString strFile = dir.File("table.tka");
+    CFileDialogAnswerer files;
+    files.QueueAnswer(strFile);
+    notifier.Clear();
+    notifier.QueueAnswer(ENotifyAnswer::Yes); // "Confirm Clear"
+    notifier.QueueAnswer(ENotifyAnswer::Yes); // "Save Data"
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+        ASSERT_NO_FATAL_FAILURE(OneOwnRow(dlg));
+        dlg.Button(CInputMyOwnData::BTN_CANCEL)->click();
+        EXPECT_EQ(dlg.Table().RowCount(), 0);
+    });
+    ASSERT_EQ(files.Shown(), 1);
+    ASSERT_EQ(m_pView->m_bOwnDataPlotted.load(), 1);
+    ASSERT_EQ(m_pView->m_bDataSaved, 1);
+    m_pView->OnCommand(ID_CLEAR_LOGGED_GRAPH);
+    files.QueueAnswer(strFile);
+    m_pView->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(files.Shown(), 2);
+    ASSERT_EQ(m_pView->m_bOwnDataPlotted.load(), 1);
+    EXPECT_EQ(m_pView->m_nRateCode, 1000); // the plot's, as the file holds it
+    EXPECT_EQ(notifier.Texts().size(), 2u) << notifier.Texts().back().toStdString();
+
+    m_pView->OnCommand(ID_START_CAPTURE);
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bCapturing || m_pView->m_nSampleCount > 0; }, 2 * WAIT_MS));
+    EXPECT_EQ(m_pView->m_bOwnDataPlotted.load(), 0);
+    EXPECT_EQ(m_pView->m_nRateCode, 100);
+    EXPECT_FLOAT_EQ(m_pView->m_fSampleRate.load(), 100.0f);
+    EXPECT_EQ(m_pView->m_nDuration, 10);
+    EXPECT_EQ(m_pView->m_bAutoStop.load(), 1);
+    // It stops by itself at 10 s: 1000 samples.
+    ASSERT_TRUE(WaitFor([&] { return !m_pView->m_bCapturing && !m_pView->IsCaptureChanging(); }, 2 * WAIT_MS));
+    EXPECT_EQ(m_pView->m_nSampleCount.load(), 1000);
 }
 
 // Readings taken at an earlier showing are the dialog's own: OK at the next

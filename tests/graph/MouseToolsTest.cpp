@@ -487,6 +487,24 @@ TEST(MouseToolsTable, PagingStaysWithinTheCapturedRows) {
     EXPECT_EQ(t.sink.nScrollRight, 1);
 }
 
+// Own data are marked by row: a whole row reads as a plain number, a point
+// between two rows with two decimals; neither has a unit of time.
+TEST(MouseToolsMark, OwnDataReadOutsGiveTheRow) {
+    CToolContext ctx = GraphContext();
+    ctx.bOwnData = true;
+    const struct {
+        double dX;
+        const char* szText;
+    } cases[] = {
+        {1.0, "\nCH 1\nx= : 1            y= : 1.50 V"},
+        {5.0, "\nCH 1\nx= : 5            y= : 1.50 V"},
+        {49.0, "\nCH 1\nx= : 49            y= : 1.50 V"},
+        {2.5, "\nCH 1\nx= : 2.50            y= : 1.50 V"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarkPointText(ctx, c.dX, 1.5), c.szText) << c.dX;
+}
+
 TEST(MouseToolsMark, ReadOutTextsByTime) {
     CToolContext ctx = GraphContext();
     const struct {

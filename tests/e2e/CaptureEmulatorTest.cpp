@@ -160,6 +160,13 @@ protected:
         return nSent;
     }
 
+    // Waits until the n-th capture's interface has sent part of a block more
+    // than whole blocks, so that a stop now leaves a part-filled last block.
+    void WaitForAPartFilledBlock(int nCapture) {
+        const int nTick = m_pView->m_nSamplesPerTick;
+        ASSERT_TRUE(WaitFor([&] { return SamplesSent(nCapture) % nTick != 0; }));
+    }
+
     // Every stored sample of every active channel is the emulator's sample of
     // the same index, in capture order.
     void ExpectStoreHoldsTheRamp() {
@@ -207,6 +214,10 @@ TEST_P(CaptureAtRate, TheStoreHoldsExactlyTheEmulatedSamplesInOrder) {
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= c.nMinSamples; }))
         << "samples " << m_pView->m_nSampleCount;
+    // (At the slow rates every frame completes a block.)
+    if (m_pView->m_nSamplesPerTick >= 100) {
+        ASSERT_NO_FATAL_FAILURE(WaitForAPartFilledBlock(0));
+    }
     ASSERT_NO_FATAL_FAILURE(StopCapture());
     EXPECT_GE(m_pView->m_nSampleCount, c.nMinSamples);
     // Every sample the interface sent before the stop reached it, the last
@@ -310,6 +321,7 @@ TEST_F(CaptureEmulator, AnUnpluggedInterfaceStopsTheCaptureAndTheWatchdogReconne
         WaitFor([&] { return !m_pView->m_bDisconnected && m_pView->m_clrLinkIndicator == LINK_LAMP_UP; }));
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 40; }));
+    ASSERT_NO_FATAL_FAILURE(WaitForAPartFilledBlock(1));
     ASSERT_NO_FATAL_FAILURE(StopCapture());
     EXPECT_EQ(m_pView->m_nSampleCount, SamplesSent(1));
     ExpectStoreHoldsTheRamp();
@@ -331,6 +343,40 @@ TEST_F(CaptureEmulator, AnUnplugKeepsEverySampleTheInterfaceSentBeforeIt) {
     EXPECT_TRUE(notifier.Texts().empty());
 }
 
+// Samples that reached the program but not the store are never spliced over
+// silently: here what a channel's ring buffer holds is thrown away under the
+// running capture (the capture step held off meanwhile), and the user is told
+// at the stop how many samples a channel are missing, once.
+TEST_F(CaptureEmulator, SamplesLostOnTheWayAreReportedOnceAtTheStop) {
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 50));
+    ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 20; }));
+    unsigned nThrownAway = 0;
+    {
+        // The reader pushes the next frame's samples, then waits for the store.
+        const auto lock = v.LockStore();
+        CChannelFifo& fifo = v.m_acq.m_aChannelFifo[0];
+        QElapsedTimer timer;
+        timer.start();
+        while (fifo.Count() == 0 && timer.elapsed() < WAIT_MS)
+            QThread::msleep(1);
+        nThrownAway = fifo.Count();
+        fifo.Reset();
+    }
+    ASSERT_GT(nThrownAway, 0u);
+    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 60; }));
+    ASSERT_NO_FATAL_FAILURE(StopCapture());
+    EXPECT_EQ(v.m_nCaptureLostSamples, static_cast<long long>(nThrownAway));
+    EXPECT_EQ(v.m_nSampleCount, SamplesSent(0) - static_cast<long long>(nThrownAway));
+    RunEventsFor(100);
+    ASSERT_EQ(notifier.Texts().size(), 1u);
+    EXPECT_EQ(notifier.Texts()[0], Msg::SamplesLost.arg(nThrownAway));
+    EXPECT_EQ(notifier.Texts()[0].toStdString(),
+              std::to_string(nThrownAway) + " samples per channel that the interface sent are missing from this capture.");
+}
+
 // A long "Manually stop" capture (10 minutes at 50 samples/s, on an emulator
 // clock 66 times faster, so that its frames of 66 samples seldom end on a
 // block of 10) stopped after some 20,000 samples keeps every one of them.
@@ -343,6 +389,7 @@ TEST_F(CaptureEmulator, ATenMinuteCaptureStoppedByHandKeepsEverySample) {
     ASSERT_EQ(v.m_nTotalSamples, 30000);
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 20000; }, 3 * WAIT_MS)) << "samples " << v.m_nSampleCount;
+    ASSERT_NO_FATAL_FAILURE(WaitForAPartFilledBlock(0));
     ASSERT_NO_FATAL_FAILURE(StopCapture());
     EXPECT_EQ(v.m_nSampleCount, SamplesSent(0));
     ExpectStoreHoldsTheRamp();
@@ -417,6 +464,7 @@ TEST_F(CaptureEmulator, TheStartCommandStartsAndStopsACapture) {
     EXPECT_EQ(m_pView->m_strModeCaption, "GRAPHICAL (CAPTURING...)");
     EXPECT_TRUE(m_pView->IsTimerActive(TIMER_ELAPSED_CLOCK));
     ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 20; }));
+    ASSERT_NO_FATAL_FAILURE(WaitForAPartFilledBlock(0));
     ASSERT_TRUE(m_pView->OnCommand(ID_START_CAPTURE));
     ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }));
     EXPECT_TRUE(m_pView->IsTimerActive(TIMER_AFTER_STOP));
@@ -506,9 +554,10 @@ TEST_P(ShortUnplug, EndsTheCaptureAndTheNextStartStartsANewOne) {
     const size_t nStops = m_pEmulator->FrameTimes("AA 01 03").size();
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     EXPECT_EQ(m_pEmulator->FrameTimes("AA 01 03").size(), nStops) << "the Start sent no stop";
-    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 60; }));
-    ASSERT_NO_FATAL_FAILURE(StopCapture());
     SCOPED_TRACE("the capture after the interface is back");
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 60; }));
+    ASSERT_NO_FATAL_FAILURE(WaitForAPartFilledBlock(1));
+    ASSERT_NO_FATAL_FAILURE(StopCapture());
     EXPECT_EQ(m_pView->m_nSampleCount, SamplesSent(1));
     ExpectStoreHoldsTheRamp();
     ExpectNothingDropped();

@@ -42,7 +42,7 @@ public:
         const std::size_t r = m_nRead.load(std::memory_order_acquire);
         const unsigned nFree = N - static_cast<unsigned>(w - r);
         unsigned nTake = n <= nFree ? n : nFree;
-        if (nTake < n) m_nDropped.fetch_add(n - nTake, std::memory_order_relaxed);
+        if (nTake < n) CountDropped(n - nTake);
         if (nTake == 0) {
             Publish();
             return 0;
@@ -64,7 +64,7 @@ public:
             r = m_nRead.load(std::memory_order_acquire);
             m_nReadSeen.store(r, std::memory_order_relaxed);
             if (w - r >= N) {
-                m_nDropped.fetch_add(1, std::memory_order_relaxed);
+                CountDropped(1);
                 return false;
             }
         }
@@ -110,8 +110,19 @@ public:
     /// Values refused because the buffer was full, since the last TakeDropped.
     unsigned long long Dropped() const { return m_nDropped.load(std::memory_order_relaxed); }
     unsigned long long TakeDropped() { return m_nDropped.exchange(0, std::memory_order_relaxed); }
+    /// Values handed to the buffer since it was built: those made visible to
+    /// the consumer and those refused. Never goes back (not even on Reset), so
+    /// the difference of two looks is what was offered in between.
+    unsigned long long Offered() const {
+        return m_nWrite.load(std::memory_order_acquire) + m_nDroppedTotal.load(std::memory_order_relaxed);
+    }
 
 private:
+    void CountDropped(unsigned n) {
+        m_nDropped.fetch_add(n, std::memory_order_relaxed);
+        m_nDroppedTotal.fetch_add(n, std::memory_order_relaxed);
+    }
+
     std::unique_ptr<T[]> m_pBegin;
     // Monotonic positions; the slot is position modulo N.
     alignas(64) std::atomic<std::size_t> m_nWrite{0};
@@ -121,6 +132,7 @@ private:
     std::atomic<std::size_t> m_nReadSeen{0};
     alignas(64) std::atomic<std::size_t> m_nRead{0};
     std::atomic<unsigned long long> m_nDropped{0};
+    std::atomic<unsigned long long> m_nDroppedTotal{0};
 };
 
 /// The ring buffer of one channel: 262,144 raw counts.

@@ -60,6 +60,9 @@ void CCaptureStep::PrepareCapture() {
     m_step.m_nZeroingBlocks = 0;
     m_step.m_nStopReason = -1;
     m_step.m_bStopRequested = false;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        m_step.m_anOfferedAtStart[ch] = m_context.m_aChannelFifo[ch].Offered();
+    m_step.m_anSamplesTaken.fill(0);
 }
 
 void CCaptureStep::OnCaptureStopped() {
@@ -180,6 +183,46 @@ bool CCaptureStep::ProcessBlock() {
     return bStored;
 }
 
+int CCaptureStep::StoreLastSamples() {
+    const auto lock = m_state.LockStore();
+    if (m_state.m_nDrawState != DRAW_RUNNING || m_step.m_bStopRequested) return 0;
+    int nStored = 0;
+    for (;;) {
+        // What every channel fed by the device holds, at most what the capture still takes.
+        long long n = NextBlockLength();
+        bool bAnyFed = false;
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+            if (!IsDeviceFed(ch)) continue;
+            bAnyFed = true;
+            n = std::min<long long>(n, m_context.m_aChannelFifo[ch].Count());
+        }
+        if (!bAnyFed || n <= 0) break;
+        CaptureTick(static_cast<int>(n));
+        const int nTotal = std::clamp<int>(m_state.m_nTotalSamples, 1, m_state.m_aSampleStore.Capacity());
+        m_state.m_nSampleCount =
+            static_cast<int>(std::min<long long>(static_cast<long long>(m_state.m_nSampleCount) + n, nTotal));
+        ++m_step.m_nCaptureBlocks;
+        nStored += static_cast<int>(n);
+    }
+    if (nStored > 0) m_sink.BlockStored();
+    return nStored;
+}
+
+long long CCaptureStep::LostSamples() const {
+    // A capture the step ended leaves the samples after its end unused on purpose.
+    if (m_step.m_nStopReason.load() >= 0) return 0;
+    long long nLost = 0;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        if (!IsDeviceFed(ch)) continue;
+        const CChannelFifo& fifo = m_context.m_aChannelFifo[ch];
+        const long long nHeld = fifo.Count();
+        const long long n = static_cast<long long>(fifo.Offered() - m_step.m_anOfferedAtStart[ch]) -
+                            m_step.m_anSamplesTaken[ch] - (nHeld <= 1 ? nHeld : 0);
+        nLost = std::max(nLost, n);
+    }
+    return nLost;
+}
+
 void CCaptureStep::CaptureTick(int n) {
     const int nTotal = std::clamp<int>(m_state.m_nTotalSamples, 1, m_state.m_aSampleStore.Capacity());
     const int nTick = std::max<int>(1, m_state.m_nSamplesPerTick);
@@ -212,6 +255,7 @@ void CCaptureStep::CaptureTick(int n) {
         } else if (IsDeviceFed(ch)) {
             abFilled[ch] = m_context.m_aChannelFifo[ch].Pop(&block[0].dSample, static_cast<unsigned>(n)) ==
                            static_cast<unsigned>(n);
+            if (abFilled[ch]) m_step.m_anSamplesTaken[ch] += n;
         }
     }
 

@@ -90,6 +90,10 @@ struct CCaptureStepState {
     /// The step has asked the GUI to stop the capture and stores nothing more.
     std::atomic<bool> m_bStopRequested{false};
     std::atomic<int> m_nStopReason{-1};
+    /// Per channel: what its ring buffer had been offered when the capture
+    /// started, and the samples the step has taken from it since.
+    std::array<unsigned long long, CHANNEL_COUNT> m_anOfferedAtStart{};
+    std::array<long long, CHANNEL_COUNT> m_anSamplesTaken{};
 };
 
 class CCaptureStep {
@@ -133,6 +137,22 @@ public:
     /// While a capture runs the pass holds the store lock. Returns whether a
     /// block was stored.
     bool ProcessBlock();
+    /// The end of a capture that the step did not end itself (Stop, a lost
+    /// link), once the decoder passes nothing more on (GUI thread): the
+    /// samples the ring buffers still hold, fewer than a block, go to the store
+    /// as one short last block, so that the capture keeps every sample that
+    /// arrived. A capture the step ended (its time was up, a download or a
+    /// zeroing run was complete) keeps exactly what it has. Returns the
+    /// samples per channel stored.
+    int StoreLastSamples();
+    /// Samples per channel (the most of any channel fed by the device) that
+    /// reached the ring buffers during the capture and are not in the store:
+    /// refused by a full ring buffer, or thrown away with it. Samples of a
+    /// round the interface had not finished (at most one a channel) do not
+    /// count. A capture the step ended itself gives 0: it leaves the samples
+    /// after its end unused on purpose (its refused ones are in the ring
+    /// buffers' Dropped()). Meant for after StoreLastSamples.
+    long long LostSamples() const;
 
     /// Draws the time of the random pulse: uniform between 2 and 4 seconds.
     double DrawRandomPulseTime();

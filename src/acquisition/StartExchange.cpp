@@ -53,7 +53,8 @@ void CStartExchange::Acknowledged() {
 void CStartExchange::BeginStop(bool bSendStop) {
     Cancel();
     if (bSendStop) m_sender.SendStopCommand();
-    m_decoder.StopPassingSamples();
+    // The samples the interface sends until the stop reaches it still belong
+    // to the capture: the decoder passes them on until the pause is over.
     m_ePhase = WAIT_STOP;
     Schedule(STOP_PAUSE_MS);
 }
@@ -76,6 +77,7 @@ void CStartExchange::OnTimer() {
         return;
     case WAIT_STOP:
         m_ePhase = IDLE;
+        m_decoder.StopPassingSamples();
         m_parser.RequestReset();
         if (m_fnStopped) m_fnStopped();
         return;

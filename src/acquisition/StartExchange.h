@@ -10,8 +10,9 @@
 // Acknowledged: the acknowledged callback prepares the capture (and the
 // decoder), then CMD_START goes out. Not acknowledged: the failed callback.
 //
-// Stop: CMD_STOP (not during a remote-log download), the decoder stops
-// passing samples on, and after 800 ms the parser goes back to waiting for a
+// Stop: CMD_STOP (not during a remote-log download), and after 800 ms the
+// decoder stops passing samples on (what the interface sent until the stop
+// reached it belongs to the capture), the parser goes back to waiting for a
 // sync byte and the stopped callback runs.
 //
 // A QTimer runs the steps in the program; tests call OnTimer() directly.

@@ -94,6 +94,9 @@ NV_TEXT(AutoIdLoadTooManyRows, "%1 lists %2 rows; only the first %3 are used.")
 NV_TEXT(AutoIdLoadBadRow, "%1, line %2: the row is missing or does not hold two numbers. Reading stopped there.")
 /// %1 the number of samples the ring buffers could not take during a capture.
 NV_TEXT(SamplesDropped, "%1 samples arrived faster than they could be stored and are missing from this capture.")
+/// %1 the number of samples per channel that the interface sent during a
+/// capture and that are missing from it.
+NV_TEXT(SamplesLost, "%1 samples per channel that the interface sent are missing from this capture.")
 // The drop counter's set-up and calibration.
 NV_TEXT(DropsZero, "No. of drops equal to zero!!")
 NV_TEXT(DropTotalVolumeZero, "Total volume equal to zero!!")

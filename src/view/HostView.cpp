@@ -387,9 +387,10 @@ std::chrono::microseconds CHostView::CaptureReadSleep(int nBytesRead) {
         m_tpLinkCount = now;
         m_nLinkBytesCounted = 0;
     }
-    // Behind: no sleep. Still starting, downloading or recording from the sound
-    // card: the fixed pace, as the bytes do not follow the capture's blocks.
-    if (nBytesRead >= READ_BLOCK_SIZE / 2) return {};
+    // Behind, or the capture is stopping: no sleep. Still starting, downloading
+    // or recording from the sound card: the fixed pace, as the bytes do not
+    // follow the capture's blocks.
+    if (nBytesRead >= READ_BLOCK_SIZE / 2 || m_bCaptureStopping) return {};
     if (m_nDrawState != DRAW_RUNNING || m_bRemoteLogLoading || m_bMicRecording) return CAPTURE_READ_PACE;
     CCaptureReadPace pace;
     pace.dSampleRate = m_fSampleRate;

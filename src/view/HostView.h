@@ -776,6 +776,17 @@ private:
     std::array<int, 7> m_anBuiltLayout{};
     /// The refused samples of this capture have been reported.
     bool m_bDropReported = false;
+public:
+    /// Samples per channel that reached the last capture's ring buffers and
+    /// are missing from its store (see CCaptureStep::LostSamples).
+    long long m_nCaptureLostSamples = 0;
+    /// A stop of an interface capture is under way: the reader reads at once
+    /// what arrives, so that nothing the interface sent waits when it ends.
+    std::atomic<bool> m_bCaptureStopping{false};
+private:
+    /// The end of an interface capture: its last samples go to the store, and
+    /// samples that reached the ring buffers but not the store are reported.
+    void StoreCaptureEnd();
 
     // ---- HostViewOwnData.cpp: Input My Own Data: readings, sensors, plotting the table -----------------
 public:

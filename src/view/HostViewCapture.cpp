@@ -260,7 +260,10 @@ void CHostView::ToggleCapture() {
     }
 
     if (m_bCapturing) {
+        m_bCaptureStopping = true;
         m_startExchange.BeginStop(!m_bRemoteLogLoading);
+        // What already waits on the link is read now, not after a sleep.
+        m_readerThread.Wake();
         return;
     }
 
@@ -365,6 +368,7 @@ void CHostView::MarkCaptureRunning() {
     for (auto& fifo : m_acq.m_aChannelFifo)
         fifo.TakeDropped();
     m_bDropReported = false;
+    m_nCaptureLostSamples = 0;
     RebuildGraph();
     m_captureWaiters.RunStarted(true);
     // Someone waits for the capture to be idle: it stops once it has started.
@@ -395,6 +399,8 @@ void CHostView::OnStopFinished() {
 }
 
 void CHostView::FinishCaptureStop() {
+    if (!m_bMicMode && !m_bBleMode) StoreCaptureEnd();
+    m_bCaptureStopping = false;
     m_nDrawState = DRAW_STOPPED;
     m_bCapturing = 0;
     m_bCanConvertToSound = 1;
@@ -406,9 +412,24 @@ void CHostView::FinishCaptureStop() {
     m_captureStep.OnCaptureStopped();
     UpdateChannelTitles();
     RebuildGraph();
-    ReportDroppedSamples();
+    if (m_nCaptureLostSamples > 0 && !m_bDropReported) {
+        // The refused samples are among them: one message tells the whole loss.
+        for (auto& fifo : m_acq.m_aChannelFifo)
+            fifo.TakeDropped();
+        m_bDropReported = true;
+        Notifier().ShowMessage(Msg::SamplesLost.arg(m_nCaptureLostSamples), ENotifyIcon::Warning);
+    } else {
+        ReportDroppedSamples();
+    }
     if (zero) ShowZeroRunEnd(*zero);
     PostToGui([this] { RunCaptureIdleWaiters(); });
+}
+
+void CHostView::StoreCaptureEnd() {
+    // The decoder passes nothing on any more: what the ring buffers hold is
+    // all that arrived of this capture.
+    m_captureStep.StoreLastSamples();
+    m_nCaptureLostSamples = m_captureStep.LostSamples();
 }
 
 void CHostView::OnAfterStopTimer() {

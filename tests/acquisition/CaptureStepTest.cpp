@@ -524,3 +524,67 @@ TEST_F(CaptureStepTest, ClearingTheStoreNeverMeetsAHalfStoredBlock) {
         }
     }
 }
+
+// The end of a capture the step did not end itself (Stop, a lost link): the
+// samples short of a block still go to the store, in capture order, and a
+// wrapped store still ends with the newest one.
+TEST_F(CaptureStepTest, TheLastPartFilledBlockIsStoredAtTheEnd) {
+    struct CCase {
+        const char* pszName;
+        int nTotal;
+        int nPushed; // per channel, channels 1 and 3
+    };
+    const CCase cases[] = {{"fills from step 0", 1000, 53}, {"wrapped", 100, 257}, {"whole blocks", 1000, 60}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Start({0, 2}, 100.0f, 20, c.nTotal);
+        PushRamp(0, 0, c.nPushed);
+        PushRamp(2, 1000, c.nPushed);
+        RunAll();
+        EXPECT_EQ(m_step.StoreLastSamples(), c.nPushed % 20);
+        const int nHeld = std::min(c.nPushed, c.nTotal);
+        ASSERT_EQ(m_state.m_nSampleCount, nHeld);
+        for (int i = 0; i < nHeld; ++i) {
+            ASSERT_EQ(Stored(0, m_state.CaptureOrderStep(0, i)), c.nPushed - nHeld + i) << "sample " << i;
+            ASSERT_EQ(Stored(2, m_state.CaptureOrderStep(2, i)), 1000 + c.nPushed - nHeld + i) << "sample " << i;
+        }
+        EXPECT_EQ(m_step.LostSamples(), 0);
+        EXPECT_EQ(m_context.m_aChannelFifo[0].Count(), 0u);
+        m_state.m_nDrawState = DRAW_STOPPED;
+    }
+}
+
+// A capture that ends itself at its time keeps exactly its samples.
+TEST_F(CaptureStepTest, ATimedCaptureStoresNothingAfterItsEnd) {
+    Start({0}, 100.0f, 20, 40, true);
+    PushRamp(0, 0, 53);
+    RunAll();
+    ASSERT_EQ(m_state.m_nSampleCount, 40);
+    EXPECT_EQ(m_step.StoreLastSamples(), 0);
+    EXPECT_EQ(m_state.m_nSampleCount, 40);
+    EXPECT_EQ(m_step.LostSamples(), 0);
+}
+
+// Samples that reached a ring buffer but not the store are counted: refused
+// by a full buffer, or thrown away with it. Half a round at the end is not.
+TEST_F(CaptureStepTest, SamplesThatNeverReachTheStoreAreCounted) {
+    Start({0, 2}, 100.0f, 20, 1000);
+    PushRamp(0, 0, 30);
+    PushRamp(2, 0, 30);
+    RunAll();
+    // The buffers are emptied under the capture (10 samples each).
+    m_context.m_aChannelFifo[0].Reset();
+    m_context.m_aChannelFifo[2].Reset();
+    PushRamp(0, 100, 5);
+    PushRamp(2, 100, 4); // the interface's last round was cut short
+    EXPECT_EQ(m_step.StoreLastSamples(), 4);
+    EXPECT_EQ(m_state.m_nSampleCount, 24);
+    EXPECT_EQ(m_step.LostSamples(), 10);
+
+    std::vector<double> aFull(CHANNEL_FIFO_SIZE + 7, 1.0);
+    Start({0}, 100.0f, 20, 1000);
+    Push(0, aFull); // 7 refused
+    m_context.m_aChannelFifo[0].Reset(); // and the rest thrown away
+    EXPECT_EQ(m_step.StoreLastSamples(), 0);
+    EXPECT_EQ(m_step.LostSamples(), static_cast<long long>(CHANNEL_FIFO_SIZE) + 7);
+}

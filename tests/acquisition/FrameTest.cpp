@@ -439,12 +439,13 @@ TEST_F(CExchangeFixture, BleModeCountsAsAcknowledgedAtOnce) {
     EXPECT_EQ(links.m_writes[0].eRoute, EFrameRoute::Ble);
 }
 
-TEST_F(CExchangeFixture, StopSendsStopClosesTheDecoderAndPauses800ms) {
+TEST_F(CExchangeFixture, StopSendsStopPauses800msThenClosesTheDecoder) {
     decoder.PrepareCapture(0, {true, false, false, false}, {});
     exchange.BeginStop(true);
     EXPECT_EQ(Count(CMD_STOP), 1);
-    EXPECT_TRUE(decoder.m_bDecoderFlag.load());
-    EXPECT_TRUE(decoder.m_bDigitalSamplesOff.load());
+    // What the interface sends until the stop reaches it still counts.
+    EXPECT_FALSE(decoder.m_bDecoderFlag.load());
+    EXPECT_FALSE(decoder.m_bDigitalSamplesOff.load());
     EXPECT_EQ(exchange.PendingDelayMs(), 800);
     EXPECT_EQ(nStopped, 0);
     // A frame cut off by the stop leaves the parser mid-frame ...
@@ -452,6 +453,8 @@ TEST_F(CExchangeFixture, StopSendsStopClosesTheDecoderAndPauses800ms) {
     parser.Feed(partial.data(), partial.size());
     exchange.OnTimer();
     EXPECT_EQ(nStopped, 1);
+    EXPECT_TRUE(decoder.m_bDecoderFlag.load());
+    EXPECT_TRUE(decoder.m_bDigitalSamplesOff.load());
     // ... and after the pause it waits for a sync byte again.
     const Bytes ack = {0xAA, 0x02, 0x05, 0x00, 0x55};
     parser.Feed(ack.data(), ack.size());

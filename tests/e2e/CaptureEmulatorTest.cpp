@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -26,7 +27,9 @@
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -55,6 +58,21 @@ protected:
     ~CaptureEmulator() override {
         m_pView.reset();
         m_pEmulator.reset();
+    }
+
+    // A failed test keeps the emulator's log (every frame it received, the
+    // samples of every data frame it queued and every write's result) in a
+    // file that outlives the test's folders.
+    void TearDown() override {
+        if (!HasFailure() || !m_pEmulator) return;
+        const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+        QString strName = QString("%1.%2").arg(pInfo->test_suite_name(), pInfo->name());
+        strName.replace(QRegularExpression("[^A-Za-z0-9_.-]"), "_");
+        const QString strPath =
+            QString("%1/noverascope-e2e-%2-%3.emulator.log").arg(QDir::tempPath(), strName).arg(QCoreApplication::applicationPid());
+        QFile file(strPath);
+        if (file.open(QIODevice::WriteOnly)) file.write(m_pEmulator->Log().toUtf8());
+        std::printf("The emulator's log is kept in %s\n", strPath.toLocal8Bit().constData());
     }
 
     // Starts the emulator with a ramp of the given period on each listed
@@ -106,6 +124,7 @@ protected:
     }
 
     void StartCapture() {
+        m_nParserDroppedAtStart = m_pView->m_parser.DroppedFrames();
         m_pView->ToggleCapture();
         ASSERT_TRUE(WaitFor([this] { return m_pView->m_bCapturing != 0; }))
             << m_pView->m_strLinkError.toStdString();
@@ -115,6 +134,37 @@ protected:
         m_pView->ToggleCapture();
         ASSERT_TRUE(
             WaitFor([this] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }));
+    }
+
+    // The capture that ended lost nothing on the way: the parser dropped no
+    // frame, and every sample that reached the ring buffers is in the store.
+    void ExpectNothingDropped() {
+        EXPECT_EQ(m_pView->m_parser.DroppedFrames(), m_nParserDroppedAtStart) << "the parser dropped frames";
+        EXPECT_EQ(m_pView->m_nCaptureLostSamples, 0) << "samples that reached the ring buffers are not stored";
+    }
+
+    // Samples a channel of the n-th capture (from 0) that the emulator queued,
+    // from its log: the data frames after its n-th start command.
+    long long SamplesSent(int nCapture) const {
+        static const QRegularExpression reFrame("data frame: samples (\\d+) to (\\d+) a channel queued");
+        int nStarts = -1;
+        long long nSent = 0;
+        for (const QString& strLine : m_pEmulator->Log().split('\n')) {
+            if (strLine.contains(" rx AA 01 02 55")) {
+                if (++nStarts > nCapture) break;
+                continue;
+            }
+            const QRegularExpressionMatch m = reFrame.match(strLine);
+            if (nStarts == nCapture && m.hasMatch()) nSent = std::max(nSent, m.captured(2).toLongLong() + 1);
+        }
+        return nSent;
+    }
+
+    // Waits until the n-th capture's interface has sent part of a block more
+    // than whole blocks, so that a stop now leaves a part-filled last block.
+    void WaitForAPartFilledBlock(int nCapture) {
+        const int nTick = m_pView->m_nSamplesPerTick;
+        ASSERT_TRUE(WaitFor([&] { return SamplesSent(nCapture) % nTick != 0; }));
     }
 
     // Every stored sample of every active channel is the emulator's sample of
@@ -139,6 +189,7 @@ protected:
     std::unique_ptr<CHostView> m_pView;
     std::vector<int> m_anChannels;
     long m_nPeriod = 1;
+    unsigned long long m_nParserDroppedAtStart = 0;
 };
 
 struct CRateCase {
@@ -163,10 +214,17 @@ TEST_P(CaptureAtRate, TheStoreHoldsExactlyTheEmulatedSamplesInOrder) {
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= c.nMinSamples; }))
         << "samples " << m_pView->m_nSampleCount;
+    // (At the slow rates every frame completes a block.)
+    if (m_pView->m_nSamplesPerTick >= 100) {
+        ASSERT_NO_FATAL_FAILURE(WaitForAPartFilledBlock(0));
+    }
     ASSERT_NO_FATAL_FAILURE(StopCapture());
     EXPECT_GE(m_pView->m_nSampleCount, c.nMinSamples);
-    EXPECT_EQ(m_pView->m_nSampleCount % m_pView->m_nSamplesPerTick, 0) << "whole blocks only";
+    // Every sample the interface sent before the stop reached it, the last
+    // part-filled block included.
+    EXPECT_EQ(m_pView->m_nSampleCount, SamplesSent(0)) << "block of " << m_pView->m_nSamplesPerTick;
     ExpectStoreHoldsTheRamp();
+    ExpectNothingDropped();
     EXPECT_TRUE(notifier.Texts().empty());
 }
 
@@ -211,7 +269,9 @@ TEST_P(ReaderPace, AFastCaptureIsReadAFewTimesPerBlockAndLosesNothing) {
     const double dPerBlock = static_cast<double>(v.m_readerThread.PassCount() - nPasses) / nBlocks;
     ASSERT_NO_FATAL_FAILURE(StopCapture());
     EXPECT_LE(dPerBlock, c.dMaxPassesPerBlock) << nBlocks << " blocks";
+    EXPECT_EQ(v.m_nSampleCount, SamplesSent(0));
     ExpectStoreHoldsTheRamp();
+    ExpectNothingDropped();
     EXPECT_TRUE(notifier.Texts().empty());
 }
 
@@ -231,30 +291,110 @@ TEST_F(CaptureEmulator, ATimedCaptureStopsItselfWithABeep) {
     EXPECT_EQ(m_pView->m_nSampleCount, 100);
     EXPECT_EQ(notifier.BeepCount(), 1);
     ExpectStoreHoldsTheRamp();
+    ExpectNothingDropped();
+    EXPECT_TRUE(notifier.Texts().empty());
     EXPECT_EQ(m_pView->m_strModeCaption, "GRAPHICAL MODE");
 }
 
 TEST_F(CaptureEmulator, AnUnpluggedInterfaceStopsTheCaptureAndTheWatchdogReconnects) {
     ASSERT_NO_FATAL_FAILURE(Start({1}, 50, {"--replug-after", "1.5"}));
     ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
-    ASSERT_NO_FATAL_FAILURE(StartCapture());
-    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 40; }));
+    {
+        SCOPED_TRACE("the capture the unplug ends");
+        ASSERT_NO_FATAL_FAILURE(StartCapture());
+        ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 40; }));
 
-    m_pEmulator->Unplug();
-    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }));
-    const COLORREF clrLamp = m_pView->m_clrLinkIndicator;
-    EXPECT_TRUE(clrLamp == RGB(192, 16, 16) || clrLamp == RGB(255, 255, 255)) << std::hex << clrLamp;
-    // What was stored before the unplug stays.
-    EXPECT_GE(m_pView->m_nSampleCount, 40);
-    ExpectStoreHoldsTheRamp();
+        m_pEmulator->Unplug();
+        ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }));
+        const COLORREF clrLamp = m_pView->m_clrLinkIndicator;
+        EXPECT_TRUE(clrLamp == RGB(192, 16, 16) || clrLamp == RGB(255, 255, 255)) << std::hex << clrLamp;
+        // What was stored before the unplug stays.
+        EXPECT_GE(m_pView->m_nSampleCount, 40);
+        EXPECT_LE(m_pView->m_nSampleCount, SamplesSent(0));
+        ExpectStoreHoldsTheRamp();
+        ExpectNothingDropped();
+    }
 
     // Plugged back in: the lamp turns green and the next capture flows.
+    SCOPED_TRACE("the capture after the interface is back");
     ASSERT_TRUE(
         WaitFor([&] { return !m_pView->m_bDisconnected && m_pView->m_clrLinkIndicator == LINK_LAMP_UP; }));
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 40; }));
+    ASSERT_NO_FATAL_FAILURE(WaitForAPartFilledBlock(1));
     ASSERT_NO_FATAL_FAILURE(StopCapture());
+    EXPECT_EQ(m_pView->m_nSampleCount, SamplesSent(1));
     ExpectStoreHoldsTheRamp();
+    ExpectNothingDropped();
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
+// The interface goes away right after a frame that leaves the last block
+// part-filled (58 samples, blocks of 20): the capture keeps all 58.
+TEST_F(CaptureEmulator, AnUnplugKeepsEverySampleTheInterfaceSentBeforeIt) {
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 50, {"--unplug-at-sample", "57", "--replug-after", "5"}));
+    ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }));
+    ASSERT_EQ(SamplesSent(0), 58);
+    EXPECT_EQ(m_pView->m_nSampleCount, 58);
+    ExpectStoreHoldsTheRamp();
+    ExpectNothingDropped();
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
+// Samples that reached the program but not the store are never spliced over
+// silently: here what a channel's ring buffer holds is thrown away under the
+// running capture (the capture step held off meanwhile), and the user is told
+// at the stop how many samples a channel are missing, once.
+TEST_F(CaptureEmulator, SamplesLostOnTheWayAreReportedOnceAtTheStop) {
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 50));
+    ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 20; }));
+    unsigned nThrownAway = 0;
+    {
+        // The reader pushes the next frame's samples, then waits for the store.
+        const auto lock = v.LockStore();
+        CChannelFifo& fifo = v.m_acq.m_aChannelFifo[0];
+        QElapsedTimer timer;
+        timer.start();
+        while (fifo.Count() == 0 && timer.elapsed() < WAIT_MS)
+            QThread::msleep(1);
+        nThrownAway = fifo.Count();
+        fifo.Reset();
+    }
+    ASSERT_GT(nThrownAway, 0u);
+    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 60; }));
+    ASSERT_NO_FATAL_FAILURE(StopCapture());
+    EXPECT_EQ(v.m_nCaptureLostSamples, static_cast<long long>(nThrownAway));
+    EXPECT_EQ(v.m_nSampleCount, SamplesSent(0) - static_cast<long long>(nThrownAway));
+    RunEventsFor(100);
+    ASSERT_EQ(notifier.Texts().size(), 1u);
+    EXPECT_EQ(notifier.Texts()[0], Msg::SamplesLost.arg(nThrownAway));
+    EXPECT_EQ(notifier.Texts()[0].toStdString(),
+              std::to_string(nThrownAway) + " samples per channel that the interface sent are missing from this capture.");
+}
+
+// A long "Manually stop" capture (10 minutes at 50 samples/s, on an emulator
+// clock 66 times faster, so that its frames of 66 samples seldom end on a
+// block of 10) stopped after some 20,000 samples keeps every one of them.
+TEST_F(CaptureEmulator, ATenMinuteCaptureStoppedByHandKeepsEverySample) {
+    ASSERT_NO_FATAL_FAILURE(Start({2}, 97, {"--clock-scale", "66"}));
+    ASSERT_NO_FATAL_FAILURE(SetRate(50, 600, false));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(v.SetTotalSamples(SamplesForRateAndTime(v.m_fSampleRate, 600)));
+    v.ApplyCaptureSettings();
+    ASSERT_EQ(v.m_nTotalSamples, 30000);
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
+    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 20000; }, 3 * WAIT_MS)) << "samples " << v.m_nSampleCount;
+    ASSERT_NO_FATAL_FAILURE(WaitForAPartFilledBlock(0));
+    ASSERT_NO_FATAL_FAILURE(StopCapture());
+    EXPECT_EQ(v.m_nSampleCount, SamplesSent(0));
+    ExpectStoreHoldsTheRamp();
+    ExpectNothingDropped();
+    EXPECT_TRUE(notifier.Texts().empty());
 }
 
 TEST_F(CaptureEmulator, AStoreThatWrapsWhileTheGuiIsBusyIsStillReadInCaptureOrder) {
@@ -278,11 +418,14 @@ TEST_F(CaptureEmulator, AStoreThatWrapsWhileTheGuiIsBusyIsStillReadInCaptureOrde
     ASSERT_NO_FATAL_FAILURE(StopCapture());
 
     EXPECT_EQ(static_cast<int>(v.m_bStoreFromZero), 0) << "the store has wrapped";
-    const long long nWritten = static_cast<long long>(v.m_nCaptureBlocks) * nTick;
+    // The store holds the newest samples, up to the last one the interface sent.
+    const long long nWritten = SamplesSent(0);
+    ASSERT_GE(nWritten, static_cast<long long>(v.m_nCaptureBlocks - 1) * nTick);
     const int nHeld = v.m_nSampleCount;
     ASSERT_EQ(nHeld, v.m_nTotalSamples);
     for (int i = 0; i < nHeld; ++i)
         ASSERT_EQ(v.CaptureOrderSample(0, i), Ramp(nWritten - nHeld + i, m_nPeriod)) << "sample " << i;
+    ExpectNothingDropped();
     EXPECT_TRUE(notifier.Texts().empty());
 }
 
@@ -321,10 +464,13 @@ TEST_F(CaptureEmulator, TheStartCommandStartsAndStopsACapture) {
     EXPECT_EQ(m_pView->m_strModeCaption, "GRAPHICAL (CAPTURING...)");
     EXPECT_TRUE(m_pView->IsTimerActive(TIMER_ELAPSED_CLOCK));
     ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 20; }));
+    ASSERT_NO_FATAL_FAILURE(WaitForAPartFilledBlock(0));
     ASSERT_TRUE(m_pView->OnCommand(ID_START_CAPTURE));
     ASSERT_TRUE(WaitFor([&] { return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing; }));
     EXPECT_TRUE(m_pView->IsTimerActive(TIMER_AFTER_STOP));
+    EXPECT_EQ(m_pView->m_nSampleCount, SamplesSent(0));
     ExpectStoreHoldsTheRamp();
+    ExpectNothingDropped();
     EXPECT_TRUE(notifier.Texts().empty());
 }
 
@@ -389,8 +535,13 @@ TEST_P(ShortUnplug, EndsTheCaptureAndTheNextStartStartsANewOne) {
         watchLamp();
         return m_pView->m_nDrawState == DRAW_STOPPED && !m_pView->m_bCapturing;
     })) << "the capture still runs after the unplug";
-    EXPECT_GE(m_pView->m_nSampleCount, 40);
-    ExpectStoreHoldsTheRamp();
+    {
+        SCOPED_TRACE("the capture the unplug ends");
+        EXPECT_GE(m_pView->m_nSampleCount, 40);
+        EXPECT_LE(m_pView->m_nSampleCount, SamplesSent(0));
+        ExpectStoreHoldsTheRamp();
+        ExpectNothingDropped();
+    }
 
     // Back: the lamp turns green and the next Start starts a new capture,
     // whose store holds exactly the emulated samples from the first on. On
@@ -403,9 +554,13 @@ TEST_P(ShortUnplug, EndsTheCaptureAndTheNextStartStartsANewOne) {
     const size_t nStops = m_pEmulator->FrameTimes("AA 01 03").size();
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     EXPECT_EQ(m_pEmulator->FrameTimes("AA 01 03").size(), nStops) << "the Start sent no stop";
+    SCOPED_TRACE("the capture after the interface is back");
     ASSERT_TRUE(WaitFor([&] { return m_pView->m_nSampleCount >= 60; }));
+    ASSERT_NO_FATAL_FAILURE(WaitForAPartFilledBlock(1));
     ASSERT_NO_FATAL_FAILURE(StopCapture());
+    EXPECT_EQ(m_pView->m_nSampleCount, SamplesSent(1));
     ExpectStoreHoldsTheRamp();
+    ExpectNothingDropped();
     EXPECT_TRUE(notifier.Texts().empty());
 }
 

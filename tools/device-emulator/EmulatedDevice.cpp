@@ -257,13 +257,13 @@ void CEmulatedDevice::StartStream(double dNow) {
 }
 
 double CEmulatedDevice::SecondsToNextFrame(double dNow) const {
-    if (!m_bStreaming) return 3600;
+    if (!m_bStreaming || StreamEnded()) return 3600;
     const double dDue = m_dStreamStart + static_cast<double>(m_nRoundsSent + m_nRoundsPerFrame - 1) / m_dRate;
     return std::max(0.0, dDue - dNow);
 }
 
 void CEmulatedDevice::Tick(double dNow) {
-    while (m_bStreaming && m_strOut.size() < OUTPUT_LIMIT && SecondsToNextFrame(dNow) <= 0) {
+    while (m_bStreaming && !StreamEnded() && m_strOut.size() < OUTPUT_LIMIT && SecondsToNextFrame(dNow) <= 0) {
         std::vector<std::uint8_t> payload;
         for (long long r = 0; r < m_nRoundsPerFrame; ++r) {
             // A cart channel's values, one per quantity, are its wave's next samples.
@@ -276,8 +276,11 @@ void CEmulatedDevice::Tick(double dNow) {
                 }
             }
         }
+        Log("data frame: samples " + std::to_string(m_nRoundsSent) + " to " +
+            std::to_string(m_nRoundsSent + m_nRoundsPerFrame - 1) + " a channel queued");
         m_nRoundsSent += m_nRoundsPerFrame;
         QueueFrame(static_cast<std::uint8_t>(payload.size() / 2 - 1), DEV_CHANNEL_DATA, payload);
+        if (StreamEnded()) Log("stream ended after " + std::to_string(m_nRoundsSent) + " samples a channel");
     }
 }
 

@@ -45,6 +45,9 @@ struct CDeviceConfig {
     bool bBatteryLow = false;
     bool bNoAck = false;
     double dClockScale = 1.0;
+    /// Samples a channel after which a capture's stream ends (whole data
+    /// frames; the last one may go past it); < 0: no end.
+    long long nStreamLimit = -1;
     int nUvfVersion = 54;
     int nDeviceType = 0;
 };
@@ -74,6 +77,8 @@ public:
 
     std::string& Output() { return m_strOut; }
     bool Streaming() const { return m_bStreaming; }
+    /// Samples a channel queued by the current (or last) capture's stream.
+    long long SamplesQueued() const { return m_nRoundsSent; }
 
     /// Output above this size holds back new data frames (nothing is lost:
     /// the stream only falls behind the clock).
@@ -85,6 +90,7 @@ private:
     void QueueIdentity();
     void StartStream(double dNow);
     int ValuesPerRound() const;
+    bool StreamEnded() const { return m_config.nStreamLimit >= 0 && m_nRoundsSent >= m_config.nStreamLimit; }
     void Log(const std::string& strText) const {
         if (m_fnLog) m_fnLog(strText);
     }

@@ -39,6 +39,7 @@ void OnUnplugSignal(int) {
 struct COptions {
     emu::CDeviceConfig device;
     double dUnplugAfter = -1; // seconds after start; < 0: never
+    long nUnplugAtSample = -1; // < 0: never
     double dReplugAfter = 2;
     std::string strLogFile;
     std::string strPortFile;
@@ -54,13 +55,17 @@ void Usage(std::FILE* pOut) {
         "                              counts of channel CH (default sine:1000:100:2048); a cart\n"
         "                              channel sends the next samples, one per quantity asked for\n"
         "  --unplug-after SECONDS      unplug once, this long after the start\n"
+        "  --unplug-at-sample N        end every capture's stream once N samples a channel are\n"
+        "                              queued (whole frames); the first time, unplug once they\n"
+        "                              are written and the line has been quiet for half a second\n"
         "  --replug-after SECONDS      delay before an unplugged device comes back (default 2)\n"
         "  --battery-low               report low batteries after every identity reply\n"
         "  --no-ack                    never acknowledge the set-up frame\n"
         "  --clock-scale F             run the sample clock F times faster\n"
         "  --uvf-version V             sensor-table version in the identity reply (default 54)\n"
         "  --device-type T             device type in the identity reply (default 0)\n"
-        "  --log FILE                  log received frames in hex\n"
+        "  --log FILE                  log received frames in hex, the samples of every data\n"
+        "                              frame queued and the result of every write\n"
         "  --port-file FILE            write the port's path to FILE\n"
         "  --link PATH                 keep a symbolic link PATH to the current port\n"
         "SIGUSR1 unplugs the device now.\n",
@@ -155,6 +160,9 @@ bool ParseOptions(int argc, char** argv, COptions& opt) {
             bOk = value(v) && ParseWave(v, opt.device);
         } else if (strName == "--unplug-after") {
             bOk = value(v) && ParseDouble(v, opt.dUnplugAfter) && opt.dUnplugAfter >= 0;
+        } else if (strName == "--unplug-at-sample") {
+            bOk = value(v) && ParseLong(v, opt.nUnplugAtSample) && opt.nUnplugAtSample >= 1;
+            opt.device.nStreamLimit = opt.nUnplugAtSample;
         } else if (strName == "--replug-after") {
             bOk = value(v) && ParseDouble(v, opt.dReplugAfter) && opt.dReplugAfter >= 0;
         } else if (strName == "--battery-low") {
@@ -312,11 +320,22 @@ int main(int argc, char** argv) {
 
     const double dStart = Now();
     bool bUnplugDone = false;
+    // The stream ended for --unplug-at-sample and all of it is written: since when.
+    double dQuietSince = -1;
     bool bHostPresent = false;
     std::vector<std::uint8_t> buffer(4096);
 
     while (!g_bStop) {
-        const bool bTimedUnplug = !bUnplugDone && opt.dUnplugAfter >= 0 && Now() - dStart >= opt.dUnplugAfter;
+        bool bTimedUnplug = !bUnplugDone && opt.dUnplugAfter >= 0 && Now() - dStart >= opt.dUnplugAfter;
+        if (!bUnplugDone && opt.nUnplugAtSample >= 0) {
+            const bool bQuiet = device.SamplesQueued() >= opt.nUnplugAtSample && device.Output().empty();
+            if (!bQuiet)
+                dQuietSince = -1;
+            else if (dQuietSince < 0)
+                dQuietSince = Now();
+            else if (Now() - dQuietSince >= 0.5)
+                bTimedUnplug = true;
+        }
         if (g_bUnplug || bTimedUnplug) {
             g_bUnplug = 0;
             bUnplugDone = bUnplugDone || bTimedUnplug;
@@ -372,12 +391,20 @@ int main(int argc, char** argv) {
         std::string& out = device.Output();
         while (!out.empty()) {
             const ssize_t n = ::write(nMaster, out.data(), out.size());
+            const int nError = errno;
+            if (n >= 0)
+                log.Write("wrote " + std::to_string(n) + " of " + std::to_string(out.size()) + " bytes");
+            else
+                log.Write("write of " + std::to_string(out.size()) + " bytes failed: " + std::strerror(nError));
             if (n > 0) {
                 out.erase(0, static_cast<std::size_t>(n));
                 continue;
             }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno != EAGAIN) device.Disconnect();
+            if (n < 0 && nError == EINTR) continue;
+            if (n < 0 && nError != EAGAIN) {
+                log.Write("the rest is dropped, the stream ends");
+                device.Disconnect();
+            }
             break;
         }
     }

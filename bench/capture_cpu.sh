@@ -29,27 +29,30 @@
 #                          capture file (4 x 12,000,000 samples, written by the
 #                          program's own writer: bench/tools/full_capture.cpp)
 #                          is opened through File Open (Ctrl+O, its path typed,
-#                          Return); then Start is clicked over the full store
-#                          the file left, once the load is over. The load
-#                          time runs from Return in the file dialog until the
-#                          load is over: the dialog gone, the graph changed
-#                          and the view's cursor no longer the busy one (a
-#                          long load shows it, and its progress under the
-#                          time axis, until its end; the pointer rests over
-#                          the view, and bench/tools/cursor_image.c reads the
-#                          cursor shown). Each stall figure is the longest
-#                          stretch in which the program's GUI thread did not
-#                          answer: from Return until the load is over, and
-#                          1 s more (at most -o SECONDS, default 30), and from
-#                          the click on Start until the caption shows the
-#                          capture running. The file is read from the page
-#                          cache (it was just written). The stretch is
-#                          measured by bench/tools/gui_stall.c, which samples
-#                          the thread every 1 ms (/proc/PID/task/PID/stat,
-#                          syscall and schedstat): busy while it runs or waits
-#                          for a CPU or a disk, or sleeps anywhere but in its
-#                          event loop's poll. While a stall is measured
-#                          the window is read without grabbing the X server
+#                          Return); once the load is over, Start is clicked
+#                          over the full store the file left. The load time
+#                          runs from Return until the load is over: the dialog
+#                          gone, the load shown (the busy cursor, or a change
+#                          of the window), the view's cursor no longer the
+#                          busy one (a long load shows it, and its progress
+#                          under the time axis, until its end; the pointer
+#                          rests over the view, and bench/tools/cursor_image.c
+#                          reads the cursor shown) and the GUI thread waiting
+#                          in its event loop (a load on the GUI thread shows
+#                          no cursor but keeps the thread busy). Each stall
+#                          figure is the longest stretch in which the
+#                          program's GUI thread did not answer: from Return
+#                          until the load is over, and 1 s more (at most -o
+#                          SECONDS, default 30), and from the click on Start
+#                          until the caption shows the capture running. The
+#                          file is read from the page cache (it was just
+#                          written). The stretch is measured by
+#                          bench/tools/gui_stall.c, which samples the thread
+#                          every 1 ms (/proc/PID/task/PID/stat, syscall and
+#                          schedstat): busy while it runs or waits for a CPU
+#                          or a disk, or sleeps anywhere but in its event
+#                          loop's poll. While a stall is measured the window
+#                          is read without grabbing the X server
 #                          (bench/tools/window_pixels.c): import's grab would
 #                          hold the program's paints up and count as its own.
 # The program is driven through its own window (xdotool clicks and keys). The
@@ -530,14 +533,26 @@ stall_run() {
         # Until the load is over, and 1 s more for the paints of the loaded
         # graph. It is over once the dialog is gone, the view shows its idle
         # cursor again (a long load shows the busy one, with its progress
-        # under the time axis, until its end; a load on the GUI thread shows
-        # none) and the graph has changed.
+        # under the time axis, until its end) and the GUI thread waits in its
+        # event loop (a load on the GUI thread shows no cursor, but keeps the
+        # thread busy until its end), at two looks in a row, and once the
+        # load has shown: the busy cursor seen, or the window changed.
+        local ok=0 shown=""
         while kill -0 "$gs" 2>/dev/null; do
             sleep 0.1
-            [ "$(program_windows "$PROG" | grep -cx "$dlg")" -eq 0 ] || continue
-            [ "$("$tools/cursor_image")" = "$idle_cursor" ] || continue
-            if [ "$(window_sum "$w")" != "$before" ]; then
-                t_loaded="$(now_ns)"
+            if [ "$(program_windows "$PROG" | grep -cx "$dlg")" -ne 0 ]; then
+                ok=0
+            elif [ "$("$tools/cursor_image")" != "$idle_cursor" ]; then
+                ok=0 shown=yes
+            elif "$tools/gui_stall" --waiting "$PROG"; then
+                [ -z "$shown" ] && [ "$(window_sum "$w")" != "$before" ] && shown=yes
+                [ -n "$shown" ] && ok=$((ok + 1))
+            else
+                ok=0
+            fi
+            [ "$ok" -eq 0 ] && t_loaded=""
+            [ "$ok" -eq 1 ] && t_loaded="$(now_ns)"
+            if [ "$ok" -ge 2 ]; then
                 sleep 1
                 kill -TERM "$gs" 2>/dev/null
                 break
@@ -550,10 +565,8 @@ stall_run() {
     out="$(cat "$work/stall-open")"
     if [ "$(program_windows "$PROG" | wc -l)" -ne 1 ]; then
         why="the file did not load alone (a window stayed open)"
-    elif [ "$(window_sum "$w")" = "$before" ]; then
-        why="the graph did not change within $stall_open s"
     elif [ -z "$t_loaded" ]; then
-        why="the load did not end within $stall_open s"
+        why="the load did not show or end within $stall_open s"
     else
         open="$(awk '/^stall/ { print $2 }' <<<"$out")"
         load=$(((t_loaded - t_return) / 1000000))

@@ -17,7 +17,10 @@
 #                          is answered first, as a user would
 #   idle, connected        the emulator with a sensor on channel 1
 #   live, 1 channel        a sine on channel 1 at the fastest rate the
-#                          "Sampling and Time Selection" dialog offers
+#                          "Sampling and Time Selection" dialog offers; its
+#                          period (137 samples) divides no block the program
+#                          draws at a time, so the trace and the read-out
+#                          change at every frame (checked after the run)
 #   live, 4 channels       sines on channels 1-4, the fastest rate offered then
 #   start-up               time from starting the program to its first mapped
 #                          window (with no interface: the warning box), over
@@ -26,21 +29,30 @@
 #                          capture file (4 x 12,000,000 samples, written by the
 #                          program's own writer: bench/tools/full_capture.cpp)
 #                          is opened through File Open (Ctrl+O, its path typed,
-#                          Return); then Start is clicked over the full store
-#                          the file left. Each figure is the longest stretch in
-#                          which the program's GUI thread did not answer: from
-#                          Return in the file dialog until the dialog is gone
-#                          and the graph has changed, and 2 s more (at most -o
+#                          Return); once the load is over, Start is clicked
+#                          over the full store the file left. The load time
+#                          runs from Return until the load is over: the dialog
+#                          gone, the load shown (the busy cursor, or a change
+#                          of the window), the view's cursor no longer the
+#                          busy one (a long load shows it, and its progress
+#                          under the time axis, until its end; the pointer
+#                          rests over the view, and bench/tools/cursor_image.c
+#                          reads the cursor shown) and the GUI thread waiting
+#                          in its event loop (a load on the GUI thread shows
+#                          no cursor but keeps the thread busy). Each stall
+#                          figure is the longest stretch in which the
+#                          program's GUI thread did not answer: from Return
+#                          until the load is over, and 1 s more (at most -o
 #                          SECONDS, default 30), and from the click on Start
 #                          until the caption shows the capture running. The
 #                          file is read from the page cache (it was just
-#                          written). The stretch is
-#                          measured by bench/tools/gui_stall.c, which samples
-#                          the thread every 1 ms (/proc/PID/task/PID/stat,
-#                          syscall and schedstat): busy while it runs or waits
-#                          for a CPU or a disk, or sleeps anywhere but in its
-#                          event loop's poll. While a stall is measured
-#                          the window is read without grabbing the X server
+#                          written). The stretch is measured by
+#                          bench/tools/gui_stall.c, which samples the thread
+#                          every 1 ms (/proc/PID/task/PID/stat, syscall and
+#                          schedstat): busy while it runs or waits for a CPU
+#                          or a disk, or sleeps anywhere but in its event
+#                          loop's poll. While a stall is measured the window
+#                          is read without grabbing the X server
 #                          (bench/tools/window_pixels.c): import's grab would
 #                          hold the program's paints up and count as its own.
 # The program is driven through its own window (xdotool clicks and keys). The
@@ -61,7 +73,7 @@ while [ $# -gt 0 ]; do
     -r) runs="$2"; shift 2 ;;
     -c) only="$2"; shift 2 ;;
     -o) stall_open="$2"; shift 2 ;;
-    -h | --help) sed -n '2,50p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,/^set -uo/p' "$0" | sed '$d'; exit 0 ;;
     *) builds+=("$(cd "$1" && pwd)"); shift ;;
     esac
 done
@@ -114,6 +126,11 @@ fi
 
 if [ ! -x "$tools/gui_stall" ] || [ "$top/bench/tools/gui_stall.c" -nt "$tools/gui_stall" ]; then
     cc -O2 -Wall -o "$tools/gui_stall" "$top/bench/tools/gui_stall.c" || die "building gui_stall failed"
+fi
+# The cursor the server shows (a long load shows the busy one over the view).
+if [ ! -x "$tools/cursor_image" ] || [ "$top/bench/tools/cursor_image.c" -nt "$tools/cursor_image" ]; then
+    cc -O2 -Wall -o "$tools/cursor_image" "$top/bench/tools/cursor_image.c" -lXfixes -lX11 ||
+        die "building cursor_image failed (libxfixes-dev?)"
 fi
 # The window's pixels without a grab of the X server (import grabs it, and
 # the program's paints wait for the server meanwhile).
@@ -206,6 +223,30 @@ capturing() { # the caption band reads "(CAPTURING...)" in red
     [ "${n:-0}" -gt 0 ] && echo yes
 }
 
+# The sine's period in samples. It divides no block the program draws at a
+# time (a fifth of a second: 3,200 or 6,400 samples at the fastest rates), so
+# each frame of a live capture shows a new picture and a new read-out; a
+# period of 100 samples showed the same picture at every frame, and the
+# program, which sends only what changed, had nothing to draw.
+period=137
+
+# Whether the trace and the read-outs changed from frame to frame (a frame
+# comes every 0.2 s): three looks at the plot below the read-outs and at the
+# read-outs' line, 0.3 s apart. Prints why not and fails when either stayed.
+frames_change() {
+    local w="$1" WIDTH HEIGHT i plot=() text=()
+    eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(WIDTH|HEIGHT)=')"
+    for i in 1 2 3; do
+        plot+=("$("$tools/window_pixels" "$w" 90 100 $((WIDTH - 110)) $((HEIGHT - 260)) | md5sum)")
+        text+=("$("$tools/window_pixels" "$w" 90 35 $((WIDTH - 180)) 60 | md5sum)")
+        sleep 0.3
+    done
+    for i in 1 2; do
+        [ "${plot[i - 1]}" != "${plot[i]}" ] || { echo "the trace did not change between frames"; return 1; }
+        [ "${text[i - 1]}" != "${text[i]}" ] || { echo "the read-out did not change between frames"; return 1; }
+    done
+}
+
 # Starts the emulator (sensors on the given channels, a sine on each) and the
 # program; sets PROG and EMU. $1: build, $2: channels (0: no interface).
 start_program() {
@@ -215,7 +256,7 @@ start_program() {
     EMU=""
     if [ "$channels" -gt 0 ]; then
         local args=() ch
-        for ch in $(seq 1 "$channels"); do args+=(--sensor "$ch:0:161" --wave "$ch:sine"); done
+        for ch in $(seq 1 "$channels"); do args+=(--sensor "$ch:0:161" --wave "$ch:sine:1000:$period"); done
         "$build/tools/device-emulator/noverascope-emulator" --port-file "$dir/path" --link "$dir/port" "${args[@]}" \
             >"$dir/emulator.log" 2>&1 &
         EMU=$!
@@ -290,7 +331,13 @@ run_case() {
     t1="$(now_ns)"
     if [ "$kind" = live1 ] || [ "$kind" = live4 ]; then
         [ -n "$(capturing "$w")" ] || { stop_program; echo "- the capture stopped while measured"; return; }
-        [ -n "${NOVERASCOPE_BENCH_SHOTS:-}" ] && import -window root "$NOVERASCOPE_BENCH_SHOTS/$(basename "$(dirname "$(dirname "$build")")")-$kind.png"
+        local why
+        why="$(frames_change "$w")" || { stop_program; echo "- $why"; return; }
+        # Two pictures a frame or two apart, to see the trace move.
+        if [ -n "${NOVERASCOPE_BENCH_SHOTS:-}" ]; then
+            import -window root "$NOVERASCOPE_BENCH_SHOTS/$(label "$build")-$kind-a.png"
+            import -window root "$NOVERASCOPE_BENCH_SHOTS/$(label "$build")-$kind-b.png"
+        fi
     fi
     kill -0 "$PROG" 2>/dev/null || { stop_program; echo "- the program ended"; return; }
     # Measured with the main window shown and nothing over it.
@@ -335,7 +382,7 @@ label() { # a short name for a build folder: the folder above build/<type>
 
 printf 'Display %s; load before: %s\n' "$DISPLAY" "$(uptime)"
 for b in "${builds[@]}"; do printf '  %-12s %s\n' "$(label "$b")" "$b"; done
-printf '%s seconds per run, %s runs per case; min / median / max\n\n' "$seconds" "$runs"
+printf '%s seconds per run, %s runs per case; min / median / max; load: the 1-minute average as the case began - ended\n\n' "$seconds" "$runs"
 
 declare -A result
 cases=()
@@ -344,7 +391,12 @@ declare -A title=([idle0]="idle, no interface" [idle]="idle, connected" [live1]=
     [live4]="live, 4 channels, fastest rate" [start0]="start-up, no interface" [start1]="start-up, connected")
 declare -A goal=([idle0]="< 0.2 %" [idle]="< 0.2 %" [live1]="< 1 %" [live4]="< 1 %" [start0]="<= 1.3 x" [start1]="<= 1.3 x")
 
+# The machine's load (1-minute average) as a case starts and ends.
+load_now() { cut -d' ' -f1 /proc/loadavg; }
+declare -A loads
+
 for c in "${cases[@]}"; do
+    l0="$(load_now)"
     declare -A vals=()
     for r in $(seq 1 "$runs"); do
         # The builds take turns within each run, so they share the load.
@@ -356,6 +408,7 @@ for c in "${cases[@]}"; do
         mapfile -t arr < <(printf '%s' "${vals[$b]}")
         result["$c|$b"]="$(summary "% of a core" "${arr[@]}")"
     done
+    loads[$c]="$l0 - $(load_now)"
     unset vals
 done
 
@@ -394,10 +447,16 @@ startup_case() {
 starts=()
 if [[ ",$only," == *",start,"* ]]; then
     starts=(start0 start1)
+    l0="$(load_now)"
     for b in "${builds[@]}"; do
         result["start0|$b"]="$(startup_case "$b" 0)"
+    done
+    loads[start0]="$l0 - $(load_now)"
+    l0="$(load_now)"
+    for b in "${builds[@]}"; do
         result["start1|$b"]="$(startup_case "$b" 1)"
     done
+    loads[start1]="$l0 - $(load_now)"
 fi
 
 # The full capture file of the stall figures, written once per run of the
@@ -422,14 +481,22 @@ full_file() {
 # A picture of the window's plot, to see that a load changed it.
 window_sum() { "$tools/window_pixels" "$1" 2>/dev/null | md5sum | cut -c1-32; }
 
-# One run of the stall figures; prints "OPEN_MS START_MS" ("-" for a figure
-# that failed, with the reason after a "#").
+# One run of the stall figures; prints "OPEN_MS START_MS LOAD_MS" ("-" for a
+# figure that failed, with the reason after a "#").
 stall_run() {
-    local build="$1" file="$2" w before out open="-" start="-" why="" gs x X Y WIDTH HEIGHT
+    local build="$1" file="$2" w before out open="-" start="-" load="-" why="" gs x X Y WIDTH HEIGHT
+    local idle_cursor t_return t_loaded
     start_program "$build" 4
-    w="$(wait_for 150 main_window "$PROG")" || { stop_program; echo "- - # no main window"; return; }
+    w="$(wait_for 150 main_window "$PROG")" || { stop_program; echo "- - - # no main window"; return; }
     answer_boxes "$PROG" >/dev/null
     sleep 3
+    # The pointer rests over the view, where a long load shows the busy
+    # cursor until its end; the cursor shown there now is the idle one.
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    sleep 1
+    idle_cursor="$("$tools/cursor_image")"
+    [ -n "$idle_cursor" ] || { stop_program; echo "- - - # the cursor could not be read"; return; }
     before="$(window_sum "$w")"
     # File Open: Ctrl+O, the path into the dialog's name box, Return.
     xdotool windowfocus --sync "$w" >/dev/null 2>&1
@@ -440,7 +507,7 @@ stall_run() {
         [ -n "$dlg" ] && break
         sleep 0.1
     done
-    [ -n "$dlg" ] || { stop_program; echo "- - # the open dialog did not appear"; return; }
+    [ -n "$dlg" ] || { stop_program; echo "- - - # the open dialog did not appear"; return; }
     sleep 0.5
     xdotool windowfocus --sync "$dlg" >/dev/null 2>&1
     xdotool key --window "$dlg" ctrl+a 2>/dev/null
@@ -459,13 +526,34 @@ stall_run() {
         "$tools/gui_stall" "$PROG" $((stall_open * 1000)) >"$work/stall-open" 2>&1 &
         gs=$!
         sleep 0.05
+        t_return="$(now_ns)"
+        t_loaded=""
         xdotool key --window "$dlg" Return 2>/dev/null
         release_key Return
-        # Until the dialog is gone and the graph has changed, and 2 s more.
+        # Until the load is over, and 1 s more for the paints of the loaded
+        # graph. It is over once the dialog is gone, the view shows its idle
+        # cursor again (a long load shows the busy one, with its progress
+        # under the time axis, until its end) and the GUI thread waits in its
+        # event loop (a load on the GUI thread shows no cursor, but keeps the
+        # thread busy until its end), at two looks in a row, and once the
+        # load has shown: the busy cursor seen, or the window changed.
+        local ok=0 shown=""
         while kill -0 "$gs" 2>/dev/null; do
-            sleep 0.5
-            if [ "$(program_windows "$PROG" | grep -cx "$dlg")" -eq 0 ] && [ "$(window_sum "$w")" != "$before" ]; then
-                sleep 2
+            sleep 0.1
+            if [ "$(program_windows "$PROG" | grep -cx "$dlg")" -ne 0 ]; then
+                ok=0
+            elif [ "$("$tools/cursor_image")" != "$idle_cursor" ]; then
+                ok=0 shown=yes
+            elif "$tools/gui_stall" --waiting "$PROG"; then
+                [ -z "$shown" ] && [ "$(window_sum "$w")" != "$before" ] && shown=yes
+                [ -n "$shown" ] && ok=$((ok + 1))
+            else
+                ok=0
+            fi
+            [ "$ok" -eq 0 ] && t_loaded=""
+            [ "$ok" -eq 1 ] && t_loaded="$(now_ns)"
+            if [ "$ok" -ge 2 ]; then
+                sleep 1
                 kill -TERM "$gs" 2>/dev/null
                 break
             fi
@@ -477,16 +565,18 @@ stall_run() {
     out="$(cat "$work/stall-open")"
     if [ "$(program_windows "$PROG" | wc -l)" -ne 1 ]; then
         why="the file did not load alone (a window stayed open)"
-    elif [ "$(window_sum "$w")" = "$before" ]; then
-        why="the graph did not change within $stall_open s"
+    elif [ -z "$t_loaded" ]; then
+        why="the load did not show or end within $stall_open s"
     else
         open="$(awk '/^stall/ { print $2 }' <<<"$out")"
+        load=$(((t_loaded - t_return) / 1000000))
     fi
     [ -n "$why" ] && [ -n "${NOVERASCOPE_BENCH_SHOTS:-}" ] &&
         import -window root "$NOVERASCOPE_BENCH_SHOTS/$(label "$build")-open-failed.png"
     if [ -z "$why" ]; then
-        # Start, on the capture toolbar, over the full store.
-        sleep 2
+        # Start, on the capture toolbar, over the full store, once the load
+        # is over.
+        sleep 1
         eval "$(xdotool getwindowgeometry --shell "$w")"
         "$tools/gui_stall" "$PROG" 30000 >"$work/stall-start" 2>&1 &
         gs=$!
@@ -503,26 +593,30 @@ stall_run() {
         fi
     fi
     stop_program
-    echo "${open:--} ${start:--}${why:+ # $why}"
+    echo "${open:--} ${start:--} ${load:--}${why:+ # $why}"
 }
 
 stalls=()
 if [[ ",$only," == *",stall,"* ]]; then
-    stalls=(sopen sstart)
+    stalls=(sload sopen sstart)
+    title[sload]="open a full 4 x 12 M capture: load time"
+    goal[sload]="-"
     title[sopen]="open a full 4 x 12 M capture: GUI stall"
     title[sstart]="Start after a full store: GUI stall"
     goal[sopen]="-"
     goal[sstart]="<= 16 ms"
     if f="$(full_file)"; then
-        declare -A sopen=() sstart=()
+        l0="$(load_now)"
+        declare -A sopen=() sstart=() sload=()
         for r in $(seq 1 "$runs"); do
             for b in "${builds[@]}"; do
                 line="$(stall_run "$b" "$f")"
-                read -r o s_ _ <<<"${line%%#*}"
+                read -r o s_ l_ _ <<<"${line%%#*}"
                 reason=""
                 [[ "$line" == *"#"* ]] && reason="- ${line#*# }"
                 sopen[$b]+="$([ "$o" != "-" ] && echo "$o" || echo "${reason:-- not measured}")"$'\n'
                 sstart[$b]+="$([ "$s_" != "-" ] && echo "$s_" || echo "${reason:-- not measured}")"$'\n'
+                sload[$b]+="$([ "$l_" != "-" ] && echo "$l_" || echo "${reason:-- not measured}")"$'\n'
             done
         done
         for b in "${builds[@]}"; do
@@ -530,21 +624,26 @@ if [[ ",$only," == *",stall,"* ]]; then
             result["sopen|$b"]="$(summary ms "${arr[@]}")"
             mapfile -t arr < <(printf '%s' "${sstart[$b]}")
             result["sstart|$b"]="$(summary ms "${arr[@]}")"
+            mapfile -t arr < <(printf '%s' "${sload[$b]}")
+            result["sload|$b"]="$(summary ms "${arr[@]}")"
         done
+        loads[sload]="$l0 - $(load_now)"
+        loads[sopen]="${loads[sload]}" loads[sstart]="${loads[sload]}"
     else
         for b in "${builds[@]}"; do
             result["sopen|$b"]="not measured: the full capture file could not be written"
             result["sstart|$b"]="${result[sopen|$b]}"
+            result["sload|$b"]="${result[sopen|$b]}"
         done
     fi
 fi
 
 printf '%-40s %-9s' "figure" "goal"
 for b in "${builds[@]}"; do printf ' | %-44s' "$(label "$b")"; done
-printf '\n'
+printf ' | load\n'
 for c in "${cases[@]}" "${starts[@]}" "${stalls[@]}"; do
     printf '%-40s %-9s' "${title[$c]}" "${goal[$c]}"
     for b in "${builds[@]}"; do printf ' | %-44s' "${result[$c|$b]}"; done
-    printf '\n'
+    printf ' | %s\n' "${loads[$c]:-}"
 done
 printf '\nLoad after: %s (%s cores)\n' "$(uptime)" "$(nproc)"

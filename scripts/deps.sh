@@ -19,7 +19,7 @@ NOVERASCOPE_PACKAGES=(
 )
 case "${1:-}" in
 --fuzz) NOVERASCOPE_PACKAGES+=(clang libclang-rt-dev llvm) ;;
---x11) NOVERASCOPE_PACKAGES+=(xvfb xdotool imagemagick libx11-dev) ;;
+--x11) NOVERASCOPE_PACKAGES+=(xvfb xdotool imagemagick libx11-dev libxfixes-dev) ;;
 esac
 
 missing=()

@@ -23,7 +23,11 @@
  * the longest stall and when it ended, the busy time in all, the end of the
  * last busy interval (milliseconds from the start) and the CPU time (run plus run-queue wait)
  * of the thread over the measurement. "nosyscall" is appended when the
- * system-call file could not be read (a sleep then never counts as busy). */
+ * system-call file could not be read (a sleep then never counts as busy).
+ *
+ *   gui_stall --waiting PID
+ * Exits 0 when the thread sleeps in its event loop's wait now, 1 when it is
+ * busy (as above), 2 when it cannot be read. */
 #define _GNU_SOURCE
 #include <signal.h>
 #include <stdio.h>
@@ -100,10 +104,19 @@ static int BlockedElsewhere(const char* pszPath) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: gui_stall PID MAX_MS\n");
+        fprintf(stderr, "usage: gui_stall PID MAX_MS | gui_stall --waiting PID\n");
         return 2;
     }
     char szSched[64], szCall[64], szStat[64];
+    if (strcmp(argv[1], "--waiting") == 0) {
+        snprintf(szStat, sizeof szStat, "/proc/%s/task/%s/stat", argv[2], argv[2]);
+        snprintf(szCall, sizeof szCall, "/proc/%s/task/%s/syscall", argv[2], argv[2]);
+        const char cState = ReadState(szStat);
+        if (!cState) return 2;
+        if (cState != 'S') return 1;
+        const int b = BlockedElsewhere(szCall);
+        return b < 0 ? 2 : b;
+    }
     snprintf(szStat, sizeof szStat, "/proc/%s/task/%s/stat", argv[1], argv[1]);
     snprintf(szSched, sizeof szSched, "/proc/%s/task/%s/schedstat", argv[1], argv[1]);
     snprintf(szCall, sizeof szCall, "/proc/%s/task/%s/syscall", argv[1], argv[1]);

@@ -198,7 +198,12 @@ QRect TraceRect(const CCaptureState& cap, const CGraphState& gr) {
 std::optional<QRegion> CaptureFrameRegion(const CCaptureState& cap, const CViewSettingsState& set,
                                           const CGraphState& gr, const CFrameShown& before, const IGraphOwner* pOwner) {
     if (set.m_bTableMode) return std::nullopt;
-    const CFrameShown now = FrameShown(gr, pOwner);
+    return CaptureFrameRegion(cap, set, gr, before, FrameShown(gr, pOwner));
+}
+
+std::optional<QRegion> CaptureFrameRegion(const CCaptureState& cap, const CViewSettingsState& set,
+                                          const CGraphState& gr, const CFrameShown& before, const CFrameShown& now) {
+    if (set.m_bTableMode) return std::nullopt;
     QRegion region;
     if (set.m_bMeterMode) {
         // A meter's needle and read-out stay inside its area.

@@ -98,6 +98,10 @@ QRect TraceRect(const CCaptureState& cap, const CGraphState& gr);
 /// window) in table mode or before the plot or the meters were laid out.
 std::optional<QRegion> CaptureFrameRegion(const CCaptureState& cap, const CViewSettingsState& set, const CGraphState& gr,
                                           const CFrameShown& before, const IGraphOwner* pOwner = nullptr);
+/// The same, with what the view shows now already taken (FrameShown(gr,
+/// pOwner)): a frame takes it once, for the region and for the next frame.
+std::optional<QRegion> CaptureFrameRegion(const CCaptureState& cap, const CViewSettingsState& set, const CGraphState& gr,
+                                          const CFrameShown& before, const CFrameShown& now);
 
 /// At most one repaint per frame. A repaint asked for is due at once when the
 /// last one ran a frame ago or more, else when that frame is over; asks

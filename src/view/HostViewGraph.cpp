@@ -60,12 +60,15 @@ void CHostView::OnGraphFrame() {
     const int nWaitMs = m_framePacer.Fire(m_fnFrameClockMs());
     if (nWaitMs > 0) m_pFrameTimer->start(nWaitMs);
     if (nWaitMs != 0) return;
+    // What the view shows now is taken once, for this frame's region and
+    // as the next frame's start.
+    CFrameShown now = FrameShown(*this, this);
     // The traces and the read-outs that changed (in meter mode the meters
     // that moved), unless a block changed the axes around them.
     std::optional<QRegion> region;
-    if (!m_bFrameRepaintsAll) region = CaptureFrameRegion(*this, *this, *this, m_frameShown, this);
+    if (!m_bFrameRepaintsAll) region = CaptureFrameRegion(*this, *this, *this, m_frameShown, now);
     const bool bAll = std::exchange(m_bFrameRepaintsAll, false);
-    m_frameShown = FrameShown(*this, this);
+    m_frameShown = std::move(now);
     if (!region && m_bTableMode && !m_bMeterMode && m_nTableRowHeight > 0) {
         // The value table's rows and status line that changed; else the
         // table below the caption band, which a block leaves.
@@ -310,9 +313,17 @@ void CHostView::paintEvent(QPaintEvent* pEvent) {
         m_bTableShown = m_bTableDrawn;
         if (m_bTableDrawn) m_tableShown = m_tableDrawn;
     }
-    // The window's painter is clipped to the region asked for.
+    // The window's painter is clipped to the region asked for. The frame goes
+    // to the window one rectangle of the region at a time: clipped to one
+    // rectangle, the copy is a plain copy of rows on this thread, where a clip
+    // of several rectangles (a capture's frame: the columns that changed and
+    // the read-outs) would blend it span by span and hand the spans to Qt's
+    // pool of threads at every frame. The pixels are the same.
     QPainter painter(this);
-    painter.drawImage(0, 0, imgFrame);
+    for (const QRect& rc : region) {
+        painter.setClipRect(rc);
+        painter.drawImage(0, 0, imgFrame);
+    }
 }
 
 // --- Caption band: the hover marks go when the mouse leaves the view ----------------------------

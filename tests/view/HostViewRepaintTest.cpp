@@ -1,7 +1,8 @@
 // The view repaints only what changed: idle ticks of the watchdog repaint
 // the lamp alone (or nothing), the elapsed-time clock its own rectangle (or
 // nothing), and a capture's blocks at most one graph repaint per frame. The
-// paints are counted as the window gets them.
+// paints are counted as the window gets them; a region of several
+// rectangles reaches the window as a whole repaint shows it.
 #include "view/HostView.h"
 
 #include "GuiSupport.h"
@@ -12,6 +13,8 @@
 #include "platform/testing/FakeLinkBackends.h"
 #include "view/CommandIds.h"
 
+#include <QBackingStore>
+#include <QImage>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -111,6 +114,59 @@ TEST_F(CProgramRepaintFixture, TheLampsRepaintRendersItsRegionAloneAsAWholeRepai
     }
     EXPECT_EQ(nInsideDiffer, 0) << "the lamp's region differs from a whole repaint";
     EXPECT_EQ(nOutsideRendered, 0) << "pixels outside the lamp's region were rendered";
+}
+
+TEST_F(CProgramRepaintFixture, ARepaintOfSeveralRectanglesShowsThemAsAWholeRepaintWouldAndNothingElse) {
+    ASSERT_TRUE(m_bStarted);
+    CHostView& v = View();
+    // What the window shows: its backing store's pixels, marked where the
+    // view is, so that a pixel the repaint does not reach keeps the mark.
+    QBackingStore* pStore = v.window()->backingStore();
+    ASSERT_NE(pStore, nullptr);
+    auto* pWindow = dynamic_cast<QImage*>(pStore->paintDevice());
+    ASSERT_NE(pWindow, nullptr) << "the offscreen window keeps its pixels in an image";
+    ASSERT_EQ(pWindow->devicePixelRatio(), 1.0);
+    const QPoint ptOffset = v.mapTo(v.window(), QPoint(0, 0));
+    constexpr QRgb MARK = 0xffff00ffu;
+    {
+        QPainter painter(pWindow);
+        painter.fillRect(QRect(ptOffset, v.size()), QColor::fromRgb(MARK));
+    }
+    // A capture's frame asks for a few tall columns of the plot and a
+    // read-out: several rectangles of hundreds of rows.
+    const CRect& rcPlot = v.m_rcPlot;
+    ASSERT_GT(rcPlot.Height(), 200);
+    QRegion asked(rcPlot.left + 10, rcPlot.top, 3, rcPlot.Height());
+    asked += QRect(rcPlot.left + 60, rcPlot.top + 20, 41, rcPlot.Height() - 40);
+    asked += QRect(rcPlot.right - 30, rcPlot.top, 30, rcPlot.Height());
+    asked += QRect(rcPlot.left + 5, rcPlot.top - 30, 200, 25);
+    ASSERT_GE(asked.rectCount(), 4);
+    v.repaint(asked);
+    RunEventsFor(SETTLE_MS);
+    QRegion painted;
+    for (const QRegion& region : Paints())
+        painted += region;
+    ASSERT_FALSE(painted.isEmpty());
+
+    QImage imgWhole(v.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&imgWhole);
+        v.RenderView(painter, v.size(), v.screen()->size());
+    }
+    int nInsideDiffer = 0, nOutsideShown = 0, nAskedNotShown = 0;
+    for (int y = 0; y < v.height(); ++y) {
+        for (int x = 0; x < v.width(); ++x) {
+            const QRgb shown = pWindow->pixel(ptOffset.x() + x, ptOffset.y() + y);
+            if (painted.contains(QPoint(x, y)))
+                nInsideDiffer += shown != imgWhole.pixel(x, y) ? 1 : 0;
+            else
+                nOutsideShown += shown != MARK ? 1 : 0;
+            nAskedNotShown += asked.contains(QPoint(x, y)) && shown == MARK ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(nAskedNotShown, 0) << "pixels asked for were not shown";
+    EXPECT_EQ(nInsideDiffer, 0) << "the window differs from a whole repaint inside the repainted region";
+    EXPECT_EQ(nOutsideShown, 0) << "pixels outside the repainted region changed";
 }
 
 TEST_F(CProgramRepaintFixture, TheClockRepaintsItsRectangleWhenItsTextChangesAndNothingOtherwise) {

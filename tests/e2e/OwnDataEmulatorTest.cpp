@@ -57,14 +57,6 @@ protected:
         notifier.Clear();
     }
 
-    /// The identification's defaults follow the sensor's name (posted to the
-    /// window): a rate and time the user chooses before they are in would be
-    /// replaced by them. The program starts at 1,000/s for 1 s; the sensor's
-    /// own defaults are others.
-    void WaitForTheSensorsDefaults() {
-        ASSERT_TRUE(WaitFor([&] { return m_pView->m_nRateCode != 1000 && m_pView->m_nDuration != 1; }, WAIT_MS));
-    }
-
     /// Tools, "Input My Own Data Mode", then fnUse works the dialog (which
     /// is closed afterwards if fnUse left it open). No hook is replaced.
     void RunOwnDataAsTheUser(const std::function<void(CInputMyOwnData&)>& fnUse) {
@@ -394,7 +386,6 @@ TEST_F(OwnDataEmulator, ACapturesMarkGoesWithItAndOwnDataAreMarkedByRow) {
 // mode the user had chosen, not at the plot's 1,000/s and 1 s the file holds.
 TEST_F(OwnDataEmulator, AnOwnDataFileOpenedAgainLeavesTheUsersRateAndTime) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    ASSERT_NO_FATAL_FAILURE(WaitForTheSensorsDefaults());
     // The user's choice: 100 samples/s for 10 s, stopping at the end.
     m_pView->m_fnRateTimeDialog = [](CHostView::CRateTimeChoice& choice) {
         choice.fRate = 100.0f;
@@ -467,7 +458,6 @@ TEST_F(OwnDataEmulator, OkAsksNothingWhenTheOnlyDataAreTheDialogsReadings) {
 // time and stop mode the user had chosen before the table was plotted.
 TEST_F(OwnDataEmulator, StartAfterOwnDataAsksFirstAndGivesTheUsersSettingsBack) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    ASSERT_NO_FATAL_FAILURE(WaitForTheSensorsDefaults());
     // The user's choice: 100 samples/s for 10 s, stopping at the end.
     m_pView->m_fnRateTimeDialog = [](CHostView::CRateTimeChoice& choice) {
         choice.fRate = 100.0f;

@@ -806,6 +806,8 @@ public:
     std::optional<COwnDataKeptCapture> CaptureSettingsForOwnData() const;
     /// Gives back the rate, time and stop mode kept when own data were plotted.
     void RestoreCaptureAfterOwnData();
+    /// Sets the kept rate, time and stop mode (as far as the sensors allow).
+    void ApplyKeptCapture(const COwnDataKeptCapture& k);
     /// The table from the view's channels and own-data values (after a load).
     void RestoreOwnDataTable(bool bWithRows);
     /// The same before the dialog is shown again.

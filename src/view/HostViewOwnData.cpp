@@ -262,6 +262,16 @@ void CHostView::RestoreCaptureAfterOwnData() {
     if (!m_keptCapture) return;
     const COwnDataKeptCapture k = *m_keptCapture;
     m_keptCapture.reset();
+    ApplyKeptCapture(k);
+    // A start identifies the sensors first, and the defaults of that
+    // identification come posted, after this: the user's settings go on
+    // after them again.
+    PostToGui([this, k] {
+        if (!m_bOwnDataPlotted) ApplyKeptCapture(k);
+    });
+}
+
+void CHostView::ApplyKeptCapture(const COwnDataKeptCapture& k) {
     if (!SetTotalSamples(SamplesForRateAndTime(k.fSampleRate, k.nDuration))) return;
     m_fSampleRate = k.fSampleRate;
     m_nRateCode = k.nRateCode;

@@ -300,7 +300,7 @@ bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
     CCaptureFileViewOf<CHostView> fileView(*this);
     CaptureFile::ApplyCaptureFile(*pData, fileView, sink, false);
     if (bTka) SetTimer(TIMER_CLEAR_STATUS, CLEAR_STATUS_MS);
-    const int nUnknownTags = pData->nUnknownTags;
+    const QString strTag = pData->strFirstUnknownTag; // empty when every tag was known
     const bool bCutShort = pData->bCutShort;
     const bool bEndsAfterSamples = pData->bEndsAfterSamples;
     pData.reset();
@@ -353,7 +353,7 @@ bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
     if (bCutShort) Notifier().ShowMessage(FileMsg::CutShort.arg(strShown), ENotifyIcon::Warning);
     if (bEndsAfterSamples)
         Notifier().ShowMessage(FileMsg::EndsAfterSamples.arg(strShown), ENotifyIcon::Warning);
-    if (nUnknownTags > 0) Notifier().ShowMessage(FileMsg::UnknownSection.arg(strShown), ENotifyIcon::Warning);
+    if (!strTag.isEmpty()) Notifier().ShowMessage(FileMsg::UnknownSection.arg(strShown, strTag), ENotifyIcon::Warning);
     // A loaded file is saved data; it stays on screen until the user replaces it.
     m_bDataSaved = 1;
     m_loadedSensors.OnCaptureLoaded();
@@ -518,7 +518,6 @@ void CHostView::OnFileSaveAs() {
 }
 
 void CHostView::SaveCaptureAs() {
-
     m_strCurrentFile = m_strCurrentFile.isEmpty() ? JoinPath(m_strDataFolder, QStringLiteral("filename"))
                                                   : PathWithoutExtension(m_strCurrentFile);
     int nType = 0;
@@ -527,8 +526,9 @@ void CHostView::SaveCaptureAs() {
 
     if (FileExtension(strPath).isEmpty())
         strPath += nType == 1 ? QStringLiteral(".csv") : QStringLiteral(".tka");
-    if (QFileInfo::exists(strPath) && Notifier().Ask(strPath + FileMsg::AlreadyExists, ENotifyButtons::YesNo,
-                                                     ENotifyIcon::Warning) != ENotifyAnswer::Yes)
+    const bool bReplaces = QFileInfo::exists(strPath) && !QFileInfo(strPath).isDir(); // a folder is not replaced
+    if (bReplaces && Notifier().Ask(strPath + FileMsg::AlreadyExists, ENotifyButtons::YesNo, ENotifyIcon::Warning) !=
+                         ENotifyAnswer::Yes)
         return;
     m_strCurrentFile = strPath;
     if (nType == 1) {

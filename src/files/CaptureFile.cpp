@@ -23,6 +23,21 @@ bool IsScaledValueCode(int nCode) {
     return nCode == 573 || nCode == 659 || nCode == 684;
 }
 
+namespace {
+// A tag as people can read it: a byte that is not printable as \xNN.
+QString ShownTag(const QByteArray& tag) {
+    QString str;
+    for (char c : tag) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F)
+            str += QLatin1Char(c);
+        else
+            str += QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+    }
+    return str;
+}
+} // namespace
+
 int EntriesForCombination(int nCombo) {
     switch (nCombo) {
     case -1:
@@ -178,15 +193,21 @@ public:
     void Sections() {
         QByteArray line;
         while (!m_in.AtEnd()) {
-            const std::size_t nStart = m_in.Position();
             m_in.Line(6, line);
             const QByteArray strTag = TrimRight(line);
             try {
-                if (!Section(strTag)) ++m_d.nUnknownTags;
+                if (!Section(strTag)) {
+                    if (m_d.nUnknownTags++ == 0) m_d.strFirstUnknownTag = ShownTag(line);
+                }
             } catch (const CCut&) {
-                (void)nStart;
                 m_d.bCutShort = true;
                 return;
+            } catch (const CDamaged& e) {
+                // After a tag it does not know, the reader may be taking the
+                // bytes of that section for tags and fields: both are named.
+                if (m_d.nUnknownTags > 0)
+                    throw CDamaged{FileMsg::DamagedAfterUnknownTag.arg(e.strReason, m_d.strFirstUnknownTag)};
+                throw;
             }
         }
     }
@@ -544,6 +565,10 @@ bool Parse(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& str
     data.rawFile = bytes;
     CParser parser(data.rawFile, bVqd, nCapacity, data);
     parser.m_nSamplesInFileAt = nSamplesInFileAt;
+    if (bytes.isEmpty()) {
+        strError = FileMsg::EmptyFile.arg(strPath);
+        return false;
+    }
     try {
         QString strHeaderError;
         parser.Header(strHeaderError);
@@ -570,6 +595,7 @@ bool Parse(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& str
 namespace {
 int FindTrueSampleCount(QIODevice& file, const QByteArray& header, qint64 nHeaderEnd, int nBlocks, qint64 nSize,
                         int nStated, bool bVqd, int nCapacity, const QString& strPath);
+bool StartsLikeSection(const QByteArray& bytes);
 } // namespace
 
 bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& strPath,
@@ -584,6 +610,10 @@ bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const Q
         int nBlocks = 0;
         for (qsizetype nOffset : head.anSampleOffset)
             nBlocks += nOffset >= 0 ? 1 : 0;
+        const qint64 nSectionsAt = static_cast<qint64>(nHeaderEnd) + 2LL * nBlocks * head.nSampleCount;
+        // Samples that end at a section end where the count says.
+        if (nSectionsAt <= bytes.size() && StartsLikeSection(bytes.mid(static_cast<qsizetype>(nSectionsAt), 6)))
+            return bParsed;
         QBuffer buffer(const_cast<QByteArray*>(&bytes));
         if (buffer.open(QIODevice::ReadOnly)) {
             const int nTrue =
@@ -602,17 +632,40 @@ bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const Q
 
 namespace {
 
+const char* const SECTION_TAGS[] = {
+    "PRNINF", "ZEROCH", "BXNVER", "DRPCTR", "ZOOM",   "ZOOMIF", "CHVSCH", "CHNSEL", "XSCALE", "YSCALE",
+    "CURSOR", "CURLBL", "MEDIAN", "TLSEPT", "DIFFER", "DWNSCA", "DATANA", "YRANGE", "YTITLE", "SNRUNI",
+    "ANALBL", "BOXSEL", "LINREG", "INPDAT", "SENEQU", "CAPSTP", "GPHMET", "HARDID", "STRSEQ", "PGSPED",
+    "ROTDIA", "INTEGR", "SMARTD", "BLUE40", "HWDICH", "ANNOTE", "SENCAL", "PADANA"};
+
 /// Whether the six bytes at p begin a section this reader knows.
 bool IsSectionTag(const QByteArray& bytes, qsizetype p) {
-    static const char* const TAGS[] = {
-        "PRNINF", "ZEROCH", "BXNVER", "DRPCTR", "ZOOM",   "ZOOMIF", "CHVSCH", "CHNSEL", "XSCALE", "YSCALE",
-        "CURSOR", "CURLBL", "MEDIAN", "TLSEPT", "DIFFER", "DWNSCA", "DATANA", "YRANGE", "YTITLE", "SNRUNI",
-        "ANALBL", "BOXSEL", "LINREG", "INPDAT", "SENEQU", "CAPSTP", "GPHMET", "HARDID", "STRSEQ", "PGSPED",
-        "ROTDIA", "INTEGR", "SMARTD", "BLUE40", "HWDICH", "ANNOTE", "SENCAL", "PADANA"};
     QByteArray tag = bytes.mid(p, 6);
     if (const qsizetype nEnd = tag.indexOf('\n'); nEnd >= 0) tag.truncate(nEnd);
-    for (const char* psz : TAGS)
+    for (const char* psz : SECTION_TAGS)
         if (tag == psz) return true;
+    return false;
+}
+
+/// Whether the bytes where the samples end by the count begin a section: a
+/// tag this reader knows, one spoilt in a single byte, or six capitals and
+/// digits as every tag is written. The samples then end where the count says,
+/// and a fault after them lies in the sections, not in the count.
+bool StartsLikeSection(const QByteArray& bytes) {
+    if (bytes.size() < 6) return false;
+    if (bytes.startsWith("ZOOM\n")) return true;
+    const bool bTagLetters = std::all_of(bytes.begin(), bytes.begin() + 6, [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+    if (bTagLetters) return true;
+    for (const char* psz : SECTION_TAGS) {
+        // ZOOM is written as five bytes, with a line feed.
+        const QByteArray tag = qstrcmp(psz, "ZOOM") == 0 ? QByteArray("ZOOM\n") : QByteArray(psz);
+        int nDiffer = 0;
+        for (qsizetype i = 0; i < tag.size(); ++i)
+            nDiffer += bytes[i] != tag[i] ? 1 : 0;
+        if (nDiffer <= 1) return true;
+    }
     return false;
 }
 
@@ -660,11 +713,21 @@ bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCapt
     QString strWhy;
     EOpenFailure eFailure = EOpenFailure::None;
     if (!OpenRegularFile(*pFile, strPath, strWhy, &eFailure)) {
-        strError = eFailure == EOpenFailure::NotAFile ? FileMsg::Damaged.arg(strShown, strWhy)
-                                                      : strNotFound + QLatin1Char('\n') + strShown;
+        // A file that is not there keeps its old message; one the system
+        // will not open says why.
+        if (eFailure == EOpenFailure::NotAFile)
+            strError = FileMsg::Damaged.arg(strShown, strWhy);
+        else if (eFailure == EOpenFailure::Unreadable)
+            strError = FileMsg::CannotOpen.arg(strShown, strWhy);
+        else
+            strError = strNotFound + QLatin1Char('\n') + strShown;
         return false;
     }
     const qint64 nSize = pFile->size();
+    if (nSize == 0) {
+        strError = FileMsg::EmptyFile.arg(strShown);
+        return false;
+    }
     if (nSize > MAX_FILE_BYTES) {
         strError = FileMsg::Damaged.arg(strShown,
                                         FileMsg::DamagedTooLarge.arg(nSize));
@@ -717,8 +780,11 @@ bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCapt
     const bool bParsed =
         Parse(bytes, bVqd, nCapacity, strShown, data, strError, static_cast<qint64>(nHeaderEnd), false);
     // Sections that make no sense where the count puts them, but do where
-    // the samples really end: the count is wrong, not the sections.
-    if ((!bParsed || data.nUnknownTags > 0 || data.bCutShort) && wrongCount()) return false;
+    // the samples really end: the count is wrong, not the sections. When a
+    // section starts where the count puts the end of the samples, the count
+    // is right and the fault is named where the reading found it.
+    const bool bCountFits = StartsLikeSection(sections.left(6));
+    if ((!bParsed || data.nUnknownTags > 0 || data.bCutShort) && !bCountFits && wrongCount()) return false;
     if (!bParsed) return false;
     data.bEndsAfterSamples = sections.isEmpty();
     data.pSampleFile = std::move(pFile);
@@ -1021,7 +1087,18 @@ bool WriteCaptureFileData(const QString& strPath, const CCaptureFileData& data, 
                           QString& strError) {
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly)) {
-        strError = QString(FileMsg::CannotSave).replace(QStringLiteral("%s"), FileNamePart(strPath));
+        QString strFolder;
+        switch (SaveTargetFault(strPath, strFolder)) {
+        case ESaveTargetFault::Folder:
+            strError = FileMsg::SaveOverFolder.arg(ReadablePath(strPath));
+            break;
+        case ESaveTargetFault::FolderMissing:
+            strError = FileMsg::SaveFolderMissing.arg(ReadablePath(strPath), ReadablePath(strFolder));
+            break;
+        case ESaveTargetFault::None:
+            strError = QString(FileMsg::CannotSave).replace(QStringLiteral("%s"), FileNamePart(strPath));
+            break;
+        }
         return false;
     }
     auto fnWrite = [&file](const char* p, qint64 n) { return file.write(p, n) == n; };

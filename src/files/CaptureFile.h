@@ -209,8 +209,10 @@ struct CCaptureFileData {
     std::optional<std::array<int, 3>> anSensCal;
 
     // --- What the reader noticed -------------------------------------------------
-    /// Unknown tags skipped.
+    /// Unknown tags skipped, and the first of them as people can read it
+    /// (a byte that is not printable as \xNN).
     int nUnknownTags = 0;
+    QString strFirstUnknownTag;
     /// The file ended inside a section (that section was dropped).
     bool bCutShort = false;
     /// The file ends right after its samples: none of the sections that are

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 bool CommitSaveFile(QSaveFile& file, QString& strError) {
     int nErrno = errno;
     if (!file.isOpen()) {
@@ -40,4 +42,18 @@ bool FinishSaveFile(QSaveFile& file, bool bWritten, QString& strError) {
     strError = WriteFailureText(file, nErrno);
     DiscardSaveFile(file);
     return false;
+}
+
+ESaveTargetFault SaveTargetFault(const QString& strPath, QString& strFolder) {
+    const QByteArray path = SystemBytesOfPath(strPath);
+    if (path.isEmpty()) return ESaveTargetFault::None;
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return ESaveTargetFault::Folder;
+    const qsizetype nSep = path.lastIndexOf('/');
+    const QByteArray folder = nSep < 0 ? QByteArray(".") : nSep == 0 ? QByteArray("/") : path.left(nSep);
+    if (::stat(folder.constData(), &st) == 0 ? !S_ISDIR(st.st_mode) : errno == ENOENT || errno == ENOTDIR) {
+        strFolder = PathFromSystemBytes(folder);
+        return ESaveTargetFault::FolderMissing;
+    }
+    return ESaveTargetFault::None;
 }

@@ -20,3 +20,9 @@ void DiscardSaveFile(QSaveFile& file);
 /// otherwise the file's own error goes to strError and the file is dropped.
 /// True only when the target now holds the new file.
 bool FinishSaveFile(QSaveFile& file, bool bWritten, QString& strError);
+
+/// Why a file cannot be created at strPath, when its path says so: a folder
+/// stands there, or the folder it would go into does not exist (that folder
+/// in strFolder). None otherwise.
+enum class ESaveTargetFault { None, Folder, FolderMissing };
+ESaveTargetFault SaveTargetFault(const QString& strPath, QString& strFolder);

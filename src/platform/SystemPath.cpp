@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <fcntl.h>
@@ -58,13 +59,19 @@ QString TypeText(mode_t mode) {
     return Msg::NotARegularFile;
 }
 
-QString OpenErrorText(int nErrno) {
+QString OpenErrorText(int nErrno, const QByteArray& path) {
     switch (nErrno) {
     case ENOENT:
         return Msg::NoSuchFile;
     case EACCES:
     case EPERM:
         return Msg::MayNotBeRead.arg(ErrnoText(nErrno));
+    case ELOOP:
+        return Msg::LinkLoop;
+    case ENAMETOOLONG:
+        // The whole path, or one name in it.
+        if (path.size() >= PATH_MAX) return Msg::PathTooLong.arg(path.size()).arg(PATH_MAX);
+        return Msg::NameTooLong.arg(NAME_MAX);
     default:
         return ErrnoText(nErrno);
     }
@@ -177,7 +184,7 @@ bool OpenRegularFile(QFile& file, const QString& strPath, QString& strWhy, EOpen
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) {
         const int nErrno = errno;
-        strWhy = OpenErrorText(nErrno);
+        strWhy = OpenErrorText(nErrno, path);
         eFailure = nErrno == ENOENT || nErrno == ENOTDIR ? EOpenFailure::Missing : EOpenFailure::Unreadable;
         return false;
     }
@@ -190,7 +197,7 @@ bool OpenRegularFile(QFile& file, const QString& strPath, QString& strWhy, EOpen
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int nErrno = errno;
-        strWhy = OpenErrorText(nErrno);
+        strWhy = OpenErrorText(nErrno, path);
         eFailure = nErrno == ENOENT ? EOpenFailure::Missing : EOpenFailure::Unreadable;
         return false;
     }

@@ -138,6 +138,11 @@ NV_TEXT(NotARegularFile, "it is not a regular file")
 NV_TEXT(NoSuchFile, "there is no such file")
 /// %1 the system's reason.
 NV_TEXT(MayNotBeRead, "it may not be read (%1)")
+NV_TEXT(LinkLoop, "its path runs into a loop of symbolic links")
+/// %1 the path's length in bytes, %2 the system's limit.
+NV_TEXT(PathTooLong, "its path is %1 bytes long, more than the system's limit of %2")
+/// %1 the system's limit.
+NV_TEXT(NameTooLong, "a name in its path is longer than the system's limit of %1 bytes")
 NV_TEXT(NotEveryByteWritten, "not every byte could be written")
 NV_TEXT(EmptyFileName, "the file name is empty")
 NV_TEXT(LargerThanBytes, "it is larger than %1 bytes")
@@ -347,7 +352,16 @@ NV_TEXT(CutShort, "%1\nThe file ends inside a section; the sections before it we
 NV_TEXT(EndsAfterSamples, "%1\nThe file ends right after its samples: the settings saved after them (scales, titles, measurements) are missing, and the samples are shown with the default settings.")
 /// %1 the count the file gives, %2 where its samples end.
 NV_TEXT(WrongSampleCount, "its sample count says %1 samples per channel, but its samples end after %2")
-NV_TEXT(UnknownSection, "%1\nThe file holds a section this program does not know; it was skipped.")
+/// %1 the file's path, %2 the first tag this program does not know.
+NV_TEXT(UnknownSection, "%1\nThe file holds a section this program does not know (\"%2\"); it was skipped.")
+/// %1 the file's path. A file of no bytes at all.
+NV_TEXT(EmptyFile, "%1\nThe file is empty (0 bytes): it holds no capture. Nothing was loaded.")
+/// %1 the file's path, %2 why the system would not open it.
+NV_TEXT(CannotOpen, "%1\nThe file cannot be opened: %2.")
+/// %1 the path saved to.
+NV_TEXT(SaveOverFolder, "Cannot save %1.\nThere is a folder of that name; choose another name.")
+/// %1 the path saved to, %2 its folder.
+NV_TEXT(SaveFolderMissing, "Cannot save %1.\nThe folder %2 does not exist.")
 NV_TEXT(ChangedWhileReading, "%1\nThe file changed while it was being loaded; samples it no longer held are shown as 0.")
 /// Under the time axis while a long load stores its samples: the file's name, per cent done.
 NV_TEXT(Loading, "Loading %1 ... %2 %")
@@ -406,6 +420,9 @@ NV_TEXT(DamagedCutShort, "it is cut short before the end of its samples")
 NV_TEXT(DamagedTooLarge, "%1 bytes is more than a capture holds")
 NV_TEXT(DamagedSections, "%1 bytes of sections")
 NV_TEXT(DamagedNoChannel, "no channel %1")
+/// %1 what is damaged, %2 the tag before it that this program does not know
+/// (a byte that is not printable as \xNN).
+NV_TEXT(DamagedAfterUnknownTag, "%1, read after the unknown section tag \"%2\"")
 /// Reasons of TransferFailed and TransferTimeOut.
 NV_TEXT(TransferNotTaken, "the connection did not take the data")
 NV_TEXT(TransferReceiverClosed, "the receiver closed the connection")

@@ -301,7 +301,7 @@ bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
     CCaptureFileViewOf<CHostView> fileView(*this);
     CaptureFile::ApplyCaptureFile(*pData, fileView, sink, false);
     if (bTka) SetTimer(TIMER_CLEAR_STATUS, CLEAR_STATUS_MS);
-    const int nUnknownTags = pData->nUnknownTags;
+    const QString strTag = pData->strFirstUnknownTag; // empty when every tag was known
     const bool bCutShort = pData->bCutShort;
     const bool bEndsAfterSamples = pData->bEndsAfterSamples;
     pData.reset();
@@ -354,7 +354,7 @@ bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
     if (bCutShort) Notifier().ShowMessage(FileMsg::CutShort.arg(strShown), ENotifyIcon::Warning);
     if (bEndsAfterSamples)
         Notifier().ShowMessage(FileMsg::EndsAfterSamples.arg(strShown), ENotifyIcon::Warning);
-    if (nUnknownTags > 0) Notifier().ShowMessage(FileMsg::UnknownSection.arg(strShown), ENotifyIcon::Warning);
+    if (!strTag.isEmpty()) Notifier().ShowMessage(FileMsg::UnknownSection.arg(strShown, strTag), ENotifyIcon::Warning);
     // A loaded file is saved data; it stays on screen until the user replaces it.
     m_bDataSaved = 1;
     m_loadedSensors.OnCaptureLoaded();
@@ -530,8 +530,9 @@ std::optional<CHostView::CSaveTarget> CHostView::AskSaveTarget() {
     if (t.strPath.isEmpty()) return std::nullopt;
     if (FileExtension(t.strPath).isEmpty())
         t.strPath += t.nType == 1 ? QStringLiteral(".csv") : QStringLiteral(".tka");
-    if (QFileInfo::exists(t.strPath) && Notifier().Ask(t.strPath + FileMsg::AlreadyExists, ENotifyButtons::YesNo,
-                                                       ENotifyIcon::Warning) != ENotifyAnswer::Yes)
+    const bool bReplaces = QFileInfo::exists(t.strPath) && !QFileInfo(t.strPath).isDir(); // a folder is not replaced
+    if (bReplaces && Notifier().Ask(t.strPath + FileMsg::AlreadyExists, ENotifyButtons::YesNo, ENotifyIcon::Warning) !=
+                         ENotifyAnswer::Yes)
         return std::nullopt;
     return t;
 }

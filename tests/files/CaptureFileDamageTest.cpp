@@ -52,7 +52,7 @@ TEST(CaptureFileDamage, EachDamageGivesItsMessage) {
     const QString strCut = damaged("it is cut short before the end of its samples");
     (void)strDamaged;
     const CCase kCases[] = {
-        {"empty file", QByteArray(), FileMsg::HeaderError + "\n" + PATH},
+        {"empty file", QByteArray(), FileMsg::EmptyFile.arg(PATH)},
         {"bad magic", QByteArray("VKRBF9") + Good().mid(6), FileMsg::HeaderError + "\n" + PATH},
         // A file of another kind is named for what it is not: a text export
         // (UTF-16 with its byte-order mark), a text, a picture.
@@ -98,6 +98,9 @@ TEST(CaptureFileDamage, EachDamageGivesItsMessage) {
         {"integrated channel 4", With(CFileBuilder().Raw("INTEGR").I16(4).F32(1).Bytes()),
          damaged("integrated channel 4")},
         {"zero disc diameter", With(CFileBuilder().Raw("ROTDIA").F32(0).Bytes()), damaged("disc diameter 0")},
+        // After a tag it does not know, a damaged field is named with that tag.
+        {"damage after an unknown tag", With(CFileBuilder().Raw("XXXXXX").Raw("CHNSEL").I32(-1).Bytes()),
+         damaged("selected channel -1, read after the unknown section tag \"XXXXXX\"")},
         {"own data beyond the table",
          Header(0, {{0, 25}}, 10, 5, "data", 500) + QByteArray(4 * 1000, '\0') + "INPDAT",
          damaged("500 own-data rows")},

@@ -668,7 +668,8 @@ TEST(CaptureFileFormat, WriteFailuresAreReportedAndLeaveTheOldFile) {
     QString strError;
     // A folder that does not exist.
     EXPECT_FALSE(WriteCaptureFileData(dir.File("missing/run1.tka"), d, nullptr, strError));
-    EXPECT_EQ(strError, "Cannot save run1.tka.\nFile may be read only!");
+    EXPECT_EQ(strError, "Cannot save " + dir.File("missing/run1.tka") + ".\nThe folder " + dir.File("missing") +
+                            " does not exist.");
 
     // A disk that fills up while writing: the old file stays whole, no temporary is left.
     const QString strPath = dir.Write("run1.tka", QByteArray("old contents"));

@@ -276,7 +276,8 @@ TEST_F(CViewFilesFixture, SaveAsCases) {
     m_strSaveAnswer = m_dir.File("no such folder/run3.tka");
     m_pView->OnFileSaveAs();
     ASSERT_EQ(notifier.Texts().size(), 1u);
-    EXPECT_EQ(notifier.Texts()[0], "Cannot save run3.tka.\nFile may be read only!");
+    EXPECT_EQ(notifier.Texts()[0], "Cannot save " + m_strSaveAnswer + ".\nThe folder " + m_dir.File("no such folder") +
+                                       " does not exist.");
     EXPECT_EQ(m_pView->m_bDataSaved, 0);
 }
 

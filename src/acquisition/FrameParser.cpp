@@ -29,6 +29,8 @@ void CFrameParser::Reset() {
     m_nTarget = 0;
     m_rx.m_nPairIndex = 0;
     m_rx.m_nExpected = 0;
+    m_nBytesWithoutFrame = 0;
+    m_bUnusableReported = false;
 }
 
 void CFrameParser::Feed(const BYTE* pData, std::size_t nLength) {
@@ -81,8 +83,7 @@ void CFrameParser::StartFrame(BYTE nCmd) {
         return;
     }
     case REPLY_UVF_NEXT_CHUNK:
-        // No payload: the next byte is the end byte.
-        if (m_state.m_nUvfUploadState != 0 && m_pSink) m_pSink->OnUvfNextChunk();
+        // No payload: the next byte is the end byte (the chunk goes then).
         m_nRxState = RX_END;
         return;
     case REPLY_ACK3:
@@ -99,7 +100,7 @@ void CFrameParser::StartFrame(BYTE nCmd) {
         const int nMin = nCmd == REPLY_SENSOR_IDS ? SENSOR_IDS_MIN_PAYLOAD : 2;
         if (nLen - 1 < nMin) return Drop();
         m_nIdCount = 0;
-        m_state.m_abSensorIdReply.fill(0);
+        m_abIdPayload.fill(0);
         m_nRxState = RX_PAYLOAD;
         return;
     }
@@ -119,6 +120,16 @@ void CFrameParser::StartFrame(BYTE nCmd) {
 }
 
 void CFrameParser::ParseByte(BYTE b) {
+    // Counted before the byte is parsed: the end byte of a good frame sets the count back to 0.
+    ++m_nBytesWithoutFrame;
+    ParseFrameByte(b);
+    if (m_nBytesWithoutFrame >= LINK_UNUSABLE_BYTES && !m_bUnusableReported) {
+        m_bUnusableReported = true;
+        if (m_pSink) m_pSink->OnLinkUnusable();
+    }
+}
+
+void CFrameParser::ParseFrameByte(BYTE b) {
     switch (m_nRxState) {
     case RX_SYNC:
         if (b == FRAME_SYNC) {
@@ -153,32 +164,23 @@ void CFrameParser::ParseByte(BYTE b) {
             return;
         }
         case REPLY_SETUP_ACK:
-            m_state.m_bStartAcked = 1;
-            m_nRxState = RX_END;
-            return;
         case REPLY_BATTERY_LOW:
-            if (!m_state.m_bDisconnected) m_state.m_bBatteryLow = 1;
+            // Its one payload byte; the reply acts at its end byte.
             m_nRxState = RX_END;
             return;
         case REPLY_SENSOR_IDS:
         case REPLY_SINGLE_SENSOR_ID:
-            if (m_nIdCount < SENSOR_ID_REPLY_SIZE) m_state.m_abSensorIdReply[m_nIdCount] = b;
+            if (m_nIdCount < SENSOR_ID_REPLY_SIZE) m_abIdPayload[m_nIdCount] = b;
             ++m_nIdCount;
-            if (m_nIdCount == m_nRxLen - 1) {
-                m_nRxState = RX_END;
-                if (m_nRxCmd == REPLY_SENSOR_IDS)
-                    DecodeSensorIdReply();
-                else
-                    DecodeSingleSensorReply();
-            }
+            if (m_nIdCount == m_nRxLen - 1) m_nRxState = RX_END;
             return;
         default:
             return Drop();
         }
     case RX_END:
     default:
-        EndFrame();
-        // The end byte is not checked; a sync byte in its place starts the next frame.
+        EndFrame(b == FRAME_END);
+        // A sync byte in the end byte's place starts the next frame.
         if (b == FRAME_SYNC) {
             m_nRxState = RX_LEN;
             m_nRxCount = 0;
@@ -187,12 +189,49 @@ void CFrameParser::ParseByte(BYTE b) {
     }
 }
 
-void CFrameParser::EndFrame() {
+bool CFrameParser::ActsOnEnd(int nCmd) {
+    return nCmd == REPLY_UVF_NEXT_CHUNK || nCmd == REPLY_SETUP_ACK || nCmd == REPLY_BATTERY_LOW ||
+           nCmd == REPLY_SENSOR_IDS || nCmd == REPLY_SINGLE_SENSOR_ID;
+}
+
+void CFrameParser::EndFrame(bool bEndByte) {
     m_nRxState = RX_SYNC;
+    // The samples of a data frame are passed on as they were decoded.
     if (m_nRxCmd == REPLY_CHANNEL_DATA || m_nRxCmd == REPLY_DATA_BLOCK) m_decoder.PublishSamples();
-    if (m_nRxCmd == REPLY_SENSOR_IDS || m_nRxCmd == REPLY_SINGLE_SENSOR_ID) {
+    if (!bEndByte) {
+        // No end byte where LEN puts it: a reply that would act is not one.
+        if (ActsOnEnd(m_nRxCmd)) ++m_nDroppedFrames;
+        return;
+    }
+    // A complete frame: the link carries frames.
+    m_nBytesWithoutFrame = 0;
+    m_bUnusableReported = false;
+    ActOnReply();
+}
+
+void CFrameParser::ActOnReply() {
+    switch (m_nRxCmd) {
+    case REPLY_UVF_NEXT_CHUNK:
+        if (m_state.m_nUvfUploadState != 0 && m_pSink) m_pSink->OnUvfNextChunk();
+        return;
+    case REPLY_SETUP_ACK:
+        m_state.m_bStartAcked = 1;
+        return;
+    case REPLY_BATTERY_LOW:
+        if (!m_state.m_bDisconnected) m_state.m_bBatteryLow = 1;
+        return;
+    case REPLY_SENSOR_IDS:
+    case REPLY_SINGLE_SENSOR_ID:
+        m_state.m_abSensorIdReply = m_abIdPayload;
+        if (m_nRxCmd == REPLY_SENSOR_IDS)
+            DecodeSensorIdReply();
+        else
+            DecodeSingleSensorReply();
         if (m_pSink) m_pSink->OnIdentityReplyEnd();
         m_state.m_bQueryStatusDue = 1;
+        return;
+    default:
+        return;
     }
 }
 

@@ -9,6 +9,14 @@
 // Every frame is bounded by its LEN byte: unknown replies, a LEN the reply
 // cannot have, and frames too short for what they must carry are dropped at
 // once and the parser looks for the next sync byte, so no input can stall it.
+// The frames carry no checksum, so the replies that make the program act
+// (the chunk request, the set-up acknowledgement, the identity replies, the
+// battery warning) act only once their end byte has arrived and is
+// FRAME_END: a reply whose LEN is wrong, or bytes that only look like a
+// reply, end on some other byte and are dropped.
+//
+// A link that keeps sending bytes from which no complete frame comes is
+// reported to the sink once (again only after a good frame came between).
 //
 // Runs on the reader thread for the wired links and on the GUI thread for the
 // Bluetooth serial link, never on both at once. Another thread asks for a
@@ -38,6 +46,8 @@ public:
     virtual void OnIdentityReplyEnd() {}
     /// The interface asks for the next chunk of a sensor-table upload.
     virtual void OnUvfNextChunk() {}
+    /// LINK_UNUSABLE_BYTES bytes have arrived since the last complete frame.
+    virtual void OnLinkUnusable() {}
 };
 
 class CFrameParser {
@@ -46,6 +56,10 @@ public:
     /// Identity replies shorter than this many payload bytes are dropped.
     static constexpr int SENSOR_IDS_MIN_PAYLOAD = 19;
     static constexpr int SENSOR_ID_REPLY_SIZE = 24;
+    /// Bytes without a complete frame after which the link counts as
+    /// unusable: several times the longest frame, and four times what the
+    /// slowest link carries in the second between two identity replies.
+    static constexpr int LINK_UNUSABLE_BYTES = 4096;
 
     CFrameParser(CCaptureState& state, CChannelDecoder& decoder, IFrameParserSink* pSink = nullptr);
     CFrameParser(const CFrameParser&) = delete;
@@ -76,6 +90,8 @@ public:
     const std::array<bool, 4>& UnknownSensors() const { return m_abUnknownSensor; }
     /// Frames dropped as malformed or unknown since construction.
     unsigned long long DroppedFrames() const { return m_nDroppedFrames; }
+    /// Bytes received since the last frame that ended on its end byte.
+    int BytesWithoutFrame() const { return m_nBytesWithoutFrame; }
 
     // Parser state, under the names the program knows it by.
     int m_nRxState = RX_SYNC;
@@ -87,12 +103,17 @@ public:
 
 private:
     void ParseByte(BYTE b);
+    void ParseFrameByte(BYTE b);
+    /// The replies that act only once their end byte has arrived.
+    static bool ActsOnEnd(int nCmd);
     void StartFrame(BYTE nCmd);
     void Drop();
     void DecodeSensorIdReply();
     void DecodeSingleSensorReply();
     void SetReportedSensor(int ch, int nGroupByte, int nId);
-    void EndFrame();
+    void EndFrame(bool bEndByte);
+    /// Acts on a reply whose end byte has arrived.
+    void ActOnReply();
 
     CCaptureState& m_state;
     CChannelDecoder& m_decoder;
@@ -104,6 +125,12 @@ private:
     int m_nTarget = 0;
     /// REPLY_DATA_BLOCK: whether its pairs are decoded (analogue mode at its start).
     bool m_bDecodeBlock = false;
+    /// The payload of the identity reply being received (stored in the
+    /// capture state only once the reply has ended well).
+    std::array<BYTE, SENSOR_ID_REPLY_SIZE> m_abIdPayload{};
     std::array<bool, 4> m_abUnknownSensor{};
     unsigned long long m_nDroppedFrames = 0;
+    int m_nBytesWithoutFrame = 0;
+    /// The link has been reported unusable since the last complete frame.
+    bool m_bUnusableReported = false;
 };

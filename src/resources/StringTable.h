@@ -50,6 +50,8 @@ NV_TEXT(StartNotAcknowledgedEnd, "again to reestablish communication.")
 NV_TEXT(UvfVersionNotSupported, "Your TKA UVF version (%1) is not supported, please contact your administrator")
 NV_TEXT(UvfFileMismatch, "vKorin TKA and PC UVF file mismatch!!\nMay get wrong sensor indication!\nUpgrade vKorim TKA firmware to solve this problem.")
 NV_TEXT(CannotLoadUvfToBuffer, "Cannot load uvf file to buffer")
+// The link sends bytes from which no frame of the interface comes.
+NV_TEXT(LinkUnusable, "The connected device sends data that this program cannot read.\nCheck that it is a vKorin TKA, then disconnect it and connect it again.")
 
 // The sensor catalogue, identification and conversion.
 NV_TEXT(CannotOpenUvf, "Can not open uvf.txt")
@@ -66,32 +68,41 @@ NV_TEXT(SerialNotInUvf, "Cannot find the sensor's serial number in the UVF file!
 /// %1 channel (0-3), %2 the channel's code, %3 the record's code.
 NV_TEXT(SetParaError, "Channel %1 Set Para Error %2 = %3")
 
-// Damaged definition files. %1 is always the file's name.
-/// %2 the line number.
-NV_TEXT(BadVersionLine, "%1, line %2: the version line \"VR\" is not valid.")
-/// %2 the position the record should serve (1-based code), %3 the line number.
-NV_TEXT(BadCalibrationRecord, "%1, line %3: calibration record %2 is incomplete or holds a field that is not a number. Code %2 is shown as not in use.")
-/// %2 the record's number, %3 the number expected at its place, %4 the line number.
-NV_TEXT(CalibrationRecordOutOfPlace, "%1, line %4: calibration record %2 stands where record %3 was expected. The record is ignored.")
-/// %2 first missing number, %3 last missing number, %4 the line number.
-NV_TEXT(CalibrationRecordsMissing, "%1, line %4: calibration records %2 to %3 are missing. Their codes are shown as not in use.")
-/// %2 the record number, %3 the highest number allowed, %4 the line number.
-NV_TEXT(CalibrationRecordOutOfRange, "%1, line %4: calibration record number %2 is outside 1 to %3. The record is ignored.")
-/// %2 the line number.
-NV_TEXT(BadSensorRecord, "%1, line %2: the sensor record is incomplete or holds a field that is not a number. The line is ignored.")
+// Damaged definition files: one message per file, the faults that follow
+// it listed one a line (the first three of them) and how many more.
+/// %1 the file's name, %2 the number of faults (more than one).
+NV_TEXT(DefinitionFileFaults, "%1: %2 faults")
+/// %1 the file's name.
+NV_TEXT(DefinitionFileOneFault, "%1: 1 fault")
+/// %1 the number of faults not listed.
+NV_TEXT(DefinitionFileMoreFaults, "and %1 more")
+// The faults. %1 is always the line number.
+NV_TEXT(FaultBadVersionLine, "line %1: the version line \"VR\" is not valid")
+/// %2 the position the record should serve (1-based code).
+NV_TEXT(FaultBadCalibrationRecord, "line %1: calibration record %2 is incomplete or holds a field that is not a number; code %2 is shown as not in use")
+/// %2 the record's number, %3 the number expected at its place.
+NV_TEXT(FaultCalibrationRecordOutOfPlace, "line %1: calibration record %2 stands where record %3 was expected; it is ignored")
+/// %2 first missing number, %3 last missing number.
+NV_TEXT(FaultCalibrationRecordsMissing, "line %1: calibration records %2 to %3 are missing; their codes are shown as not in use")
+/// %2 the record number, %3 the highest number allowed.
+NV_TEXT(FaultCalibrationRecordOutOfRange, "line %1: calibration record number %2 is outside 1 to %3; it is ignored")
+/// uvf.txt, when uvf_ex.txt begins after a gap: %1 first missing number,
+/// %2 last missing number, %3 the first record of uvf_ex.txt.
+NV_TEXT(FaultUvfEndMissing, "at its end: calibration records %1 to %2 are missing (uvf_ex.txt begins with record %3); their codes are shown as not in use")
+NV_TEXT(FaultUvfNoRecords, "the file holds no calibration records")
+NV_TEXT(FaultBadSensorRecord, "line %1: the sensor record is incomplete or holds a field that is not a number; the line is ignored")
+NV_TEXT(FaultBadAutoIdLine, "line %1: the line does not hold a group, an id and a count; it is ignored")
+/// %2 group, %3 id.
+NV_TEXT(FaultAutoIdOutOfRange, "line %1: group %2, id %3 lies outside groups 1 to 30 and ids 0 to 199; the line is ignored")
+/// %2 the row count of the file, %3 the rows that are used.
+NV_TEXT(FaultAutoIdLoadTooManyRows, "line %1: %2 rows are listed; only the first %3 are used")
+NV_TEXT(FaultAutoIdLoadBadRow, "line %1: the row is missing or does not hold two numbers; reading stopped there")
+// Definition files that are not read at all. %1 is the file's name.
 NV_TEXT(NoByteOrderMark, "%1 is not a UTF-16 file with a byte-order mark. The file is not read.")
 NV_TEXT(FileTooLarge, "%1 is too large to be a sensor-definition file. The file is not read.")
 /// %2 what it is instead ("it is a named pipe (FIFO), not a file").
 NV_TEXT(DefinitionNotAFile, "%1 is not a sensor-definition file: %2. The file is not read.")
-/// %2 the line number.
-NV_TEXT(BadAutoIdLine, "%1, line %2: the line does not hold a group, an id and a count. The line is ignored.")
-/// %2 group, %3 id, %4 the line number.
-NV_TEXT(AutoIdOutOfRange, "%1, line %4: group %2, id %3 lies outside groups 1 to 30 and ids 0 to 199. The line is ignored.")
 NV_TEXT(AutoIdLoadBadHeader, "%1 has no valid row count line. Sensors cannot be identified by their id voltage.")
-/// %2 the row count of the file, %3 the rows that are used.
-NV_TEXT(AutoIdLoadTooManyRows, "%1 lists %2 rows; only the first %3 are used.")
-/// %2 the line number.
-NV_TEXT(AutoIdLoadBadRow, "%1, line %2: the row is missing or does not hold two numbers. Reading stopped there.")
 /// %1 the number of samples the ring buffers could not take during a capture.
 NV_TEXT(SamplesDropped, "%1 samples arrived faster than they could be stored and are missing from this capture.")
 /// %1 the number of samples per channel that the interface sent during a

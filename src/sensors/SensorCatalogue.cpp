@@ -159,8 +159,34 @@ std::vector<CToken> Tokenise(const QByteArray& data) {
 }
 
 constexpr int CALIBRATION_FLOATS = 14;
+/// Faults listed in a file's message; the rest are counted.
+constexpr std::size_t FAULTS_LISTED = 3;
 
 } // namespace
+
+/// The faults found in one definition file, reported in one message.
+class CDefinitionFaults {
+public:
+    explicit CDefinitionFaults(QString strFile) : m_strFile(std::move(strFile)) {}
+    void Add(const QString& strFault) { m_astrFaults.push_back(strFault); }
+    bool Empty() const { return m_astrFaults.empty(); }
+    /// One message: the file and its number of faults, the first faults one
+    /// a line, and how many more there are. Nothing when there is no fault.
+    void Report() const {
+        if (m_astrFaults.empty()) return;
+        const std::size_t n = m_astrFaults.size();
+        QString strText = n == 1 ? Msg::DefinitionFileOneFault.arg(m_strFile)
+                                 : Msg::DefinitionFileFaults.arg(m_strFile).arg(n);
+        for (std::size_t i = 0; i < std::min(n, FAULTS_LISTED); ++i)
+            strText += QLatin1Char('\n') + m_astrFaults[i];
+        if (n > FAULTS_LISTED) strText += QLatin1Char('\n') + Msg::DefinitionFileMoreFaults.arg(n - FAULTS_LISTED);
+        ShowError(strText);
+    }
+
+private:
+    QString m_strFile;
+    std::vector<QString> m_astrFaults;
+};
 
 CSensorCatalogue::CSensorCatalogue() = default;
 
@@ -177,8 +203,17 @@ void CSensorCatalogue::ReloadSensorDefinitions(int nSet) {
 
 void CSensorCatalogue::LoadSensorDefinitions(int nSet) {
     m_anSensorsVersion.fill(0);
-    ReadUvfFile(nSet, false);
-    ReadUvfFile(nSet, true);
+    // The two calibration files are one list: a gap where uvf_ex.txt begins
+    // is the end of uvf.txt missing, and reported with uvf.txt.
+    CDefinitionFaults uvfFaults(QStringLiteral("uvf.txt"));
+    CDefinitionFaults uvfExFaults(QStringLiteral("uvf_ex.txt"));
+    const int nBaseRecords = ReadUvf(nSet, false, uvfFaults, nullptr);
+    // Without uvf.txt its message says it all: the gap is not reported again.
+    CDefinitionFaults unreadBase(QStringLiteral("uvf.txt"));
+    ReadUvf(nSet, true, uvfExFaults, nBaseRecords >= 0 ? &uvfFaults : &unreadBase);
+    if (nBaseRecords == 0 && uvfFaults.Empty()) uvfFaults.Add(Msg::FaultUvfNoRecords);
+    uvfFaults.Report();
+    uvfExFaults.Report();
     ReadSensorsFile(nSet, false);
     ReadSensorsFile(nSet, true);
     if (m_anSensorsVersion[0] != m_anUvfVersion[0]) ShowError(Msg::SensorsUvfVersionMismatch);
@@ -190,12 +225,19 @@ void CSensorCatalogue::LoadSensorDefinitions(int nSet) {
 // --- uvf.txt / uvf_ex.txt ----------------------------------------------------
 
 void CSensorCatalogue::ReadUvfFile(int nSet, bool bExtension) {
+    CDefinitionFaults faults(QLatin1String(bExtension ? "uvf_ex.txt" : "uvf.txt"));
+    ReadUvf(nSet, bExtension, faults, nullptr);
+    faults.Report();
+}
+
+int CSensorCatalogue::ReadUvf(int nSet, bool bExtension, CDefinitionFaults& faults, CDefinitionFaults* pBase) {
     const char* pszName = bExtension ? "uvf_ex.txt" : "uvf.txt";
     const QString strName = QLatin1String(pszName);
     QByteArray data;
     if (!ReadDefinitionFile(SetPath(nSet, pszName), strName,
                             bExtension ? Msg::CannotOpenUvfEx : Msg::CannotOpenUvf, data))
-        return;
+        return -1;
+    int nRecords = 0;
 
     const std::vector<CToken> tokens = Tokenise(data);
     const size_t nTokens = tokens.size();
@@ -221,34 +263,33 @@ void CSensorCatalogue::ReadUvfFile(int nSet, bool bExtension) {
             if (nRead == 4)
                 m_anUvfVersion = an;
             else
-                ShowError(Msg::BadVersionLine.arg(strName).arg(tok.nLine));
+                faults.Add(Msg::FaultBadVersionLine.arg(tok.nLine));
             continue;
         }
         if (tok.text != "SS") continue;
 
+        const bool bFirstRecord = nRecords++ == 0;
         const int nExpected = static_cast<int>(m_CoefList.size()) + 1;
         int nNumber = 0;
         if (k >= nTokens || isKeyword(k) || !ParseInt(tokens[k].text, nNumber)) {
-            ShowError(Msg::BadCalibrationRecord.arg(strName).arg(nExpected).arg(tok.nLine));
+            faults.Add(Msg::FaultBadCalibrationRecord.arg(tok.nLine).arg(nExpected));
             if (nExpected <= MAX_CALIBRATION_RECORDS) appendPlaceholder(nExpected);
             continue;
         }
         ++k;
         if (nNumber < 1 || nNumber > MAX_CALIBRATION_RECORDS) {
-            ShowError(Msg::CalibrationRecordOutOfRange.arg(strName)
-                          .arg(nNumber)
-                          .arg(MAX_CALIBRATION_RECORDS)
-                          .arg(tok.nLine));
+            faults.Add(Msg::FaultCalibrationRecordOutOfRange.arg(tok.nLine).arg(nNumber).arg(MAX_CALIBRATION_RECORDS));
             continue;
         }
         if (nNumber < nExpected) {
-            ShowError(
-                Msg::CalibrationRecordOutOfPlace.arg(strName).arg(nNumber).arg(nExpected).arg(tok.nLine));
+            faults.Add(Msg::FaultCalibrationRecordOutOfPlace.arg(tok.nLine).arg(nNumber).arg(nExpected));
             continue;
         }
         if (nNumber > nExpected) {
-            ShowError(
-                Msg::CalibrationRecordsMissing.arg(strName).arg(nExpected).arg(nNumber - 1).arg(tok.nLine));
+            if (bFirstRecord && pBase)
+                pBase->Add(Msg::FaultUvfEndMissing.arg(nExpected).arg(nNumber - 1).arg(nNumber));
+            else
+                faults.Add(Msg::FaultCalibrationRecordsMissing.arg(tok.nLine).arg(nExpected).arg(nNumber - 1));
             for (int n = nExpected; n < nNumber; ++n)
                 appendPlaceholder(n);
         }
@@ -270,12 +311,13 @@ void CSensorCatalogue::ReadUvfFile(int nSet, bool bExtension) {
             if (bOk) ++k;
         }
         if (!bOk) {
-            ShowError(Msg::BadCalibrationRecord.arg(strName).arg(nNumber).arg(tok.nLine));
+            faults.Add(Msg::FaultBadCalibrationRecord.arg(tok.nLine).arg(nNumber));
             appendPlaceholder(nNumber);
             continue;
         }
         m_CoefList.push_back(rec);
     }
+    return nRecords;
 }
 
 // --- sensors.txt / sensors_ex.txt -----------------------------------------------
@@ -308,6 +350,7 @@ void CSensorCatalogue::ReadSensorsFile(int nSet, bool bExtension) {
     if (!ReadDefinitionFile(strPath, strName, bExtension ? Msg::CannotOpenSensorsEx : Msg::CannotOpenSensors,
                             data))
         return;
+    CDefinitionFaults faults(strName);
     // UTF-16 little-endian; a file without the byte-order mark is something else.
     if (data.size() < 2 || static_cast<unsigned char>(data[0]) != 0xFF ||
         static_cast<unsigned char>(data[1]) != 0xFE) {
@@ -352,7 +395,7 @@ void CSensorCatalogue::ReadSensorsFile(int nSet, bool bExtension) {
                 if (bOk)
                     m_anSensorsVersion = an;
                 else
-                    ShowError(Msg::BadVersionLine.arg(strName).arg(nLine));
+                    faults.Add(Msg::FaultBadVersionLine.arg(nLine));
                 continue;
             }
         }
@@ -380,11 +423,12 @@ void CSensorCatalogue::ReadSensorsFile(int nSet, bool bExtension) {
             rec.strName = line.mid(pos).left(CSensorStruct::NAME_CHARS - 1).toString();
         }
         if (!bOk) {
-            ShowError(Msg::BadSensorRecord.arg(strName).arg(nLine));
+            faults.Add(Msg::FaultBadSensorRecord.arg(nLine));
             continue;
         }
         m_SensorList.push_back(rec);
     }
+    faults.Report();
 }
 
 // --- groups.txt ------------------------------------------------------------------
@@ -405,10 +449,13 @@ void CSensorCatalogue::ReadGroupsFile() {
         bool bOk = words.size() >= 5;
         for (int i = 0; i < 4 && bOk; ++i)
             bOk = ParseInt16(words[i + 1], an[i]);
-        if (bOk)
+        if (bOk) {
             m_anGroupsVersion = an;
-        else
-            ShowError(Msg::BadVersionLine.arg(QStringLiteral("groups.txt")).arg(1));
+        } else {
+            CDefinitionFaults faults(QStringLiteral("groups.txt"));
+            faults.Add(Msg::FaultBadVersionLine.arg(1));
+            faults.Report();
+        }
         pos = firstEnd + 1;
     }
     // Names end at a tab or a line feed; nothing follows the last terminator.
@@ -467,8 +514,9 @@ bool CSensorCatalogue::ReadAutoIdLoad(const QString& strPath, bool bUploadCopy) 
         ShowError(Msg::AutoIdLoadBadHeader.arg(strName));
         return false;
     }
+    CDefinitionFaults faults(strName);
     const int nUsed = std::min(nRows, ID_VOLTAGE_ROWS);
-    if (nRows > ID_VOLTAGE_ROWS) ShowError(Msg::AutoIdLoadTooManyRows.arg(strName).arg(nRows).arg(nUsed));
+    if (nRows > ID_VOLTAGE_ROWS) faults.Add(Msg::FaultAutoIdLoadTooManyRows.arg(3).arg(nRows).arg(nUsed));
 
     std::vector<int> values(static_cast<size_t>(nUsed) * 4, -1);
     // Section 1 starts after the skipped line 4; section 2 after one more skipped line.
@@ -483,7 +531,8 @@ bool CSensorCatalogue::ReadAutoIdLoad(const QString& strPath, bool bUploadCopy) 
                 bOk = words.size() >= 2 && ParseInt(words[0], a) && ParseInt(words[1], b);
             }
             if (!bOk) {
-                ShowError(Msg::AutoIdLoadBadRow.arg(strName).arg(nLineIndex + 1));
+                faults.Add(Msg::FaultAutoIdLoadBadRow.arg(nLineIndex + 1));
+                faults.Report();
                 return false;
             }
             values[static_cast<size_t>(nSection * nUsed + i) * 2] = a;
@@ -502,6 +551,7 @@ bool CSensorCatalogue::ReadAutoIdLoad(const QString& strPath, bool bUploadCopy) 
         m_nAutoIdLoadCount = nUsed;
         m_pAutoIdLoad = std::move(values);
     }
+    faults.Report();
     return true;
 }
 
@@ -527,6 +577,7 @@ void CSensorCatalogue::LoadAutoIdFile(int nSet) {
     m_anAutoIdVersion = anVersion;
     for (auto& group : m_anAutoIdCount)
         group[0] = 1;
+    CDefinitionFaults faults(strName);
 
     for (size_t i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
@@ -535,15 +586,16 @@ void CSensorCatalogue::LoadAutoIdFile(int nSet) {
         int nGroup = 0, nId = 0, nCount = 0;
         if (words.size() < 3 || !ParseInt(words[0], nGroup) || !ParseInt(words[1], nId) ||
             !ParseInt(words[2], nCount) || nCount < 0) {
-            ShowError(Msg::BadAutoIdLine.arg(strName).arg(i + 1));
+            faults.Add(Msg::FaultBadAutoIdLine.arg(i + 1));
             continue;
         }
         if (nGroup < 1 || nGroup > AUTOID_GROUPS || nId < 0 || nId >= AUTOID_IDS) {
-            ShowError(Msg::AutoIdOutOfRange.arg(strName).arg(nGroup).arg(nId).arg(i + 1));
+            faults.Add(Msg::FaultAutoIdOutOfRange.arg(i + 1).arg(nGroup).arg(nId));
             continue;
         }
         m_anAutoIdCount[nGroup - 1][nId] = nCount;
     }
+    faults.Report();
 }
 
 // --- Look-ups ----------------------------------------------------------------

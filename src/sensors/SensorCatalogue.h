@@ -5,6 +5,9 @@
 // owns one catalogue for the program's life and forwards to it; the readers
 // report every problem through Notifier() and never stop the program.
 //
+// A damaged file is read as far as it can be and reported in one message:
+// the file, its first faults and how many more.
+//
 // Files of set N, all under the install folder:
 //   uvfN/uvf.txt, uvfN/uvf_ex.txt         calibration records (8-bit)
 //   uvfN/sensors.txt, uvfN/sensors_ex.txt sensor records (UTF-16 LE with BOM)
@@ -18,6 +21,8 @@
 #include <array>
 #include <cstdint>
 #include <vector>
+
+class CDefinitionFaults;
 
 class CSensorCatalogue {
 public:
@@ -99,5 +104,10 @@ public:
     const CGroupText* GroupAt(int nGroup) const;
 
 private:
+    /// Reads uvf.txt or uvf_ex.txt into the faults of that file. With pBase
+    /// (reading uvf_ex.txt after uvf.txt) records missing before the first
+    /// record of uvf_ex.txt are faults of uvf.txt, which ends too early.
+    /// Returns the number of records the file holds, or -1 when it was not read.
+    int ReadUvf(int nSet, bool bExtension, CDefinitionFaults& faults, CDefinitionFaults* pBase);
     bool ReadAutoIdLoad(const QString& strPath, bool bUploadCopy);
 };

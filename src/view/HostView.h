@@ -1114,6 +1114,8 @@ public:
 public:
     void OnCheckUvfVersion(int nDeviceType, int nMode, int nTableVersion) override;
     void OnUvfNextChunk() override;
+    /// The link sends bytes from which no frame comes: said once per connection.
+    void OnLinkUnusable() override;
     /// Compares the interface's table version with the loaded definition
     /// folder: marks the identification as due (*pbIdentifyPending), reloads
     /// another folder, or asks for the table upload. nFlag 1 after an identity
@@ -1141,6 +1143,8 @@ public:
     int m_nUvfStallMs = UVF_UPLOAD_STALL_MS;
     /// The unsupported-version message has been shown for this connection.
     bool m_bUvfUnsupportedShown = false;
+    /// The unusable-link message has been shown for this connection.
+    bool m_bLinkUnusableShown = false;
     /// The definition folder whose files are loaded (54 at start).
     int m_nUvfFolderVersion = UVF_FOLDER_DEFAULT;
     /// The index of the next chunk and the number of table values sent so far.

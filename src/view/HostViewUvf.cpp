@@ -7,6 +7,9 @@
 // from the computer (vendor USB and Bluetooth serial) get the id-voltage
 // table of the default folder in 20-byte chunks, one per chunk request.
 //
+// A link that sends only bytes the parser cannot make frames of is reported
+// here too, once per connection.
+//
 // The parser reports on its own thread; the check, the reload and the whole
 // upload run on the GUI thread, which is the only thread that reads the
 // catalogue besides the reader's voltage look-up (which never waits for a
@@ -48,6 +51,16 @@ void CHostView::OnCheckUvfVersion(int nDeviceType, int nMode, int nTableVersion)
 void CHostView::OnUvfNextChunk() {
     PostToGui([this] {
         if (m_nUvfUploadState != 0) SendUvfChunk();
+    });
+}
+
+void CHostView::OnLinkUnusable() {
+    // Whatever sends those bytes goes on sending them: one message for the
+    // connection (a new one may be another device).
+    PostToGui([this] {
+        if (m_bLinkUnusableShown) return;
+        m_bLinkUnusableShown = true;
+        Notifier().ShowMessage(Msg::LinkUnusable, ENotifyIcon::Warning);
     });
 }
 
@@ -172,6 +185,7 @@ void CHostView::RestartUvfStallTimer() {
 void CHostView::ForgetDeviceTable() {
     m_nDeviceUvfVersion = 0;
     m_bUvfUnsupportedShown = false;
+    m_bLinkUnusableShown = false;
 }
 
 void CHostView::SendUvfChunk() {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -33,9 +34,11 @@ public:
     void OnMultiChannelUnit(int nUnit) override { m_nUnit = nUnit; }
     void OnIdentityReplyEnd() override { ++m_nIdentityEnds; }
     void OnUvfNextChunk() override { ++m_nChunks; }
+    void OnLinkUnusable() override { ++m_nUnusable; }
 
     std::vector<std::array<int, 3>> m_checks;
     int m_nPackedId = -1, m_nVoltage = -1, m_nUnit = 0, m_nIdentityEnds = 0, m_nChunks = 0;
+    int m_nUnusable = 0;
 };
 
 Bytes SensorIdsFrame(std::array<BYTE, 8> pairs, BYTE nReplyCount = 4, BYTE nVersion = 54, BYTE nType = 0x12) {
@@ -107,7 +110,7 @@ TEST_F(CParserFixture, ShortRepliesAndTheEndByte) {
 }
 
 TEST_F(CParserFixture, SetupAckAndBatteryLowTakeOnePayloadByteWhateverLen) {
-    Feed({0xAA, 0x09, 0x05, 0x77, 0x00, 0xAA, 0x02, 0x0D, 0x00, 0x55});
+    Feed({0xAA, 0x09, 0x05, 0x77, 0x55, 0xAA, 0x02, 0x0D, 0x00, 0x55});
     EXPECT_EQ(state.m_bStartAcked.load(), 1);
     EXPECT_EQ(state.m_bBatteryLow.load(), 1);
     state.m_bBatteryLow = 0;
@@ -364,6 +367,102 @@ TEST_F(CParserFixture, DataBlockOutsideAnalogueModeIsSkippedNotStalled) {
     Feed(Concat({DataFrame(REPLY_DATA_BLOCK, 10, 4), {0xAA, 0x02, 0x05, 0x00, 0x55}}));
     EXPECT_EQ(Samples(), 0u);
     EXPECT_EQ(state.m_bStartAcked.load(), 1);
+}
+
+// The frames carry no checksum: a reply that makes the program act counts
+// only when its end byte stands where its LEN puts it. Bytes that merely
+// look like a reply, or a reply with a wrong LEN, end on another byte.
+TEST_F(CParserFixture, RepliesActOnlyWhenTheirEndByteIsInPlace) {
+    auto withLen = [](Bytes f, BYTE nLen) {
+        f[1] = nLen;
+        return f;
+    };
+    const Bytes ids = SensorIdsFrame({2, 9, 2, 10, 2, 11, 2, 12}, 4, 48, 0x02);
+    struct {
+        const char* pszName;
+        Bytes bytes;
+        bool bActs;
+    } cases[] = {
+        {"identity reply", ids, true},
+        {"identity reply, LEN one too long", withLen(ids, 26), false},
+        {"identity reply, LEN one too short", withLen(ids, 24), false},
+        {"identity reply, LEN far too long", Concat({withLen(ids, 60), Bytes(40, 0x00)}), false},
+        {"identity reply, end byte missing", Bytes(ids.begin(), ids.end() - 1), false},
+        {"single-sensor reply", {0xAA, 0x03, 38, 0x04, 0xD2, 0x55}, true},
+        {"single-sensor reply, LEN too long", {0xAA, 0x04, 38, 0x04, 0xD2, 0x55, 0x00}, false},
+        {"set-up acknowledgement", {0xAA, 0x02, 0x05, 0x00, 0x55}, true},
+        {"set-up acknowledgement without end byte", {0xAA, 0x02, 0x05, 0x00, 0x13}, false},
+        {"battery warning", {0xAA, 0x02, 0x0D, 0x00, 0x55}, true},
+        {"battery warning without end byte", {0xAA, 0x02, 0x0D, 0x00, 0x00}, false},
+        {"chunk request", {0xAA, 0x01, 0x02, 0x55}, true},
+        {"chunk request without end byte", {0xAA, 0x01, 0x02, 0x07}, false},
+    };
+    state.m_nUvfUploadState = 1;
+    sink.m_nPackedId = (2 << 8) | 7;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        state.m_bStartAcked = 0;
+        state.m_bBatteryLow = 0;
+        state.m_nDeviceUvfVersion = 0;
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            state.m_anDeviceSensorId[ch] = 0;
+        sink.m_checks.clear();
+        const int nEnds = sink.m_nIdentityEnds;
+        const int nChunks = sink.m_nChunks;
+        Feed(c.bytes);
+        const bool bActed = state.m_bStartAcked || state.m_bBatteryLow || !sink.m_checks.empty() ||
+                            sink.m_nIdentityEnds != nEnds || sink.m_nChunks != nChunks ||
+                            state.m_nDeviceUvfVersion != 0 || state.m_anDeviceSensorId[0] != 0;
+        EXPECT_EQ(bActed, c.bActs);
+        // Whatever came before, the next good frame is understood (a reply
+        // still waiting for bytes LEN promised ends on its sync byte).
+        Feed({0xAA, 0x02, 0x05, 0x00, 0x55});
+        EXPECT_EQ(state.m_bStartAcked.load(), 1);
+        EXPECT_EQ(parser.RxState(), CFrameParser::RX_SYNC);
+        // Nor does a reply act when the bytes after it complete what LEN promised.
+        const bool bIdentity = c.bytes[2] == REPLY_SENSOR_IDS || c.bytes[2] == REPLY_SINGLE_SENSOR_ID;
+        EXPECT_EQ(sink.m_checks.size(), c.bActs && bIdentity ? 1u : 0u);
+    }
+    // The identity reply that ends well is decoded whole.
+    sink.m_checks.clear();
+    Feed(ids);
+    EXPECT_EQ(Values(state.m_anDeviceSensorId), (std::array<int, 4>{9, 10, 11, 12}));
+    ASSERT_EQ(sink.m_checks.size(), 1u);
+    EXPECT_EQ(sink.m_checks[0], (std::array<int, 3>{2, 1, 48}));
+}
+
+// Random bytes on the link: no reply is taken from them, and the link is
+// said to be unusable once, again only after a good frame came between.
+TEST_F(CParserFixture, GarbageActsOnNothingAndTheLinkIsReportedUnusableOnce) {
+    std::mt19937 rng(3612u);
+    Bytes garbage(64 * 1024);
+    for (BYTE& b : garbage)
+        b = static_cast<BYTE>(rng());
+    // And identity replies whose LEN is wrong, among them.
+    const Bytes ids = SensorIdsFrame({2, 9, 2, 10, 2, 11, 2, 12}, 4, 48, 0x02);
+    for (int nLen : {20, 21, 24, 26, 30, 40, 50, 80, 200, 255}) {
+        Bytes f = ids;
+        f[1] = static_cast<BYTE>(nLen);
+        garbage.insert(garbage.begin() + static_cast<std::ptrdiff_t>(rng() % garbage.size()), f.begin(), f.end());
+    }
+    state.m_nUvfUploadState = 1;
+    for (std::size_t i = 0; i < garbage.size(); i += 997)
+        parser.Feed(garbage.data() + i, std::min<std::size_t>(997, garbage.size() - i));
+    EXPECT_TRUE(sink.m_checks.empty());
+    EXPECT_EQ(sink.m_nIdentityEnds, 0);
+    EXPECT_EQ(sink.m_nChunks, 0);
+    EXPECT_EQ(state.m_nDeviceUvfVersion, 0);
+    EXPECT_EQ(sink.m_nUnusable, 1);
+
+    // Frames again: nothing more is said while they come.
+    for (int i = 0; i < 2000; ++i)
+        Feed({0xAA, 0x01, 0x03, 0x55});
+    EXPECT_EQ(sink.m_nUnusable, 1);
+    EXPECT_EQ(parser.BytesWithoutFrame(), 0);
+    // Garbage once more after them: said once more.
+    Feed(garbage);
+    EXPECT_EQ(sink.m_nUnusable, 2);
+    EXPECT_TRUE(notifier.Texts().empty());
 }
 
 TEST_F(CParserFixture, ResetRequestedFromAnotherThreadIsHonouredBeforeTheNextByte) {

@@ -193,14 +193,14 @@ TEST_F(SensorCatalogueTest, FourDigitRecordNumbersAreReadWhole) {
 TEST_F(SensorCatalogueTest, MessagesNameTheFileAndTheRecord) {
     Write("uvf.txt", UVF_VR + SsLine(1) + SsLine(3));
     m_cat.ReadUvfFile(54, false);
-    EXPECT_EQ(Texts(),
-              (std::vector<QString>{Msg::CalibrationRecordsMissing.arg("uvf.txt").arg(2).arg(2).arg(3)}));
+    EXPECT_EQ(Texts(), (std::vector<QString>{"uvf.txt: 1 fault\nline 3: calibration records 2 to 2 are missing; "
+                                             "their codes are shown as not in use"}));
 }
 
 TEST_F(SensorCatalogueTest, BadVersionLineIsReported) {
     Write("uvf.txt", "VR 54 x 0 0\n" + SsLine(1));
     m_cat.ReadUvfFile(54, false);
-    EXPECT_EQ(Texts(), (std::vector<QString>{Msg::BadVersionLine.arg("uvf.txt").arg(1)}));
+    EXPECT_EQ(Texts(), (std::vector<QString>{"uvf.txt: 1 fault\nline 1: the version line \"VR\" is not valid"}));
     EXPECT_EQ(m_cat.m_anUvfVersion[0], 0);
     EXPECT_EQ(m_cat.m_CoefList.size(), 1u);
 }
@@ -290,10 +290,14 @@ TEST(Text8Bit, DecodesWindows1252) {
 TEST_F(SensorCatalogueTest, AutoIdTableIsBoundedAndReportsBadLines) {
     Write("AutoID.txt", "VR 54 1 0 0\n1 5 2\n30 199 3\n31 1 2\n1 200 2\n0 1 2\nbad line\n\n2 7 4\n");
     m_cat.LoadAutoIdFile(54);
-    EXPECT_EQ(Texts(), (std::vector<QString>{Msg::AutoIdOutOfRange.arg("AutoID.txt").arg(31).arg(1).arg(4),
-                                             Msg::AutoIdOutOfRange.arg("AutoID.txt").arg(1).arg(200).arg(5),
-                                             Msg::AutoIdOutOfRange.arg("AutoID.txt").arg(0).arg(1).arg(6),
-                                             Msg::BadAutoIdLine.arg("AutoID.txt").arg(7)}));
+    // One message for the file: its first three faults and how many more.
+    EXPECT_EQ(Texts(),
+              (std::vector<QString>{
+                  "AutoID.txt: 4 faults\n"
+                  "line 4: group 31, id 1 lies outside groups 1 to 30 and ids 0 to 199; the line is ignored\n"
+                  "line 5: group 1, id 200 lies outside groups 1 to 30 and ids 0 to 199; the line is ignored\n"
+                  "line 6: group 0, id 1 lies outside groups 1 to 30 and ids 0 to 199; the line is ignored\n"
+                  "and 1 more"}));
     EXPECT_EQ(m_cat.m_anAutoIdVersion[0], 54);
     EXPECT_EQ(m_cat.GetAutoIdCount(1, 5), 2);
     EXPECT_EQ(m_cat.GetAutoIdCount(30, 199), 3);

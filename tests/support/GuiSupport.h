@@ -33,9 +33,11 @@
 #include <vector>
 
 /// The program started as main starts it, no hook replaced, in a fresh home
-/// and a copy of the staged install, its messages recorded.
+/// and a copy of the staged install (which fnPrepare may change first), its
+/// messages recorded.
 struct CStartedProgram {
-    explicit CStartedProgram(int nStoreCapacity) {
+    explicit CStartedProgram(int nStoreCapacity, const std::function<void(CTestInstall&)>& fnPrepare = {}) {
+        if (fnPrepare) fnPrepare(m_install);
         m_app.m_nStoreCapacity = nStoreCapacity;
         m_app.m_strProgramPath = QStringLiteral("/usr/bin/noverascope");
         m_bStarted = m_app.InitInstance({});

@@ -19,15 +19,45 @@ bool CQtNotifier::OnGuiThread() const {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+QString CQtNotifier::MessageKey(const QString& strText, ENotifyIcon eIcon, const QString& strCaption) {
+    return QString::number(static_cast<int>(eIcon)) + QLatin1Char('\n') + strCaption + QLatin1Char('\n') +
+           strText;
+}
+
+bool CQtNotifier::OpenMessage(const QString& strKey) {
+    std::lock_guard lock(m_openMutex);
+    return m_openMessages.insert(strKey).second;
+}
+
+void CQtNotifier::CloseMessage(const QString& strKey) {
+    std::lock_guard lock(m_openMutex);
+    m_openMessages.erase(strKey);
+}
+
+void CQtNotifier::PresentMessage(const QString& strKey, const QString& strText, ENotifyIcon eIcon,
+                                 const QString& strCaption) {
+    // Unmarked however the box ends, so that the message can come again.
+    struct CUnmark {
+        CQtNotifier* pThis;
+        const QString& strKey;
+        ~CUnmark() { pThis->CloseMessage(strKey); }
+    } unmark{this, strKey};
+    Present(strText, ENotifyButtons::Ok, eIcon, strCaption);
+}
+
 void CQtNotifier::ShowMessage(const QString& strText, ENotifyIcon eIcon, const QString& strCaption) {
-    if (OnGuiThread()) {
-        Present(strText, ENotifyButtons::Ok, eIcon, strCaption);
+    const bool bGuiThread = OnGuiThread();
+    if (!bGuiThread && !QCoreApplication::instance()) return;
+    const QString strKey = MessageKey(strText, eIcon, strCaption);
+    if (!OpenMessage(strKey)) return;
+    if (bGuiThread) {
+        PresentMessage(strKey, strText, eIcon, strCaption);
         return;
     }
-    if (!QCoreApplication::instance()) return;
-    QMetaObject::invokeMethod(
-        this, [this, strText, eIcon, strCaption] { Present(strText, ENotifyButtons::Ok, eIcon, strCaption); },
+    const bool bQueued = QMetaObject::invokeMethod(
+        this, [this, strKey, strText, eIcon, strCaption] { PresentMessage(strKey, strText, eIcon, strCaption); },
         Qt::QueuedConnection);
+    if (!bQueued) CloseMessage(strKey);
 }
 
 ENotifyAnswer CQtNotifier::Ask(const QString& strText, ENotifyButtons eButtons, ENotifyIcon eIcon,

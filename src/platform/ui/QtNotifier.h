@@ -3,9 +3,19 @@
 // through QApplication::beep. Everything is shown on the GUI thread: from
 // another thread a message is queued (the caller goes on at once) and a
 // question waits for the user's answer on a blocking queued call.
+//
+// A message is never shown twice at once: while a box with the same text,
+// icon and caption is open (or queued to open), the same message again is
+// not shown. A box's event loop runs timers and queued calls, and so the
+// reports of a link or a timer that repeat themselves would otherwise stack
+// box upon box. Questions are always asked: their callers need the answer.
 #include "platform/Notifier.h"
 
 #include <QObject>
+#include <QString>
+
+#include <mutex>
+#include <set>
 
 class CQtNotifier : public QObject, public INotifier {
     Q_OBJECT
@@ -31,4 +41,15 @@ protected:
 
 private:
     bool OnGuiThread() const;
+    static QString MessageKey(const QString& strText, ENotifyIcon eIcon, const QString& strCaption);
+    /// Marks a message as open; false when the same one is open already.
+    bool OpenMessage(const QString& strKey);
+    void CloseMessage(const QString& strKey);
+    /// Shows a message that OpenMessage has marked, and unmarks it when closed.
+    void PresentMessage(const QString& strKey, const QString& strText, ENotifyIcon eIcon,
+                        const QString& strCaption);
+
+    std::mutex m_openMutex;
+    /// The messages open or queued to open.
+    std::set<QString> m_openMessages;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -177,4 +178,74 @@ TEST(QtNotifierTest, TextFromOutsideIsShownAsPlainText) {
     notifier.ShowMessage(strText, ENotifyIcon::Warning);
     EXPECT_EQ(strSeen, strText);
     EXPECT_EQ(eFormat, Qt::PlainText);
+}
+
+namespace {
+/// Records the text of every message box that opens.
+class CBoxWatch : public QObject {
+public:
+    CBoxWatch() { qApp->installEventFilter(this); }
+    ~CBoxWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Show)
+            if (auto* pBox = qobject_cast<QMessageBox*>(pObject)) m_astrShown << pBox->text();
+        return false;
+    }
+    QStringList m_astrShown;
+};
+} // namespace
+
+// The reader thread posts the same report again and again while its box
+// waits for OK (the box's event loop runs the posted calls): it is shown
+// once, other messages still are, and after OK the same one can come again.
+TEST(QtNotifierTest, TheSameMessageIsNotShownAgainWhileItIsOpen) {
+    CQtNotifier notifier;
+    CBoxWatch watch;
+    bool bPosted = false;
+    QMessageBox* pLast = nullptr;
+    int nTicks = 0;
+    // Each box is answered after a few turns of its event loop; while the
+    // first is open, a worker posts the same message three times and another once.
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox) return;
+        if (!bPosted) {
+            bPosted = true;
+            std::thread worker([&] {
+                for (int i = 0; i < 3; ++i) {
+                    notifier.ShowMessage("CH 3: no such sensor", ENotifyIcon::Warning);
+                    notifier.ShowMessage("Your TKA UVF version (99) is not supported", ENotifyIcon::None);
+                }
+            });
+            worker.join();
+            return;
+        }
+        if (pBox != pLast) {
+            pLast = pBox;
+            nTicks = 0;
+        }
+        if (++nTicks >= 5) pBox->accept();
+    });
+    driver.start();
+    notifier.ShowMessage("CH 3: no such sensor", ENotifyIcon::Warning);
+    EXPECT_EQ(watch.m_astrShown,
+              (QStringList{"CH 3: no such sensor", "Your TKA UVF version (99) is not supported"}));
+
+    // Closed: the same message is shown again, from any thread.
+    std::thread worker([&] { notifier.ShowMessage("CH 3: no such sensor", ENotifyIcon::Warning); });
+    worker.join();
+    ASSERT_TRUE(WaitFor([&] { return watch.m_astrShown.size() == 3; }));
+    EXPECT_EQ(watch.m_astrShown.back(), "CH 3: no such sensor");
+    // The same text with another icon or caption is another message.
+    const int nBefore = static_cast<int>(watch.m_astrShown.size());
+    std::thread other([&] {
+        notifier.ShowMessage("Same text", ENotifyIcon::Warning);
+        notifier.ShowMessage("Same text", ENotifyIcon::Error);
+        notifier.ShowMessage("Same text", ENotifyIcon::Warning, "System Error");
+    });
+    other.join();
+    ASSERT_TRUE(WaitFor([&] { return watch.m_astrShown.size() == nBefore + 3; }));
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
 }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -86,6 +87,16 @@ bool CSerialPort::OpenPort(const std::string& strPortName) {
     const int fd = ::open(strPortName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         m_nLastResult = errno;
+        return false;
+    }
+    // The port is ours alone, as a COM port is: a second program on it would
+    // take part of the interface's replies and samples, acknowledgements
+    // included. The terminal's exclusive mode (below) does not stop a
+    // privileged program, so the port is also locked, before anything of it
+    // is touched; a port held by another program is refused untouched.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_nLastResult = errno;
+        ::close(fd);
         return false;
     }
     if (!Configure(fd)) {

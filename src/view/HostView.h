@@ -882,6 +882,13 @@ public:
     void RequestSensorChange();
     /// The sensors were identified: unless hand-entered data is plotted, their defaults.
     void OnSensorIdentified();
+    /// Queues OnSensorIdentified, marking its defaults as waiting.
+    void PostSensorIdentified();
+    /// Applies the defaults of an identification that still wait in the
+    /// queue (a capture about to start needs them); nothing when none wait.
+    void ApplyWaitingSensorDefaults();
+    /// An identification's defaults are queued and not yet applied (GUI thread).
+    bool m_bSensorDefaultsWaiting = false;
     double ConvertVoltsToValue(int ch, double dVolts);
     /// Identifies the sensors the channels report now. nMode 0: after a reply
     /// of the interface; non-zero: at capture start (defaults applied at once).

@@ -20,6 +20,8 @@
 #include "sensors/ui/DropCalib.h"
 #include "sensors/ui/DropSetting.h"
 
+#include <utility>
+
 namespace {
 
 class CViewSensorDefaults : public ISensorDefaultsView {
@@ -85,9 +87,7 @@ public:
     void RebuildGraph() override { m_view.RebuildGraph(); }
     bool RunWeatherSetup() override { return m_view.m_fnWeatherSetup ? m_view.m_fnWeatherSetup() : false; }
     void ShowMeterDisplay() override { m_view.OnMeterMode(); }
-    void PostSensorIdentified() override {
-        m_view.PostToGui([pView = &m_view] { pView->OnSensorIdentified(); });
-    }
+    void PostSensorIdentified() override { m_view.PostSensorIdentified(); }
     bool RunDropSetting(int& nSetting, float& fVolumePerDrop) override {
         return m_view.m_fnDropSetting ? m_view.m_fnDropSetting(nSetting, fVolumePerDrop) : false;
     }
@@ -159,9 +159,7 @@ public:
     }
     void RunCartSetting() override { m_view.ShowCartSetting(); }
     void SelectUnitChannels(bool bFirstTime) override { m_view.SelectUnitChannels(bFirstTime); }
-    void PostSensorIdentified() override {
-        m_view.PostToGui([pView = &m_view] { pView->OnSensorIdentified(); });
-    }
+    void PostSensorIdentified() override { m_view.PostSensorIdentified(); }
     void ApplySensorDefaults() override { m_view.ApplySensorDefaults(0); }
     void ApplyChannelSensors() override { m_view.ApplyChannelSensors(); }
 
@@ -351,6 +349,19 @@ EIdentifyResult CHostView::HandleReportedSensors(int nMode, const CSensorReport&
     return eResult;
 }
 
+void CHostView::PostSensorIdentified() {
+    // The defaults follow through the GUI thread's queue. A capture started
+    // before they come applies them first (ApplyWaitingSensorDefaults), so
+    // the sensors just identified are the ones it captures.
+    m_bSensorDefaultsWaiting = true;
+    PostToGui([this] { ApplyWaitingSensorDefaults(); });
+}
+
+void CHostView::ApplyWaitingSensorDefaults() {
+    if (!std::exchange(m_bSensorDefaultsWaiting, false)) return;
+    OnSensorIdentified();
+}
+
 void CHostView::OnSensorIdentified() {
     if (IsStoreBusy()) {
         WhenStoreIdle([this] { OnSensorIdentified(); });
@@ -368,6 +379,8 @@ void CHostView::SetUpMultiChannelUnit(int nUnitCode) {
 // --- Defaults ---------------------------------------------------------------------
 
 void CHostView::ApplySensorDefaults(int) {
+    // Defaults that were waiting in the queue are these (they read the same state).
+    m_bSensorDefaultsWaiting = false;
     // The defaults start the graph afresh: a loaded capture is gone.
     m_loadedSensors.OnCaptureReplaced();
     ::ApplySensorDefaults(*m_pCatalogue, *this, *this, *this, *m_pSensorDefaultsView);

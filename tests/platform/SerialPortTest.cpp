@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -142,6 +143,39 @@ TEST(SerialPort, WritesReachTheDevice) {
     ASSERT_TRUE(port.Write(frame.data(), static_cast<int>(frame.size())));
     EXPECT_EQ(port.m_dwBytesWritten.load(), frame.size());
     EXPECT_EQ(pty.Receive(frame.size()), frame);
+}
+
+// A second program on the interface's port would take part of its replies:
+// the port is refused to a second opener, whatever its privileges (these
+// tests may run as root, whom the terminal's exclusive mode lets through),
+// and the refusal leaves the first one's port as it was.
+TEST(SerialPort, APortInUseIsRefusedToASecondOpenerAndLeftAsItWas) {
+    CPtyPair pty;
+    CSerialPort first;
+    ASSERT_TRUE(first.OpenPort(pty.m_strSlave));
+    // A setting the second opener's configuration would overwrite.
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(pty.m_nSlave, &tio), 0);
+    ASSERT_EQ(::cfsetispeed(&tio, B9600), 0);
+    ASSERT_EQ(::cfsetospeed(&tio, B9600), 0);
+    ASSERT_EQ(::tcsetattr(pty.m_nSlave, TCSANOW, &tio), 0);
+
+    CSerialPort second;
+    EXPECT_FALSE(second.OpenPort(pty.m_strSlave));
+    EXPECT_FALSE(second.IsConnected());
+    ASSERT_EQ(::tcgetattr(pty.m_nSlave, &tio), 0);
+    EXPECT_EQ(::cfgetispeed(&tio), B9600);
+    // Everything the device sends still reaches the first.
+    std::vector<BYTE> data(200);
+    std::iota(data.begin(), data.end(), BYTE{1});
+    pty.Send(data);
+    EXPECT_EQ(ReadAll(first, data.size()), data);
+
+    // Closed, the port is free again (the terminal's exclusive mode, which
+    // outlives the close while the test holds the slave, is not the point).
+    first.Close();
+    ASSERT_EQ(::ioctl(pty.m_nSlave, TIOCNXCL), 0);
+    EXPECT_TRUE(second.OpenPort(pty.m_strSlave));
 }
 
 TEST(SerialPort, AVanishedPortIsReportedAsGoneWithoutHanging) {

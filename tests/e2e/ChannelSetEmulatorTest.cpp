@@ -8,6 +8,7 @@
 // plans, and the capture ends on time.
 #include "view/HostView.h"
 
+#include "EmulatorFixture.h"
 #include "EmulatorProcess.h"
 #include "TestSupport.h"
 #include "acquisition/RateTables.h"
@@ -68,6 +69,7 @@ class ChannelSetEmulator : public ::testing::Test {
 protected:
     ~ChannelSetEmulator() override {
         m_answer.stop();
+        if (m_pView) ExpectNoCaptureLoss(*m_pView);
         m_pApp.reset();
         m_pEmulator.reset();
     }

@@ -211,6 +211,7 @@ int CCaptureStep::StoreLastSamples() {
 long long CCaptureStep::LostSamples() const {
     // A capture the step ended leaves the samples after its end unused on purpose.
     if (m_step.m_nStopReason.load() >= 0) return 0;
+    const auto lock = m_state.LockStore();
     long long nLost = 0;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         if (!IsDeviceFed(ch)) continue;

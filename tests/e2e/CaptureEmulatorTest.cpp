@@ -5,6 +5,7 @@
 // sequence in capture order.
 #include "view/HostView.h"
 
+#include "EmulatorFixture.h"
 #include "EmulatorProcess.h"
 #include "GuiSupport.h"
 #include "acquisition/RateTables.h"
@@ -56,23 +57,10 @@ double Ramp(long long n, long nPeriod) {
 class CaptureEmulator : public ::testing::Test {
 protected:
     ~CaptureEmulator() override {
+        // Whatever the test looked at, its last capture lost nothing on the way.
+        if (m_pView && !m_bLossExpected) ExpectNoCaptureLoss(*m_pView);
         m_pView.reset();
         m_pEmulator.reset();
-    }
-
-    // A failed test keeps the emulator's log (every frame it received, the
-    // samples of every data frame it queued and every write's result) in a
-    // file that outlives the test's folders.
-    void TearDown() override {
-        if (!HasFailure() || !m_pEmulator) return;
-        const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
-        QString strName = QString("%1.%2").arg(pInfo->test_suite_name(), pInfo->name());
-        strName.replace(QRegularExpression("[^A-Za-z0-9_.-]"), "_");
-        const QString strPath =
-            QString("%1/noverascope-e2e-%2-%3.emulator.log").arg(QDir::tempPath(), strName).arg(QCoreApplication::applicationPid());
-        QFile file(strPath);
-        if (file.open(QIODevice::WriteOnly)) file.write(m_pEmulator->Log().toUtf8());
-        std::printf("The emulator's log is kept in %s\n", strPath.toLocal8Bit().constData());
     }
 
     // Starts the emulator with a ramp of the given period on each listed
@@ -190,6 +178,8 @@ protected:
     std::vector<int> m_anChannels;
     long m_nPeriod = 1;
     unsigned long long m_nParserDroppedAtStart = 0;
+    /// The test makes its capture lose samples on purpose.
+    bool m_bLossExpected = false;
 };
 
 struct CRateCase {
@@ -352,6 +342,7 @@ TEST_F(CaptureEmulator, SamplesLostOnTheWayAreReportedOnceAtTheStop) {
     ASSERT_NO_FATAL_FAILURE(SetRate(100, 10, false));
     ASSERT_NO_FATAL_FAILURE(StartCapture());
     CHostView& v = *m_pView;
+    m_bLossExpected = true;
     ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 20; }));
     unsigned nThrownAway = 0;
     {

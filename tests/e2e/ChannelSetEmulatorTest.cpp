@@ -9,6 +9,7 @@
 // capture ends on time.
 #include "view/HostView.h"
 
+#include "EmulatorFixture.h"
 #include "EmulatorProcess.h"
 #include "TestSupport.h"
 #include "acquisition/RateTables.h"
@@ -69,6 +70,7 @@ class ChannelSetEmulator : public ::testing::Test {
 protected:
     ~ChannelSetEmulator() override {
         m_answer.stop();
+        if (m_pView) ExpectNoCaptureLoss(*m_pView);
         m_pApp.reset();
         m_pEmulator.reset();
     }

@@ -12,12 +12,20 @@
 
 #include <memory>
 
+/// The captures of a view lost nothing on the way: the parser dropped no frame
+/// and the last capture stored every sample that reached its ring buffers.
+inline void ExpectNoCaptureLoss(const CHostView& v) {
+    EXPECT_EQ(v.m_parser.DroppedFrames(), 0u) << "the parser dropped frames";
+    EXPECT_EQ(v.m_nCaptureLostSamples, 0) << "samples that reached the ring buffers are not stored";
+}
+
 /// The staged install's sensor set, the emulator's surroundings in a fresh
 /// home, and every message recorded; the test starts the emulator and the
 /// view, which goes before the emulator at the end.
 class CStagedEmulatorTest : public ::testing::Test {
 protected:
     ~CStagedEmulatorTest() override {
+        if (m_pView) ExpectNoCaptureLoss(*m_pView);
         m_pView.reset();
         m_pEmulator.reset();
     }

@@ -4,12 +4,17 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QDir>
+#include <QRegularExpression>
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 #include "platform/Paths.h"
 #include "platform/SerialPort.h"
 
 #include <csignal>
+#include <cstdio>
 #include <vector>
 
 #include <fcntl.h>
@@ -48,6 +53,7 @@ CEmulatorProcess::CEmulatorProcess(const QStringList& args, const QString& strLi
 }
 
 CEmulatorProcess::~CEmulatorProcess() {
+    KeepLogOfAFailedTest();
     if (m_pid <= 0) return;
     ::kill(m_pid, SIGTERM);
     QElapsedTimer timer;
@@ -73,6 +79,19 @@ QString CEmulatorProcess::WaitForPort(int nMs) {
         },
         nMs);
     return strPath;
+}
+
+void CEmulatorProcess::KeepLogOfAFailedTest() const {
+    if (!::testing::Test::HasFailure()) return;
+    const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString strName = pInfo ? QString("%1.%2").arg(pInfo->test_suite_name(), pInfo->name()) : QString("test");
+    strName.replace(QRegularExpression("[^A-Za-z0-9_.-]"), "_");
+    const QString strPath = QString("%1/noverascope-e2e-%2-%3.emulator.log")
+                                .arg(QDir::tempPath(), strName)
+                                .arg(QCoreApplication::applicationPid());
+    QFile file(strPath);
+    if (file.open(QIODevice::WriteOnly)) file.write(Log().toUtf8());
+    std::printf("The emulator's log is kept in %s\n", strPath.toLocal8Bit().constData());
 }
 
 void CEmulatorProcess::Unplug() {

@@ -57,12 +57,16 @@ public:
     QString WaitForPort(int nMs = 10000);
     /// Unplugs the emulated interface now (it comes back after its replug delay).
     void Unplug();
-    /// The emulator's log of received frames.
+    /// The emulator's log: the frames it received, the samples of every data
+    /// frame it queued and the result of every write. A test that failed keeps
+    /// it (in the temporary folder, its path printed) when the emulator goes.
     QString Log() const;
     /// Times (seconds) of the logged received frames whose hex starts with strPrefix.
     std::vector<double> FrameTimes(const QString& strPrefix) const;
 
 private:
+    void KeepLogOfAFailedTest() const;
+
     CTestDir m_dir;
     pid_t m_pid = -1;
 };

@@ -5,6 +5,7 @@
 // sine's peaks.
 #include "view/HostView.h"
 
+#include "EmulatorFixture.h"
 #include "EmulatorProcess.h"
 #include "TestSupport.h"
 #include "acquisition/RateTables.h"
@@ -63,6 +64,7 @@ CChannelCoef ShippedCalibration(int nCode) {
 class SineDisplay : public ::testing::Test {
 protected:
     ~SineDisplay() override {
+        if (m_pView) ExpectNoCaptureLoss(*m_pView);
         m_pView.reset();
         m_pEmulator.reset();
     }

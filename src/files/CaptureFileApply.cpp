@@ -571,6 +571,15 @@ bool ApplyCaptureFile(const CCaptureFileData& d, ICaptureFileView& v, ICaptureFi
     if (d.astrUnit)
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             cap.m_aChannelUnit[ch].SetUnit((*d.astrUnit)[ch]);
+    // A derivative's title and unit as the file carries them: "V /s" of a
+    // derivative of volts, which the fixed names of the derived codes would
+    // turn into "m/s".
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        const int c = d.anSensorCode[ch];
+        fs.m_abFileDerivedNames[ch] = d.astrTitle && d.astrUnit && d.abChannelOn[ch] &&
+                                      (c == SENSOR_FIRST_DERIVATIVE || c == SENSOR_SECOND_DERIVATIVE) &&
+                                      !(*d.astrTitle)[ch].isEmpty() && !(*d.astrUnit)[ch].isEmpty();
+    }
     if (d.resultLabel) {
         v.FileResultLabel().m_bVisible = d.resultLabel->m_bVisible;
         v.FileResultLabel().m_strText = d.resultLabel->m_strText;

@@ -56,6 +56,10 @@ public:
     BYTE m_bFileChannelSelected = 0;
     /// The .vqd reader selected the first active channel itself.
     BYTE m_bFileSelectedFirstActive = 0;
+    /// Per channel: the file was written while the channel showed a
+    /// derivative, and carries that channel's title and unit (the sections
+    /// written beside a differentiation).
+    std::array<BYTE, CHANNEL_COUNT> m_abFileDerivedNames{};
     BYTE m_bQuickSetting = 0;
     QString m_strQuickSettingFile;
     BYTE m_bQuickSettingKnown = 0;

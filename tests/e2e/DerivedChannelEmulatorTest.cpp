@@ -1,9 +1,9 @@
 // A derivative and a best straight line made from a capture of the device
 // emulator, saved, and the program started again with the file on its
-// command line: the channels keep the titles and units the analyses gave
-// them, on screen, in the text export and on the printed page, and the
-// export writes the derived values with the decimals the screen shows them
-// with, as it does before the file was saved.
+// command line, or printing it from there: the channels keep the titles and
+// units the analyses gave them, on screen, in the text export and on the
+// printed page, and the export writes the derived values with the decimals
+// the screen shows them with, as it does before the file was saved.
 #include "view/HostView.h"
 
 #include "EmulatorProcess.h"
@@ -91,19 +91,24 @@ QStringList ExportThroughSaveFile(CHostView& v, const QString& strPath) {
     return strText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-/// The printed page's text: Print, with the page going to a PDF file. The
-/// text as read back from the PDF: white space run together, ligatures undone.
-QString PrintedText(CHostView& v, const QString& strPdf) {
-    v.m_fnBeforePrintDialog = [](CPrintHeader&) { return true; };
-    v.m_fnOpenPrintTarget = [strPdf](bool) { return MakePdfFileTarget(strPdf); };
-    EXPECT_TRUE(v.OnCommand(ID_PRINT));
-    EXPECT_EQ(v.m_lastPrint.eResult, CPrintOutcome::WrotePdf) << v.m_lastPrint.strReason.toStdString();
+/// The text of a printed page as read back from its PDF: white space run
+/// together, ligatures undone.
+QString PdfText(const QString& strPdf) {
     const QString strTool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     EXPECT_FALSE(strTool.isEmpty()) << "pdftotext is missing (poppler-utils, scripts/deps.sh)";
     QProcess process;
     process.start(strTool, {strPdf, QStringLiteral("-")});
     EXPECT_TRUE(process.waitForFinished(60000));
     return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xFB00), "ff").simplified();
+}
+
+/// The printed page's text: Print, with the page going to a PDF file.
+QString PrintedText(CHostView& v, const QString& strPdf) {
+    v.m_fnBeforePrintDialog = [](CPrintHeader&) { return true; };
+    v.m_fnOpenPrintTarget = [strPdf](bool) { return MakePdfFileTarget(strPdf); };
+    EXPECT_TRUE(v.OnCommand(ID_PRINT));
+    EXPECT_EQ(v.m_lastPrint.eResult, CPrintOutcome::WrotePdf) << v.m_lastPrint.strReason.toStdString();
+    return PdfText(strPdf);
 }
 
 /// The value fields of the rows of an export, by column (0 the first value column).
@@ -171,6 +176,27 @@ TEST(DerivedChannelEmulator, AReopenedDerivativeAndBestLineKeepTheirNamesUnitsAn
     const CShownNames expected{{"", " CH   First Differentiation", " CHx1: Linear Regression ", ""},
                                {"", "V /s", "V /s", ""}};
     EXPECT_EQ(made, expected);
+
+    // Printed from the command line (/p): with no printer the page goes to
+    // ramp.pdf beside the file. The line is on it, named as on screen.
+    {
+        const QByteArray oldCups = qgetenv("CUPS_SERVER");
+        const bool bHadCups = qEnvironmentVariableIsSet("CUPS_SERVER");
+        qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+        CHostApp print;
+        print.m_nStoreCapacity = STORE_STEPS;
+        QStringList astrOut;
+        print.m_fnWriteOutput = [&](const QString& str) { astrOut << str; };
+        EXPECT_FALSE(print.InitInstance({"/p", strFile}));
+        if (bHadCups)
+            qputenv("CUPS_SERVER", oldCups);
+        else
+            qunsetenv("CUPS_SERVER");
+        ASSERT_EQ(astrOut, QStringList{out.File("ramp.pdf")});
+        const QString strPage = PdfText(out.File("ramp.pdf"));
+        EXPECT_TRUE(strPage.contains("CH 2: First Differentiation CH 3: Linear Regression")) << strPage.toStdString();
+        EXPECT_FALSE(strPage.contains("m/s")) << strPage.toStdString();
+    }
 
     // The program started again with the file on its command line (no
     // interface now); the line is fitted again once the window is painted.

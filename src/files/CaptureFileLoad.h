@@ -187,12 +187,12 @@ CLoadedChannelsResult RebuildLoadedChannels(TView& v, const CSensorCatalogue& ca
         } else if (c == SENSOR_FIRST_DERIVATIVE || c == SENSOR_SECOND_DERIVATIVE) {
             // The title and unit the file carries for the derivative stay;
             // a file without them gets the fixed ones.
-            if (!v.m_abFileDerivedNames[ch]) {
-                const bool bFirst = c == SENSOR_FIRST_DERIVATIVE;
+            const bool bFirst = c == SENSOR_FIRST_DERIVATIVE;
+            if (!v.m_abFileDerivedUnit[ch])
                 unit.SetUnit(bFirst ? QStringLiteral("m/s") : QStringLiteral("m/s²"));
+            if (!v.m_abFileDerivedTitle[ch])
                 v.m_strSensorName[ch] = bFirst ? AnalysisText::FirstDifferentiationTitle
                                                : AnalysisText::SecondDifferentiationTitle;
-            }
         } else if (c == SENSOR_AREA) {
             const int s = std::clamp<int>(v.m_nIntegrationIndex, 0, CHANNEL_COUNT - 1);
             const QString strUnit = v.m_aChannelUnit[s].strUnit;

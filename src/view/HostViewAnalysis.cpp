@@ -470,9 +470,6 @@ void CHostView::OnLinearRegression() {
         m_abMedian[nLine] = 0;
     }
 
-    // The line is named after its analysis, not after what its channel held before.
-    m_strSensorName[nLine] = AnalysisName(ANALYSIS_LINEAR_REGRESSION);
-
     // The line's screen points on the analysed channel's axis.
     const int nAxis = std::clamp(m_nRegressionChannel - 1, 0, CHANNEL_COUNT - 1);
     const int nPoints = std::clamp(out.nLinePoints, 0, MAX_SCREEN_COLUMNS);

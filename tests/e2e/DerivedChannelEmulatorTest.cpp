@@ -171,9 +171,9 @@ TEST(DerivedChannelEmulator, AReopenedDerivativeAndBestLineKeepTheirNamesUnitsAn
 
     // The derivative is "%s /s" of channel 1's unit, titled " First
     // Differentiation" (" CH" and "  %s"); the line takes the unit of the
-    // channel it fits and is named after its analysis (" CHx" and "%d: %s ",
-    // the first of the channels with codes 650 to 660).
-    const CShownNames expected{{"", " CH   First Differentiation", " CHx1: Linear Regression ", ""},
+    // channel it fits and keeps its channel's title, an empty channel's here
+    // (" CHx" and "%d: %s ", the first of the channels with codes 650 to 660).
+    const CShownNames expected{{"", " CH   First Differentiation", " CHx1: No Sensor ", ""},
                                {"", "V /s", "V /s", ""}};
     EXPECT_EQ(made, expected);
 
@@ -194,7 +194,7 @@ TEST(DerivedChannelEmulator, AReopenedDerivativeAndBestLineKeepTheirNamesUnitsAn
             qunsetenv("CUPS_SERVER");
         ASSERT_EQ(astrOut, QStringList{out.File("ramp.pdf")});
         const QString strPage = PdfText(out.File("ramp.pdf"));
-        EXPECT_TRUE(strPage.contains("CH 2: First Differentiation CH 3: Linear Regression")) << strPage.toStdString();
+        EXPECT_TRUE(strPage.contains("CH 2: First Differentiation CH 3: No Sensor")) << strPage.toStdString();
         EXPECT_FALSE(strPage.contains("m/s")) << strPage.toStdString();
     }
 
@@ -218,7 +218,7 @@ TEST(DerivedChannelEmulator, AReopenedDerivativeAndBestLineKeepTheirNamesUnitsAn
         const QStringList& lines = *pLines;
         ASSERT_GE(lines.size(), 8 + 900);
         EXPECT_EQ(lines[1].toStdString(), "CH 2- First Differentiation");
-        EXPECT_EQ(lines[2].toStdString(), "CH 3-Linear Regression");
+        EXPECT_EQ(lines[2].toStdString(), "CH 3-No Sensor");
         EXPECT_EQ(lines[7].toStdString(), "Date\tTime (s)\tV /s\tV /s");
         // The rows away from the capture's ends, where the slope is the ramp's.
         for (int nColumn : {0, 1}) {
@@ -239,8 +239,7 @@ TEST(DerivedChannelEmulator, AReopenedDerivativeAndBestLineKeepTheirNamesUnitsAn
 
     // The printed page's legend names the channels as the screen does.
     const QString strPage = PrintedText(r, out.File("page.pdf"));
-    EXPECT_TRUE(strPage.contains("CH 2: First Differentiation CH 3: Linear Regression")) << strPage.toStdString();
-    EXPECT_FALSE(strPage.contains("No Sensor")) << strPage.toStdString();
+    EXPECT_TRUE(strPage.contains("CH 2: First Differentiation CH 3: No Sensor")) << strPage.toStdString();
     EXPECT_FALSE(strPage.contains("m/s")) << strPage.toStdString();
     for (const QString& str : notifier.Texts())
         EXPECT_FALSE(str.contains("ramp.tka")) << str.toStdString();

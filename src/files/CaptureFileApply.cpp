@@ -573,6 +573,22 @@ bool ApplyCaptureFile(const CCaptureFileData& d, ICaptureFileView& v, ICaptureFi
     if (d.astrUnit)
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             cap.m_aChannelUnit[ch].SetUnit((*d.astrUnit)[ch]);
+    // A derivative's title and unit as the file carries them: "V /s" of a
+    // derivative of volts, which the fixed names of the derived codes would
+    // turn into "m/s".
+    // A regression shown in data-analysis mode is undone first by the load
+    // (Exit Analysis): the channel state saved before it, units included,
+    // comes back.
+    auto isDerivative = [](int c) { return c == SENSOR_FIRST_DERIVATIVE || c == SENSOR_SECOND_DERIVATIVE; };
+    const bool bLeavesAnalysis = d.regression && d.regression->bOn && d.dataAnalysis && d.dataAnalysis->bOn;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        const bool bShown = d.abChannelOn[ch] && isDerivative(d.anSensorCode[ch]);
+        fs.m_abFileDerivedTitle[ch] = bShown && d.astrTitle && !(*d.astrTitle)[ch].isEmpty();
+        fs.m_abFileDerivedUnit[ch] =
+            bLeavesAnalysis ? isDerivative(d.dataAnalysis->anSavedCode[ch]) &&
+                                  !d.dataAnalysis->astrSavedUnit[ch].isEmpty()
+                            : bShown && d.astrUnit && !(*d.astrUnit)[ch].isEmpty();
+    }
     if (d.resultLabel) {
         v.FileResultLabel().m_bVisible = d.resultLabel->m_bVisible;
         v.FileResultLabel().m_strText = d.resultLabel->m_strText;

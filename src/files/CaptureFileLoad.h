@@ -184,12 +184,15 @@ CLoadedChannelsResult RebuildLoadedChannels(TView& v, const CSensorCatalogue& ca
                 v.m_anChannelStart[ch] = v.m_nTotalSamples - v.m_nSamplesPerTick;
                 v.m_abZoomState[ch] = 1;
             }
-        } else if (c == SENSOR_FIRST_DERIVATIVE) {
-            unit.SetUnit(QStringLiteral("m/s"));
-            v.m_strSensorName[ch] = AnalysisText::FirstDifferentiationTitle;
-        } else if (c == SENSOR_SECOND_DERIVATIVE) {
-            unit.SetUnit(QStringLiteral("m/s²"));
-            v.m_strSensorName[ch] = AnalysisText::SecondDifferentiationTitle;
+        } else if (c == SENSOR_FIRST_DERIVATIVE || c == SENSOR_SECOND_DERIVATIVE) {
+            // The title and unit the file carries for the derivative stay;
+            // a file without them gets the fixed ones.
+            const bool bFirst = c == SENSOR_FIRST_DERIVATIVE;
+            if (!v.m_abFileDerivedUnit[ch])
+                unit.SetUnit(bFirst ? QStringLiteral("m/s") : QStringLiteral("m/s²"));
+            if (!v.m_abFileDerivedTitle[ch])
+                v.m_strSensorName[ch] = bFirst ? AnalysisText::FirstDifferentiationTitle
+                                               : AnalysisText::SecondDifferentiationTitle;
         } else if (c == SENSOR_AREA) {
             const int s = std::clamp<int>(v.m_nIntegrationIndex, 0, CHANNEL_COUNT - 1);
             const QString strUnit = v.m_aChannelUnit[s].strUnit;

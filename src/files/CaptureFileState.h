@@ -56,6 +56,11 @@ public:
     BYTE m_bFileChannelSelected = 0;
     /// The .vqd reader selected the first active channel itself.
     BYTE m_bFileSelectedFirstActive = 0;
+    /// Per channel: the file carries the title, and the unit, of the
+    /// derivative the channel shows after the load (the sections written
+    /// beside a differentiation, or the channel state a regression saved).
+    std::array<BYTE, CHANNEL_COUNT> m_abFileDerivedTitle{};
+    std::array<BYTE, CHANNEL_COUNT> m_abFileDerivedUnit{};
     BYTE m_bQuickSetting = 0;
     QString m_strQuickSettingFile;
     BYTE m_bQuickSettingKnown = 0;

@@ -28,9 +28,11 @@ QString Fixed(double dValue, int nDecimals) {
     return result.ec == std::errc() ? QString::fromLatin1(buf, result.ptr - buf) : QStringLiteral("0");
 }
 
-QString Formatted(double dValue, int nDecimals) {
+QString Formatted(double dValue, int nDecimals, bool bReadoutDecimals) {
+    const double d = static_cast<double>(static_cast<float>(dValue));
+    if (bReadoutDecimals) return Fixed(d, ReadoutDecimals(d));
     const int n = nDecimals >= 0 && nDecimals <= 3 ? nDecimals : 4;
-    return Fixed(static_cast<double>(static_cast<float>(dValue)), n);
+    return Fixed(d, n);
 }
 
 // Calls fnChunk with the bytes in pieces of about a megabyte.
@@ -65,7 +67,7 @@ template <class F> bool Produce(const CTextExportInput& in, F&& fnChunk) {
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             if (!in.abChannelOn[ch]) continue;
             row += QLatin1Char('\t');
-            row += Formatted(in.fnValue ? in.fnValue(ch, i) : 0.0, in.anDecimals[ch]);
+            row += Formatted(in.fnValue ? in.fnValue(ch, i) : 0.0, in.anDecimals[ch], in.abReadoutDecimals[ch]);
         }
         row += QStringLiteral("\r\n");
         Append(out, row);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 struct CTextExportInput {
@@ -20,6 +21,10 @@ struct CTextExportInput {
     std::array<QString, CHANNEL_COUNT> astrSensorName;
     std::array<QString, CHANNEL_COUNT> astrUnit;
     std::array<int, CHANNEL_COUNT> anDecimals{};
+    /// The channel is a derived one: its values are written with the
+    /// decimals the screen's read-outs show them with (ReadoutDecimals), not
+    /// with anDecimals.
+    std::array<bool, CHANNEL_COUNT> abReadoutDecimals{};
     float fSampleRate = 1000.0f;
     int nRateCode = 1000;
     int nTimeIndex = 0;
@@ -33,6 +38,34 @@ struct CTextExportInput {
     /// The physical value of sample i (capture order) of channel ch.
     std::function<double(int ch, int i)> fnValue;
 };
+
+/// The decimals the screen's read-outs (the statistics, the X and Y values,
+/// the amplitude difference) show a value with: two above 10 in magnitude,
+/// three otherwise.
+inline int ReadoutDecimals(double dValue) {
+    return std::fabs(dValue) > 10.0 ? 2 : 3;
+}
+
+/// Whether a channel holds an analysis's result, whose record's decimals
+/// are those of whatever the channel held before (a sensor's, or none after
+/// a file was opened): the derivatives and the fitted line (not while own
+/// data are plotted, whose channels share the codes 650 to 655), the area,
+/// the rotary speeds and the frequency.
+inline bool IsDerivedChannelCode(int nCode, bool bOwnData) {
+    switch (nCode) {
+    case SENSOR_FIRST_DERIVATIVE:
+    case SENSOR_SECOND_DERIVATIVE:
+        return !bOwnData;
+    case SENSOR_REGRESSION_LINE:
+    case SENSOR_AREA:
+    case SENSOR_ANGULAR_VELOCITY:
+    case SENSOR_LINEAR_VELOCITY:
+    case SENSOR_FREQUENCY:
+        return true;
+    default:
+        return false;
+    }
+}
 
 /// The capture-time text of a time index ("1 Sec" .. "2 Days"); empty outside 0-20.
 QString CaptureTimeText(int nTimeIndex);
@@ -92,6 +125,7 @@ template <class TView> CTextExportInput CollectTextExport(const TView& v, const 
         in.astrSensorName[ch] = v.m_strSensorName[ch];
         in.astrUnit[ch] = v.m_aChannelUnit[ch].strUnit;
         in.anDecimals[ch] = v.m_aChannelUnit[ch].nDecimals;
+        in.abReadoutDecimals[ch] = IsDerivedChannelCode(v.m_aChannelUnit[ch].nSensorCode, v.m_bOwnDataPlotted != 0);
     }
     in.fSampleRate = v.m_fSampleRate;
     in.nRateCode = v.m_nRateCode;

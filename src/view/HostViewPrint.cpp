@@ -61,10 +61,19 @@ QSize CHostView::LayOutGraphForPrint() {
     m_bGraphMode = 1;
     m_bMeterMode = 0;
     m_bTableMode = 0;
-    {
+    auto layOut = [&] {
         QImage image(sizeClient, QImage::Format_RGB32);
         QPainter painter(&image);
         RenderView(painter, sizeClient, sizeScreen);
+    };
+    layOut();
+    // A file's best straight line waits for the first paint's screen columns
+    // (a print from the command line comes before any paint of the window):
+    // it is fitted now, so that the page shows it.
+    if (m_bLoadedRegressionPending) {
+        m_bLoadedRegressionPending = false;
+        if (m_bRegressionFromFile) RerunLoadedRegression();
+        layOut();
     }
     m_bGraphMode = bGraph;
     m_bMeterMode = bMeter;

@@ -261,3 +261,31 @@ TEST(TextExport, TheThreeAxisMagnitudeIsWrittenAsTheScreenShowsIt) {
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines.last(), "7-3-2024\t0.020000\t2.00\t3.00\t6.00\t7.00");
 }
+
+// A derived channel's record keeps the decimals of what the channel held
+// before (none after a file was opened): its values are written as the
+// screen's read-outs show them, three decimals up to 10 in magnitude and two
+// above, whatever the record says.
+TEST(TextExport, DerivedChannelsAreWrittenWithTheDecimalsTheScreenShows) {
+    auto pView = std::make_unique<CFileTestView>(4096);
+    CFileTestView& v = *pView;
+    const double adShown[] = {0.48828125, 4.8828125, 48.828125, -3.351, -0.0004, 10.0};
+    const char* const aszWritten[] = {"0.488", "4.883", "48.83", "-3.351", "-0.000", "10.000"};
+    constexpr int N = 6;
+    // The first derivative on channel 2, one display value per sample.
+    v.m_abChannelOn[1] = 1;
+    v.m_aChannelUnit[1].nSensorCode = SENSOR_FIRST_DERIVATIVE;
+    v.m_aChannelUnit[1].strUnit = QStringLiteral("V /s");
+    v.m_aChannelUnit[1].nDecimals = 0;
+    v.m_adDisplay[1].assign(std::begin(adShown), std::end(adShown));
+    v.m_nDownscaleCount = N;
+    v.m_fSampleRate = 50.0f;
+    v.m_nRateCode = 50;
+    v.m_nSampleCount = N;
+    v.m_bStoreFromZero = 1;
+    const QStringList lines = ExportLines(TextExportBytes(CollectTextExport(v, QDate(2024, 3, 7))));
+    ASSERT_EQ(lines.size(), 6 + 1 + N);
+    EXPECT_EQ(lines[6], "Date\tTime (s)\tV /s");
+    for (int i = 0; i < N; ++i)
+        EXPECT_EQ(lines[7 + i].split('\t').value(2).toStdString(), aszWritten[i]) << i;
+}

@@ -808,6 +808,51 @@ TEST_F(CViewFilesFixture, AChannelOneVersusTwoDerivativeIsComputedAgainInTheMode
     EXPECT_GE(static_cast<int>(v.m_adDisplay[2].size()), v.m_nDownscaleCount);
 }
 
+// A derivative's title and unit come from the file when it carries them
+// (the writer adds them beside every differentiation); a file without them
+// gets the fixed ones of the derivative's code. The derivative of a channel
+// whose median is on is not computed again, so the names stay as loaded.
+TEST_F(CViewFilesFixture, AReopenedDerivativeIsNamedAsItsFileSays) {
+    constexpr int SPIROMETER = 68; // "Spirometer (±600 L/min)", median on by default
+    struct CCase {
+        const char* pszName;
+        bool bNamed;
+        const char* pszUnit;
+    };
+    const CCase kCases[] = {
+        {"named", true, "L/min /s"},
+        {"without names", false, "m/s"},
+    };
+    for (const CCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        // The spirometer on channel 1, its first derivative on channel 2.
+        CCaptureFileData d = TwoChannelFile(100, 1000);
+        d.anSamples[0] = d.anSamples[2];
+        d.anSamples[2].assign(1000, 0);
+        d.nChannelCombo = 1;
+        d.abChannelOn = {1, 1, 0, 0};
+        d.anSensorCode = {SPIROMETER, SENSOR_FIRST_DERIVATIVE, 0, 0};
+        d.yScale = CCaptureFileData::CRanges{{-600, -100, 0, 0}, {600, 100, 0, 0}};
+        std::array<BYTE, 9> abDiff{};
+        abDiff[DIFF_FLAG_FIRST_SHOWN] = 1;
+        abDiff[DIFF_FLAG_FIRST_PLAIN] = 1;
+        d.abDifferentiation = abDiff;
+        if (c.bNamed) {
+            d.astrTitle = std::array<QString, CHANNEL_COUNT>{"Spirometer (±600 L/min)", " First Differentiation",
+                                                             "No Sensor", "No Sensor"};
+            d.astrUnit = std::array<QString, CHANNEL_COUNT>{"L/min", "L/min /s", "", ""};
+        }
+        CHostView& v = *m_pView;
+        OpenFromCommandLine(m_dir.Write(QStringLiteral("derivative-%1.tka").arg(c.bNamed), CaptureFileBytes(d)));
+        ASSERT_EQ(v.m_bLastOpenFailed, 0);
+        ASSERT_EQ(v.m_abMedian[0], 1);
+        ASSERT_EQ(v.m_aChannelUnit[1].nSensorCode, SENSOR_FIRST_DERIVATIVE);
+        EXPECT_EQ(v.m_strSensorName[1].toStdString(), " First Differentiation");
+        EXPECT_EQ(v.m_aChannelUnit[1].strUnit.toStdString(), c.pszUnit);
+        EXPECT_EQ(v.m_aLabel[LABEL_CHANNEL_TITLE + 1].m_strText.toStdString(), " CH   First Differentiation");
+    }
+}
+
 TEST_F(CViewFilesFixture, DerivativeFlagsWithoutTheirChannelComputeNothing) {
     // The first derivative's flag, but channel 2 holds the oxygen sensor.
     CCaptureFileData d = TwoChannelFile(100, 1000);

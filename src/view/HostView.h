@@ -706,6 +706,8 @@ public:
     /// The rate and time list positions for a rate code and a duration (a loaded file).
     void SetRateCodeAndTimeLabel(int nRateCode, int nSeconds);
     /// Tells the user once per capture how many samples the ring buffers refused.
+    /// Tells the user, once per capture, of samples missing from it: those
+    /// that reached the ring buffers but not the store, else those refused.
     void ReportDroppedSamples();
     /// Paints the whole view into a painter of the given client size (tests, printing preview).
     void RenderView(QPainter& painter, const QSize& sizeClient, const QSize& sizeScreen);
@@ -785,7 +787,7 @@ public:
     std::atomic<bool> m_bCaptureStopping{false};
 private:
     /// The end of an interface capture: its last samples go to the store, and
-    /// samples that reached the ring buffers but not the store are reported.
+    /// the samples that reached the ring buffers but not the store are counted.
     void StoreCaptureEnd();
 
     // ---- HostViewOwnData.cpp: Input My Own Data: readings, sensors, plotting the table -----------------

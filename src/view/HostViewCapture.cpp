@@ -262,8 +262,7 @@ void CHostView::ToggleCapture() {
     if (m_bCapturing) {
         m_bCaptureStopping = true;
         m_startExchange.BeginStop(!m_bRemoteLogLoading);
-        // What already waits on the link is read now, not after a sleep.
-        m_readerThread.Wake();
+        m_readerThread.Wake(); // what waits on the link is read now, not after a sleep
         return;
     }
 
@@ -402,8 +401,7 @@ void CHostView::OnStopFinished() {
 }
 
 void CHostView::FinishCaptureStop() {
-    if (!m_bMicMode && !m_bBleMode) StoreCaptureEnd();
-    m_bCaptureStopping = false;
+    StoreCaptureEnd();
     m_nDrawState = DRAW_STOPPED;
     m_bCapturing = 0;
     m_bCanConvertToSound = 1;
@@ -415,24 +413,9 @@ void CHostView::FinishCaptureStop() {
     m_captureStep.OnCaptureStopped();
     UpdateChannelTitles();
     RebuildGraph();
-    if (m_nCaptureLostSamples > 0 && !m_bDropReported) {
-        // The refused samples are among them: one message tells the whole loss.
-        for (auto& fifo : m_acq.m_aChannelFifo)
-            fifo.TakeDropped();
-        m_bDropReported = true;
-        Notifier().ShowMessage(Msg::SamplesLost.arg(m_nCaptureLostSamples), ENotifyIcon::Warning);
-    } else {
-        ReportDroppedSamples();
-    }
+    ReportDroppedSamples();
     if (zero) ShowZeroRunEnd(*zero);
     PostToGui([this] { RunCaptureIdleWaiters(); });
-}
-
-void CHostView::StoreCaptureEnd() {
-    // The decoder passes nothing on any more: what the ring buffers hold is
-    // all that arrived of this capture.
-    m_captureStep.StoreLastSamples();
-    m_nCaptureLostSamples = m_captureStep.LostSamples();
 }
 
 void CHostView::OnAfterStopTimer() {

@@ -196,11 +196,28 @@ void CHostView::SetRateCodeAndTimeLabel(int nRateCode, int nSeconds) {
     update();
 }
 
+void CHostView::StoreCaptureEnd() {
+    m_bCaptureStopping = false;
+    // The sound card and the Bluetooth LE units deliver their samples otherwise.
+    if (m_bMicMode || m_bBleMode) return;
+    // The decoder passes nothing on any more: what the ring buffers hold is
+    // all that arrived of this capture.
+    m_captureStep.StoreLastSamples();
+    m_nCaptureLostSamples = m_captureStep.LostSamples();
+}
+
 void CHostView::ReportDroppedSamples() {
     unsigned long long nDropped = 0;
     for (auto& fifo : m_acq.m_aChannelFifo)
         nDropped += fifo.TakeDropped();
-    if (nDropped == 0 || m_bDropReported) return;
+    if (m_bDropReported) return;
+    if (m_nCaptureLostSamples > 0) {
+        // The refused samples are among them: one message tells the whole loss.
+        m_bDropReported = true;
+        Notifier().ShowMessage(Msg::SamplesLost.arg(m_nCaptureLostSamples), ENotifyIcon::Warning);
+        return;
+    }
+    if (nDropped == 0) return;
     m_bDropReported = true;
     Notifier().ShowMessage(Msg::SamplesDropped.arg(nDropped), ENotifyIcon::Warning);
 }

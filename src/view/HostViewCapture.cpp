@@ -266,9 +266,7 @@ void CHostView::ToggleCapture() {
         return;
     }
 
-    // Sensors identified a moment ago have their defaults still queued: they
-    // are applied now, so the start captures them rather than finding no channel on.
-    ApplyWaitingSensorDefaults();
+    ApplyWaitingSensorDefaults(); // sensors identified a moment ago are captured
     KeepChannelsTheDeviceStreams();
     if (ActiveChannelCount() == 0) {
         Notifier().ShowMessage(Msg::NoSensorSelected, ENotifyIcon::Error);

@@ -357,6 +357,8 @@ void CHostView::PostSensorIdentified() {
     PostToGui([this] { ApplyWaitingSensorDefaults(); });
 }
 
+// Sensors identified a moment ago have their defaults still queued: a start
+// applies them first, so it captures them rather than finding no channel on.
 void CHostView::ApplyWaitingSensorDefaults() {
     if (!std::exchange(m_bSensorDefaultsWaiting, false)) return;
     OnSensorIdentified();

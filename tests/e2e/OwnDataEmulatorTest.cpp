@@ -89,6 +89,20 @@ protected:
     }
 
     /// The own column CHx2 "Height" and a row more in it.
+    // The user's choice on the sampling and time page: 100 samples/s for 10 s, stopping at the end.
+    void ChooseUsersRateAndTime() {
+        m_pView->m_fnRateTimeDialog = [](CHostView::CRateTimeChoice& choice) {
+            choice.fRate = 100.0f;
+            choice.nRateCode = 100;
+            choice.nDeviceRateCode = 3;
+            choice.nDuration = 10;
+            choice.nTimeIndex = 4;
+            choice.bAutoStop = 1;
+            return true;
+        };
+        m_pView->OnCommand(ID_DURATION_SAMPLING_RATE);
+        ASSERT_EQ(m_pView->m_nRateCode, 100);
+    }
     static void OneOwnRow(CInputMyOwnData& dlg) {
         ASSERT_TRUE(dlg.SetChannelColumn(0, QString(), QString(), 0)); // no reading
         ASSERT_TRUE(dlg.SetChannelColumn(1, "Height", "cm", 650));
@@ -386,18 +400,7 @@ TEST_F(OwnDataEmulator, ACapturesMarkGoesWithItAndOwnDataAreMarkedByRow) {
 // mode the user had chosen, not at the plot's 1,000/s and 1 s the file holds.
 TEST_F(OwnDataEmulator, AnOwnDataFileOpenedAgainLeavesTheUsersRateAndTime) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    // The user's choice: 100 samples/s for 10 s, stopping at the end.
-    m_pView->m_fnRateTimeDialog = [](CHostView::CRateTimeChoice& choice) {
-        choice.fRate = 100.0f;
-        choice.nRateCode = 100;
-        choice.nDeviceRateCode = 3;
-        choice.nDuration = 10;
-        choice.nTimeIndex = 4;
-        choice.bAutoStop = 1;
-        return true;
-    };
-    m_pView->OnCommand(ID_DURATION_SAMPLING_RATE);
-    ASSERT_EQ(m_pView->m_nRateCode, 100);
+    ASSERT_NO_FATAL_FAILURE(ChooseUsersRateAndTime());
     CTestDir dir;
     const QString strFile = dir.File("table.tka");
     CFileDialogAnswerer files;
@@ -458,18 +461,7 @@ TEST_F(OwnDataEmulator, OkAsksNothingWhenTheOnlyDataAreTheDialogsReadings) {
 // time and stop mode the user had chosen before the table was plotted.
 TEST_F(OwnDataEmulator, StartAfterOwnDataAsksFirstAndGivesTheUsersSettingsBack) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    // The user's choice: 100 samples/s for 10 s, stopping at the end.
-    m_pView->m_fnRateTimeDialog = [](CHostView::CRateTimeChoice& choice) {
-        choice.fRate = 100.0f;
-        choice.nRateCode = 100;
-        choice.nDeviceRateCode = 3;
-        choice.nDuration = 10;
-        choice.nTimeIndex = 4;
-        choice.bAutoStop = 1;
-        return true;
-    };
-    m_pView->OnCommand(ID_DURATION_SAMPLING_RATE);
-    ASSERT_EQ(m_pView->m_nRateCode, 100);
+    ASSERT_NO_FATAL_FAILURE(ChooseUsersRateAndTime());
     RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
         ASSERT_NO_FATAL_FAILURE(OneOwnRow(dlg));
         dlg.Button(CInputMyOwnData::BTN_OK)->click();

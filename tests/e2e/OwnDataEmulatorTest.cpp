@@ -103,6 +103,20 @@ protected:
         m_pView->OnCommand(ID_DURATION_SAMPLING_RATE);
         ASSERT_EQ(m_pView->m_nRateCode, 100);
     }
+
+    // The capture just started runs at the user's 100 samples/s for 10 s and
+    // stops by itself at the end: 1000 samples.
+    void ExpectACaptureAtTheUsersRateAndTime() {
+        ASSERT_TRUE(WaitFor([&] { return m_pView->m_bCapturing || m_pView->m_nSampleCount > 0; }, 2 * WAIT_MS));
+        EXPECT_EQ(m_pView->m_bOwnDataPlotted.load(), 0);
+        EXPECT_EQ(m_pView->m_nRateCode, 100);
+        EXPECT_FLOAT_EQ(m_pView->m_fSampleRate.load(), 100.0f);
+        EXPECT_EQ(m_pView->m_nDuration, 10);
+        EXPECT_EQ(m_pView->m_bAutoStop.load(), 1);
+        ASSERT_TRUE(WaitFor([&] { return !m_pView->m_bCapturing && !m_pView->IsCaptureChanging(); }, 2 * WAIT_MS));
+        EXPECT_EQ(m_pView->m_nSampleCount.load(), 1000);
+    }
+
     static void OneOwnRow(CInputMyOwnData& dlg) {
         ASSERT_TRUE(dlg.SetChannelColumn(0, QString(), QString(), 0)); // no reading
         ASSERT_TRUE(dlg.SetChannelColumn(1, "Height", "cm", 650));
@@ -425,15 +439,7 @@ TEST_F(OwnDataEmulator, AnOwnDataFileOpenedAgainLeavesTheUsersRateAndTime) {
     EXPECT_EQ(notifier.Texts().size(), 2u) << notifier.Texts().back().toStdString();
 
     m_pView->OnCommand(ID_START_CAPTURE);
-    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bCapturing || m_pView->m_nSampleCount > 0; }, 2 * WAIT_MS));
-    EXPECT_EQ(m_pView->m_bOwnDataPlotted.load(), 0);
-    EXPECT_EQ(m_pView->m_nRateCode, 100);
-    EXPECT_FLOAT_EQ(m_pView->m_fSampleRate.load(), 100.0f);
-    EXPECT_EQ(m_pView->m_nDuration, 10);
-    EXPECT_EQ(m_pView->m_bAutoStop.load(), 1);
-    // It stops by itself at 10 s: 1000 samples.
-    ASSERT_TRUE(WaitFor([&] { return !m_pView->m_bCapturing && !m_pView->IsCaptureChanging(); }, 2 * WAIT_MS));
-    EXPECT_EQ(m_pView->m_nSampleCount.load(), 1000);
+    ASSERT_NO_FATAL_FAILURE(ExpectACaptureAtTheUsersRateAndTime());
 }
 
 // Readings taken at an earlier showing are the dialog's own: OK at the next
@@ -485,15 +491,7 @@ TEST_F(OwnDataEmulator, StartAfterOwnDataAsksFirstAndGivesTheUsersSettingsBack) 
         EXPECT_EQ(answerer.Asked().size(), 2u);
     }
     // The capture starts (on a loaded machine it may be under way already).
-    ASSERT_TRUE(WaitFor([&] { return m_pView->m_bCapturing || m_pView->m_nSampleCount > 0; }, 2 * WAIT_MS));
-    EXPECT_EQ(m_pView->m_bOwnDataPlotted.load(), 0);
-    EXPECT_EQ(m_pView->m_nRateCode, 100);
-    EXPECT_FLOAT_EQ(m_pView->m_fSampleRate.load(), 100.0f);
-    EXPECT_EQ(m_pView->m_nDuration, 10);
-    EXPECT_EQ(m_pView->m_bAutoStop.load(), 1);
-    // It stops by itself at 10 s: 1000 samples.
-    ASSERT_TRUE(WaitFor([&] { return !m_pView->m_bCapturing && !m_pView->IsCaptureChanging(); }, 2 * WAIT_MS));
-    EXPECT_EQ(m_pView->m_nSampleCount.load(), 1000);
+    ASSERT_NO_FATAL_FAILURE(ExpectACaptureAtTheUsersRateAndTime());
 }
 
 // Sensors chosen from inside the dialog while own data are shown and not

@@ -93,10 +93,12 @@ std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& p) {
         pair(2, 1, p.ab3AxisChoice[2] ? 3 : 0);
         pair(3, THREE_AXIS_MAGNITUDE_GROUP + 1, p.ab3AxisChoice[3] ? THREE_AXIS_MAGNITUDE_ID_BYTE : 0);
     }
-    // A channel that takes none of the device's samples asks for none.
+    // A channel that takes none of the device's samples asks for none; nor
+    // does a channel that shows one of the cart's quantities: its values are
+    // the cart's, whatever sensor its own socket reports.
     if (!p.bSpecialSensor) {
         for (int ch = 0; ch < 4; ++ch)
-            if (!p.abInUse[ch]) f[4 + 2 * ch] = 0;
+            if (!p.abInUse[ch] || IsCartCode(p.anSensorCode[ch])) f[4 + 2 * ch] = 0;
     }
     // The cart's own channels ask the unit for each quantity chosen for it;
     // the channels its quantities fill keep the pairs of their own sensors.
@@ -159,6 +161,53 @@ std::array<bool, 4> ChannelsFedBySetup(const std::vector<BYTE>& f, const std::ar
         }
     }
     return abFed;
+}
+
+int ChannelMisdealtBySetup(const std::vector<BYTE>& f, const std::array<int, 4>& anSensorCode,
+                           const std::array<bool, 4>& abDealt) {
+    if (f.size() != SETUP_FRAME_SIZE) return -1; // nothing asked, nothing sent
+    const std::array<int, 4> anValues = ValuesPerRoundBySetup(f);
+    constexpr int FROM_CART = -1;
+    // One round as the device sends it: each pair's values in channel order
+    // (where they come from: the channel, or the cart).
+    std::array<int, 16> anSent{};
+    std::array<int, 16> anSentPair{};
+    int nSent = 0;
+    for (int ch = 0; ch < 4; ++ch)
+        for (int v = 0; v < anValues[ch]; ++v) {
+            anSentPair[nSent] = ch;
+            anSent[nSent++] = f[3 + 2 * ch] == SETUP_CART_GROUP_BYTE ? FROM_CART : ch;
+        }
+    // One round as the decoder deals it: a value to each channel in turn,
+    // which wants its own sensor's value or, showing a cart quantity, the cart's.
+    int nTaken = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+        if (!abDealt[ch]) continue;
+        const int nWanted = IsCartCode(anSensorCode[ch]) ? FROM_CART : ch;
+        if (nTaken >= nSent || anSent[nTaken] != nWanted) return ch;
+        ++nTaken;
+    }
+    return nTaken < nSent ? anSentPair[nTaken] : -1;
+}
+
+std::array<bool, 4> ChannelsLeftEmptyBySetup(const CCaptureState& st) {
+    std::array<bool, 4> abEmpty{};
+    if (st.m_bBleMode || st.m_bSpecialSensor) return abEmpty;
+    if (!st.m_bViSensor && !st.m_b3AxisSensor && st.m_nSetupSpecial1 < 0 && st.m_nSetupSpecial2 < 0)
+        return abEmpty;
+    const CSetupFrameParams params = SetupParamsFromState(st);
+    const std::vector<BYTE> frame = BuildSetupFrame(params);
+    if (frame.empty()) return abEmpty;
+    const std::array<bool, 4> abFed = ChannelsFedBySetup(frame, params.anSensorCode);
+    for (int ch = 0; ch < 4; ++ch)
+        abEmpty[ch] = params.abInUse[ch] && !abFed[ch];
+    return abEmpty;
+}
+
+int ChannelMisdealtBySetup(const CCaptureState& st) {
+    if (st.m_bBleMode || st.m_bSpecialSensor) return -1;
+    const CSetupFrameParams params = SetupParamsFromState(st);
+    return ChannelMisdealtBySetup(BuildSetupFrame(params), params.anSensorCode, params.abInUse);
 }
 
 std::vector<BYTE> BuildStartFrame() {

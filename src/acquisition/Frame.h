@@ -63,7 +63,7 @@ struct CSetupFrameParams {
     /// not skipped by the decoder). Every other channel sends id 0, so that
     /// the device streams exactly the channels the decoder deals samples to;
     /// a cart's own channel keeps its pair, whose values feed the channels
-    /// that carry the cart's quantities.
+    /// that carry the cart's quantities, and those ask for nothing of their own.
     std::array<bool, 4> abInUse{true, true, true, true};
 };
 
@@ -102,6 +102,25 @@ std::array<int, 4> ValuesPerRoundBySetup(const std::vector<BYTE>& frame);
 /// carry its quantities (anSensorCode 1001 to 1004); every other channel
 /// takes the value of its own pair.
 std::array<bool, 4> ChannelsFedBySetup(const std::vector<BYTE>& frame, const std::array<int, 4>& anSensorCode);
+/// The first channel (0 to 3) on which a round of the set-up frame and the
+/// decoder's dealing part ways, or -1 when every value reaches its own
+/// channel. The device sends each pair's values in channel order; the decoder
+/// deals them, one each, to the channels of abDealt in channel order. A
+/// channel showing a cart quantity (anSensorCode 1001 to 1004) takes a cart's
+/// value, every other one its own pair's. The channel named is the one that
+/// would take a value not its own, or, when the device sends more than the
+/// decoder deals, the channel whose pair asks for the first value left over.
+int ChannelMisdealtBySetup(const std::vector<BYTE>& frame, const std::array<int, 4>& anSensorCode,
+                           const std::array<bool, 4>& abDealt);
+/// The channels that are on but that the set-up frame of this state feeds
+/// nothing: a capture switches them off. Only the voltage/current pair, the
+/// 3-axis sensor and the cart put pairs of their own in the frame, whatever
+/// the channels' sensors; none in Bluetooth LE or single-sensor mode.
+std::array<bool, 4> ChannelsLeftEmptyBySetup(const CCaptureState& state);
+/// ChannelMisdealtBySetup of the set-up frame this state sends and the
+/// channels the decoder deals to; -1 in Bluetooth LE and single-sensor mode,
+/// where no set-up frame of channel pairs goes out.
+int ChannelMisdealtBySetup(const CCaptureState& state);
 std::vector<BYTE> BuildStartFrame();
 std::vector<BYTE> BuildStopFrame();
 std::vector<BYTE> BuildIdentifyFrame();

@@ -273,6 +273,12 @@ void CHostView::ToggleCapture() {
         update();
         return;
     }
+    // Every value the interface is asked for must reach its own channel.
+    if (const int ch = m_nInputMode == 0 ? ChannelMisdealtBySetup(*this) : -1; ch >= 0) {
+        Notifier().ShowMessage(Msg::SetupMisdealsChannel.arg(ch + 1), ENotifyIcon::Error);
+        update();
+        return;
+    }
     if (m_bBatteryLow == 1) {
         Notifier().ShowMessage(Msg::BatteriesLow, ENotifyIcon::None);
         m_bBatteryLow = 0;
@@ -286,18 +292,11 @@ void CHostView::ToggleCapture() {
 void CHostView::KeepChannelsTheDeviceStreams() {
     // The decoder deals the stream round robin to the channels that are on;
     // a channel the set-up frame asks no samples for would take samples of
-    // the others. Such a channel has nothing to show: it goes off. The
-    // voltage/current pair, the 3-axis sensor and the cart put their own
-    // pairs in the frame, whatever the channels' sensors.
-    if (m_bBleMode || m_bSpecialSensor) return;
-    if (!m_bViSensor && !m_b3AxisSensor && m_nSetupSpecial1 < 0 && m_nSetupSpecial2 < 0) return;
-    const CSetupFrameParams params = SetupParamsFromState(*this);
-    const std::vector<BYTE> frame = BuildSetupFrame(params);
-    if (frame.empty()) return;
-    const std::array<bool, CHANNEL_COUNT> abFed = ChannelsFedBySetup(frame, params.anSensorCode);
+    // the others. Such a channel has nothing to show: it goes off.
+    const std::array<bool, CHANNEL_COUNT> abEmpty = ChannelsLeftEmptyBySetup(*this);
     bool bChanged = false;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        if (!params.abInUse[ch] || abFed[ch]) continue;
+        if (!abEmpty[ch]) continue;
         m_abChannelOn[ch] = 0;
         m_aLabel[LABEL_CHANNEL_TITLE + ch].m_bVisible = 0;
         bChanged = true;

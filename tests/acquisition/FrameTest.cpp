@@ -182,11 +182,29 @@ TEST(FrameBytes, TheCartsOwnChannelsAskForItsQuantitiesAndTheOthersForTheirSenso
          {1004, 1, 1, 1}, {-1, 11, -1, -1}, {0, 0, 0, 0}, 1, -1,
          {0, 0, 0, 1, 0, 0, 0, 0}, {true, false, false, false},
          {0, 0, 0x0C, 0x08, 0, 0, 0, 0}, {0, 1, 0, 0}, {true, false, false, false}},
-        // A channel the cart's quantity fills keeps the pair of the sensor it reports.
+        // A channel the cart's quantity fills takes the cart's value: its own
+        // pair, whatever sensor it reports, asks for nothing.
         {"quantity on a channel with a sensor of its own",
          {1001, 1003, 1, 1}, {11, 0, -1, -1}, {0, 5, 0, 0}, 0, -1,
          {1, 0, 1, 0, 0, 0, 0, 0}, {true, true, false, false},
-         {0x0C, 0x05, 0x01, 0x05, 0, 0, 0, 0}, {2, 1, 0, 0}, {true, true, false, false}},
+         {0x0C, 0x05, 0x01, 0x00, 0, 0, 0, 0}, {2, 0, 0, 0}, {true, true, false, false}},
+        // The voltage sensor identified on channel 2 before the cart came to
+        // channel 1, and still there.
+        {"a cart after a voltage sensor on the next channel",
+         {1001, 1003, 1, 1}, {11, 0, -1, -1}, {1, 0xA1, 0, 0}, 0, -1,
+         {1, 0, 1, 0, 0, 0, 0, 0}, {true, true, false, false},
+         {0x0C, 0x05, 0x01, 0x00, 0, 0, 0, 0}, {2, 0, 0, 0}, {true, true, false, false}},
+        // The voltage sensor on channel 1, the cart on channel 2.
+        {"a cart after a voltage sensor on the channel before",
+         {1001, 1003, 1, 1}, {0, 11, -1, -1}, {0xA1, 1, 0, 0}, 1, -1,
+         {1, 0, 1, 0, 0, 0, 0, 0}, {true, true, false, false},
+         {0x01, 0x00, 0x0C, 0x05, 0, 0, 0, 0}, {0, 2, 0, 0}, {true, true, false, false}},
+        // The voltage sensor unplugged before the cart came: channel 2
+        // reports nothing and keeps the voltage sensor's id.
+        {"a cart after a voltage sensor that went",
+         {1001, 1003, 1, 1}, {11, -1, -1, -1}, {1, 0xA1, 0, 0}, 0, -1,
+         {1, 0, 1, 0, 0, 0, 0, 0}, {true, true, false, false},
+         {0x0C, 0x05, 0x00, 0x00, 0, 0, 0, 0}, {2, 0, 0, 0}, {true, true, false, false}},
     };
     for (const auto& c : cases) {
         CSetupFrameParams p = Params(c.anCodes, c.anGroups, c.abRanges);
@@ -200,7 +218,61 @@ TEST(FrameBytes, TheCartsOwnChannelsAskForItsQuantitiesAndTheOthersForTheirSenso
         EXPECT_EQ(f[13], 2) << c.pszName << ": the cart's rate byte";
         EXPECT_EQ(ValuesPerRoundBySetup(f), c.anValues) << c.pszName;
         EXPECT_EQ(ChannelsFedBySetup(f, c.anCodes), c.abFed) << c.pszName;
+        EXPECT_EQ(ChannelMisdealtBySetup(f, c.anCodes, c.abFed), -1) << c.pszName;
     }
+}
+
+struct CMisdealCase {
+    const char* pszName;
+    Bytes pairs;                  // frame offsets 3 to 10
+    BYTE bOption;                 // frame offset 18
+    std::array<int, 4> anCodes;   // the channels' sensor codes
+    std::array<bool, 4> abDealt;  // the channels the decoder deals to
+    int nChannel;                 // the channel named (0-3), -1 none
+};
+
+TEST(FrameBytes, AChannelThatWouldTakeAValueNotItsOwnIsNamed) {
+    const int F = 1001, D = 1003, V = 60;
+    const CMisdealCase cases[] = {
+        {"two sensors", {1, 0xA1, 1, 0xA1, 0, 0, 0, 0}, 0, {V, V, 1, 1}, {true, true, false, false}, -1},
+        {"a sensor off asks for nothing", {1, 0xA1, 1, 0, 1, 4, 0, 0}, 0, {V, V, V, 1},
+         {true, false, true, false}, -1},
+        {"the internal temperature", {1, 0xA1, 0, 0, 0, 0, 0, 0}, 4, {V, 1, 1, 660}, {true, false, false, true}, -1},
+        {"a cart and a sensor after its quantities", {0x0C, 0x05, 0, 0, 1, 0xA1, 0, 0}, 0, {F, D, V, 1},
+         {true, true, true, false}, -1},
+        {"two carts", {0x0C, 0x05, 0x0C, 0x05, 0, 0, 0, 0}, 0, {F, D, F, D}, {true, true, true, true}, -1},
+        // The device sends three values a round, the decoder deals two.
+        {"a cart quantity's channel asks for its sensor", {0x0C, 0x05, 0x01, 0xA1, 0, 0, 0, 0}, 0,
+         {F, D, 1, 1}, {true, true, false, false}, 1},
+        {"the channel before the cart asks for its sensor", {0x01, 0xA1, 0x0C, 0x05, 0, 0, 0, 0}, 0,
+         {F, D, 1, 1}, {true, true, false, false}, 0},
+        {"a sensor that went keeps its id", {0x0C, 0x05, 0x00, 0xA1, 0, 0, 0, 0}, 0, {F, D, 1, 1},
+         {true, true, false, false}, 1},
+        // Fewer values than channels.
+        {"a channel on whose pair asks for nothing", {1, 0xA1, 1, 0, 0, 0, 0, 0}, 0, {V, V, 1, 1},
+         {true, true, false, false}, 1},
+        {"more cart quantities than the cart sends", {0x0C, 0x01, 0, 0, 0, 0, 0, 0}, 0, {F, D, 1, 1},
+         {true, true, false, false}, 1},
+        // A pair asking for a value no channel takes.
+        {"a channel off that asks", {1, 0xA1, 1, 0xA1, 0, 0, 0, 0}, 0, {V, V, 1, 1}, {true, false, false, false}, 1},
+        // As many values as channels, each on the wrong one.
+        {"a cart after the sensors it lands on", {0, 0, 1, 0xA1, 0x0C, 0x01, 0, 0}, 0, {F, V, 1, 1},
+         {true, true, false, false}, 0},
+    };
+    for (const auto& c : cases) {
+        Bytes f(20, 0);
+        f[0] = 0xAA;
+        f[1] = 0x11;
+        f[2] = 0x01;
+        std::copy(c.pairs.begin(), c.pairs.end(), f.begin() + 3);
+        f[11] = 1;
+        f[13] = 2;
+        f[18] = c.bOption;
+        f[19] = 0x55;
+        EXPECT_EQ(ChannelMisdealtBySetup(f, c.anCodes, c.abDealt), c.nChannel) << c.pszName;
+    }
+    EXPECT_EQ(ChannelMisdealtBySetup(Bytes{}, {60, 1, 1, 1}, {true, false, false, false}), -1)
+        << "no frame is sent";
 }
 
 TEST(FrameBytes, AHandChosenSensorKeepsItsGroupWhateverTheChannelReports) {

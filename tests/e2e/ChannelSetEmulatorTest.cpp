@@ -209,6 +209,20 @@ struct CCartCase {
 
 class CartCapture : public ChannelSetEmulator, public ::testing::WithParamInterface<CCartCase> {};
 
+// A cart plugged in after a voltage sensor was identified: the interface is
+// replugged with the cart, and the voltage sensor stays on its channel or
+// has gone. Force and distance of the cart go to channels 1 and 2.
+struct CCartAfterASensorCase {
+    const char* pszName;
+    int nVoltageChannel;          // where the voltage sensor is identified first (1-4)
+    QStringList replugged;        // the sensors after the replug (CH:GROUP:ID)
+    const char* pszSetupFrame;    // what the interface is asked, as its log shows it
+    std::vector<CCartFeed> feeds; // channels 1 and 2
+};
+
+class CartAfterASensor : public ChannelSetEmulator,
+                         public ::testing::WithParamInterface<CCartAfterASensorCase> {};
+
 } // namespace
 
 TEST_F(ChannelSetEmulator, AHandChosenSensorOnAnEmptyChannelIsCapturedWithTheOthers) {
@@ -431,3 +445,102 @@ INSTANTIATE_TEST_SUITE_P(
                   {SENSOR_WIRELESS_CART_FIRST + 3},
                   {{2, 1, 0}}}),
     [](const ::testing::TestParamInfo<CCartCase>& info) { return std::string(info.param.pszName); });
+
+TEST_P(CartAfterASensor, EveryChannelTakesTheCartsValuesOnly) {
+    const CCartAfterASensorCase& c = GetParam();
+    // Cart Setting: Force ticked beside the default Distance, then OK.
+    int nDialogs = 0;
+    bool bDistanceByDefault = false;
+    m_fnAnswer = [&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<DlgTKACart*>(pModal);
+        if (!pDlg) return;
+        ++nDialogs;
+        bDistanceByDefault = pDlg->Box(2)->isChecked() && !pDlg->Box(0)->isChecked();
+        DialogEvents::SetChecked(pDlg->Box(0), true);
+        DialogEvents::Click(pDlg->OkButton());
+    };
+    QStringList args{"--sensor", QString("%1:0:%2").arg(c.nVoltageChannel).arg(0xA1), "--replug-after", "0.5"};
+    for (const QString& strSensor : c.replugged)
+        args << "--replug-sensor" << strSensor;
+    ASSERT_NO_FATAL_FAILURE(Start(args));
+    CHostView& v = *m_pView;
+    const int nVoltage = c.nVoltageChannel - 1;
+    ASSERT_TRUE(WaitFor([&] { return v.m_abChannelOn[nVoltage] != 0; }, WAIT_MS));
+    EXPECT_EQ(v.m_strSensorName[nVoltage], "Voltage (±10V)");
+    Run(1500);
+
+    // The interface comes back with the cart.
+    m_pEmulator->Unplug();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return nDialogs >= 1 && !v.m_bDisconnected &&
+                   v.m_aChannelUnit[0].nSensorCode == SENSOR_WIRELESS_CART_FIRST && v.m_abChannelOn[1] != 0;
+        },
+        WAIT_MS));
+    EXPECT_TRUE(bDistanceByDefault);
+    EXPECT_EQ(v.m_aChannelUnit[1].nSensorCode, SENSOR_WIRELESS_CART_FIRST + 2);
+    EXPECT_EQ(v.m_fSampleRate, 50.0f);
+    EXPECT_EQ(v.m_nDuration, CAPTURE_SECONDS);
+    Run(2500);
+
+    ASSERT_NO_FATAL_FAILURE(TimedCapture(50));
+    EXPECT_EQ(LastSetupFrame().toStdString(), std::string(c.pszSetupFrame));
+    // Sample for sample the cart's values, each channel its share; none of
+    // the voltage sensor's, and the capture lasts its 5 s.
+    ExpectCapture({0, 1}, [&](int ch, int i) {
+        const CCartFeed& feed = c.feeds[static_cast<std::size_t>(ch)];
+        return Ramp(feed.nCartChannel, static_cast<long long>(feed.nPerRound) * i + feed.nPlace);
+    });
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_TRUE(notifier.Texts().empty()) << Joined(notifier.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replugs, CartAfterASensor,
+    ::testing::Values(
+        // The voltage sensor stays on channel 2, where the cart's distance goes.
+        CCartAfterASensorCase{"VoltageStaysOnChannelTwo",
+                              2,
+                              {"1:11:1", "2:0:161"},
+                              "AA 11 01 0C 05 01 00 00 00 00 00 01 00 02 00 00 00 00 00 55",
+                              {{1, 2, 0}, {1, 2, 1}}},
+        // The voltage sensor stays on channel 1, where the cart's force goes.
+        CCartAfterASensorCase{"VoltageStaysOnChannelOne",
+                              1,
+                              {"1:0:161", "2:11:1"},
+                              "AA 11 01 01 00 0C 05 00 00 00 00 01 00 02 00 00 00 00 00 55",
+                              {{2, 2, 0}, {2, 2, 1}}},
+        // The voltage sensor went before the cart came.
+        CCartAfterASensorCase{"VoltageWentBeforeTheCart",
+                              2,
+                              {"1:11:1"},
+                              "AA 11 01 0C 05 00 00 00 00 00 00 01 00 02 00 00 00 00 00 55",
+                              {{1, 2, 0}, {1, 2, 1}}}),
+    [](const ::testing::TestParamInfo<CCartAfterASensorCase>& info) { return std::string(info.param.pszName); });
+
+// Whatever set a channel up, a Start that would deal the interface's values
+// to channels not their own is refused before the interface is asked, and the
+// message names the channel.
+TEST_F(ChannelSetEmulator, AStartThatWouldMisdealIsRefusedAndNamesTheChannel) {
+    ASSERT_NO_FATAL_FAILURE(Start({"--sensor", "1:0:161", "--sensor", "2:0:161"}));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(WaitFor([&] { return v.m_abChannelOn[0] && v.m_abChannelOn[1]; }, WAIT_MS));
+    Run(1500);
+    const std::size_t nSetupsBefore = m_pEmulator->FrameTimes("AA 11 01").size();
+
+    // Channel 3, where nothing is plugged in, is on with channel 2's sensor:
+    // its pair asks for nothing, so the interface would send two values a
+    // round and the decoder deal three.
+    v.m_aChannelUnit[2] = v.m_aChannelUnit[1];
+    v.m_abChannelOn[2] = 1;
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    EXPECT_EQ(v.m_bCapturing, 0);
+    EXPECT_FALSE(v.IsCaptureChanging());
+    const std::vector<QString> texts = notifier.Texts();
+    ASSERT_EQ(texts.size(), 1u) << Joined(texts);
+    EXPECT_EQ(texts[0], Msg::SetupMisdealsChannel.arg(3));
+    EXPECT_TRUE(texts[0].startsWith("CH 3 ")) << texts[0].toStdString();
+    Run(1000);
+    EXPECT_TRUE(m_pEmulator->FrameTimes("AA 01 02").empty()) << "CMD_START went out";
+    EXPECT_EQ(m_pEmulator->FrameTimes("AA 11 01").size(), nSetupsBefore) << "the interface was set up";
+}

@@ -74,6 +74,8 @@ public:
     /// The host went away (port closed or unplugged): forget the capture and
     /// anything not yet sent.
     void Disconnect();
+    /// The sensors plugged in now: the next identity reply reports them.
+    void SetSensors(const std::array<CSensorSlot, 4>& aSensor) { m_config.aSensor = aSensor; }
 
     std::string& Output() { return m_strOut; }
     bool Streaming() const { return m_bStreaming; }

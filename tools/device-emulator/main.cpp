@@ -9,6 +9,7 @@
 // current port).
 #include "EmulatedDevice.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -41,6 +42,8 @@ struct COptions {
     double dUnplugAfter = -1; // seconds after start; < 0: never
     long nUnplugAtSample = -1; // < 0: never
     double dReplugAfter = 2;
+    bool bReplugSensors = false; // the sensors change at a replug
+    std::array<emu::CSensorSlot, 4> aReplugSensor{};
     std::string strLogFile;
     std::string strPortFile;
     std::string strLink;
@@ -59,6 +62,9 @@ void Usage(std::FILE* pOut) {
         "                              queued (whole frames); the first time, unplug once they\n"
         "                              are written and the line has been quiet for half a second\n"
         "  --replug-after SECONDS      delay before an unplugged device comes back (default 2)\n"
+        "  --replug-sensor CH:GROUP:ID[:16]\n"
+        "                              after an unplug the device comes back with the sensors of\n"
+        "                              these options (as --sensor); the other channels report none\n"
         "  --battery-low               report low batteries after every identity reply\n"
         "  --no-ack                    never acknowledge the set-up frame\n"
         "  --clock-scale F             run the sample clock F times faster\n"
@@ -163,6 +169,12 @@ bool ParseOptions(int argc, char** argv, COptions& opt) {
         } else if (strName == "--unplug-at-sample") {
             bOk = value(v) && ParseLong(v, opt.nUnplugAtSample) && opt.nUnplugAtSample >= 1;
             opt.device.nStreamLimit = opt.nUnplugAtSample;
+        } else if (strName == "--replug-sensor") {
+            emu::CDeviceConfig replugged;
+            replugged.aSensor = opt.aReplugSensor;
+            bOk = value(v) && ParseSensor(v, replugged);
+            opt.aReplugSensor = replugged.aSensor;
+            opt.bReplugSensors = true;
         } else if (strName == "--replug-after") {
             bOk = value(v) && ParseDouble(v, opt.dReplugAfter) && opt.dReplugAfter >= 0;
         } else if (strName == "--battery-low") {
@@ -347,6 +359,8 @@ int main(int argc, char** argv) {
             ::close(nMaster);
             device.Disconnect();
             bHostPresent = false;
+            // Sensors changed while the interface was away.
+            if (opt.bReplugSensors) device.SetSensors(opt.aReplugSensor);
             SleepInterruptibly(opt.dReplugAfter);
             if (g_bStop) return 0;
             nMaster = OpenPort(strPath);

@@ -8,12 +8,12 @@
 // wait unread at an unplug is then what arrived since the last read. A floor
 // on the time between two reads keeps the cost of a fast stream of small
 // frames bounded: bytes that arrive sooner gather until the floor has passed
-// and are taken with one read. The floor is well below the interface's frame
-// spacing at the usual rates, so an unplug loses at most about one frame (at
-// 1,000 samples/s, 20 ms of samples; never more than the floor plus one
-// frame). It is also far inside the link's own buffers: at 115,200 baud 10 ms
-// bring some 115 bytes, and a HID device at one report a millisecond fills
-// 10 of the 64 reports its queue holds.
+// and are taken with one read. The floor is below the interface's frame
+// spacing at the usual rates (20 ms at 1,000 samples/s), so an unplug loses
+// what came since the last read: the frame that was arriving, and at most the
+// floor's worth before it. The floor is also far inside the link's own
+// buffers: at 115,200 baud 10 ms bring some 115 bytes, and a HID device at
+// one report a millisecond fills 10 of the 64 reports its queue holds.
 #include <chrono>
 
 /// The least time from one read of a running capture to the next.

@@ -1,45 +1,28 @@
 #pragma once
-// How long the reader lets a running capture's bytes gather on the wired link
-// before it reads again.
+// How often the reader reads the wired link while a capture runs.
 //
-// A wake-up of the reader costs far more than parsing the bytes it finds, so
-// during a capture it sleeps until the next block is nearly due (a fifth of a
-// second of samples from 10 samples/s up) and then waits on the link for the
-// frame that completes it, which wakes it as that frame arrives. In between it
-// reads only as often as the link's own buffers need: what the system keeps
-// for a reader that has not read yet is small, 4096 bytes in a serial port's
-// line discipline and 64 reports of 64 bytes for a HID device. A full serial
-// buffer holds the interface back and a full HID queue drops reports, so at
-// most half of that gathers between two reads.
+// Whatever the system still holds for the reader when the interface is
+// unplugged is thrown away with the port: a USB serial port's hang-up flushes
+// its line discipline, and so does a pseudo-terminal's. So during a capture
+// the reader waits on the link and reads as soon as bytes arrive; what may
+// wait unread at an unplug is then what arrived since the last read. A floor
+// on the time between two reads keeps the cost of a fast stream of small
+// frames bounded: bytes that arrive sooner gather until the floor has passed
+// and are taken with one read. The floor is below the interface's frame
+// spacing at the usual rates (20 ms at 1,000 samples/s), so an unplug loses
+// what came since the last read: the frame that was arriving, and at most the
+// floor's worth before it. The floor is also far inside the link's own
+// buffers: at 115,200 baud 10 ms bring some 115 bytes, and a HID device at
+// one report a millisecond fills 10 of the 64 reports its queue holds.
 #include <chrono>
 
-/// Bytes the reader lets gather on the link at most between two reads.
-constexpr int LINK_GATHER_BYTES = 2048;
-/// Each sample of a channel takes two bytes on the wire (frame bytes besides).
-constexpr int LINK_BYTES_PER_SAMPLE = 2;
-/// The sleep ends this long before the next block is expected to be complete;
-/// the wait on the link then ends with the frame that completes it.
-constexpr std::chrono::milliseconds BLOCK_DUE_LEAD{2};
-/// A sleep shorter than this is not worth a wake-up: the reader waits on the link.
-constexpr std::chrono::milliseconds CAPTURE_SLEEP_MIN{2};
-/// The longest sleep of a running capture.
-constexpr std::chrono::milliseconds CAPTURE_SLEEP_MAX{1000};
+/// The least time from one read of a running capture to the next.
+constexpr std::chrono::milliseconds CAPTURE_READ_FLOOR{10};
+/// A sleep shorter than this is not worth a wake-up: the reader reads at once.
+constexpr std::chrono::microseconds CAPTURE_SLEEP_MIN{500};
 
-struct CCaptureReadPace {
-    /// Samples per second of each channel.
-    double dSampleRate = 0.0;
-    /// Channels the interface sends (all active ones).
-    int nChannels = 0;
-    /// Samples each fed channel still lacks for the next block: 0 when it is
-    /// complete, negative when no block is awaited from the interface.
-    int nSamplesMissing = -1;
-    /// Bytes per second the link delivered lately (0: not known yet).
-    double dBytesPerSecond = 0.0;
-};
-
-/// The sleep before the next read of a running capture (zero: read at once,
-/// waiting on the link for the next bytes): until shortly before the next
-/// block is expected complete, but never so long that more than
-/// LINK_GATHER_BYTES gather, at the rate the channels imply or the rate seen
-/// on the link, whichever is higher.
-std::chrono::microseconds CaptureReadSleep(const CCaptureReadPace& pace);
+/// The sleep before the next read of a running capture, given the time since
+/// the last read returned bytes: what is left of CAPTURE_READ_FLOOR (zero when
+/// less than CAPTURE_SLEEP_MIN is left; the reader then waits on the link,
+/// which wakes it as the next bytes arrive).
+std::chrono::microseconds CaptureReadSleep(std::chrono::microseconds sinceRead);

@@ -308,8 +308,9 @@ bool CHostView::ConnectDevice() {
 void CHostView::ReadDeviceData(CReaderThread& thread) {
     using namespace std::chrono_literals;
     m_nReadBlock = READ_BLOCK_SIZE;
-    // Bytes this pass read from the device link.
+    // Bytes this pass read from the device link, and when.
     int nLinkBytes = 0;
+    std::chrono::steady_clock::time_point tpRead;
     if (m_bRfcommLink) {
         // The Bluetooth serial link's bytes are parsed by its own data handler;
         // the reader sleeps until it is woken (a reconnection) or a second passes.
@@ -319,6 +320,7 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
         // everything that has arrived, straight into the parser's receive record.
         CRxBuffer& rx = m_parser.RxBuffer();
         const WORD n = m_link.Read(rx.m_abData.data(), READ_BLOCK_SIZE, LINK_WAIT_FOREVER);
+        tpRead = std::chrono::steady_clock::now();
         if (n == LINK_DEVICE_GONE) {
             // Unplugged: the watchdog ends the capture at its next tick, even
             // when it finds the interface back by then, and reconnects.
@@ -362,43 +364,21 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
     // Every block the bytes completed goes to the store now, not a pass later.
     while (m_captureStep.ProcessBlock()) {
     }
-    // During a capture the interface streams without pause: letting its bytes
-    // gather makes one pass of many frames rather than one per frame.
+    // During a capture the interface streams without pause: the next read
+    // comes as soon as bytes arrive, but no sooner than the floor after this
+    // one (ReadPace.h), so that what an unplug throws away stays small.
     if (nLinkBytes > 0 && m_bCapturing) {
-        const auto sleep = CaptureReadSleep(nLinkBytes);
+        const auto sleep = CaptureReadSleep(nLinkBytes, tpRead);
         if (sleep.count() > 0) thread.SleepFor(sleep);
     }
 }
 
-std::chrono::microseconds CHostView::CaptureReadSleep(int nBytesRead) {
-    // The bytes per second the link delivers, counted over a quarter of a
-    // second or more, so that one frame that came at once does not count as a
-    // fast stream.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_tpLinkCount > std::chrono::seconds(1)) {
-        m_tpLinkCount = now;
-        m_nLinkBytesCounted = 0;
-        m_dLinkBytesPerSecond = 0.0;
-    }
-    m_nLinkBytesCounted += nBytesRead;
-    const std::chrono::duration<double> counted = now - m_tpLinkCount;
-    if (counted >= std::chrono::milliseconds(250)) {
-        m_dLinkBytesPerSecond = m_nLinkBytesCounted / counted.count();
-        m_tpLinkCount = now;
-        m_nLinkBytesCounted = 0;
-    }
-    // Behind, or the capture is stopping: no sleep. Still starting, downloading
-    // or recording from the sound card: the fixed pace, as the bytes do not
-    // follow the capture's blocks.
+std::chrono::microseconds CHostView::CaptureReadSleep(int nBytesRead,
+                                                 std::chrono::steady_clock::time_point tpRead) const {
+    // Behind, or the capture is stopping: no sleep.
     if (nBytesRead >= READ_BLOCK_SIZE / 2 || m_bCaptureStopping) return {};
-    if (m_nDrawState != DRAW_RUNNING || m_bRemoteLogLoading || m_bMicRecording) return CAPTURE_READ_PACE;
-    CCaptureReadPace pace;
-    pace.dSampleRate = m_fSampleRate;
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-        pace.nChannels += m_abChannelOn[ch] ? 1 : 0;
-    pace.nSamplesMissing = m_captureStep.SamplesMissing();
-    pace.dBytesPerSecond = m_dLinkBytesPerSecond;
-    return ::CaptureReadSleep(pace);
+    return ::CaptureReadSleep(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - tpRead));
 }
 
 void CHostView::ClearCaptureBuffers() {

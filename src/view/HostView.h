@@ -109,11 +109,6 @@ public:
     /// arrived, up to this); well inside the parser's receive record.
     static constexpr int READ_BLOCK_SIZE = 16384;
     static_assert(READ_BLOCK_SIZE <= static_cast<int>(CRxBuffer::DATA_SIZE));
-    /// While a capture is being started (and during a download or a sound-card
-    /// capture), the pause after a read that found less than half a block, so
-    /// that a stream of small frames is taken a few at a time. A running
-    /// capture sleeps as its blocks and the link's buffers allow (ReadPace.h).
-    static constexpr std::chrono::milliseconds CAPTURE_READ_PACE{20};
     /// The reader's sleep while no link is there to read.
     static constexpr std::chrono::seconds IDLE_READER_SLEEP{2};
     /// Where a zero run stands: none, waiting for a running capture to stop,
@@ -189,13 +184,9 @@ public:
 private:
     /// The reader's buffer for the vendor USB port.
     std::array<BYTE, USB_READ_SIZE> m_abUsbRead{};
-    /// The reader's sleep after a read of the device link during a capture.
-    std::chrono::microseconds CaptureReadSleep(int nBytesRead);
-    /// The bytes the reader took from the device link since a time, and the
-    /// bytes per second that came to lately (reader thread only).
-    std::chrono::steady_clock::time_point m_tpLinkCount{};
-    long long m_nLinkBytesCounted = 0;
-    double m_dLinkBytesPerSecond = 0.0;
+    /// The reader's sleep after a read of the device link during a capture
+    /// (the read returned nBytesRead at tpRead).
+    std::chrono::microseconds CaptureReadSleep(int nBytesRead, std::chrono::steady_clock::time_point tpRead) const;
     /// Where PostToGui hands its calls over to the GUI thread.
     CPostedCalls m_postedCalls;
     std::unordered_map<int, std::function<void()>> m_commandHandlers;

@@ -1,7 +1,7 @@
-// The reader's sleep during a running capture: until shortly before the next
-// block is due, never long enough for more than half of what the link's
-// kernel buffers hold to gather, and no sleep at all when a block is complete
-// or due within a moment (the reader then waits on the link for its frame).
+// The reader's sleep during a running capture: only what is left of the floor
+// between two reads, so that bytes never wait long for a read (an unplug
+// throws away what waits), and none when the floor has passed or nearly so
+// (the reader then waits on the link, which wakes it as bytes arrive).
 #include "acquisition/ReadPace.h"
 
 #include <gtest/gtest.h>
@@ -14,48 +14,36 @@ namespace {
 
 struct CPaceCase {
     const char* pszName;
-    double dRate;
-    int nChannels;
-    int nMissing;
-    double dBytesPerSecond;
+    std::chrono::microseconds sinceRead;
     std::chrono::microseconds expected;
 };
 
 const CPaceCase g_aCases[] = {
-    // 16000 samples/s on one channel: 32000 bytes a second, so 2048 bytes
-    // gather in 64 ms, long before the block of 3200 samples is due.
-    {"FastRateWholeBlockIsBoundByTheLinkBuffer", 16000, 1, 3200, 0, 64000us},
-    // 480 samples lacking: due in 30 ms, woken 2 ms before.
-    {"FastRateNearlyDueWakesJustBefore", 16000, 1, 480, 0, 28000us},
-    // A block due within the least sleep: no sleep, wait on the link.
-    {"DueWithinAMomentDoesNotSleep", 16000, 1, 40, 0, 0us},
-    {"CompleteBlockDoesNotSleep", 16000, 1, 0, 0, 0us},
-    // Four channels at 1000 samples/s: 8000 bytes a second, 256 ms for 2048
-    // bytes, so the block (200 samples, 200 ms) decides.
-    {"FourChannelsSleepUntilTheBlockIsDue", 1000, 4, 200, 0, 198000us},
-    {"SlowRateSleepsUntilTheBlockIsDue", 10, 1, 2, 0, 198000us},
-    // One sample a second: at most a second, the link wait does the rest.
-    {"VerySlowRateSleepsAtMostASecond", 0.1, 2, 1, 0, 1000000us},
-    // Bytes came faster than the channels imply (frames, other replies): the
-    // faster rate bounds the sleep.
-    {"FasterLinkThanImpliedShortensTheSleep", 16000, 1, 3200, 64000, 32000us},
-    {"SlowerLinkThanImpliedDoesNotLengthenIt", 16000, 1, 3200, 1000, 64000us},
-    // No block awaited from the interface: only the link's buffers bound it.
-    {"NoBlockAwaitedIsBoundByTheLinkBuffer", 8000, 2, -1, 0, 64000us},
+    // Right after a read: the whole floor.
+    {"RightAfterAReadSleepsTheFloor", 0us, 10000us},
+    {"PartOfTheFloorGoneSleepsTheRest", 3500us, 6500us},
+    {"JustOverTheLeastSleep", 9400us, 600us},
+    // Less than the least sleep left: read at once.
+    {"NearlyThroughTheFloorDoesNotSleep", 9600us, 0us},
+    {"FloorPassedDoesNotSleep", 10000us, 0us},
+    // The pass took longer than the floor (a block stored, a slow machine).
+    {"LongPassDoesNotSleep", 250000us, 0us},
 };
 
 class ReadPace : public ::testing::TestWithParam<CPaceCase> {};
 
 } // namespace
 
-TEST_P(ReadPace, SleepsAsTheBlockAndTheLinkAllow) {
+TEST_P(ReadPace, SleepsWhatIsLeftOfTheFloorBetweenTwoReads) {
     const CPaceCase& c = GetParam();
-    CCaptureReadPace pace;
-    pace.dSampleRate = c.dRate;
-    pace.nChannels = c.nChannels;
-    pace.nSamplesMissing = c.nMissing;
-    pace.dBytesPerSecond = c.dBytesPerSecond;
-    EXPECT_EQ(CaptureReadSleep(pace).count(), c.expected.count());
+    EXPECT_EQ(CaptureReadSleep(c.sinceRead).count(), c.expected.count());
+}
+
+// Never longer than the floor: what may wait unread at an unplug stays about
+// one frame of the interface (20 ms of samples at 1,000 samples/s).
+TEST(ReadPaceFloor, IsFarBelowTheFortyMillisecondsAnUnplugMayLose) {
+    EXPECT_LE(CAPTURE_READ_FLOOR, 20ms);
+    EXPECT_GT(CAPTURE_READ_FLOOR, 0ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadPace, ::testing::ValuesIn(g_aCases),

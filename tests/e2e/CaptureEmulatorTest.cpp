@@ -9,6 +9,7 @@
 #include "EmulatorProcess.h"
 #include "GuiSupport.h"
 #include "acquisition/RateTables.h"
+#include "acquisition/ReadPace.h"
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -29,6 +30,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <csignal>
@@ -227,23 +229,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CRateCase{"OnePer10Secs", RATE_CODE_PER_10_SECS, {1, 2}, 5, 40.0}),
     [](const ::testing::TestParamInfo<CRateCase>& info) { return std::string(info.param.pszName); });
 
-// A running capture at the fastest rates: the reader reads a few times per
-// block (each wake-up costs more than the bytes it finds) and still loses
-// nothing. At 16000 samples/s the link's buffers allow about 64 ms between
-// reads; at 1000 samples/s on four channels one read as the block is due
-// would do.
+// A running capture at the fastest rates: the reader reads as bytes arrive,
+// but never more often than its floor between two reads allows (each wake-up
+// costs more than the bytes it finds), and still loses nothing. The
+// interface's frames come every 16 ms at 16000 samples/s and every 20 ms at
+// 1000 samples/s on four channels.
 namespace {
 struct CPaceCase {
     const char* pszName;
     int nRateCode;
     std::vector<int> anChannels;
-    double dMaxPassesPerBlock;
 };
 
 class ReaderPace : public CaptureEmulator, public ::testing::WithParamInterface<CPaceCase> {};
 } // namespace
 
-TEST_P(ReaderPace, AFastCaptureIsReadAFewTimesPerBlockAndLosesNothing) {
+TEST_P(ReaderPace, AFastCaptureIsReadNoMoreOftenThanTheFloorAllowsAndLosesNothing) {
     const CPaceCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(c.anChannels, 97));
     ASSERT_NO_FATAL_FAILURE(SetRate(c.nRateCode, 10, false));
@@ -253,12 +254,16 @@ TEST_P(ReaderPace, AFastCaptureIsReadAFewTimesPerBlockAndLosesNothing) {
     ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 2 * nTick; })) << "samples " << v.m_nSampleCount;
     const int nFirst = v.m_nSampleCount;
     const unsigned long long nPasses = v.m_readerThread.PassCount();
+    QElapsedTimer timer;
+    timer.start();
     ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= nFirst + 12 * nTick; }, 3 * WAIT_MS))
         << "samples " << v.m_nSampleCount;
-    const int nBlocks = (v.m_nSampleCount - nFirst) / nTick;
-    const double dPerBlock = static_cast<double>(v.m_readerThread.PassCount() - nPasses) / nBlocks;
+    const double dSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
+    const double dPerSecond = static_cast<double>(v.m_readerThread.PassCount() - nPasses) / dSeconds;
     ASSERT_NO_FATAL_FAILURE(StopCapture());
-    EXPECT_LE(dPerBlock, c.dMaxPassesPerBlock) << nBlocks << " blocks";
+    // A tenth over the floor's reads a second, for the passes that read nothing.
+    const double dFloorSeconds = std::chrono::duration<double>(CAPTURE_READ_FLOOR).count();
+    EXPECT_LE(dPerSecond, 1.1 / dFloorSeconds) << dSeconds << " s";
     EXPECT_EQ(v.m_nSampleCount, SamplesSent(0));
     ExpectStoreHoldsTheRamp();
     ExpectNothingDropped();
@@ -266,8 +271,8 @@ TEST_P(ReaderPace, AFastCaptureIsReadAFewTimesPerBlockAndLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ReaderPace,
-                         ::testing::Values(CPaceCase{"Rate16000", 16000, {1}, 6.0},
-                                           CPaceCase{"Rate1000FourChannels", 1000, {1, 2, 3, 4}, 3.0}),
+                         ::testing::Values(CPaceCase{"Rate16000", 16000, {1}},
+                                           CPaceCase{"Rate1000FourChannels", 1000, {1, 2, 3, 4}}),
                          [](const ::testing::TestParamInfo<CPaceCase>& info) {
                              return std::string(info.param.pszName);
                          });
@@ -559,6 +564,74 @@ INSTANTIATE_TEST_SUITE_P(ReplugDelays, ShortUnplug, ::testing::Values(0.05, 0.1,
                          [](const ::testing::TestParamInfo<double>& info) {
                              return "After" + std::to_string(static_cast<int>(info.param * 1000)) + "ms";
                          });
+
+// An unplug in the middle of a capture's stream, at once after a frame went
+// out and whatever the program had read of it: what waited unread is thrown
+// away with the port (a USB serial port's hang-up does the same). The capture
+// keeps what the interface sent up to at most 40 ms of samples before the
+// drop (about one frame), in order. Each case unplugs at two moments of its
+// own, one capture each, the interface back in between.
+namespace {
+struct CCutCase {
+    const char* pszName;
+    int nRateCode;
+    std::vector<int> anChannels;
+    std::vector<long> anCutAt; // samples a channel after which the stream is cut, capture by capture
+};
+
+class UnplugInStream : public CaptureEmulator, public ::testing::WithParamInterface<CCutCase> {
+protected:
+    // Samples a channel the interface had written when it cut the n-th
+    // capture's stream (from 0), from its log; -1 when it did not cut it.
+    long long SamplesWrittenBeforeCut(int nCapture) const {
+        static const QRegularExpression reCut("stream cut after (\\d+) samples a channel written");
+        int nCuts = 0;
+        for (const QString& strLine : m_pEmulator->Log().split('\n')) {
+            const QRegularExpressionMatch m = reCut.match(strLine);
+            if (m.hasMatch() && nCuts++ == nCapture) return m.captured(1).toLongLong();
+        }
+        return -1;
+    }
+};
+} // namespace
+
+TEST_P(UnplugInStream, KeepsWhatTheInterfaceSentUpToFortyMillisecondsBeforeTheDrop) {
+    const CCutCase& c = GetParam();
+    QStringList cuts;
+    for (long n : c.anCutAt)
+        cuts << QString::number(n);
+    ASSERT_NO_FATAL_FAILURE(
+        Start(c.anChannels, 97, {"--unplug-in-stream", cuts.join(','), "--replug-after", "0.3"}));
+    ASSERT_NO_FATAL_FAILURE(SetRate(c.nRateCode, 10, false));
+    CHostView& v = *m_pView;
+    const long long nMaxLoss = std::lround(0.040 * v.m_fSampleRate);
+    for (int nCapture = 0; nCapture < static_cast<int>(c.anCutAt.size()); ++nCapture) {
+        SCOPED_TRACE("capture " + std::to_string(nCapture + 1) + ", cut after " +
+                     std::to_string(c.anCutAt[nCapture]) + " samples");
+        ASSERT_TRUE(WaitFor([&] { return !v.m_bDisconnected && v.m_clrLinkIndicator == LINK_LAMP_UP; }));
+        ASSERT_NO_FATAL_FAILURE(StartCapture());
+        ASSERT_TRUE(WaitFor([&] { return v.m_nDrawState == DRAW_STOPPED && !v.m_bCapturing; }, 3 * WAIT_MS))
+            << "the capture still runs after the unplug";
+        const long long nSent = SamplesWrittenBeforeCut(nCapture);
+        ASSERT_GE(nSent, c.anCutAt[nCapture]) << "the interface did not cut the stream";
+        EXPECT_EQ(SamplesSent(nCapture), nSent) << "frames queued after the cut";
+        EXPECT_LE(v.m_nSampleCount, nSent);
+        EXPECT_GE(v.m_nSampleCount, nSent - nMaxLoss)
+            << "sent " << nSent << ", kept " << v.m_nSampleCount << ": "
+            << (nSent - v.m_nSampleCount) * 1000.0 / v.m_fSampleRate << " ms lost";
+        ExpectStoreHoldsTheRamp();
+        ExpectNothingDropped();
+    }
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, UnplugInStream,
+    ::testing::Values(CCutCase{"Rate1000OneChannel", 1000, {1}, {1170, 2013}},
+                      CCutCase{"Rate1000TwoChannels", 1000, {1, 2}, {1613, 877}},
+                      CCutCase{"Rate1000FourChannels", 1000, {1, 2, 3, 4}, {1389, 2231}},
+                      CCutCase{"Rate4000OneChannel", 4000, {1}, {5390, 3477}}),
+    [](const ::testing::TestParamInfo<CCutCase>& info) { return std::string(info.param.pszName); });
 
 // --- The channel legend after the capture ------------------------------------------------
 

@@ -41,6 +41,7 @@ struct COptions {
     emu::CDeviceConfig device;
     double dUnplugAfter = -1; // seconds after start; < 0: never
     long nUnplugAtSample = -1; // < 0: never
+    std::vector<long> anUnplugInStream; // per capture, from the first
     double dReplugAfter = 2;
     bool bReplugSensors = false; // the sensors change at a replug
     std::array<emu::CSensorSlot, 4> aReplugSensor{};
@@ -61,6 +62,10 @@ void Usage(std::FILE* pOut) {
         "  --unplug-at-sample N        end every capture's stream once N samples a channel are\n"
         "                              queued (whole frames); the first time, unplug once they\n"
         "                              are written and the line has been quiet for half a second\n"
+        "  --unplug-in-stream N[,N...] unplug in the middle of a capture's stream (the first N for\n"
+        "                              the first capture, and so on), at once when the frame that\n"
+        "                              brings its samples a channel to N or more is written:\n"
+        "                              what the host has not read yet is lost with the port\n"
         "  --replug-after SECONDS      delay before an unplugged device comes back (default 2)\n"
         "  --replug-sensor CH:GROUP:ID[:16]\n"
         "                              after an unplug the device comes back with the sensors of\n"
@@ -92,11 +97,11 @@ bool ParseLong(const std::string& s, long& n) {
     return !s.empty() && errno == 0 && pEnd != nullptr && *pEnd == '\0';
 }
 
-std::vector<std::string> Split(const std::string& s) {
+std::vector<std::string> Split(const std::string& s, char cSeparator = ':') {
     std::vector<std::string> parts;
     std::size_t nStart = 0;
     for (;;) {
-        const std::size_t nColon = s.find(':', nStart);
+        const std::size_t nColon = s.find(cSeparator, nStart);
         parts.push_back(s.substr(nStart, nColon - nStart));
         if (nColon == std::string::npos) return parts;
         nStart = nColon + 1;
@@ -175,6 +180,12 @@ bool ParseOptions(int argc, char** argv, COptions& opt) {
             bOk = value(v) && ParseSensor(v, replugged);
             opt.aReplugSensor = replugged.aSensor;
             opt.bReplugSensors = true;
+        } else if (strName == "--unplug-in-stream") {
+            bOk = value(v);
+            for (const std::string& strPart : bOk ? Split(v, ',') : std::vector<std::string>{}) {
+                bOk = bOk && ParseLong(strPart, n) && n >= 1;
+                opt.anUnplugInStream.push_back(n);
+            }
         } else if (strName == "--replug-after") {
             bOk = value(v) && ParseDouble(v, opt.dReplugAfter) && opt.dReplugAfter >= 0;
         } else if (strName == "--battery-low") {
@@ -332,6 +343,8 @@ int main(int argc, char** argv) {
 
     const double dStart = Now();
     bool bUnplugDone = false;
+    // Captures whose stream --unplug-in-stream has cut so far.
+    std::size_t nStreamCuts = 0;
     // The stream ended for --unplug-at-sample and all of it is written: since when.
     double dQuietSince = -1;
     bool bHostPresent = false;
@@ -348,10 +361,20 @@ int main(int argc, char** argv) {
             else if (Now() - dQuietSince >= 0.5)
                 bTimedUnplug = true;
         }
-        if (g_bUnplug || bTimedUnplug) {
+        // In the stream: at once after the write that completed the frame,
+        // whatever the host has read of it.
+        bool bCut = false;
+        if (nStreamCuts < opt.anUnplugInStream.size() && device.Streaming() &&
+            device.SamplesQueued() >= opt.anUnplugInStream[nStreamCuts] && device.Output().empty()) {
+            ++nStreamCuts;
+            bCut = true;
+            log.Write("stream cut after " + std::to_string(device.SamplesQueued()) +
+                      " samples a channel written");
+        }
+        if (g_bUnplug || bTimedUnplug || bCut) {
             g_bUnplug = 0;
             bUnplugDone = bUnplugDone || bTimedUnplug;
-            log.Write("unplugged");
+            log.Write("unplugged, " + std::to_string(device.Output().size()) + " bytes not written");
             // The link goes first: once the port is closed its number is free
             // for any other program's pseudo-terminal, and a host following a
             // stale link would talk to that one.

@@ -220,7 +220,7 @@ TEST_F(StartupEmulator, ASingleSensorReplyDoesNotOutliveItsInterface) {
     const std::size_t nSetupsBefore = m_pEmulator->FrameTimes("AA 11 01").size();
     ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
     ASSERT_TRUE(WaitFor([&] { return Running(v); }, WAIT_MS)) << Texts(notifier);
-    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 200; }, WAIT_MS)) << "samples " << v.m_nSampleCount;
+    EXPECT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 200; }, WAIT_MS)) << "samples " << v.m_nSampleCount;
     ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
     ASSERT_TRUE(WaitFor([&] { return Stopped(v); }, WAIT_MS));
 

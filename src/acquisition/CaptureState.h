@@ -138,7 +138,7 @@ public:
     std::array<std::atomic<float>, CHANNEL_COUNT> m_afEqualizeOffset{};
     // Sensor set-up that changes how counts become values.
     std::atomic<BYTE> m_bBleMode{0};
-    BYTE m_bSpecialSensor = 0;
+    std::atomic<BYTE> m_bSpecialSensor{0};
     float m_fDiscDiameter = 54.73f;
     float m_fCartScale = 0.0075f;
     std::array<float, CHANNEL_COUNT> m_afDropVolume{0.04f, 0.04f, 0.04f, 0.04f};

@@ -33,6 +33,17 @@ void CFrameParser::Reset() {
     m_bUnusableReported = false;
 }
 
+void CFrameParser::NewConnection() {
+    Reset();
+    ForgetSingleSensor();
+}
+
+void CFrameParser::ForgetSingleSensor() {
+    m_decoder.m_bSingleSensor = 0;
+    m_state.m_bSpecialSensor = 0;
+    m_state.m_bUnitMode = 0;
+}
+
 void CFrameParser::Feed(const BYTE* pData, std::size_t nLength) {
     while (pData && nLength > 0) {
         const std::size_t n = std::min(nLength, CRxBuffer::DATA_SIZE);
@@ -46,6 +57,7 @@ void CFrameParser::Feed(const BYTE* pData, std::size_t nLength) {
 }
 
 void CFrameParser::ParseReceivedBytes() {
+    if (m_bNewConnectionRequested.exchange(false, std::memory_order_acq_rel)) NewConnection();
     if (m_bResetRequested.exchange(false, std::memory_order_acq_rel)) Reset();
     // The record is filled by other code: never read outside its data.
     m_rx.m_nEnd = std::clamp(m_rx.m_nEnd, 0, static_cast<int>(CRxBuffer::DATA_SIZE));
@@ -252,6 +264,9 @@ void CFrameParser::SetReportedSensor(int ch, int nGroupByte, int nId) {
 
 void CFrameParser::DecodeSensorIdReply() {
     CCaptureState& st = m_state;
+    // A multi-channel interface answers: what a single-sensor reply set
+    // belongs to another interface (or to line noise) and goes.
+    ForgetSingleSensor();
     const auto& r = st.m_abSensorIdReply;
     for (int ch = 0; ch < 4; ++ch)
         SetReportedSensor(ch, r[2 * ch], r[2 * ch + 1]);

@@ -20,7 +20,8 @@
 //
 // Runs on the reader thread for the wired links and on the GUI thread for the
 // Bluetooth serial link, never on both at once. Another thread asks for a
-// reset with RequestReset(); the parser honours it before its next byte.
+// reset with RequestReset(), or for a new connection's fresh start with
+// RequestNewConnection(); the parser honours them before its next byte.
 #include "acquisition/Frame.h"
 #include "acquisition/RxBuffer.h"
 
@@ -83,6 +84,11 @@ public:
     void Reset();
     /// Asks for a reset from another thread.
     void RequestReset() { m_bResetRequested.store(true, std::memory_order_release); }
+    /// A newly connected interface (on the parser's own thread): a reset, and
+    /// nothing that an earlier interface's single-sensor reply set stays.
+    void NewConnection();
+    /// Asks for NewConnection() from another thread.
+    void RequestNewConnection() { m_bNewConnectionRequested.store(true, std::memory_order_release); }
 
     int RxState() const { return m_nRxState; }
     /// Channels whose last reported sensor was outside the catalogue's range
@@ -110,6 +116,8 @@ private:
     void Drop();
     void DecodeSensorIdReply();
     void DecodeSingleSensorReply();
+    /// Single-sensor mode (and a multi-channel unit's mode) off again.
+    void ForgetSingleSensor();
     void SetReportedSensor(int ch, int nGroupByte, int nId);
     void EndFrame(bool bEndByte);
     /// Acts on a reply whose end byte has arrived.
@@ -121,6 +129,7 @@ private:
     CRxBuffer m_rx;
     std::atomic<int> m_nLinkMode{LINK_MODE_NONE};
     std::atomic<bool> m_bResetRequested{false};
+    std::atomic<bool> m_bNewConnectionRequested{false};
     /// Counting units that end the current data frame.
     int m_nTarget = 0;
     /// REPLY_DATA_BLOCK: whether its pairs are decoded (analogue mode at its start).

@@ -92,6 +92,12 @@ NV_TEXT(FaultCalibrationRecordOutOfRange, "line %1: calibration record number %2
 /// %2 last missing number, %3 the first record of uvf_ex.txt.
 NV_TEXT(FaultUvfEndMissing, "at its end: calibration records %1 to %2 are missing (uvf_ex.txt begins with record %3); their codes are shown as not in use")
 NV_TEXT(FaultUvfNoRecords, "the file holds no calibration records")
+/// uvf_ex.txt: %1 the first code it should serve.
+NV_TEXT(FaultUvfExNoRecords, "the file holds no calibration records; codes %1 and above are shown as not in use")
+NV_TEXT(FaultGroupNameNotText, "line %1: the group name holds characters that are not text")
+NV_TEXT(FaultGroupsNoNames, "the file holds no group names")
+/// %1 the number of group names, %2 the highest group the sensor records use.
+NV_TEXT(FaultGroupsMissing, "the file names %1 groups; the sensor records use groups up to %2")
 NV_TEXT(FaultBadSensorRecord, "line %1: the sensor record is incomplete or holds a field that is not a number; the line is ignored")
 NV_TEXT(FaultBadAutoIdLine, "line %1: the line does not hold a group, an id and a count; it is ignored")
 /// %2 group, %3 id.

@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -210,8 +211,11 @@ void CSensorCatalogue::LoadSensorDefinitions(int nSet) {
     const int nBaseRecords = ReadUvf(nSet, false, uvfFaults, nullptr);
     // Without uvf.txt its message says it all: the gap is not reported again.
     CDefinitionFaults unreadBase(QStringLiteral("uvf.txt"));
-    ReadUvf(nSet, true, uvfExFaults, nBaseRecords >= 0 ? &uvfFaults : &unreadBase);
+    const std::size_t nBaseCodes = m_CoefList.size();
+    const int nExRecords = ReadUvf(nSet, true, uvfExFaults, nBaseRecords >= 0 ? &uvfFaults : &unreadBase);
     if (nBaseRecords == 0 && uvfFaults.Empty()) uvfFaults.Add(Msg::FaultUvfNoRecords);
+    // An empty or unreadable extension leaves the codes it serves without calibration.
+    if (nExRecords == 0 && uvfExFaults.Empty()) uvfExFaults.Add(Msg::FaultUvfExNoRecords.arg(nBaseCodes + 1));
     uvfFaults.Report();
     uvfExFaults.Report();
     ReadSensorsFile(nSet, false);
@@ -439,6 +443,7 @@ void CSensorCatalogue::ReadGroupsFile() {
                             QStringLiteral("groups.txt"), Msg::CannotOpenGroups, data))
         return;
     data.replace("\r\n", "\n");
+    CDefinitionFaults faults(QStringLiteral("groups.txt"));
 
     // An optional version line first; without one the first line is a name.
     qsizetype pos = 0;
@@ -452,22 +457,39 @@ void CSensorCatalogue::ReadGroupsFile() {
         if (bOk) {
             m_anGroupsVersion = an;
         } else {
-            CDefinitionFaults faults(QStringLiteral("groups.txt"));
             faults.Add(Msg::FaultBadVersionLine.arg(1));
-            faults.Report();
         }
         pos = firstEnd + 1;
     }
     // Names end at a tab or a line feed; nothing follows the last terminator.
+    // A name with control characters is no text: the file is damaged (a
+    // binary file, or one whose lines end in a carriage return alone).
+    int nLine = pos > 0 ? 2 : 1;
     while (pos < data.size()) {
         qsizetype end = pos;
         while (end < data.size() && data[end] != '\t' && data[end] != '\n')
             ++end;
+        const QByteArray name = data.mid(pos, end - pos);
+        if (std::any_of(name.begin(), name.end(), [](char c) {
+                const auto b = static_cast<unsigned char>(c);
+                return b < 0x20 || b == 0x7F;
+            }))
+            faults.Add(Msg::FaultGroupNameNotText.arg(nLine));
         CGroupText group;
-        group.strName = DecodeWindows1252(data.mid(pos, end - pos)).left(CGroupText::NAME_CHARS - 1);
+        group.strName = DecodeWindows1252(name).left(CGroupText::NAME_CHARS - 1);
         m_GroupList.push_back(group);
+        if (end < data.size() && data[end] == '\n') ++nLine;
         pos = end + 1;
     }
+    // The groups of the sensor records read before it need their names.
+    int nHighestGroup = 0;
+    for (const CSensorStruct& rec : m_SensorList)
+        nHighestGroup = std::max<int>(nHighestGroup, rec.nGroup);
+    if (m_GroupList.empty())
+        faults.Add(Msg::FaultGroupsNoNames);
+    else if (nHighestGroup > static_cast<int>(m_GroupList.size()))
+        faults.Add(Msg::FaultGroupsMissing.arg(m_GroupList.size()).arg(nHighestGroup));
+    faults.Report();
 }
 
 // --- AUTOIDLOAD.txt --------------------------------------------------------------

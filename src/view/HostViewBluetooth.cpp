@@ -265,7 +265,7 @@ void CHostView::TakeParserForRfcomm() {
     // passes see the serial link and leave the parser alone.
     const bool bPause = m_readerThread.IsRunning() && !m_readerThread.IsPaused();
     if (bPause) m_readerThread.Pause();
-    m_parser.Reset();
+    m_parser.NewConnection();
     m_bRfcommLink = 1;
     if (bPause) m_readerThread.Resume();
 }

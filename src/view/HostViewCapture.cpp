@@ -497,7 +497,7 @@ void CHostView::LinkWatchdogStep() {
     if (bBack && (bLinkLost || bWasDisconnected)) {
         m_readerThread.Resume();
         m_bReaderSuspended = 0;
-        m_parser.RequestReset();
+        m_parser.RequestNewConnection();
         update();
         CheckUvfVersion(m_nDeviceType, 0, m_nDeviceUvfVersion, &m_bIdentifyPending, &m_nUvfUploadState);
     }

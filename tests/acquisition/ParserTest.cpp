@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -350,7 +351,7 @@ TEST_F(CParserFixture, SingleSensorReply) {
             EXPECT_EQ(state.m_anDeviceSensorId[0], c.nSensor) << c.nPacked;
             EXPECT_EQ(parser.UnknownSensors()[0], c.bUnknown);
         }
-        EXPECT_EQ(state.m_bSpecialSensor, 1);
+        EXPECT_EQ(state.m_bSpecialSensor.load(), 1);
         EXPECT_EQ(decoder.m_bSingleSensor.load(), 1);
         EXPECT_EQ(state.m_nDeviceType.load(), 6);
         EXPECT_EQ(state.m_nDeviceUvfVersion, 54);
@@ -358,6 +359,56 @@ TEST_F(CParserFixture, SingleSensorReply) {
         ASSERT_EQ(sink.m_checks.size(), 1u);
         EXPECT_EQ(sink.m_checks[0], (std::array<int, 3>{6, 1, 54}));
     }
+}
+
+// What a single-sensor reply (a unit on the interface's single-sensor port, or
+// such a frame read out of line noise) sets belongs to that interface: the
+// next identity reply of a multi-channel interface, or a new connection, clears
+// it, whatever the single-sensor reply reported.
+TEST_F(CParserFixture, SingleSensorModeEndsWithAMultiChannelReplyOrANewConnection) {
+    sink.m_nPackedId = 0x1A1; // group 1, id 161
+    const Bytes singleVoltage = {0xAA, 0x03, REPLY_SINGLE_SENSOR_ID, 0x0F, 0xA0, 0x55};
+    const Bytes singleUnit = {0xAA, 0x03, REPLY_SINGLE_SENSOR_ID, 0x13, 0x8B, 0x55}; // 5003
+    const struct {
+        const char* pszName;
+        Bytes single;
+        std::function<void()> fnEnd;
+    } kCases[] = {
+        {"voltage id, then an identity reply", singleVoltage,
+         [&] {
+             Feed(SensorIdsFrame({1, 0xA1, 0, 0, 0, 0, 0, 0}));
+         }},
+        {"unit code, then an identity reply", singleUnit,
+         [&] {
+             Feed(SensorIdsFrame({1, 0xA1, 0, 0, 0, 0, 0, 0}));
+         }},
+        {"voltage id, then a new connection", singleVoltage, [&] { parser.NewConnection(); }},
+        {"unit code, then a new connection asked for from another thread", singleUnit,
+         [&] {
+             parser.RequestNewConnection();
+             Feed({0x00});
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        Feed(c.single);
+        ASSERT_EQ(state.m_bSpecialSensor.load(), 1);
+        ASSERT_EQ(decoder.m_bSingleSensor.load(), 1);
+        c.fnEnd();
+        EXPECT_EQ(state.m_bSpecialSensor.load(), 0);
+        EXPECT_EQ(decoder.m_bSingleSensor.load(), 0);
+        EXPECT_EQ(state.m_bUnitMode.load(), 0);
+    }
+    // The multi-channel interface's own report stands.
+    Feed(singleVoltage);
+    Feed(SensorIdsFrame({1, 0xA1, 0, 0, 0, 0, 0, 0}, 4, 54, 0x02));
+    EXPECT_EQ(state.m_anSensorGroup[0], 0);
+    EXPECT_EQ(state.m_anDeviceSensorId[0], 0xA1);
+    EXPECT_EQ(state.m_nDeviceType.load(), 2);
+    // A single-sensor reply after it is single-sensor mode again.
+    Feed(singleVoltage);
+    EXPECT_EQ(state.m_bSpecialSensor.load(), 1);
+    EXPECT_EQ(decoder.m_bSingleSensor.load(), 1);
 }
 
 TEST_F(CParserFixture, DataBlockOutsideAnalogueModeIsSkippedNotStalled) {

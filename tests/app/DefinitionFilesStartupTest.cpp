@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -46,6 +47,19 @@ struct CDamageCase {
     std::function<void(CTestInstall&)> fnDamage;
     std::vector<QString> astrExpected; ///< every message of the start, in order
 };
+
+/// Bytes of no text format, the same on every run.
+QByteArray RandomBytes(int nCount) {
+    std::mt19937 random(39);
+    QByteArray data(nCount, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random() & 0xFF);
+    return data;
+}
+
+const QString UVF_EX_NO_RECORDS = QStringLiteral(
+    "uvf_ex.txt: 1 fault\nthe file holds no calibration records; codes 700 and above are shown as not in use");
+const QString GROUP_NOT_TEXT = QStringLiteral("the group name holds characters that are not text");
 
 const QString UVF_EMPTY =
     QStringLiteral("uvf.txt: 1 fault\nat its end: calibration records 1 to 699 are missing (uvf_ex.txt begins "
@@ -93,6 +107,36 @@ TEST(DefinitionFilesStartup, ADamagedFileIsReportedInOneMessage) {
              install.Write("uvf54/uvf.txt", QByteArray("\x01\x7f garbage ~~ 12 3.5 s\xe9 \n", 26).repeated(300));
          },
          {UVF_EMPTY, Msg::SensorsUvfVersionMismatch, Msg::AutoIdUvfVersionMismatch, Msg::NotConnected}},
+        // uvf_ex.txt serves codes 700 to 1038 of the staged set: without its
+        // records they convert to nothing, and that is said once.
+        {"uvf_ex.txt empty",
+         [](CTestInstall& install) { install.Write("uvf54/uvf_ex.txt", {}); },
+         {UVF_EX_NO_RECORDS, Msg::NotConnected}},
+        {"uvf_ex.txt random bytes",
+         [](CTestInstall& install) { install.Write("uvf54/uvf_ex.txt", RandomBytes(64 * 1024)); },
+         {UVF_EX_NO_RECORDS, Msg::NotConnected}},
+        {"uvf_ex.txt, 100,000 lines that are no records",
+         [](CTestInstall& install) {
+             install.Write("uvf54/uvf_ex.txt", QByteArray("ss 700 0 0 0 0\t0.5\tno record\r\n").repeated(100000));
+         },
+         {UVF_EX_NO_RECORDS, Msg::NotConnected}},
+        {"groups.txt empty",
+         [](CTestInstall& install) { install.Write("groups.txt", {}); },
+         {"groups.txt: 1 fault\nthe file holds no group names", Msg::NotConnected}},
+        // A picture saved under the name: its header's first lines.
+        {"groups.txt binary",
+         [](CTestInstall& install) {
+             install.Write("groups.txt", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20));
+         },
+         {"groups.txt: 3 faults\nline 2: " + GROUP_NOT_TEXT + "\nline 3: " + GROUP_NOT_TEXT +
+              "\nthe file names 3 groups; the sensor records use groups up to 12",
+          Msg::NotConnected}},
+        {"groups.txt cut short",
+         [](CTestInstall& install) {
+             install.Write("groups.txt", "VR 54 1 0 0\r\nGroup1(Noverascope)\r\nGroup2(Weather)\r\n");
+         },
+         {"groups.txt: 1 fault\nthe file names 2 groups; the sensor records use groups up to 12",
+          Msg::NotConnected}},
     };
     for (const CDamageCase& c : kCases) {
         SCOPED_TRACE(c.pszName);

@@ -133,3 +133,30 @@ TEST(EmulatedDeviceCart, ACartChannelSendsItsWavesNextSamplesOnePerQuantity) {
         ASSERT_EQ(anCounts[4 * r + 3], 3000u) << "round " << r;
     }
 }
+
+// With a single-sensor reply to send, the device answers the first status
+// query with its identity reply and then the single-sensor reply (command 38,
+// the id-resistor voltage high byte first), and answers nothing more until it
+// has been unplugged; then it is the multi-channel interface again.
+TEST(EmulatedDevice, SendsOneSingleSensorReplyAndGoesAway) {
+    emu::CDeviceConfig config;
+    config.aSensor[0] = {true, 0, 161, false};
+    config.nSingleSensorReply = 4000;
+    emu::CEmulatedDevice device(config);
+    const std::uint8_t abQuery[] = {0xAA, 0x01, 0x08, 0x55};
+    device.Receive(abQuery, sizeof abQuery, 0);
+    const std::string strOut = device.Output();
+    ASSERT_EQ(strOut.size(), 28u + 6u);
+    EXPECT_EQ(strOut.substr(0, 5), std::string("\xAA\x19\x06\x01\xA1", 5));
+    EXPECT_EQ(strOut.substr(28), std::string("\xAA\x03\x26\x0F\xA0\x55", 6));
+    EXPECT_TRUE(device.GoingAway());
+
+    device.Output().clear();
+    device.Receive(abQuery, sizeof abQuery, 1);
+    EXPECT_TRUE(device.Output().empty()) << "a device going away answers nothing";
+
+    device.Disconnect();
+    EXPECT_FALSE(device.GoingAway());
+    device.Receive(abQuery, sizeof abQuery, 2);
+    EXPECT_EQ(device.Output().size(), 28u) << "the identity reply alone";
+}

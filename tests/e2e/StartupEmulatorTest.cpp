@@ -59,9 +59,9 @@ protected:
         m_pEmulator.reset();
     }
 
-    void StartEmulator() {
-        QStringList args;
-        for (int ch : {1, 2})
+    void StartEmulator(const std::vector<int>& anChannels = {1, 2}, const QStringList& astrMore = {}) {
+        QStringList args = astrMore;
+        for (int ch : anChannels)
             args << "--sensor" << QString("%1:0:%2").arg(ch).arg(VOLTAGE_SENSOR_ID) << "--wave"
                  << QString("%1:ramp:%2:%3:%4").arg(ch).arg(RAMP_AMPLITUDE).arg(RAMP_PERIOD).arg(RAMP_OFFSET);
         m_pEmulator = std::make_unique<CEmulatorProcess>(args, m_surroundings.LinkPath());
@@ -190,4 +190,54 @@ TEST_F(StartupEmulator, StartPressedBeforeTheIdentifiedSensorsDefaultsCapturesTh
     ASSERT_TRUE(WaitFor([&] { return Stopped(v); }, WAIT_MS));
     ExpectBothChannelsHoldTheRamp(v);
     EXPECT_TRUE(notifier.Texts().empty()) << Texts(notifier);
+}
+
+// An interface that answered with a voltage sensor sends one single-sensor
+// reply (id-resistor voltage 4000 mV) and goes away; the interface plugged in
+// next reports the voltage sensor on channel 1. What the single-sensor reply
+// set went with its interface: Start sends the voltage sensor's set-up (its
+// pair, group byte 1 and id 161, and the sign byte 1 of a multi-channel
+// interface), the interface streams, and every sample is stored.
+TEST_F(StartupEmulator, ASingleSensorReplyDoesNotOutliveItsInterface) {
+    ASSERT_NO_FATAL_FAILURE(StartEmulator({1}, {"--single-sensor-reply", "4000", "--replug-after", "1"}));
+    CHostView* pView = StartProgram();
+    ASSERT_NE(pView, nullptr);
+    CHostView& v = *pView;
+    ASSERT_EQ(v.m_bDisconnected, 0);
+    const QString strVoltage = QStringLiteral("Voltage (±10V)");
+
+    // The single-sensor reply came, the interface went away and is back.
+    ASSERT_TRUE(WaitFor([&] { return m_pEmulator->Log().contains("unplugged"); }, WAIT_MS))
+        << m_pEmulator->Log().toStdString();
+    const auto replugged = [&] {
+        const QString strLog = m_pEmulator->Log();
+        return strLog.indexOf("rx AA 01 08", strLog.indexOf("unplugged")) >= 0;
+    };
+    ASSERT_TRUE(WaitFor(replugged, 2 * WAIT_MS)) << "the program asks the new interface for its sensors";
+    ASSERT_TRUE(WaitFor([&] { return v.m_strSensorName[0] == strVoltage && v.m_abChannelOn[0]; }, WAIT_MS))
+        << v.m_strSensorName[0].toStdString();
+
+    const std::size_t nSetupsBefore = m_pEmulator->FrameTimes("AA 11 01").size();
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(WaitFor([&] { return Running(v); }, WAIT_MS)) << Texts(notifier);
+    EXPECT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 200; }, WAIT_MS)) << "samples " << v.m_nSampleCount;
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(WaitFor([&] { return Stopped(v); }, WAIT_MS));
+
+    // The set-up frame of this capture: channel 1's pair and the sign byte.
+    QStringList astrSetup;
+    for (const QString& strLine : m_pEmulator->Log().split('\n')) {
+        const int nAt = strLine.indexOf("rx AA 11 01");
+        if (nAt >= 0) astrSetup.push_back(strLine.mid(nAt + 3));
+    }
+    ASSERT_GT(astrSetup.size(), static_cast<qsizetype>(nSetupsBefore));
+    const QStringList astrBytes = astrSetup.back().split(' ');
+    ASSERT_EQ(astrBytes.size(), 20);
+    EXPECT_EQ(astrBytes[3], "01") << astrSetup.back().toStdString();
+    EXPECT_EQ(astrBytes[4], "A1") << astrSetup.back().toStdString();
+    EXPECT_EQ(astrBytes[11], "01") << astrSetup.back().toStdString();
+    const int nCount = v.m_nSampleCount;
+    ASSERT_GE(nCount, 200);
+    for (int i = 0; i < nCount; ++i)
+        ASSERT_EQ(v.CaptureOrderSample(0, i), Ramp(i)) << "sample " << i;
 }

@@ -29,6 +29,7 @@ constexpr std::uint8_t DEV_STOP_ACK = 3;
 constexpr std::uint8_t DEV_SETUP_ACK = 5;
 constexpr std::uint8_t DEV_SENSOR_IDS = 6;
 constexpr std::uint8_t DEV_BATTERY_LOW = 13;
+constexpr std::uint8_t DEV_SINGLE_SENSOR_ID = 38;
 
 constexpr std::size_t SETUP_PAYLOAD = 16;
 // The set-up payload's option byte and its internal-temperature option.
@@ -157,6 +158,16 @@ void CEmulatedDevice::QueueIdentity() {
     payload[18] = static_cast<std::uint8_t>(m_config.nDeviceType & 0x0F);
     QueueFrame(static_cast<std::uint8_t>(IDENTITY_PAYLOAD + 1), DEV_SENSOR_IDS, payload);
     if (m_config.bBatteryLow) QueueFrame(2, DEV_BATTERY_LOW, {0});
+    if (m_config.nSingleSensorReply >= 0 && !m_bSingleSensorSent) {
+        // LEN 3: the command and a 16-bit id-resistor voltage, high byte first.
+        const auto nMilliVolts = static_cast<unsigned>(m_config.nSingleSensorReply);
+        QueueFrame(
+            3, DEV_SINGLE_SENSOR_ID,
+            {static_cast<std::uint8_t>(nMilliVolts >> 8), static_cast<std::uint8_t>(nMilliVolts & 0xFF)});
+        Log("single-sensor reply queued (" + std::to_string(nMilliVolts) + " mV); the device goes away");
+        m_bSingleSensorSent = true;
+        m_bGoingAway = true;
+    }
 }
 
 int CEmulatedDevice::ValuesPerRound() const {
@@ -167,6 +178,10 @@ int CEmulatedDevice::ValuesPerRound() const {
 }
 
 void CEmulatedDevice::HandleFrame(std::uint8_t bCmd, const std::vector<std::uint8_t>& payload, double dNow) {
+    if (m_bGoingAway) {
+        Log("going away: the frame is not answered");
+        return;
+    }
     switch (bCmd) {
     case HOST_SETUP:
         if (payload.size() < SETUP_PAYLOAD) {
@@ -285,6 +300,7 @@ void CEmulatedDevice::Tick(double dNow) {
 }
 
 void CEmulatedDevice::Disconnect() {
+    m_bGoingAway = false;
     m_strOut.clear();
     m_bStreaming = false;
     m_nRxState = 0;

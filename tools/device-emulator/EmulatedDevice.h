@@ -50,6 +50,10 @@ struct CDeviceConfig {
     long long nStreamLimit = -1;
     int nUvfVersion = 54;
     int nDeviceType = 0;
+    /// The id-resistor voltage (mV, 0 to 65535) of one single-sensor reply
+    /// sent after the first identity reply, after which the device answers
+    /// nothing more until it is unplugged; < 0: none.
+    long nSingleSensorReply = -1;
 };
 
 /// The n-th sample (from 0) of a wave, before clamping.
@@ -81,6 +85,8 @@ public:
     bool Streaming() const { return m_bStreaming; }
     /// Samples a channel queued by the current (or last) capture's stream.
     long long SamplesQueued() const { return m_nRoundsSent; }
+    /// The single-sensor reply has been queued and the device waits to be unplugged.
+    bool GoingAway() const { return m_bGoingAway; }
 
     /// Output above this size holds back new data frames (nothing is lost:
     /// the stream only falls behind the clock).
@@ -122,6 +128,10 @@ private:
     // Sensor-table upload.
     int m_nUvfChunksWanted = 0;
     int m_nUvfChunksSeen = 0;
+
+    // The one single-sensor reply.
+    bool m_bSingleSensorSent = false;
+    bool m_bGoingAway = false;
 };
 
 } // namespace emu

@@ -75,6 +75,10 @@ void Usage(std::FILE* pOut) {
         "  --clock-scale F             run the sample clock F times faster\n"
         "  --uvf-version V             sensor-table version in the identity reply (default 54)\n"
         "  --device-type T             device type in the identity reply (default 0)\n"
+        "  --single-sensor-reply MV    after the first identity reply, send one single-sensor reply\n"
+        "                              (command 38) with the id-resistor voltage MV, answer nothing\n"
+        "                              more and unplug once it is written and the line has been\n"
+        "                              quiet for half a second\n"
         "  --log FILE                  log received frames in hex, the samples of every data\n"
         "                              frame queued and the result of every write\n"
         "  --port-file FILE            write the port's path to FILE\n"
@@ -200,6 +204,9 @@ bool ParseOptions(int argc, char** argv, COptions& opt) {
         } else if (strName == "--device-type") {
             bOk = value(v) && ParseLong(v, n) && n >= 0 && n <= 15;
             opt.device.nDeviceType = static_cast<int>(n);
+        } else if (strName == "--single-sensor-reply") {
+            bOk = value(v) && ParseLong(v, opt.device.nSingleSensorReply) &&
+                  opt.device.nSingleSensorReply >= 0 && opt.device.nSingleSensorReply <= 0xFFFF;
         } else if (strName == "--log") {
             bOk = value(opt.strLogFile);
         } else if (strName == "--port-file") {
@@ -347,6 +354,8 @@ int main(int argc, char** argv) {
     std::size_t nStreamCuts = 0;
     // The stream ended for --unplug-at-sample and all of it is written: since when.
     double dQuietSince = -1;
+    // The single-sensor reply is written and the device goes away: since when.
+    double dGoneSince = -1;
     bool bHostPresent = false;
     std::vector<std::uint8_t> buffer(4096);
 
@@ -371,7 +380,14 @@ int main(int argc, char** argv) {
             log.Write("stream cut after " + std::to_string(device.SamplesQueued()) +
                       " samples a channel written");
         }
-        if (g_bUnplug || bTimedUnplug || bCut) {
+        bool bGoneUnplug = false;
+        if (!device.GoingAway() || !device.Output().empty())
+            dGoneSince = -1;
+        else if (dGoneSince < 0)
+            dGoneSince = Now();
+        else if (Now() - dGoneSince >= 0.5)
+            bGoneUnplug = true;
+        if (g_bUnplug || bTimedUnplug || bCut || bGoneUnplug) {
             g_bUnplug = 0;
             bUnplugDone = bUnplugDone || bTimedUnplug;
             log.Write("unplugged, " + std::to_string(device.Output().size()) + " bytes not written");

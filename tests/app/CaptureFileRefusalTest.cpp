@@ -453,7 +453,8 @@ TEST_F(CCaptureFileRefusal, ACountHoldsOnlyWhereTheSectionsBegin) {
             continue;
         }
         // Opened with every sample where the file has it.
-        ASSERT_EQ(v.m_nSampleCount, SAMPLES);
+        EXPECT_EQ(v.m_nSampleCount, SAMPLES);
+        if (v.m_nSampleCount != SAMPLES) continue;
         const CCaptureFileData rich = RichCapture();
         for (int i : {0, 1, 2, SAMPLES - 3, SAMPLES - 2, SAMPLES - 1})
             EXPECT_EQ(v.CaptureOrderSample(0, i), rich.anSamples[0][static_cast<std::size_t>(i)]) << i;

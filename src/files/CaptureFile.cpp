@@ -595,7 +595,9 @@ bool Parse(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& str
 namespace {
 int FindTrueSampleCount(QIODevice& file, const QByteArray& header, qint64 nHeaderEnd, int nBlocks, qint64 nSize,
                         int nStated, bool bVqd, int nCapacity, const QString& strPath);
-bool StartsLikeSection(const QByteArray& bytes);
+bool SectionsFollowCount(const QByteArray& sections, bool bVqd);
+QString CountNotBorneOut(QIODevice& file, const QByteArray& header, qint64 nHeaderEnd, int nBlocks, qint64 nSize,
+                         int nStated, const QByteArray& sections, bool bVqd, int nCapacity, const QString& strPath);
 } // namespace
 
 bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const QString& strPath,
@@ -611,10 +613,20 @@ bool ParseCaptureFile(const QByteArray& bytes, bool bVqd, int nCapacity, const Q
         for (qsizetype nOffset : head.anSampleOffset)
             nBlocks += nOffset >= 0 ? 1 : 0;
         const qint64 nSectionsAt = static_cast<qint64>(nHeaderEnd) + 2LL * nBlocks * head.nSampleCount;
-        // Samples that end at a section end where the count says.
-        if (nSectionsAt <= bytes.size() && StartsLikeSection(bytes.mid(static_cast<qsizetype>(nSectionsAt), 6)))
-            return bParsed;
         QBuffer buffer(const_cast<QByteArray*>(&bytes));
+        if (nSectionsAt <= bytes.size()) {
+            // The samples end where the count says only when the file's
+            // sections begin there.
+            const QByteArray sections = bytes.mid(static_cast<qsizetype>(nSectionsAt));
+            if (SectionsFollowCount(sections, bVqd)) return bParsed;
+            if (!buffer.open(QIODevice::ReadOnly)) return false;
+            data = CCaptureFileData{};
+            strError = FileMsg::Damaged.arg(
+                strPath, CountNotBorneOut(buffer, bytes.left(static_cast<qsizetype>(nHeaderEnd)),
+                                          static_cast<qint64>(nHeaderEnd), nBlocks, bytes.size(),
+                                          head.nSampleCount, sections, bVqd, nCapacity, strPath));
+            return false;
+        }
         if (buffer.open(QIODevice::ReadOnly)) {
             const int nTrue =
                 FindTrueSampleCount(buffer, bytes.left(static_cast<qsizetype>(nHeaderEnd)),
@@ -647,26 +659,79 @@ bool IsSectionTag(const QByteArray& bytes, qsizetype p) {
     return false;
 }
 
-/// Whether the bytes where the samples end by the count begin a section: a
-/// tag this reader knows, one spoilt in a single byte, or six capitals and
-/// digits as every tag is written. The samples then end where the count says,
-/// and a fault after them lies in the sections, not in the count.
-bool StartsLikeSection(const QByteArray& bytes) {
-    if (bytes.size() < 6) return false;
-    if (bytes.startsWith("ZOOM\n")) return true;
-    const bool bTagLetters = std::all_of(bytes.begin(), bytes.begin() + 6, [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-    if (bTagLetters) return true;
+/// The tag the reader takes at p: six bytes, or fewer up to a line feed.
+QByteArray TagAt(const QByteArray& bytes, qsizetype p) {
+    QByteArray tag = bytes.mid(p, 6);
+    if (const qsizetype nEnd = tag.indexOf('\n'); nEnd >= 0) tag.truncate(nEnd + 1);
+    return tag;
+}
+
+/// Whether the reader of this variant knows the tag as it reads it.
+bool IsKnownTag(const QByteArray& tag, bool bVqd) {
+    const QByteArray t = TrimRight(tag);
+    static const char* const TKA_ONLY[] = {"BXNVER", "ZOOM", "SMARTD", "BLUE40", "HWDICH"};
+    static const char* const VQD_ONLY[] = {"ZOOMIF", "PADANA"};
+    if (bVqd) {
+        for (const char* psz : TKA_ONLY)
+            if (t == psz) return false;
+    } else {
+        for (const char* psz : VQD_ONLY)
+            if (t == psz) return false;
+    }
+    for (const char* psz : SECTION_TAGS)
+        if (t == psz) return true;
+    return false;
+}
+
+/// Whether what follows the samples, as the count ends them, reads as the
+/// file's sections: a tag the reader knows, or one it does not know followed
+/// directly by one it does (nothing at all: the file ends after its samples).
+bool SectionsFollowCount(const QByteArray& sections, bool bVqd) {
+    if (sections.isEmpty()) return true;
+    const QByteArray first = TagAt(sections, 0);
+    if (IsKnownTag(first, bVqd)) return true;
+    return first.size() < sections.size() && IsKnownTag(TagAt(sections, first.size()), bVqd);
+}
+
+/// When the first tag after the samples is a known tag spoilt (half of its
+/// bytes or more still the tag's, letters in either case) and the sections
+/// read whole with that tag in its place: the tag, else an empty text.
+QByteArray SpoiltFirstTag(const QByteArray& header, qint64 nHeaderEnd, const QByteArray& sections, bool bVqd,
+                          int nCapacity, const QString& strPath) {
+    QByteArray best;
+    int nBestAlike = 0;
     for (const char* psz : SECTION_TAGS) {
         // ZOOM is written as five bytes, with a line feed.
         const QByteArray tag = qstrcmp(psz, "ZOOM") == 0 ? QByteArray("ZOOM\n") : QByteArray(psz);
-        int nDiffer = 0;
+        if (!IsKnownTag(tag, bVqd) || sections.size() < tag.size()) continue;
+        int nAlike = 0;
         for (qsizetype i = 0; i < tag.size(); ++i)
-            nDiffer += bytes[i] != tag[i] ? 1 : 0;
-        if (nDiffer <= 1) return true;
+            nAlike += (sections[i] >= 'a' && sections[i] <= 'z' ? sections[i] - 'a' + 'A' : sections[i]) == tag[i];
+        if (2 * nAlike < tag.size() || nAlike <= nBestAlike) continue;
+        CCaptureFileData trial;
+        QString strIgnored;
+        if (Parse(header + tag + sections.mid(tag.size()), bVqd, nCapacity, strPath, trial, strIgnored, nHeaderEnd,
+                  false) &&
+            trial.nUnknownTags == 0 && !trial.bCutShort) {
+            best = tag;
+            nBestAlike = nAlike;
+        }
     }
-    return false;
+    return best;
+}
+
+/// Why the file is refused when what follows its samples, as the count ends
+/// them, does not read as its sections: a known first tag spoilt, a count
+/// that puts the end of the samples elsewhere, or else the bytes found there.
+QString CountNotBorneOut(QIODevice& file, const QByteArray& header, qint64 nHeaderEnd, int nBlocks, qint64 nSize,
+                         int nStated, const QByteArray& sections, bool bVqd, int nCapacity, const QString& strPath) {
+    const QByteArray tag = SpoiltFirstTag(header, nHeaderEnd, sections, bVqd, nCapacity, strPath);
+    if (!tag.isEmpty())
+        return FileMsg::DamagedFirstTag.arg(ShownTag(sections.left(tag.size())), QString::fromLatin1(TrimRight(tag)));
+    const int nTrue =
+        FindTrueSampleCount(file, header, nHeaderEnd, nBlocks, nSize, nStated, bVqd, nCapacity, strPath);
+    if (nTrue >= 0) return FileMsg::WrongSampleCount.arg(nStated).arg(nTrue);
+    return FileMsg::DamagedNoSection.arg(nStated).arg(ShownTag(TagAt(sections, 0)));
 }
 
 /// When the sections after the stated samples make no sense, looks for the
@@ -779,12 +844,16 @@ bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCapt
     bytes += sections;
     const bool bParsed =
         Parse(bytes, bVqd, nCapacity, strShown, data, strError, static_cast<qint64>(nHeaderEnd), false);
-    // Sections that make no sense where the count puts them, but do where
-    // the samples really end: the count is wrong, not the sections. When a
-    // section starts where the count puts the end of the samples, the count
-    // is right and the fault is named where the reading found it.
-    const bool bCountFits = StartsLikeSection(sections.left(6));
-    if ((!bParsed || data.nUnknownTags > 0 || data.bCutShort) && !bCountFits && wrongCount()) return false;
+    // The count holds only where the file's sections begin; then a fault
+    // after it is named where the reading found it. Otherwise the file is
+    // refused, never read with its samples moved.
+    if (!SectionsFollowCount(sections, bVqd)) {
+        data = CCaptureFileData{};
+        strError = FileMsg::Damaged.arg(strShown, CountNotBorneOut(*pFile, header, static_cast<qint64>(nHeaderEnd),
+                                                                   nBlocks, nSize, nStated, sections, bVqd,
+                                                                   nCapacity, strShown));
+        return false;
+    }
     if (!bParsed) return false;
     data.bEndsAfterSamples = sections.isEmpty();
     data.pSampleFile = std::move(pFile);

@@ -14,6 +14,7 @@
 #include "sensors/SensorChannelState.h"
 #include "sensors/SensorDefaults.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -94,9 +95,16 @@ inline float SampleRateOfCode(int nRateCode) {
 }
 
 /// Converts a raw value of the store to its 16-bit form (truncated toward
-/// zero); counts values that did not fit (they keep the nearest end).
+/// zero); counts values that did not fit (they keep the nearest end). A
+/// scaled value the reader made of a count (count / 5000) gives that count
+/// back: x 5000 alone may land a hair below it (3 / 5000 x 5000 is
+/// 2.9999999999999996), and truncation would then lose a count.
 inline std::uint16_t StoredValue(double dRaw, bool bScaled, long long& nSaturated) {
-    const double d = bScaled ? dRaw * 5000.0 : dRaw;
+    double d = bScaled ? dRaw * 5000.0 : dRaw;
+    if (bScaled) {
+        const double dNearest = std::nearbyint(d);
+        if (dNearest / 5000.0 == dRaw) d = dNearest;
+    }
     if (d > -1.0 && d < 65536.0) return static_cast<std::uint16_t>(static_cast<int>(d));
     ++nSaturated;
     return d >= 65536.0 ? 65535 : 0; // negative or NaN: 0

@@ -439,6 +439,12 @@ NV_TEXT(DamagedCutShort, "it is cut short before the end of its samples")
 NV_TEXT(DamagedTooLarge, "%1 bytes is more than a capture holds")
 NV_TEXT(DamagedSections, "%1 bytes of sections")
 NV_TEXT(DamagedNoChannel, "no channel %1")
+/// %1 the first tag after the samples as read (a byte that is not printable
+/// as \xNN), %2 the tag that belongs there.
+NV_TEXT(DamagedFirstTag, "its first section's tag is spoilt: \"%1\" where \"%2\" belongs")
+/// %1 the count the file gives, %2 the bytes found where its samples end by
+/// that count (a byte that is not printable as \xNN).
+NV_TEXT(DamagedNoSection, "where its sample count of %1 per channel ends the samples, no section begins: \"%2\" stands there")
 /// %1 what is damaged, %2 the tag before it that this program does not know
 /// (a byte that is not printable as \xNN).
 NV_TEXT(DamagedAfterUnknownTag, "%1, read after the unknown section tag \"%2\"")

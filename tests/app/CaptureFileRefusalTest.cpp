@@ -1,17 +1,20 @@
 // A capture file that is refused names its real fault. Damaged files are
 // made from a file the program's own writer saved, spoilt at one field each,
-// and opened from the command line as main gets it; the system's refusals
+// and opened from the command line as main gets it, or with Open and its
+// dialog over a capture that must stay on screen; the system's refusals
 // (no read permission, a loop of links, a path over the system's limit, an
 // empty file) and saves over a folder or into a missing folder go the user's
 // road too.
 #include "app/HostApp.h"
 
 #include "CaptureFileSupport.h"
+#include "FileDialogAnswers.h"
 #include "TestSupport.h"
 #include "files/CaptureFile.h"
 #include "platform/Notifier.h"
 #include "platform/SystemPath.h"
 #include "resources/StringTable.h"
+#include "view/CommandIds.h"
 #include "view/HostView.h"
 
 #include <QCoreApplication>
@@ -204,7 +207,8 @@ TEST_F(CCaptureFileRefusal, EachDamagedFieldIsNamed) {
 TEST_F(CCaptureFileRefusal, ASpoiltSectionTagIsNamedAndSkipped) {
     // A tag this program does not know is skipped and the reading goes on
     // with the next bytes as a tag; the samples are all there, so the file
-    // loads, and the warning names the tag.
+    // loads, and the warning names the tag. (The first section's tag is where
+    // the sample count is checked: see ACountHoldsOnlyWhereTheSectionsBegin.)
     const QByteArray good = Saved(RichCapture(), "good.tka");
     const qsizetype nSectionsAt = 6 + 4 + 4 + 4 + 4 + 4 + 4 + 4 * 2 * SAMPLES;
     const struct {
@@ -212,7 +216,6 @@ TEST_F(CCaptureFileRefusal, ASpoiltSectionTagIsNamedAndSkipped) {
         QByteArray spoilt;
         QString strShown;
     } kCases[] = {
-        {"PRNINF", "PRNINX", "PRNINX"}, // the first section after the samples
         {"CHNSEL", "CHNSEX", "CHNSEX"},
         {"DWNSCA", QByteArray("DWNSC\xFF", 6), "DWNSC\\xFF"},
         {"PGSPED", "XXXXXX", "XXXXXX"},
@@ -336,5 +339,124 @@ TEST_F(CCaptureFileRefusal, SavingOverAFolderOrIntoAMissingFolderSaysWhich) {
         EXPECT_EQ(v.m_bLastSaveDone, 0);
         EXPECT_TRUE(QFileInfo(strFolder).isDir());
         EXPECT_FALSE(QFileInfo::exists(m_files.File("no such folder")));
+    }
+}
+
+namespace {
+/// The same capture in a file of layout 1 ("VKRBF3"): blocks only for the
+/// active channels (the first nEntries slots here), the sections as written.
+QByteArray InLayout1(const QByteArray& written, int nEntries, int nSamples) {
+    const qsizetype nBlocksAt = 6 + 4 + 4 * nEntries + 4 + 4 + 4 + 4;
+    QByteArray b = written;
+    b.replace(0, 6, "VKRBF3");
+    b.remove(nBlocksAt + 2LL * nEntries * nSamples, 2LL * (4 - nEntries) * nSamples);
+    return b;
+}
+} // namespace
+
+TEST_F(CCaptureFileRefusal, ACountHoldsOnlyWhereTheSectionsBegin) {
+    // What follows the samples, as the count ends them, must read as the
+    // file's sections: a known tag, or an unknown one followed directly by a
+    // known one. Otherwise the file is refused and the refusal names the
+    // damage; it is never opened with its samples moved. Each file is opened
+    // with Open over a capture that stays on screen when the file is refused.
+    const QString strGood = m_files.Write(
+        "on screen.tka", CaptureFileBytes(OneChannelCapture(1, 3, 10, 60, {2000, 2010, 2020})));
+
+    // Two channels of edge distance (code 573); channel 2 ends in bytes that
+    // spell "ABCDEFGHIJKL".
+    CCaptureFileData two;
+    two.nChannelCombo = 1;
+    two.abChannelOn = {1, 1, 0, 0};
+    two.anSensorCode = {573, 573, 0, 0};
+    two.nRateCode = 100;
+    two.nDuration = 5;
+    two.nSampleCount = SAMPLES;
+    two.anSamples[0].resize(SAMPLES);
+    two.anSamples[1].resize(SAMPLES);
+    for (int i = 0; i < SAMPLES; ++i) {
+        two.anSamples[0][static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(1000 + i);
+        two.anSamples[1][static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(20000 + i);
+    }
+    const char* pszLetters = "ABCDEFGHIJKL";
+    for (int k = 0; k < 6; ++k)
+        two.anSamples[1][static_cast<std::size_t>(SAMPLES - 6 + k)] = static_cast<std::uint16_t>(
+            static_cast<std::uint8_t>(pszLetters[2 * k]) | static_cast<std::uint8_t>(pszLetters[2 * k + 1]) << 8);
+    const QByteArray twoLayout2 = Saved(two, "two.tka");
+    const QByteArray twoLayout1 = InLayout1(twoLayout2, 2, SAMPLES);
+    const qsizetype nTwoCountAt = 6 + 4 + 8 + 4 + 4 + 4;
+    ASSERT_EQ(twoLayout1.mid(nTwoCountAt + 4 + 4 * SAMPLES - 12, 12), QByteArray(pszLetters));
+
+    // One channel, the richer capture: its first section is PRNINF.
+    const QByteArray one = Saved(RichCapture(), "one.tka");
+    const QByteArray oneLayout1 = InLayout1(one, 1, SAMPLES);
+    const qsizetype nOneCountAt = 6 + 4 + 4 + 4 + 4 + 4;
+    auto firstSectionAt = [&](const QByteArray& b) { return b.indexOf("PRNINF", nOneCountAt); };
+    ASSERT_EQ(firstSectionAt(one), nOneCountAt + 4 + 4 * 2 * SAMPLES);
+    ASSERT_EQ(firstSectionAt(oneLayout1), nOneCountAt + 4 + 2 * SAMPLES);
+    auto withCount = [](QByteArray b, qsizetype nAt, int n) { return b.replace(nAt, 4, I32Bytes(n)); };
+    auto withFirst = [&](QByteArray b, const QByteArray& tag, bool bReplace) {
+        return bReplace ? b.replace(firstSectionAt(b), 6, tag) : b.insert(firstSectionAt(b), tag);
+    };
+
+    auto damaged = [](const QString& strReason) { return FileMsg::Damaged.arg("%1", strReason); };
+    const QString strCount497 = damaged(FileMsg::WrongSampleCount.arg(497).arg(500));
+    auto spoilt = [&](const char* pszTag) { return damaged(FileMsg::DamagedFirstTag.arg(pszTag, "PRNINF")); };
+    const struct {
+        const char* pszName;
+        QByteArray bytes;
+        QString strMessage; // %1 the file's path
+        bool bOpens;
+    } kCases[] = {
+        // The count lowered 500 -> 497: by it, the sections would begin with
+        // the last bytes of channel 2, read as the tags "ABCDEF" and "GHIJKL".
+        {"layout 1, count 497 for 500", withCount(twoLayout1, nTwoCountAt, 497), strCount497, false},
+        {"layout 2, count 497 for 500", withCount(twoLayout2, nTwoCountAt, 497), strCount497, false},
+        // A first section of an unknown tag with no body is skipped, as anywhere else.
+        {"layout 1, unknown first tag", withFirst(oneLayout1, "Notes!", false),
+         FileMsg::UnknownSection.arg("%1", "Notes!"), true},
+        {"layout 2, unknown first tag", withFirst(one, "NOTES1", false), FileMsg::UnknownSection.arg("%1", "NOTES1"),
+         true},
+        // A first tag spoilt is named as such, not blamed on the count.
+        {"prninf", withFirst(one, "prninf", true), spoilt("prninf"), false},
+        {"PRN-N-", withFirst(one, "PRN-N-", true), spoilt("PRN-N-"), false},
+        {"PR??NF", withFirst(one, "PR??NF", true), spoilt("PR??NF"), false},
+        {"PRNINX", withFirst(one, "PRNINX", true), spoilt("PRNINX"), false},
+        {"layout 1, prninf", withFirst(oneLayout1, "prninf", true), spoilt("prninf"), false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const QString strPath = m_files.Write("damaged.tka", c.bytes);
+        notifier.Clear();
+        CFileDialogAnswers dialogs;
+        CHostApp app;
+        app.m_nStoreCapacity = STORE;
+        ASSERT_TRUE(app.InitInstance({strGood}));
+        CHostView& v = *app.ActiveView();
+        ASSERT_EQ(v.m_nSampleCount, 3);
+        dialogs.Queue(strPath);
+        v.OnCommand(ID_FILE_OPEN);
+        for (int i = 0; i < 60000 && v.IsLoadingFile(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        EXPECT_EQ(dialogs.Shown(), 1);
+        std::vector<std::string> astr; // the messages that name the file
+        for (const QString& str : notifier.Texts())
+            if (str.contains(strPath)) astr.push_back(str.toStdString());
+        EXPECT_EQ(astr, std::vector<std::string>{QString(c.strMessage).replace("%1", strPath).toStdString()});
+        if (!c.bOpens) {
+            // The capture on screen stays, with its path.
+            EXPECT_EQ(v.m_nSampleCount, 3);
+            EXPECT_EQ(v.CaptureOrderSample(1, 2), 2020);
+            EXPECT_EQ(v.m_strCurrentFile, strGood);
+            continue;
+        }
+        // Opened with every sample where the file has it.
+        EXPECT_EQ(v.m_nSampleCount, SAMPLES);
+        if (v.m_nSampleCount != SAMPLES) continue;
+        const CCaptureFileData rich = RichCapture();
+        for (int i : {0, 1, 2, SAMPLES - 3, SAMPLES - 2, SAMPLES - 1})
+            EXPECT_EQ(v.CaptureOrderSample(0, i), rich.anSamples[0][static_cast<std::size_t>(i)]) << i;
     }
 }

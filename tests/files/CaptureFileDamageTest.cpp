@@ -98,6 +98,13 @@ TEST(CaptureFileDamage, EachDamageGivesItsMessage) {
         {"integrated channel 4", With(CFileBuilder().Raw("INTEGR").I16(4).F32(1).Bytes()),
          damaged("integrated channel 4")},
         {"zero disc diameter", With(CFileBuilder().Raw("ROTDIA").F32(0).Bytes()), damaged("disc diameter 0")},
+        // Where the count ends the samples, the sections must begin: a known
+        // tag, or an unknown one followed directly by a known one.
+        {"no section after the samples", With("zzzzzzzzzzzz"),
+         damaged("where its sample count of 2 per channel ends the samples, no section begins: \"zzzzzz\" stands "
+                 "there")},
+        {"a spoilt first tag", With(CFileBuilder().Raw("capstp").I32(1).Raw("GPHMET").I32(1).Bytes()),
+         damaged("its first section's tag is spoilt: \"capstp\" where \"CAPSTP\" belongs")},
         // After a tag it does not know, a damaged field is named with that tag.
         {"damage after an unknown tag", With(CFileBuilder().Raw("XXXXXX").Raw("CHNSEL").I32(-1).Bytes()),
          damaged("selected channel -1, read after the unknown section tag \"XXXXXX\"")},

@@ -4,6 +4,7 @@
 #include "view/HostView.h"
 
 #include "GuiSupport.h"
+#include "PrintedPageSupport.h"
 #include "files/CaptureFile.h"
 #include "graph/Color.h"
 #include "platform/Notifier.h"
@@ -164,6 +165,20 @@ TEST_F(CViewPrintFixture, PrintAsksForTheHeaderAndWritesOnePage) {
     ASSERT_TRUE(v.OnCommand(ID_FILE_PRINT));
     EXPECT_EQ(v.m_lastPrint.eResult, CPrintOutcome::WrotePdf);
     EXPECT_TRUE(QFile::exists(m_strPdf));
+}
+
+// Print from the toolbar into a PDF file: on the page, each trace sits where
+// the page's own Y axis says its samples are, as on the screen.
+TEST_F(CViewPrintFixture, APrintedTraceSitsWhereItsPrintedAxisSays) {
+    CHostView& v = *m_pView;
+    OpenFromCommandLine(m_dir.Write("ramps.tka", CaptureFileBytes(TwoVoltageRamps())));
+    ASSERT_EQ(v.m_bLastOpenFailed, 0);
+    Render(v);
+    notifier.Clear();
+    ASSERT_TRUE(v.OnCommand(ID_FILE_PRINT));
+    ASSERT_EQ(v.m_lastPrint.eResult, CPrintOutcome::WrotePdf) << v.m_lastPrint.strReason.toStdString();
+    PrintedPage::ExpectTheRampsOnTheirPrintedAxis(m_strPdf);
+    EXPECT_TRUE(notifier.Texts().empty());
 }
 
 TEST_F(CViewPrintFixture, CancelPrintsNothing) {

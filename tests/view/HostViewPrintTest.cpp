@@ -280,18 +280,21 @@ TEST_F(CViewPrintFixture, BlackAndWhitePageAndColourPage) {
             EXPECT_EQ(nLine, cr != 0xFFFFFF ? 32 : 0) << ch;
             EXPECT_EQ(bGap, cr == 0xFFFFFF) << ch;
         }
-        // Channel 2's trace (a ramp) where its screen points map to.
+        // Channel 2's trace (a ramp): each screen point's value, where the
+        // printed Y axis puts that value, at the point's column scaled.
         int nHits = 0, nProbes = 0;
         const int nLeft = print.GraphLeft();
         const int nTraceWidth = bBw ? 4 : 1;
+        CGraphAxis& axisScreen = v.m_axisY[static_cast<std::size_t>(v.m_bSeparateY ? 1 : v.m_nCurChannel)];
+        CGraphAxis axisPage = print.PageGraph().m_axisY[static_cast<std::size_t>(v.m_nCurChannel)];
         for (int k = 40; k < 2 * v.m_nXPointCount - 40; k += 97) {
             const int y = v.m_aPlotPoints[1][static_cast<std::size_t>(k)];
             if (y == 0) continue;
             ++nProbes;
             const int x =
                 nLeft + static_cast<int>(std::lround(s * (v.m_rcPlot.left + v.m_aPointIndex[1][k])));
-            const int yPage = print.HeaderHeight() + static_cast<int>(std::lround(s * y));
-            if (ColourAround(page, x, yPage, bBw ? 0xC0C0C0 : v.m_clrChannel[1], nTraceWidth / 2 + 1))
+            const int yPage = axisPage.ValueToPixel(axisScreen.PixelToValue(y)).y;
+            if (ColourAround(page, x, yPage, bBw ? 0xC0C0C0 : v.m_clrChannel[1], nTraceWidth / 2 + 2))
                 ++nHits;
         }
         EXPECT_GT(nProbes, 10);

@@ -75,6 +75,38 @@ private:
     std::unique_ptr<QPdfWriter> m_pWriter;
 };
 
+/// The rows of the traces and of the measurement marks are the screen's,
+/// scaled; the printed Y axis lays its labels out for its own title, which
+/// prints larger than the screen's scaled. Each height above the plot's
+/// bottom is stretched by the printed labels' span over the screen's,
+/// scaled, so that every row stands where the printed labels say its value
+/// is, as it does on the screen. A zero row marks "no point" and stays zero.
+void FitToPrintedAxis(const CGraphAxis& axisScreen, const CGraphAxis& axisPage, double dScale, CGraphState& g,
+                      CViewSettingsState& set) {
+    const double dScreenSpan = axisScreen.m_nOriginY - axisScreen.m_rcArea.top - axisScreen.m_dMargin;
+    const double dPageSpan = axisPage.m_nOriginY - axisPage.m_rcArea.top - axisPage.m_dMargin;
+    if (!(dScreenSpan > 0.0) || !(dPageSpan > 0.0) || !(dScale > 0.0)) return;
+    const double k = dPageSpan / (dScale * dScreenSpan);
+    const int nBottom = axisPage.m_nOriginY;
+    auto fit = [&](int& y) {
+        if (y == 0) return;
+        const double d = nBottom - (nBottom - static_cast<double>(y)) * k;
+        y = static_cast<int>(std::lround(std::clamp(d, -1.0e6, 1.0e6)));
+        if (y == 0) y = -1; // still a point
+    };
+    for (CPointRow& row : g.m_aPlotPoints)
+        for (int& y : row)
+            fit(y);
+    for (int& y : g.m_anXYPointY)
+        fit(y);
+    for (int& y : g.m_anXYDerivY)
+        fit(y);
+    if (!set.m_bHideMeasureMarks) {
+        fit(set.m_rcCursor[0]);
+        fit(set.m_rcCursor[1]);
+    }
+}
+
 } // namespace
 
 // --- Rules of the page ---------------------------------------------------------------
@@ -505,6 +537,7 @@ void CPrintPage::Render(QPainter& painter, int W, int H, int nDpiY, const QSize&
     axisY.m_nOriginY = rcPlot.bottom;
     pDC->SetTextColor(BLACK);
     axisY.Draw(pDC, true);
+    FitToPrintedAxis(m_viewGraph.m_axisY[static_cast<std::size_t>(sel)], axisY, s, g, set);
     if (set.m_bFileAnnotations) viewPainter.DrawFileAnnotations(pDC);
     pDC->SetTextColor(BLACK);
     for (CGraphAxis& axis : g.m_vecAxes)

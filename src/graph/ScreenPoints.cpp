@@ -811,6 +811,11 @@ void CGraphPipeline::SetupGraphSeries() {
                 n = 2 * nX;
             }
         }
+        // A channel drawn through its display median has a value only every
+        // median block of samples: its trace ends at the last column that
+        // holds one. The columns after it hold no point, and drawing them
+        // would join the trace's end to the top of the plot.
+        if (m_sensors.m_abMedian[ch] && !m_set.m_bXYMode) n = std::min(n, m_gr.m_anPointCount[ch]);
         m_gr.m_anSeriesPoints[ch] = std::clamp(n, 0, 2 * nX);
     }
     if (m_set.m_bXYMode && Owner().LinearRegression()) m_gr.m_anSeriesPoints[2] = 2 * nX;

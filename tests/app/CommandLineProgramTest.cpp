@@ -4,6 +4,7 @@
 // must end, with its status and its words on standard error.
 #include "TestSupport.h"
 #include "CaptureFileSupport.h"
+#include "PrintedPageSupport.h"
 #include "files/CaptureFile.h"
 
 #include <QDir>
@@ -172,6 +173,18 @@ TEST_F(CProgramRuns, APdfIsNeverWrittenThroughAPlantedLink) {
     EXPECT_EQ(again.nExit, 0);
     EXPECT_EQ(again.out, Dir() + "/x-2.pdf\n");
     EXPECT_EQ(ReadBytesPath(strTarget), precious);
+}
+
+// A capture printed from the command line: on the page, each trace sits
+// where the page's own Y axis says its samples are.
+TEST_F(CProgramRuns, APrintedTraceSitsWhereItsPrintedAxisSays) {
+    const QByteArray strFile = QFile::encodeName(m_dir.Write("ramps.tka", CaptureFileBytes(TwoVoltageRamps())));
+    const CRun run = RunProgram({"/p", strFile}, 60000);
+    ASSERT_TRUE(run.bEnded);
+    ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+    const QString strPdf = QFile::decodeName(run.out.trimmed());
+    ASSERT_TRUE(QFileInfo(strPdf).isFile()) << run.out.toStdString();
+    PrintedPage::ExpectTheRampsOnTheirPrintedAxis(strPdf);
 }
 
 #endif

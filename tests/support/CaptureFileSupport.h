@@ -25,6 +25,36 @@ inline CCaptureFileData OneChannelCapture(int ch, WORD nSensorCode, int nRateCod
     return d;
 }
 
+/// The "Voltage (±10V)" sensor of the shipped set: count c reads
+/// -10 V + 20 V x c / 4096.
+constexpr WORD VOLTAGE_10V = 61;
+inline double Voltage10V(int nCount) {
+    return -10.0 + 20.0 * nCount / 4096.0;
+}
+
+/// Two voltage ramps at 1,000 samples/s over 5 s, as a capture of two
+/// "Voltage (±10V)" sensors leaves them: channel 1 rises from count 0
+/// (-10 V) to count 2820 (3.77 V), channel 2 runs 1024 counts (5 V) above it.
+inline CCaptureFileData TwoVoltageRamps() {
+    constexpr int RATE = 1000, SECONDS = 5, COUNT = RATE * SECONDS;
+    CCaptureFileData d;
+    d.nChannelCombo = 1;
+    d.abChannelOn = {1, 1, 0, 0};
+    d.anSensorCode = {VOLTAGE_10V, VOLTAGE_10V, 0, 0};
+    d.nRateCode = RATE;
+    d.nDuration = SECONDS;
+    d.nSampleCount = COUNT;
+    for (int i = 0; i < COUNT; ++i) {
+        const auto c = static_cast<std::uint16_t>((2820 * i + (COUNT - 1) / 2) / (COUNT - 1));
+        d.anSamples[0].push_back(c);
+        d.anSamples[1].push_back(static_cast<std::uint16_t>(c + 1024));
+    }
+    d.nCurChannel = 0;
+    d.xScale = CCaptureFileData::CRanges{{0, 0, 0, 0}, {5000, 5000, 5000, 5000}};
+    d.yScale = CCaptureFileData::CRanges{{-10, -10, 0, 0}, {10, 10, 0, 0}};
+    return d;
+}
+
 /// Saved after a regression of channel 3, whose line took channel 2: channel
 /// 2 held an oxygen sensor (0 to 27 %) before, channel 3 holds the sensor
 /// nCode3 in strUnit3 over fMin3 to fMax3.

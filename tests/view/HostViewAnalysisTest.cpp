@@ -189,11 +189,17 @@ TEST_F(CAnalysisViewFixture, DifferentiationTwiceGivesBothDerivativeChannels) {
     // The derived channel's axis covers its values.
     EXPECT_LE(view.m_adYMin[1], -0.95 * SINE_AMPLITUDE * OMEGA);
     EXPECT_GE(view.m_adYMax[1], 0.95 * SINE_AMPLITUDE * OMEGA);
-    // Its trace is drawn from the derivative: a point near the plot's top.
+    // Its trace is drawn from the derivative: its highest point stands at
+    // the derivative's peak on the channel's axis, and every point it draws
+    // holds a value (a zero row is no point, and would be drawn at the top).
+    ASSERT_GT(view.m_anSeriesPoints[1], 100);
     int nTop = view.m_rcPlot.bottom;
-    for (int i = 0; i < view.m_anSeriesPoints[1]; ++i)
+    for (int i = 0; i < view.m_anSeriesPoints[1]; ++i) {
+        ASSERT_NE(view.m_aPlotPoints[1][i], 0) << "point " << i << " of " << view.m_anSeriesPoints[1];
         nTop = std::min(nTop, view.m_aPlotPoints[1][i]);
-    EXPECT_LT(nTop, view.m_rcPlot.top + (view.m_rcPlot.bottom - view.m_rcPlot.top) / 4);
+    }
+    const double dPeak = *std::max_element(view.m_adDisplay[1].begin(), view.m_adDisplay[1].end());
+    EXPECT_NEAR(nTop, view.m_axisY[1].ValueToPixel(dPeak).y, 3);
 
     Choose(ANALYSIS_DIFFERENTIATION);
     EXPECT_EQ(view.m_nAnalysisCount, 2);

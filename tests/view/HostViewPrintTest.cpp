@@ -4,6 +4,7 @@
 #include "view/HostView.h"
 
 #include "GuiSupport.h"
+#include "PrintedPageSupport.h"
 #include "files/CaptureFile.h"
 #include "graph/Color.h"
 #include "platform/Notifier.h"
@@ -166,6 +167,20 @@ TEST_F(CViewPrintFixture, PrintAsksForTheHeaderAndWritesOnePage) {
     EXPECT_TRUE(QFile::exists(m_strPdf));
 }
 
+// Print from the toolbar into a PDF file: on the page, each trace sits where
+// the page's own Y axis says its samples are, as on the screen.
+TEST_F(CViewPrintFixture, APrintedTraceSitsWhereItsPrintedAxisSays) {
+    CHostView& v = *m_pView;
+    OpenFromCommandLine(m_dir.Write("ramps.tka", CaptureFileBytes(TwoVoltageRamps())));
+    ASSERT_EQ(v.m_bLastOpenFailed, 0);
+    Render(v);
+    notifier.Clear();
+    ASSERT_TRUE(v.OnCommand(ID_FILE_PRINT));
+    ASSERT_EQ(v.m_lastPrint.eResult, CPrintOutcome::WrotePdf) << v.m_lastPrint.strReason.toStdString();
+    PrintedPage::ExpectTheRampsOnTheirPrintedAxis(m_strPdf);
+    EXPECT_TRUE(notifier.Texts().empty());
+}
+
 TEST_F(CViewPrintFixture, CancelPrintsNothing) {
     Load();
     CHostView& v = *m_pView;
@@ -265,18 +280,21 @@ TEST_F(CViewPrintFixture, BlackAndWhitePageAndColourPage) {
             EXPECT_EQ(nLine, cr != 0xFFFFFF ? 32 : 0) << ch;
             EXPECT_EQ(bGap, cr == 0xFFFFFF) << ch;
         }
-        // Channel 2's trace (a ramp) where its screen points map to.
+        // Channel 2's trace (a ramp): each screen point's value, where the
+        // printed Y axis puts that value, at the point's column scaled.
         int nHits = 0, nProbes = 0;
         const int nLeft = print.GraphLeft();
         const int nTraceWidth = bBw ? 4 : 1;
+        CGraphAxis& axisScreen = v.m_axisY[static_cast<std::size_t>(v.m_bSeparateY ? 1 : v.m_nCurChannel)];
+        CGraphAxis axisPage = print.PageGraph().m_axisY[static_cast<std::size_t>(v.m_nCurChannel)];
         for (int k = 40; k < 2 * v.m_nXPointCount - 40; k += 97) {
             const int y = v.m_aPlotPoints[1][static_cast<std::size_t>(k)];
             if (y == 0) continue;
             ++nProbes;
             const int x =
                 nLeft + static_cast<int>(std::lround(s * (v.m_rcPlot.left + v.m_aPointIndex[1][k])));
-            const int yPage = print.HeaderHeight() + static_cast<int>(std::lround(s * y));
-            if (ColourAround(page, x, yPage, bBw ? 0xC0C0C0 : v.m_clrChannel[1], nTraceWidth / 2 + 1))
+            const int yPage = axisPage.ValueToPixel(axisScreen.PixelToValue(y)).y;
+            if (ColourAround(page, x, yPage, bBw ? 0xC0C0C0 : v.m_clrChannel[1], nTraceWidth / 2 + 2))
                 ++nHits;
         }
         EXPECT_GT(nProbes, 10);

@@ -86,6 +86,24 @@ enum ECalibrationType : int {
     CALIBRATION_LOGARITHMIC = 3,
 };
 
+/// A channel showing an analysis's result (the derivatives, the fitted
+/// line, the area, the rotary speeds, the frequency) rather than a sensor
+/// the device measures.
+constexpr bool IsAnalysisResultCode(int nCode) {
+    switch (nCode) {
+    case SENSOR_FIRST_DERIVATIVE:
+    case SENSOR_SECOND_DERIVATIVE:
+    case SENSOR_REGRESSION_LINE:
+    case SENSOR_AREA:
+    case SENSOR_ANGULAR_VELOCITY:
+    case SENSOR_LINEAR_VELOCITY:
+    case SENSOR_FREQUENCY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// A code of one of the built-in wireless sensor families.
 constexpr bool IsWirelessSensorCode(int nCode) {
     return (nCode >= SENSOR_WIRELESS_CART_FIRST && nCode <= SENSOR_WIRELESS_PHOTOGATE_LAST) ||

@@ -803,6 +803,9 @@ public:
     void ApplyKeptCapture(const COwnDataKeptCapture& k);
     /// The table from the view's channels and own-data values (after a load).
     void RestoreOwnDataTable(bool bWithRows);
+    /// A loaded own-data file: its table refilled and plotted, with the mark
+    /// and read-out the file holds.
+    void PlotLoadedOwnData();
     /// The same before the dialog is shown again.
     void SyncOwnDataTable(bool bWithRows);
     /// One reading for the table, as a timer-driven step.

@@ -331,8 +331,7 @@ bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
     // A file of own data: the table is refilled and plotted, and the load ends there.
     if (m_bOwnDataPlotted) {
         m_bAnalysisLocked = 0;
-        RestoreOwnDataTable(true);
-        PlotOwnData(false);
+        PlotLoadedOwnData();
         m_bDataSaved = 1;
         m_loadedSensors.OnCaptureLoaded();
         return true;

@@ -49,6 +49,21 @@ int OwnRecordPosition(const CSensorCatalogue& cat) {
         if (list[i].nGroup == OWN_RECORD_GROUP && list[i].nId == OWN_RECORD_ID) return i;
     return -1;
 }
+/// The id byte of a sensor column's sensor in the sensor set; 1 when the
+/// set does not know the code (the column is shown all the same).
+int SensorSetId(const CSensorCatalogue& cat, int nCode) {
+    QString strName;
+    int nGroup0 = 0, nId = 0, nPosition = -1;
+    if (!cat.FindSensorByCode(nCode, strName, nGroup0, nId, nPosition) || (nId & 0xFF) == 0) return 1;
+    return nId & 0xFF;
+}
+
+/// A channel the table has a column for: on, and showing a sensor the
+/// device measures or an own column, not an analysis's result (no reading
+/// can give a derivative or a fitted line).
+bool ReadableChannel(const CHostView& v, int ch) {
+    return v.m_abChannelOn[ch] && !IsAnalysisResultCode(v.m_aChannelUnit[ch].nSensorCode);
+}
 } // namespace
 
 void CHostView::InitOwnData() {
@@ -168,7 +183,12 @@ void CHostView::PlotOwnData(bool bSave) {
         m_strSensorName[ch] = cols.astrTitle[ch];
         if (!IsOwnChannelCode(nCode)) {
             unit.nSensorCode = nCode;
-            m_abChannelRange[ch] = static_cast<BYTE>(anDeviceId[ch] & 0xFF);
+            // The sensor the device reports; a table opened before any is
+            // reported (or with none on this channel) takes its column's
+            // sensor from the sensor set: it shows whatever the interface reports.
+            int nId = anDeviceId[ch] & 0xFF;
+            if (nId == 0) nId = SensorSetId(Catalogue(), nCode);
+            m_abChannelRange[ch] = static_cast<BYTE>(nId);
             m_anSensorIndex[ch] = anIndexBefore[ch];
             continue;
         }
@@ -292,7 +312,7 @@ void RefillOwnDataTable(CHostView& v, bool bWithRows, double dScale) {
     COwnDataTable& table = v.OwnDataDialog()->Table();
     table.ClearRows();
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        if (v.m_abChannelOn[ch])
+        if (ReadableChannel(v, ch))
             table.LoadChannelColumn(ch, v.m_strSensorName[ch], v.m_aChannelUnit[ch].strUnit,
                                     v.m_aChannelUnit[ch].nSensorCode, v.m_aChannelUnit[ch].nDecimals);
         else
@@ -308,6 +328,34 @@ void RefillOwnDataTable(CHostView& v, bool bWithRows, double dScale) {
     }
 }
 } // namespace
+
+void CHostView::PlotLoadedOwnData() {
+    // The file's mark and its read-out were made on this table: plotting it
+    // again keeps them, as a capture file's come back with their capture.
+    const BYTE bHideMarks = m_bHideMeasureMarks;
+    const int nCursorMode = m_nCursorMode;
+    const BYTE bLabel = CursorLabel().m_bVisible;
+    const QString strLabel = CursorLabel().m_strText;
+    RestoreOwnDataTable(true);
+    PlotOwnData(false);
+    if (!bHideMarks) {
+        m_bHideMeasureMarks = 0;
+        m_nCursorMode = nCursorMode;
+        // The points need the axes as painting lays them out.
+        if (m_nXPointCount > 0 && m_rcPlot.Height() > 0)
+            PlaceLoadedMeasurePoints();
+        else
+            m_bLoadedMeasurePending = true;
+    }
+    if (!bLabel) return;
+    CGraphLabel& label = CursorLabel();
+    label.m_strText = strLabel;
+    label.m_crText = m_clrChannel[std::clamp(m_nCurChannel, 0, CHANNEL_COUNT - 1)];
+    label.m_bVisible = 1;
+    // The read-out takes the channel titles' place.
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        m_aLabel[LABEL_CHANNEL_TITLE + ch].m_bVisible = 0;
+}
 
 void CHostView::RestoreOwnDataTable(bool bWithRows) {
     RefillOwnDataTable(*this, bWithRows, 1.0 / 1000.0);
@@ -359,7 +407,7 @@ void CHostView::OwnDataReadingStep() {
     if (bHaveSample) {
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             m_adOwnReading[ch] =
-                m_abChannelOn[ch] ? ConvertVoltsToValue(ch, CaptureOrderSample(ch, nCount - 1) * 5.0 / 4096.0)
+                ReadableChannel(*this, ch) ? ConvertVoltsToValue(ch, CaptureOrderSample(ch, nCount - 1) * 5.0 / 4096.0)
                                   : 0.0;
     }
     FinishOwnDataReading(bHaveSample);
@@ -396,7 +444,7 @@ void CHostView::FinishOwnDataReading(bool bHaveValues) {
 void CHostView::SelectOwnDataSensors() {
     OnSensorsSelection();
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        if (!m_abChannelOn[ch]) continue;
+        if (!ReadableChannel(*this, ch)) continue;
         OwnDataDialog()->SetChannelColumn(ch, m_strSensorName[ch], m_aChannelUnit[ch].strUnit,
                                           m_aChannelUnit[ch].nSensorCode, m_aChannelUnit[ch].nDecimals);
     }

@@ -8,11 +8,9 @@
 
 #include "EmulatorProcess.h"
 #include "GuiSupport.h"
-#include "analysis/ui/DataAnalSel.h"
 #include "app/HostApp.h"
 #include "files/PrintPage.h"
 #include "platform/Notifier.h"
-#include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
 #include "view/CommandIds.h"
 
@@ -41,18 +39,6 @@ constexpr int VOLTAGE_ID = 161;
 /// A ramp of one count a sample: at 1000 samples/s 1000 x 20/4096 =
 /// 4.8828125 V/s, which the statistics show as "4.883 V /s".
 const QStringList RAMP = {"--sensor", QString("1:0:%1").arg(VOLTAGE_ID), "--wave", "1:ramp:2000:4000:2048"};
-
-/// Answers the "Data Analysis Mode" dialog that the next command opens: the
-/// analysis picked in its list, then "Done".
-void ChooseInTheNextAnalysisDialog(int nIndex) {
-    QTimer::singleShot(0, [nIndex] {
-        auto* pDialog = qobject_cast<CDataAnalSel*>(QApplication::activeModalWidget());
-        ASSERT_NE(pDialog, nullptr) << "no analysis dialog";
-        pDialog->FunctionCombo()->setCurrentIndex(nIndex);
-        for (QPushButton* pButton : pDialog->findChildren<QPushButton*>())
-            if (pButton->text() == AnalysisText::Done) pButton->click();
-    });
-}
 
 /// What the screen names: the title label of every active channel and its unit.
 struct CShownNames {

@@ -4,12 +4,16 @@
 // reading is a short capture through the real serial link.
 #include "view/HostView.h"
 
+#include "CaptureFileSupport.h"
 #include "EmulatorFixture.h"
 #include "GuiSupport.h"
+#include "analysis/AnalysisState.h"
 #include "analysis/ui/DlgToolsMenu.h"
 #include "analysis/ui/InputMyOwnData.h"
 #include "analysis/ui/InvertData.h"
 #include "files/CaptureFileLongLoad.h"
+#include "app/HostApp.h"
+#include "app/MainFrame.h"
 #include "graph/ui/MarkEnterPt.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -22,6 +26,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -69,7 +75,9 @@ protected:
         QObject guard;
         std::function<void()> close = [&] {
             QWidget* pModal = QApplication::activeModalWidget();
-            if (auto* pSelection = qobject_cast<QDialog*>(pModal); pSelection && pModal != &dlg) {
+            // A question about unsaved data is answered by whoever the test set to answer it.
+            if (auto* pSelection = qobject_cast<QDialog*>(pModal);
+                pSelection && pModal != &dlg && !qobject_cast<CConfirmDialog*>(pModal)) {
                 pSelection->reject();
                 return;
             }
@@ -158,40 +166,6 @@ private:
 int TimesShown(const std::vector<QString>& astr, const QString& strText) {
     return static_cast<int>(std::count(astr.begin(), astr.end(), strText));
 }
-
-/// While alive, answers the program's file dialogs (Save As, Open) as they
-/// open: each takes the next path of the queue and is accepted with it, or
-/// is cancelled when the queue is empty or the path is empty. fnOnShow runs
-/// as each dialog is seen, before it is answered.
-class CFileDialogAnswerer {
-public:
-    explicit CFileDialogAnswerer(std::function<void()> fnOnShow = {}) : m_fnOnShow(std::move(fnOnShow)) {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* p = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!p || !p->isVisible()) return;
-            ++m_nShown;
-            if (m_fnOnShow) m_fnOnShow();
-            const QString strPath = m_astrAnswers.empty() ? QString() : m_astrAnswers.front();
-            if (!m_astrAnswers.empty()) m_astrAnswers.pop_front();
-            if (strPath.isEmpty()) {
-                p->reject();
-                return;
-            }
-            p->selectFile(strPath);
-            static_cast<QDialog*>(p)->accept(); // as the dialog's own Save or Open button does
-        });
-        m_timer.start();
-    }
-    void QueueAnswer(const QString& strPath) { m_astrAnswers.push_back(strPath); }
-    int Shown() const { return m_nShown; }
-
-private:
-    QTimer m_timer;
-    std::function<void()> m_fnOnShow;
-    std::deque<QString> m_astrAnswers;
-    int m_nShown = 0;
-};
 
 /// Mark a Point as the user gives it: the axis, the value, Done. Returns the
 /// range the dialog offered for that axis (empty when it never opened).
@@ -360,8 +334,9 @@ TEST_F(OwnDataEmulator, CancelsSaveReplacesTheCaptureOnlyOnceTheTableIsSaved) {
 
 // A mark placed on a capture goes with the capture when own data replace
 // it: it is neither on the table's plot nor in its file. A mark placed on
-// own data reads its x as the row, a plain number.
-TEST_F(OwnDataEmulator, ACapturesMarkGoesWithItAndOwnDataAreMarkedByRow) {
+// own data reads its x as the row, a plain number, and is saved and opened
+// again with them.
+TEST_F(OwnDataEmulator, ACapturesMarkGoesWithItAndAMarkOnOwnDataComesBackWithItsFile) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
     m_pView->resize(1200, 700);
     ASSERT_NO_FATAL_FAILURE(CaptureAndStop());
@@ -388,7 +363,7 @@ TEST_F(OwnDataEmulator, ACapturesMarkGoesWithItAndOwnDataAreMarkedByRow) {
 
     // Saved: the file holds no read-out, and opened again none comes back.
     CTestDir dir;
-    const QString strFile = dir.File("heights.tka");
+    const QString strFile = dir.File("six-rows.tka");
     CFileDialogAnswerer files;
     files.QueueAnswer(strFile);
     m_pView->OnCommand(ID_FILE_SAVE_AS);
@@ -406,7 +381,28 @@ TEST_F(OwnDataEmulator, ACapturesMarkGoesWithItAndOwnDataAreMarkedByRow) {
     // Row 2 marked: the read-out gives the row, with no unit of time.
     ASSERT_FALSE(MarkAPoint(*m_pView, true, "2").isEmpty());
     EXPECT_EQ(label.m_bVisible, 1);
-    EXPECT_EQ(label.m_strText.toStdString(), "\nCH 1\nx= : 2            y= : 0.00 cm");
+    const std::string strMarked = "\nCH 1\nx= : 2            y= : 0.00 cm";
+    EXPECT_EQ(label.m_strText.toStdString(), strMarked);
+
+    // Saved with its mark and opened again: the mark comes back where it
+    // was, with its read-out in place of the channel's title.
+    const QString strMarkedFile = dir.File("marked.tka");
+    files.QueueAnswer(strMarkedFile);
+    m_pView->OnCommand(ID_FILE_SAVE_AS);
+    ASSERT_EQ(m_pView->m_bLastSaveDone, 1);
+    files.QueueAnswer(strMarkedFile);
+    m_pView->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(files.Shown(), 4);
+    ASSERT_EQ(m_pView->m_bLastOpenFailed, 0);
+    ASSERT_EQ(m_pView->m_bOwnDataPlotted.load(), 1);
+    Paint(*m_pView);
+    EXPECT_EQ(label.m_bVisible, 1);
+    EXPECT_EQ(label.m_strText.toStdString(), strMarked);
+    EXPECT_EQ(m_pView->m_aLabel[LABEL_CHANNEL_TITLE].m_bVisible, 0);
+    EXPECT_EQ(m_pView->m_bHideMeasureMarks, 0);
+    ASSERT_NE(m_pView->m_pPlotMapping, nullptr);
+    EXPECT_NEAR(m_pView->m_rcCursor[2], m_pView->m_pPlotMapping->ValueToPixelX(2), 1);
+    EXPECT_NEAR(m_pView->m_rcCursor[0], m_pView->m_pPlotMapping->ValueToPixelY(0, 0.0), 1);
 }
 
 // Own data plotted by Cancel's "Save Data" and saved, the graph cleared and
@@ -589,4 +585,83 @@ TEST_F(OwnDataEmulator, AnInvertedChannelsReadingIsPlottedAsTheTableHoldsIt) {
     ASSERT_GT(nPoints, 0);
     EXPECT_NEAR(v.m_axisY[0].PixelToValue(v.m_aPlotPoints[0][0]), -0.62, 0.02);
     EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
+}
+
+// An own-data file on the command line of a program started with the
+// interface connected: it is opened before the interface has named its
+// sensor, and shows its table, then and after the interface has reported.
+TEST_F(OwnDataEmulator, AnOwnDataFileOnTheCommandLineShowsItsTableWithTheInterfaceConnected) {
+    CTestDir dir;
+    const QString strFile = dir.File("six-rows.tka");
+    QFile file(strFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(CaptureFileBytes(SixRowsOwnData()));
+    file.close();
+    m_pEmulator = std::make_unique<CEmulatorProcess>(
+        QStringList{"--sensor", "1:0:12", "--wave", "1:const:0:1:2300"}, m_strLink);
+    ASSERT_FALSE(m_pEmulator->WaitForPort(WAIT_MS).isEmpty());
+    CHostApp app;
+    app.m_nStoreCapacity = 1 << 16;
+    ASSERT_TRUE(app.InitInstance({strFile}));
+    CHostView& v = *app.ActiveView();
+    ASSERT_EQ(v.m_bDisconnected, 0);
+    ASSERT_EQ(v.m_bLastOpenFailed, 0);
+    app.MainFrame()->setGeometry(0, 0, 1366, 728);
+    app.MainFrame()->grab();
+    QCoreApplication::processEvents();
+    {
+        SCOPED_TRACE("opened");
+        ExpectSixRowsShown(v);
+    }
+    // The interface's status replies come once a second.
+    RunEventsFor(2500);
+    app.MainFrame()->grab();
+    {
+        SCOPED_TRACE("after the interface's replies");
+        ExpectSixRowsShown(v);
+    }
+    EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
+}
+
+// After a Differentiation, channel 2 shows the derivative of channel 1: no
+// sensor of the device measures it. Input My Own Data offers channel 1's
+// sensor alone, and a reading (the device streaming channel 1 only) fills
+// channel 1's column and nothing else.
+TEST_F(OwnDataEmulator, ADerivedChannelIsNoSensorColumnAndGetsNoReading) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    ASSERT_NO_FATAL_FAILURE(CaptureAndStop());
+    ChooseInTheNextAnalysisDialog(ANALYSIS_DIFFERENTIATION);
+    ASSERT_TRUE(m_pView->OnCommand(ID_ANALYSIS_SELECTION));
+    ASSERT_EQ(m_pView->m_aChannelUnit[1].nSensorCode, SENSOR_FIRST_DERIVATIVE);
+    ASSERT_EQ(m_pView->m_abChannelOn[1], 1);
+    notifier.Clear();
+    notifier.SetDefaultAnswer(ENotifyAnswer::Yes); // the capture may go for the reading
+    auto expectChannelOneAlone = [](CInputMyOwnData& dlg) {
+        EXPECT_EQ(dlg.Table().CountActiveColumns(), 1);
+        EXPECT_EQ(dlg.Caption(0)->text(), QString::fromUtf8(" CH1: Current (±5A)"));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(dlg.Caption(i)->text().contains("Differentiation")) << i;
+    };
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+        {
+            SCOPED_TRACE("as the dialog opens");
+            expectChannelOneAlone(dlg);
+        }
+        {
+            CConfirmAnswerer answerer; // "Data Not Saved,\nSave?": No
+            TakeSensors(dlg);
+        }
+        {
+            SCOPED_TRACE("after the sensors are taken");
+            expectChannelOneAlone(dlg);
+        }
+        QPushButton* pStart = dlg.Button(CInputMyOwnData::BTN_START);
+        pStart->click();
+        ASSERT_TRUE(WaitFor([&] { return dlg.Table().RowCount() == 1 && pStart->isEnabled(); }, WAIT_MS));
+        const COwnDataRow& row = dlg.Table().Rows().back();
+        EXPECT_EQ(row[0].toStdString(), "0.62");
+        for (int c = 1; c < OWN_DATA_COLUMNS; ++c)
+            EXPECT_EQ(row[c].toStdString(), "") << c;
+        EXPECT_EQ(dlg.List()->CellText(0, 2).toStdString(), "");
+    });
 }

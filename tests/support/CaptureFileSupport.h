@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -78,4 +79,45 @@ inline void SetRegressionOfChannel3(CCaptureFileData& d, WORD nCode3, const QStr
                                         .anSavedCode = {0, OXYGEN, nCode3, 0},
                                         .afSavedRange = {{{0, 0}, {0, 27}, {fMin3, fMax3}, {0, 0}}}};
     d.regression = CCaptureFileData::CRegression{1, 3};
+}
+
+/// An own-data file as the program saves a plotted table of six rows:
+/// channel 1 the sensor column "Voltage (±10V)" (code 61, two decimals) with
+/// 1.25, 3.5, 2.75, 6, 4.5 and 8 V, channel 2 the own column "Height" in cm
+/// with 2, 4.5, 3, 7, 6 and 9. The store holds the values x 1000 after a
+/// zero (sample k is row k) at the plot's 1000/s for 1 s, the X axis runs
+/// from row 1 to row 6, markers are shown and no line.
+constexpr WORD SIX_ROWS_VOLTAGE_CODE = 61;
+inline CCaptureFileData SixRowsOwnData() {
+    const std::array<std::vector<double>, 2> adRow = {std::vector<double>{1.25, 3.5, 2.75, 6, 4.5, 8},
+                                                      std::vector<double>{2, 4.5, 3, 7, 6, 9}};
+    CCaptureFileData d;
+    d.nChannelCombo = 1;
+    d.abChannelOn = {1, 1, 0, 0};
+    d.anSensorCode = {SIX_ROWS_VOLTAGE_CODE, SENSOR_USER_CHANNEL, 0, 0};
+    d.nRateCode = 1000;
+    d.nDuration = 1;
+    d.nSampleCount = 7;
+    d.nCurChannel = 0;
+    d.xScale = CCaptureFileData::CRanges{{1, 1, 1, 1}, {6, 6, 6, 6}};
+    d.yScale = CCaptureFileData::CRanges{{-10, 2, 0, 0}, {10, 9, 0, 0}};
+    d.astrOwnUnit = std::array<QString, CHANNEL_COUNT>{"V", "cm", "", ""};
+    CCaptureFileData::COwnData o;
+    o.bPlotted = 1;
+    o.bConnect = 0;
+    o.bShowMarkers = 1;
+    o.anDecimals = {2, 4, 0, 0};
+    o.astrName = {QString::fromUtf8("Voltage (±10V)"), "Height(cm)", "", ""};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        // Store entries 1 .. N: the rows, then the entry past the last row.
+        o.adValues[ch].assign(7, 0.0);
+        d.anSamples[ch].assign(7, 0);
+        if (ch >= 2) continue;
+        for (std::size_t k = 0; k < 6; ++k) {
+            o.adValues[ch][k] = adRow[ch][k] * 1000.0;
+            d.anSamples[ch][k + 1] = static_cast<std::uint16_t>(adRow[ch][k] * 1000.0);
+        }
+    }
+    d.ownData = std::move(o);
+    return d;
 }

@@ -1,13 +1,17 @@
 #pragma once
 // Helpers of the suites that build the whole program or watch its window.
 #include "TestSupport.h"
+#include "analysis/ui/ComboListCtrl.h"
+#include "analysis/ui/DataAnalSel.h"
 #include "analysis/ui/DlgToolsMenu.h"
 #include "analysis/ui/InputMyOwnData.h"
 #include "app/HostApp.h"
+#include "graph/Color.h"
 #include "platform/Notifier.h"
 #include "platform/SerialPort.h"
 #include "platform/UsbPort.h"
 #include "platform/testing/FakeLinkBackends.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCatalogue.h"
 #include "sensors/SensorCodes.h"
 #include "view/CommandIds.h"
@@ -17,17 +21,22 @@
 #include <QByteArray>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QObject>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRegion>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -220,3 +229,119 @@ public:
     }
     std::vector<QRegion> m_aRegion;
 };
+
+/// Whether an X marker of half-size 4 is painted around (x, y): its four
+/// arms, each reaching three pixels out along a diagonal, in the colour
+/// (a pixel of slack either way for the pen's rounding).
+inline bool MarkerAt(const QImage& img, int x, int y, QRgb rgb) {
+    for (int dx : {-1, 1})
+        for (int dy : {-1, 1}) {
+            bool bArm = false;
+            for (int sx = -1; sx <= 1 && !bArm; ++sx)
+                for (int sy = -1; sy <= 1 && !bArm; ++sy) {
+                    const int px = x + 3 * dx + sx, py = y + 3 * dy + sy;
+                    bArm = img.valid(px, py) && img.pixel(px, py) == rgb;
+                }
+            if (!bArm) return false;
+        }
+    return true;
+}
+
+/// The own-data file of SixRowsOwnData() as the user sees it once it is
+/// opened: painted, both channels titled by their columns, a marker at each
+/// row of each, the own column's axis over its rows' 2 to 9 cm (not the
+/// -10 to 10 of no column), and in
+/// Input My Own Data (opened from the Tools list) the two columns with the
+/// six rows.
+inline void ExpectSixRowsShown(CHostView& v) {
+    const std::array<std::vector<double>, 2> adRow = {std::vector<double>{1.25, 3.5, 2.75, 6, 4.5, 8},
+                                                      std::vector<double>{2, 4.5, 3, 7, 6, 9}};
+    const std::array<QStringList, 2> astrCell = {QStringList{"1.25", "3.50", "2.75", "6.00", "4.50", "8.00"},
+                                                 QStringList{"2", "4.5", "3", "7", "6", "9"}};
+    const std::array<QString, 2> astrTitle = {QString::fromUtf8("Voltage (±10V)"), "Height(cm)"};
+    EXPECT_EQ(v.m_bOwnDataPlotted.load(), 1);
+    EXPECT_EQ(v.m_nSampleCount.load(), 7);
+    QImage img(v.size(), QImage::Format_RGB32);
+    v.render(&img);
+    ASSERT_NE(v.m_pPlotMapping, nullptr);
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(ch + 1);
+        EXPECT_EQ(v.m_abChannelOn[ch], 1);
+        const CGraphLabel& title = v.m_aLabel[LABEL_CHANNEL_TITLE + ch];
+        EXPECT_EQ(title.m_bVisible, 1);
+        EXPECT_TRUE(title.m_strText.contains(astrTitle[ch])) << title.m_strText.toStdString();
+        const QRgb rgb = ColorRefToQColor(v.m_clrChannel[ch]).rgb();
+        // The own column's first and last rows sit at the plot's edges, where
+        // its separate Y axis is drawn over them in a window this wide.
+        for (int k = ch == 0 ? 1 : 2; k <= (ch == 0 ? 6 : 5); ++k) {
+            const int x = v.m_pPlotMapping->ValueToPixelX(k);
+            const int y = v.m_pPlotMapping->ValueToPixelY(ch, adRow[ch][static_cast<std::size_t>(k - 1)]);
+            EXPECT_TRUE(MarkerAt(img, x, y, rgb)) << "row " << k << " at " << x << "," << y;
+        }
+    }
+    // The own column's axis spans its rows (with the axis's margin).
+    EXPECT_LE(v.m_adYMin[1], 2.0);
+    EXPECT_GT(v.m_adYMin[1], 1.0);
+    EXPECT_GE(v.m_adYMax[1], 9.0);
+    EXPECT_LT(v.m_adYMax[1], 10.0);
+    RunOwnDataThroughTools(v, [&](CInputMyOwnData& dlg) {
+        EXPECT_EQ(dlg.Caption(0)->text(), QString::fromUtf8(" CH1: Voltage (±10V)"));
+        EXPECT_EQ(dlg.Caption(1)->text().toStdString(), " CHx1: Height(cm)");
+        CComboListCtrl& list = *dlg.List();
+        ASSERT_EQ(list.rowCount(), 6);
+        for (const int nColumn : {1, 5}) {
+            SCOPED_TRACE(nColumn);
+            EXPECT_GT(list.columnWidth(nColumn), 0);
+            for (int r = 0; r < 6; ++r) {
+                EXPECT_EQ(list.CellText(r, 0), QString::number(r + 1));
+                EXPECT_EQ(list.CellText(r, nColumn), astrCell[nColumn == 1 ? 0 : 1][r]) << r;
+            }
+        }
+    });
+}
+
+/// While alive, answers the program's file dialogs (Save As, Open) as they
+/// open: each takes the next path of the queue and is accepted with it, or
+/// is cancelled when the queue is empty or the path is empty. fnOnShow runs
+/// as each dialog is seen, before it is answered.
+class CFileDialogAnswerer {
+public:
+    explicit CFileDialogAnswerer(std::function<void()> fnOnShow = {}) : m_fnOnShow(std::move(fnOnShow)) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* p = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!p || !p->isVisible()) return;
+            ++m_nShown;
+            if (m_fnOnShow) m_fnOnShow();
+            const QString strPath = m_astrAnswers.empty() ? QString() : m_astrAnswers.front();
+            if (!m_astrAnswers.empty()) m_astrAnswers.pop_front();
+            if (strPath.isEmpty()) {
+                p->reject();
+                return;
+            }
+            p->selectFile(strPath);
+            static_cast<QDialog*>(p)->accept(); // as the dialog's own Save or Open button does
+        });
+        m_timer.start();
+    }
+    void QueueAnswer(const QString& strPath) { m_astrAnswers.push_back(strPath); }
+    int Shown() const { return m_nShown; }
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_fnOnShow;
+    std::deque<QString> m_astrAnswers;
+    int m_nShown = 0;
+};
+
+/// Answers the "Data Analysis Mode" dialog that the next command opens: the
+/// analysis picked in its list, then "Done".
+inline void ChooseInTheNextAnalysisDialog(int nIndex) {
+    QTimer::singleShot(0, [nIndex] {
+        auto* pDialog = qobject_cast<CDataAnalSel*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr) << "no analysis dialog";
+        pDialog->FunctionCombo()->setCurrentIndex(nIndex);
+        for (QPushButton* pButton : pDialog->findChildren<QPushButton*>())
+            if (pButton->text() == AnalysisText::Done) pButton->click();
+    });
+}

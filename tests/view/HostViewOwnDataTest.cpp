@@ -84,25 +84,6 @@ TEST_F(COwnDataFixture, EveryRowGetsItsMarkerOnTheLineAtAnyWidth) {
     }
 }
 
-namespace {
-/// Whether an X marker of half-size 4 is painted around (x, y): its four
-/// arms, each reaching three pixels out along a diagonal, in the colour
-/// (a pixel of slack either way for the pen's rounding).
-bool MarkerAt(const QImage& img, int x, int y, QRgb rgb) {
-    for (int dx : {-1, 1})
-        for (int dy : {-1, 1}) {
-            bool bArm = false;
-            for (int sx = -1; sx <= 1 && !bArm; ++sx)
-                for (int sy = -1; sy <= 1 && !bArm; ++sy) {
-                    const int px = x + 3 * dx + sx, py = y + 3 * dy + sy;
-                    bArm = img.valid(px, py) && img.pixel(px, py) == rgb;
-                }
-            if (!bArm) return false;
-        }
-    return true;
-}
-} // namespace
-
 // Five or more rows fill the X axis from the first row to the last; every
 // row still gets its whole marker inside the plot, where its row and value
 // map to, and the X axis keeps the empty title own data have.

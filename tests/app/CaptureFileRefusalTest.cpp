@@ -8,7 +8,7 @@
 #include "app/HostApp.h"
 
 #include "CaptureFileSupport.h"
-#include "FileDialogAnswers.h"
+#include "GuiSupport.h"
 #include "TestSupport.h"
 #include "files/CaptureFile.h"
 #include "platform/Notifier.h"
@@ -428,13 +428,13 @@ TEST_F(CCaptureFileRefusal, ACountHoldsOnlyWhereTheSectionsBegin) {
         SCOPED_TRACE(c.pszName);
         const QString strPath = m_files.Write("damaged.tka", c.bytes);
         notifier.Clear();
-        CFileDialogAnswers dialogs;
+        CFileDialogAnswerer dialogs;
         CHostApp app;
         app.m_nStoreCapacity = STORE;
         ASSERT_TRUE(app.InitInstance({strGood}));
         CHostView& v = *app.ActiveView();
         ASSERT_EQ(v.m_nSampleCount, 3);
-        dialogs.Queue(strPath);
+        dialogs.QueueAnswer(strPath);
         v.OnCommand(ID_FILE_OPEN);
         for (int i = 0; i < 60000 && v.IsLoadingFile(); ++i) {
             QCoreApplication::processEvents();

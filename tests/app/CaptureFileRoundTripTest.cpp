@@ -6,7 +6,7 @@
 #include "app/HostApp.h"
 
 #include "CaptureFileSupport.h"
-#include "FileDialogAnswers.h"
+#include "GuiSupport.h"
 #include "TestSupport.h"
 #include "files/CaptureFile.h"
 #include "platform/Notifier.h"
@@ -65,18 +65,18 @@ TEST(CaptureFileRoundTrip, OpenThenSaveAsGivesBackTheCountsRead) {
                                               CaptureFileBytes(OneChannelCapture(0, nCode, 100, 5, Counts())));
             const QString strOut = files.File(QStringLiteral("out-%1-%2.tka").arg(nCode).arg(bCommandLine));
             notifier.Clear();
-            CFileDialogAnswers dialogs;
+            CFileDialogAnswerer dialogs;
             CHostApp app;
             app.m_nStoreCapacity = STORE;
             ASSERT_TRUE(app.InitInstance(bCommandLine ? QStringList{strIn} : QStringList{}));
             CHostView& v = *app.ActiveView();
             if (!bCommandLine) {
-                dialogs.Queue(strIn);
+                dialogs.QueueAnswer(strIn);
                 v.OnCommand(ID_FILE_OPEN);
             }
             WaitWhileLoading(v);
             ASSERT_EQ(v.m_nSampleCount, SAMPLES);
-            dialogs.Queue(strOut);
+            dialogs.QueueAnswer(strOut);
             v.OnCommand(ID_FILE_SAVE_AS);
             ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(strOut); }));
             EXPECT_EQ(dialogs.Shown(), bCommandLine ? 1 : 2);

@@ -2,7 +2,11 @@
 // The view's own-data state: the dialog is on screen, and the single reading
 // under way (a timer-driven step: started, waiting for this capture's first
 // samples in 5 ms steps for at most 7.5 s, stopped, 100 ms, then the row).
+#include "analysis/OwnDataTable.h"
 #include "platform/BasicTypes.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <array>
 #include <optional>
@@ -17,6 +21,19 @@ struct COwnDataKeptCapture {
     int nDuration = 0;
     BYTE nTimeIndex = 0;
     int bAutoStop = 0;
+};
+
+/// What the screen showed before a save of the table plotted it: the data
+/// as their capture file holds them (in memory), the names and state the
+/// view kept around them, and the dialog's table. A save of the table that
+/// is not written puts all of it back.
+struct COwnDataShownBefore {
+    QByteArray fileBytes; // empty: nothing was on screen
+    QString strCurrentFile, strFileName, strSettledFile, strSettledName, strStatus;
+    BYTE bDataSaved = 0;
+    bool bUnsavedBeforeOwnData = false;
+    std::optional<COwnDataKeptCapture> keptCapture;
+    COwnDataTable table;
 };
 
 struct COwnDataState {

@@ -184,6 +184,9 @@ NV_TEXT(GraphSoundRateTooLow, "The graph cannot be played as sound below 1 sampl
 NV_TEXT(NoGraphForSound, "There is no recorded graph to turn into sound.")
 NV_TEXT(SoundFileNotWritten, "The sound file %1 could not be written: %2")
 NV_TEXT(OwnDataReplaceUnsaved, "The data on the screen have not been saved.\nReplace them with the table?")
+NV_TEXT(OwnDataSaveAsCaptureFile,
+        "A text export does not keep the table to be shown again: the table is saved as captured data (*.tka).\n"
+        "Nothing was saved; the data on the screen and the table stay as they are.")
 NV_TEXT(NoSensorIndex, "Error getting correct sensor index")
 NV_TEXT(NoOwnDataReading, "No reading arrived from the sensors within 7.5 seconds.")
 NV_TEXT(NoBluetoothDevice, "NO BLUETOOTH DEVICE")

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 
 const QString MIC_RATE_TEXT = UiText::MicRate;
 
@@ -220,4 +221,15 @@ void CRateTimeSelection::UpdateTexts() {
         m_strRateText = SlowRateText(m_nRateIndex);
     else
         m_strRateText = RateText(m_nRateIndex);
+}
+
+CRateTimeSettings ShownRateTimeSettings(const CRateTimeSettings& settings, bool bMicMode) {
+    CRateTimeContext context;
+    context.bMicMode = bMicMode;
+    // Nothing is checked against the store here: only what the page shows is read.
+    context.nStoreCapacity = std::numeric_limits<int>::max();
+    CRateTimeSelection page;
+    page.Open(settings, context);
+    if (!page.ReadSelection()) return settings;
+    return page.Result();
 }

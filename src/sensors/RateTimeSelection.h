@@ -113,3 +113,10 @@ private:
 /// Seconds of a capture-time text: its leading number (C locale), times 60
 /// with "Min", 3600 with "Hour", 86400 with "Day".
 long long SecondsOfTimeText(const QString& strText);
+
+/// The rate, time and stop mode the page shows for these settings, as its
+/// OK would read them: the rate of its rate list position, the time of its
+/// time list position. Where the settings in use and their list positions
+/// differ (at start-up, or on own data shown), the page's are the ones a
+/// capture is to run.
+CRateTimeSettings ShownRateTimeSettings(const CRateTimeSettings& settings, bool bMicMode);

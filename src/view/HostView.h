@@ -791,6 +791,10 @@ public:
     void RunOwnDataDialog(bool bFromTools);
     /// Writes the table into the store and shows it (bSave: then Save As).
     void PlotOwnData(bool bSave);
+    /// The data on screen and the view's file state, kept before a save of
+    /// the table plots it, and put back when the table's file is not written.
+    COwnDataShownBefore KeepShownData();
+    void PutBackShownData(const COwnDataShownBefore& shown);
     /// Asks before the dialog replaces a capture that was on screen unsaved
     /// when it opened; true when it may go.
     bool MayReplaceUnsavedData();

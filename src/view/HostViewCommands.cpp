@@ -365,6 +365,13 @@ void CHostView::OnDurationSamplingRate() {
     choice.nDeviceRateCode = m_nDeviceRateCode;
     choice.nTimeIndex = m_nTimeIndex;
     choice.bAutoStop = m_bAutoStop;
+    // Own data shown: their plot's rate and time are no one's choice; the
+    // page shows what the next capture runs.
+    if (m_bOwnDataPlotted && m_keptCapture) {
+        const COwnDataKeptCapture& k = *m_keptCapture;
+        choice = {k.fSampleRate, k.nRateCode, k.nDuration, SamplesForRateAndTime(k.fSampleRate, k.nDuration),
+                  k.nDeviceRateCode, k.nTimeIndex, k.bAutoStop};
+    }
     if (m_bBleMode) {
         // The units' own rates and durations.
         OnBleRateTime();

@@ -5,9 +5,13 @@
 
 #include "analysis/ui/InputMyOwnData.h"
 #include "acquisition/RateTables.h"
+#include "files/CaptureFile.h"
+#include "files/CaptureFileApply.h"
 #include "platform/Notifier.h"
 #include "resources/StringTable.h"
+#include "sensors/RateTimeSelection.h"
 #include "sensors/SensorChannels.h"
+#include "view/CommandIds.h"
 
 #include <QTimer>
 
@@ -146,7 +150,16 @@ void CHostView::PlotOwnData(bool bSave) {
     if (bSave) {
         m_bLastSaveDone = 0;
         if (!(target = AskSaveTarget())) return;
+        // Only a capture file holds the table as it is plotted: a text
+        // export would leave the data on screen replaced by a table that is
+        // saved nowhere.
+        if (target->nType == 1) {
+            Notifier().ShowMessage(Msg::OwnDataSaveAsCaptureFile, ENotifyIcon::Warning);
+            return;
+        }
     }
+    // What the table replaces comes back when its file is not written.
+    const COwnDataShownBefore shown = target ? KeepShownData() : COwnDataShownBefore{};
 
     // The user's own rate, time and stop mode wait for the next capture
     // (readings taken meanwhile run at the sensors' defaults).
@@ -266,16 +279,60 @@ void CHostView::PlotOwnData(bool bSave) {
     m_nDrawState = DRAW_STOPPED;
     m_pipeline.InvalidateStore();
     m_bDataSaved = 0;
-    if (target) SaveCaptureTo(*target);
+    if (target) {
+        SaveCaptureTo(*target);
+        // Not written: what was on screen comes back (with nothing on
+        // screen the table stays shown, unsaved, and stays in the dialog).
+        if (!m_bLastSaveDone && !shown.fileBytes.isEmpty()) return PutBackShownData(shown);
+    }
     RebuildGraph();
+}
+
+COwnDataShownBefore CHostView::KeepShownData() {
+    COwnDataShownBefore s{QByteArray(), m_strCurrentFile, m_strFileName, m_strSettledFile, m_strSettledName,
+                          m_strStatusText, m_bDataSaved, m_bUnsavedBeforeOwnData, m_keptCapture,
+                          OwnDataDialog()->Table()};
+    if (m_nSampleCount <= 0 || ActiveChannelCount() == 0) return s;
+    PrepareMeasureValuesForSave();
+    CCaptureFileViewOf<CHostView> fileView(*this);
+    CaptureFile::CStoreSampleSource source(*this);
+    s.fileBytes = CaptureFileBytes(CaptureFile::CollectCaptureFile(fileView), &source);
+    return s;
+}
+
+void CHostView::PutBackShownData(const COwnDataShownBefore& s) {
+    // The data come back as their capture file would bring them, and the
+    // view's names, saved state and settings as they were.
+    auto pData = std::make_unique<CCaptureFileData>();
+    QString strError;
+    if (ParseCaptureFile(s.fileBytes, false, m_aSampleStore.Capacity(), s.strCurrentFile, *pData, strError) &&
+        ResetForLoad(true, std::move(pData)))
+        FinishCaptureLoad(CaptureFile::StoreFileSamples(*m_pLoadData, *this));
+    KillTimer(TIMER_CLEAR_STATUS);
+    m_strCurrentFile = s.strCurrentFile;
+    m_strFileName = s.strFileName;
+    m_strSettledFile = s.strSettledFile;
+    m_strSettledName = s.strSettledName;
+    m_strStatusText = s.strStatus;
+    m_bDataSaved = s.bDataSaved;
+    m_bUnsavedBeforeOwnData = s.bUnsavedBeforeOwnData;
+    m_keptCapture = s.keptCapture;
+    OwnDataDialog()->Table() = s.table;
+    update();
 }
 
 std::optional<COwnDataKeptCapture> CHostView::CaptureSettingsForOwnData() const {
     if (m_keptCapture) return m_keptCapture;
     // Shown own data set the plot's rate and time, which are no one's choice.
     if (m_bOwnDataPlotted) return std::nullopt;
-    return COwnDataKeptCapture{m_fSampleRate, m_nRateCode,  m_nDeviceRateCode,
-                               m_nDuration,   m_nTimeIndex, m_bAutoStop};
+    // What the sampling page shows: at start-up the rate and time in use are
+    // no one's choice either, and the page's time differs from them.
+    const CRateTimeSettings shown = ShownRateTimeSettings(
+        {m_fSampleRate, m_nRateCode, m_nDuration, m_nTotalSamples, m_nDeviceRateCode, m_nTimeIndex, m_bAutoStop},
+        m_bMicMode != 0);
+    return COwnDataKeptCapture{shown.fRate,     shown.nRateCode,
+                               static_cast<BYTE>(shown.nDeviceRateCode), shown.nDuration,
+                               static_cast<BYTE>(shown.nTimeIndex),      shown.bAutoStop};
 }
 
 void CHostView::RestoreCaptureAfterOwnData() {

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -41,6 +42,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -330,6 +332,80 @@ TEST_F(OwnDataEmulator, CancelsSaveReplacesTheCaptureOnlyOnceTheTableIsSaved) {
             EXPECT_TRUE(QFileInfo::exists(strFile));
         }
     }
+}
+
+// Cancel's "Save Data" over an unsaved capture, with the table's row from an
+// earlier showing, where no capture file of the table gets written: the type
+// chosen in Save As is the text export, or the capture file cannot be
+// written (the disk is full). The capture stays on screen as it was, sample
+// for sample and unsaved, the table stays in the dialog, no file is left
+// behind, and a message says why.
+TEST_F(OwnDataEmulator, CancelsSaveThatWritesNoCaptureFileKeepsTheCapture) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) { ASSERT_NO_FATAL_FAILURE(OneOwnRow(dlg)); });
+    ASSERT_NO_FATAL_FAILURE(CaptureAndStop());
+    CHostView& v = *m_pView;
+    const int nCaptured = v.m_nSampleCount;
+    std::vector<double> adCaptured;
+    for (int i = 0; i < nCaptured; ++i)
+        adCaptured.push_back(v.CaptureOrderSample(0, i));
+    const QString strSensor = v.m_strSensorName[0];
+    const int nRate = v.m_nRateCode;
+    const int nSeconds = v.m_nDuration;
+    CTestDir dir;
+    struct CCase {
+        const char* pszName;
+        QString strType; // as the Save As dialog lists it
+        QString strName;
+        bool bFullDisk;
+        QString strMessage; // how the message begins
+    };
+    const CCase aCases[] = {
+        {"full disk", "Captured Data (*.tka)", "table", true, "Cannot save " + dir.File("table.tka") + ".\n"},
+        {"text export", "Text Export (*.csv)", "table", false,
+         "A text export does not keep the table to be shown again"},
+    };
+    CFileDialogAnswerer saveAs;
+    for (const CCase& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        notifier.Clear();
+        // "Confirm Clear", "Save Data" and replacing the unsaved capture: Yes to each.
+        for (int i = 0; i < 3; ++i)
+            notifier.QueueAnswer(ENotifyAnswer::Yes);
+        saveAs.QueueAnswer(dir.File(c.strName), c.strType);
+        RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) {
+            ASSERT_EQ(dlg.Table().RowCount(), 1);
+            std::optional<CFileSizeLimit> limit;
+            if (c.bFullDisk) {
+                limit.emplace(64);
+                ASSERT_TRUE(limit->Active());
+            }
+            dlg.Button(CInputMyOwnData::BTN_CANCEL)->click();
+            limit.reset();
+            EXPECT_EQ(dlg.Table().RowCount(), 1); // not saved: the table stays
+        });
+        const std::vector<QString> shown = notifier.Texts();
+        EXPECT_EQ(shown.size(), 4u);
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown[2], "The data on the screen have not been saved.\nReplace them with the table?");
+        EXPECT_TRUE(shown.size() > 3 && shown[3].startsWith(c.strMessage)) << shown.back().toStdString();
+        EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        EXPECT_EQ(v.m_bOwnDataPlotted.load(), 0);
+        EXPECT_EQ(v.m_bDataSaved, 0);
+        EXPECT_EQ(v.m_strSensorName[0], strSensor);
+        EXPECT_EQ(v.m_nRateCode, nRate);
+        EXPECT_EQ(v.m_nDuration, nSeconds);
+        ASSERT_EQ(v.m_nSampleCount.load(), nCaptured);
+        for (int i = 0; i < nCaptured; ++i)
+            ASSERT_EQ(v.CaptureOrderSample(0, i), adCaptured[static_cast<std::size_t>(i)]) << "sample " << i;
+    }
+    // OK at the next showing still asks before the table replaces the capture.
+    notifier.Clear();
+    notifier.QueueAnswer(ENotifyAnswer::No);
+    RunOwnDataAsTheUser([&](CInputMyOwnData& dlg) { dlg.Button(CInputMyOwnData::BTN_OK)->click(); });
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{"The data on the screen have not been saved.\nReplace them with the table?"});
+    EXPECT_EQ(v.m_bOwnDataPlotted.load(), 0);
+    EXPECT_EQ(v.m_nSampleCount.load(), nCaptured);
 }
 
 // A mark placed on a capture goes with the capture when own data replace

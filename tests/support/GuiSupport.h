@@ -314,23 +314,31 @@ public:
             ++m_nShown;
             if (m_fnOnShow) m_fnOnShow();
             const QString strPath = m_astrAnswers.empty() ? QString() : m_astrAnswers.front();
+            const QString strType = m_astrTypes.empty() ? QString() : m_astrTypes.front();
             if (!m_astrAnswers.empty()) m_astrAnswers.pop_front();
+            if (!m_astrTypes.empty()) m_astrTypes.pop_front();
             if (strPath.isEmpty()) {
                 p->reject();
                 return;
             }
+            if (!strType.isEmpty()) p->selectNameFilter(strType);
             p->selectFile(strPath);
             static_cast<QDialog*>(p)->accept(); // as the dialog's own Save or Open button does
         });
         m_timer.start();
     }
-    void QueueAnswer(const QString& strPath) { m_astrAnswers.push_back(strPath); }
+    /// strType: the file type chosen in the dialog ("Text Export (*.csv)"); empty leaves the first.
+    void QueueAnswer(const QString& strPath, const QString& strType = QString()) {
+        m_astrAnswers.push_back(strPath);
+        m_astrTypes.push_back(strType);
+    }
     int Shown() const { return m_nShown; }
 
 private:
     QTimer m_timer;
     std::function<void()> m_fnOnShow;
     std::deque<QString> m_astrAnswers;
+    std::deque<QString> m_astrTypes;
     int m_nShown = 0;
 };
 

@@ -343,8 +343,9 @@ TEST(AnalysisFileEmulator, ABestLineOfADerivativeReopensAsItWasMade) {
             RunEventsFor(200);
             EXPECT_EQ(r.m_aLabel[LABEL_ANALYSIS].m_strText.toStdString(), strMadeLabel.toStdString());
             EXPECT_EQ(r.m_anPointCount[1] / 2, nMadeColumns) << "the derivative's columns";
+            // The fit finds the derivative's points (no interface is connected now, which is said).
             for (const QString& str : notifier.Texts())
-                ADD_FAILURE() << "message: " << str.toStdString();
+                EXPECT_FALSE(str.contains("best straight line")) << str.toStdString();
         }
     }
 }

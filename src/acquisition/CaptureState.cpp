@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 const int kGroupNameIds[CHANNEL_COUNT] = {IDS_GROUP_NAME_CH1, IDS_GROUP_NAME_CH2, IDS_GROUP_NAME_CH3, IDS_GROUP_NAME_CH4};
 const int kSensorNameIds[CHANNEL_COUNT] = {IDS_SENSOR_NAME_CH1, IDS_SENSOR_NAME_CH2, IDS_SENSOR_NAME_CH3,
@@ -66,6 +68,10 @@ void CCaptureState::ResetChannelSet() {
         m_strGroupName[ch] = LoadString(kGroupNameIds[ch]);
         m_strSensorName[ch] = LoadString(kSensorNameIds[ch]);
     }
+}
+
+QString CCaptureState::EmptySensorName(int ch) {
+    return LoadString(kSensorNameIds[std::clamp(ch, 0, CHANNEL_COUNT - 1)]);
 }
 
 int CCaptureState::ActiveChannelCount() const {

@@ -18,7 +18,10 @@ CStatisticsOutcome RunStatistics(CAnalysisState& st, const CStatisticsInput& in)
     if (!AnyActive(in.abOn) || in.nSelected < 0 || in.nSelected >= CHANNEL_COUNT) return out;
     out.bRun = true;
     CPointRegion r = PlotRegion(in.nBox0, in.nBox1, in.nPlotLeft, in.nPlotRight, in.nXPointCount);
-    r.nBoxRight = std::max(r.nBoxLeft, StatisticsEndCap(r.nBoxRight, in.nPlotLeft, in.nSeriesPoints));
+    // Only the columns that hold the channel's values: a derivative's display
+    // values may end a column before the series of its samples does.
+    const int nPoints = in.nDataPoints >= 0 ? std::min(in.nSeriesPoints, in.nDataPoints) : in.nSeriesPoints;
+    r.nBoxRight = std::max(r.nBoxLeft, StatisticsEndCap(r.nBoxRight, in.nPlotLeft, nPoints));
     out.nBoxLeft = r.nBoxLeft;
     out.nBoxRight = r.nBoxRight;
     const int s = r.nStart;

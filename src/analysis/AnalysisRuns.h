@@ -23,6 +23,9 @@ struct CStatisticsInput {
     int nPlotLeft = 0, nPlotRight = 0;
     /// m_anSeriesPoints of the selected channel.
     int nSeriesPoints = 0;
+    /// m_anPointCount of the selected channel: twice the columns that hold
+    /// its values (-1: the series alone, as in Ch1-vs-Ch2 mode and for own data).
+    int nDataPoints = -1;
     int nXPointCount = 0;
     QString strUnit;
 };

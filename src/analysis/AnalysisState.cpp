@@ -1,5 +1,6 @@
 #include "analysis/AnalysisState.h"
 
+#include "acquisition/CaptureState.h"
 #include "resources/StringTable.h"
 
 #include <cmath>
@@ -201,6 +202,8 @@ CYAxisRanges ExitAnalysis(CAnalysisState& st, CAnalysisChannelState& cur, bool b
         u.nSensorCode = st.m_anSavedCode[i];
         u.fMin = st.m_afSavedRange[i][0];
         u.fMax = st.m_afSavedRange[i][1];
+        if (st.m_astrTitleBeforeLine[i]) cur.astrTitle[i] = *st.m_astrTitleBeforeLine[i];
+        st.m_astrTitleBeforeLine[i].reset();
     }
     CYAxisRanges axes;
     for (int i = 0; i < CHANNEL_COUNT; ++i) {
@@ -209,4 +212,10 @@ CYAxisRanges ExitAnalysis(CAnalysisState& st, CAnalysisChannelState& cur, bool b
         axes.adMax[i] = cur.adYMax[k];
     }
     return axes;
+}
+
+QString LineChannelTitle(CAnalysisState& st, int nLine, bool bShown, const QString& strTitle) {
+    if (bShown || nLine < 0 || nLine >= CHANNEL_COUNT) return strTitle;
+    if (!st.m_astrTitleBeforeLine[nLine]) st.m_astrTitleBeforeLine[nLine] = strTitle;
+    return CCaptureState::EmptySensorName(nLine);
 }

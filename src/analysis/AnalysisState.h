@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 /// Positions of the analysis list (the analysis index of m_nLastAnalysis).
 enum EAnalysisIndex : int {
@@ -78,6 +79,9 @@ public:
     int m_nRegressionLineChannel = 0;
     /// Channel read from a capture file, used once by the next regression.
     int m_nRegressionChannelFile = 0;
+    /// The titles of channels that showed nothing until a best straight line
+    /// took them (LineChannelTitle); Exit Analysis gives them back.
+    std::array<std::optional<QString>, CHANNEL_COUNT> m_astrTitleBeforeLine;
 
     // --- Integration ----------------------------------------------------------------
     BYTE m_bIntegration = 0;
@@ -160,6 +164,8 @@ struct CAnalysisChannelState {
     std::array<CChannelUnitInfo, CHANNEL_COUNT> aChannelUnit{};
     std::array<double, CHANNEL_COUNT> adYMin{};
     std::array<double, CHANNEL_COUNT> adYMax{};
+    /// The channel titles (m_strSensorName).
+    std::array<QString, CHANNEL_COUNT> astrTitle;
 };
 
 /// Saves the channel state unless data-analysis mode is on (a later analysis
@@ -182,3 +188,9 @@ struct CYAxisRanges {
     std::array<double, CHANNEL_COUNT> adMax{};
 };
 CYAxisRanges ExitAnalysis(CAnalysisState& st, CAnalysisChannelState& cur, bool bSeparateY);
+
+/// The title of channel nLine (0-based) when it is to show a best straight
+/// line: its own while it shows something (bShown), else the name of a
+/// channel without a sensor, never that of what it showed before; the title
+/// it had comes back with Exit Analysis.
+QString LineChannelTitle(CAnalysisState& st, int nLine, bool bShown, const QString& strTitle);

@@ -1120,7 +1120,7 @@ template <class F> bool StreamSamples(const CCaptureFileData& d, ICaptureSampleS
     for (int slot = 0; slot < CHANNEL_COUNT; ++slot) {
         for (int nFirst = 0; nFirst < d.nSampleCount; nFirst += CHUNK) {
             const int n = std::min(CHUNK, d.nSampleCount - nFirst);
-            if (!d.abChannelOn[slot]) {
+            if (!d.WritesSamples(slot)) {
                 std::fill_n(chunk.begin(), n, std::uint16_t{0});
             } else if (pSource) {
                 pSource->ReadSamples(slot, nFirst, n, chunk.data());

@@ -51,6 +51,11 @@ struct CCaptureFileData {
     int nChannelCombo = -1;
     std::array<BYTE, CHANNEL_COUNT> abChannelOn{};
     std::array<WORD, CHANNEL_COUNT> anSensorCode{};
+    /// Channels that hold captured samples although they are not shown
+    /// (data-analysis mode hides them): their blocks carry the samples.
+    std::array<BYTE, CHANNEL_COUNT> abHiddenCapture{};
+    /// The writer writes the slot's samples (else a block of zeros).
+    bool WritesSamples(int ch) const { return abChannelOn[ch] != 0 || abHiddenCapture[ch] != 0; }
     int nRateCode = 1000;
     int nDuration = 1;
     int nSampleCount = 0;

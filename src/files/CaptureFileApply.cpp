@@ -141,6 +141,10 @@ CCaptureFileData CollectCaptureFile(ICaptureFileView& v) {
         a.anSavedCode = an.m_anSavedCode;
         a.afSavedRange = an.m_afSavedRange;
         d.dataAnalysis = a;
+        // The analysis shows some channels in place of others: a channel it
+        // hides still holds its capture, which Exit Analysis shows again.
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            d.abHiddenCapture[ch] = !cap.m_abChannelOn[ch] && an.m_anSavedChannelOn[ch] ? 1 : 0;
     }
     if (bDiff || (an.m_bDataAnalysis && an.m_bLinearRegression) || an.m_bIntegration) {
         std::array<std::array<float, 2>, CHANNEL_COUNT> r{};
@@ -255,8 +259,12 @@ bool CStoreFill::Step(long long nMaxSamples) {
     while (m_nChannel < CHANNEL_COUNT && nMaxSamples > 0) {
         const int ch = m_nChannel;
         // The channel's sensor as the file sets it (the file's active channels
-        // carry their code).
-        const int nCode = m_d.abChannelOn[ch] ? m_d.anSensorCode[ch] : m_cap.m_aChannelUnit[ch].nSensorCode;
+        // carry their code, a channel an analysis hides its saved one).
+        int nCode = m_cap.m_aChannelUnit[ch].nSensorCode;
+        if (m_d.abChannelOn[ch])
+            nCode = m_d.anSensorCode[ch];
+        else if (m_d.dataAnalysis && m_d.dataAnalysis->bOn && m_d.dataAnalysis->anSavedChannelOn[ch])
+            nCode = m_d.dataAnalysis->anSavedCode[ch];
         const bool bScaled = !m_d.bVqd && IsScaledValueCode(nCode);
         const int nCount = static_cast<int>(std::min<long long>({CHUNK, m_nCount - m_nFirst, nMaxSamples}));
         m_chunk.resize(static_cast<std::size_t>(std::max(m_chunk.size(), static_cast<std::size_t>(nCount))));

@@ -1129,17 +1129,27 @@ void CGraphPipeline::BuildMedianValues(int ch) {
     MedianValuesFromStore(ch);
 }
 
+void CGraphPipeline::SetDisplayValueSpacing() {
+    // Below five samples a median block the display values are every
+    // (rate / 50) x 20th sample; otherwise medians of five blocks.
+    if (m_cap.m_nMedianBlock / 5 >= 1) {
+        m_set.m_bMedianOn = 0;
+        return;
+    }
+    const float fRate = m_cap.m_fSampleRate;
+    m_gr.m_nMedianStep = fRate > 50.0f ? static_cast<int>(fRate / 50.0f) : 1;
+    m_set.m_bMedianOn = m_gr.m_nMedianStep != 1;
+}
+
 void CGraphPipeline::MedianValuesFromStore(int ch) {
     auto& ad = m_gr.m_adDisplay[ch];
     ad.clear();
     const int nCount = std::clamp<int>(m_cap.m_nSampleCount, 0, TotalSamples());
     const int B = m_cap.m_nMedianBlock;
     const int b = B / 5;
-    float fRate = m_cap.m_fSampleRate;
     m_gr.m_nDownscaleCount = 0;
+    SetDisplayValueSpacing();
     if (b < 1) {
-        m_gr.m_nMedianStep = fRate > 50.0f ? static_cast<int>(fRate / 50.0f) : 1;
-        m_set.m_bMedianOn = m_gr.m_nMedianStep != 1;
         const int nStep = m_gr.m_nMedianStep == 1 ? 1 : m_gr.m_nMedianStep * 20;
         ad.reserve(static_cast<std::size_t>(nCount / nStep + 1));
         for (long long k = 0; k < nCount; k += nStep)

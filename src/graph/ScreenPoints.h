@@ -60,6 +60,10 @@ public:
     void UpdateChannelTitles();
     void LayoutChannelLegends();
     void BuildMedianValues(int ch);
+    /// The spacing of display values that BuildMedianValues gives at the
+    /// current rate and median block, for display values that come from
+    /// elsewhere (a capture file): the columns take them at that spacing.
+    void SetDisplayValueSpacing();
     void PanGraph(int x, int y);
     /// The read-out of a channel during a capture (label and last value).
     void UpdateChannelReadouts(int ch, double dValue);

@@ -86,6 +86,7 @@ CAnalysisChannelState CHostView::AnalysisChannelSnapshot() const {
         s.aChannelUnit[i] = m_aChannelUnit[i];
         s.adYMin[i] = m_adYMin[i];
         s.adYMax[i] = m_adYMax[i];
+        s.astrTitle[i] = m_strSensorName[i];
     }
     s.nChannelCombo = m_nChannelCombo;
     s.nCurChannel = m_nCurChannel;
@@ -371,13 +372,13 @@ void CHostView::OnExitAnalysis() {
         m_aChannelUnit[i].fMax = cur.aChannelUnit[i].fMax;
         m_adYMin[i] = cur.adYMin[i];
         m_adYMax[i] = cur.adYMax[i];
+        m_strSensorName[i] = cur.astrTitle[i];
         m_axisY[i].SetRange(axes.adMin[i], axes.adMax[i]);
     }
     m_nChannelCombo = cur.nChannelCombo;
     m_nCurChannel = cur.nCurChannel;
-    // The titles stay: a derived channel goes because its active flag is
-    // put back, and the analyses that save the state name only channels
-    // that were inactive when it was saved.
+    // The titles stay, but for those a best straight line took: a derived
+    // channel goes because its active flag is put back.
     UpdateChannelTitles();
     CalcScreenPoints();
     BuildTimeArrays();
@@ -431,6 +432,7 @@ void CHostView::OnLinearRegression() {
             return;
         }
         nLine = 2;
+        m_strSensorName[2] = LineChannelTitle(*this, 2, m_abChannelOn[2] != 0, m_strSensorName[2]);
         m_nRegressionLineChannel = 3;
         m_nRegressionChannel = 1;
         m_abChannelOn[0] = m_abChannelOn[1] = m_abChannelOn[2] = 1;
@@ -459,6 +461,8 @@ void CHostView::OnLinearRegression() {
             return;
         }
         const int src = w - 1;
+        m_strSensorName[nLine] =
+            LineChannelTitle(*this, nLine, m_abChannelOn[nLine] != 0, m_strSensorName[nLine]);
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             m_abChannelOn[ch] = plan.abChannelOn[ch];
         m_nChannelCombo = plan.nChannelCombo;
@@ -507,6 +511,7 @@ void CHostView::OnStatistics() {
     in.nPlotLeft = m_rcPlot.left;
     in.nPlotRight = m_rcPlot.right;
     in.nSeriesPoints = m_anSeriesPoints[sel];
+    in.nDataPoints = m_bXYMode || m_bOwnDataPlotted ? -1 : m_anPointCount[sel];
     in.nXPointCount = m_nXPointCount;
     in.strUnit = m_aChannelUnit[sel].strUnit;
     const CStatisticsOutcome out = RunStatistics(*this, in);

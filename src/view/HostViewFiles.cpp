@@ -340,6 +340,7 @@ bool CHostView::FinishCaptureLoad(bool bSamplesComplete) {
     // Display, then the analyses the file shows.
     if (!bTka) CaptureFile::ConvertVqdValuesToCounts(*this);
     CaptureFile::SetLoadedXRanges(*this);
+    m_pipeline.SetDisplayValueSpacing(); // of the file's display values
     RebuildDisplayAfterLoad();
     CaptureFile::SetLoadedStretchStep(*this);
     RerunAnalysesAfterLoad();

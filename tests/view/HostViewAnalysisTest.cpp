@@ -356,8 +356,9 @@ TEST_F(CAnalysisViewFixture, RegressionOverABoxShowsItsLineAndLabel) {
     EXPECT_EQ(view.m_abChannelOn[1], 1);
     EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, SENSOR_REGRESSION_LINE);
     EXPECT_EQ(view.m_aChannelUnit[1].strUnit, QStringLiteral("V"));
-    // The line channel's title is the channel's own: the regression names no channel.
-    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("Force"));
+    // The line takes no title from the sensor its channel had while it
+    // showed nothing: it is named as a channel without a sensor.
+    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("No Sensor"));
     const CGraphLabel& label = view.m_aLabel[LABEL_ANALYSIS];
     EXPECT_TRUE(label.m_bVisible);
     // 0.5 V/s shown per second (a 10 s span), the line through 0.
@@ -377,6 +378,7 @@ TEST_F(CAnalysisViewFixture, ExitAnalysisRestoresTheViewAfterTwoRegressions) {
     Choose(ANALYSIS_LINEAR_REGRESSION);
     Choose(ANALYSIS_LINEAR_REGRESSION);
     ASSERT_EQ(view.m_bDataAnalysis, 1);
+    ASSERT_EQ(view.m_strSensorName[1], QStringLiteral("No Sensor"));
     view.OnCommand(ID_EXIT_ANALYSIS);
     EXPECT_EQ(view.m_bDataAnalysis, 0);
     EXPECT_EQ(view.m_bLinearRegression, 0);

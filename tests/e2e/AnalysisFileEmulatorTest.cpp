@@ -55,47 +55,6 @@ QStringList Ramp(int ch) {
     return {"--wave", ch == 1 ? QString("1:ramp:2000:4000:2048") : QString("2:ramp:1000:4000:2048")};
 }
 
-/// Answers the real file dialog the next Open or Save As shows.
-class CFileDialogAnswerer {
-public:
-    CFileDialogAnswerer() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* p = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!p || !p->isVisible()) return;
-            ++m_nShown;
-            const QString strPath = m_astrAnswers.empty() ? QString() : m_astrAnswers.front();
-            if (!m_astrAnswers.empty()) m_astrAnswers.pop_front();
-            if (strPath.isEmpty()) {
-                p->reject();
-                return;
-            }
-            p->selectFile(strPath);
-            static_cast<QDialog*>(p)->accept();
-        });
-        m_timer.start();
-    }
-    void QueueAnswer(const QString& strPath) { m_astrAnswers.push_back(strPath); }
-    int Shown() const { return m_nShown; }
-
-private:
-    QTimer m_timer;
-    std::deque<QString> m_astrAnswers;
-    int m_nShown = 0;
-};
-
-/// Answers the "Data Analysis Mode" dialog that the next command opens: the
-/// analysis picked in its list, then "Done".
-void ChooseInTheNextAnalysisDialog(int nIndex) {
-    QTimer::singleShot(0, [nIndex] {
-        auto* pDialog = qobject_cast<CDataAnalSel*>(QApplication::activeModalWidget());
-        ASSERT_NE(pDialog, nullptr) << "no analysis dialog";
-        pDialog->FunctionCombo()->setCurrentIndex(nIndex);
-        for (QPushButton* pButton : pDialog->findChildren<QPushButton*>())
-            if (pButton->text() == AnalysisText::Done) pButton->click();
-    });
-}
-
 void RunAnalysis(CHostView& v, int nIndex) {
     ChooseInTheNextAnalysisDialog(nIndex);
     ASSERT_TRUE(v.OnCommand(ID_ANALYSIS_SELECTION));

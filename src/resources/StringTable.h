@@ -40,8 +40,8 @@ NV_TEXT(ChannelDecodeError, "Error decoding channel data!!")
 NV_TEXT(DigitalModeUnsupported, "Photogates cannot be used together with two or more other sensors.\nData capture aborted.")
 // Capture control.
 NV_TEXT(NoSensorSelected, "No sensor is selected.\nData capture aborted.")
-/// %1 the channel (1-4) that would show values of another sensor.
-NV_TEXT(SetupMisdealsChannel, "CH %1 would show the values of another sensor.\nCheck which sensor each channel shows, then press Start again.\nData capture aborted.")
+/// %1 the channel (1-4) that the interface would not send its own values.
+NV_TEXT(SetupMisdealsChannel, "The interface would not send CH %1 the values of its own sensor.\nCheck which sensor each channel shows, then press Start again.\nData capture aborted.")
 NV_TEXT(BatteriesLow, "vKorin TKA batteries are low.\nPlease charge the batteries fully.")
 NV_TEXT(StartNotAcknowledged, "USB communication has been interrupted,\nplease disconnect and reconnect")
 NV_TEXT(StartNotAcknowledgedTka, " TKA ")

@@ -539,7 +539,7 @@ TEST_F(ChannelSetEmulator, AStartThatWouldMisdealIsRefusedAndNamesTheChannel) {
     const std::vector<QString> texts = notifier.Texts();
     ASSERT_EQ(texts.size(), 1u) << Joined(texts);
     EXPECT_EQ(texts[0], Msg::SetupMisdealsChannel.arg(3));
-    EXPECT_TRUE(texts[0].startsWith("CH 3 ")) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(" CH 3 ")) << texts[0].toStdString();
     Run(1000);
     EXPECT_TRUE(m_pEmulator->FrameTimes("AA 01 02").empty()) << "CMD_START went out";
     EXPECT_EQ(m_pEmulator->FrameTimes("AA 11 01").size(), nSetupsBefore) << "the interface was set up";

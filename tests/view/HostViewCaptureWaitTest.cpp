@@ -20,6 +20,7 @@ struct CCaptureWaitFixture : ::testing::Test, CEmptyInstallView {
         v.m_bDisconnected = 0;
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             v.m_abChannelOn[ch] = ch == 0 ? 1 : 0;
+        v.m_abChannelRange[0] = 0xA1; // the interface reports a voltage sensor there
         v.m_bDataSaved = 1;
     }
     /// A capture started and acknowledged by the interface.

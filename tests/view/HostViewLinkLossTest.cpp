@@ -29,6 +29,7 @@ struct CLinkLossFixture : ::testing::Test, CFakeLinksView {
     // A capture as it runs after an acknowledged start.
     static void RunCapture(CHostView& v) {
         v.m_abChannelOn[0] = 1;
+        v.m_abChannelRange[0] = 0xA1; // the interface reports a voltage sensor there
         v.m_bCapturing = 1;
         v.m_nDrawState = DRAW_RUNNING;
     }
@@ -120,6 +121,7 @@ TEST_F(CLinkLossFixture, ALossSeenBeforeANewCaptureIsAcknowledgedDoesNotEndIt) {
     CHostView& v = MakeView();
     v.m_bLinkLost = 1;
     v.m_abChannelOn[0] = 1;
+    v.m_abChannelRange[0] = 0xA1; // the interface reports a voltage sensor there
     // The interface acknowledges a start made after the loss.
     v.ToggleCapture();
     ASSERT_TRUE(v.IsCaptureChanging());

@@ -31,6 +31,7 @@ struct CZeroViewFixture : ::testing::Test, CEmptyInstallView {
         v.m_bDisconnected = 0;
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             v.m_abChannelOn[ch] = ch < 2 ? 1 : 0;
+        v.m_abChannelRange = {7, 8, 0, 0}; // the ids the interface reports
         v.m_aChannelCoef[0].nZeroable = 1;
         v.m_aChannelCoef[1].nZeroable = 0;
         v.m_strSensorName[0] = QStringLiteral("Force");

@@ -52,19 +52,8 @@ inline int ReadoutDecimals(double dValue) {
 /// data are plotted, whose channels share the codes 650 to 655), the area,
 /// the rotary speeds and the frequency.
 inline bool IsDerivedChannelCode(int nCode, bool bOwnData) {
-    switch (nCode) {
-    case SENSOR_FIRST_DERIVATIVE:
-    case SENSOR_SECOND_DERIVATIVE:
-        return !bOwnData;
-    case SENSOR_REGRESSION_LINE:
-    case SENSOR_AREA:
-    case SENSOR_ANGULAR_VELOCITY:
-    case SENSOR_LINEAR_VELOCITY:
-    case SENSOR_FREQUENCY:
-        return true;
-    default:
-        return false;
-    }
+    if (nCode == SENSOR_FIRST_DERIVATIVE || nCode == SENSOR_SECOND_DERIVATIVE) return !bOwnData;
+    return IsAnalysisResultCode(nCode);
 }
 
 /// The capture-time text of a time index ("1 Sec" .. "2 Days"); empty outside 0-20.

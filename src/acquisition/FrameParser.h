@@ -89,6 +89,10 @@ public:
     void NewConnection();
     /// Asks for NewConnection() from another thread.
     void RequestNewConnection() { m_bNewConnectionRequested.store(true, std::memory_order_release); }
+    /// Single-sensor mode (and a multi-channel unit's mode) off again: drops
+    /// what a single-sensor reply set (its flags are atomics, so any
+    /// thread may do this while no reply is being parsed).
+    void ForgetSingleSensor();
 
     int RxState() const { return m_nRxState; }
     /// Channels whose last reported sensor was outside the catalogue's range
@@ -116,8 +120,6 @@ private:
     void Drop();
     void DecodeSensorIdReply();
     void DecodeSingleSensorReply();
-    /// Single-sensor mode (and a multi-channel unit's mode) off again.
-    void ForgetSingleSensor();
     void SetReportedSensor(int ch, int nGroupByte, int nId);
     void EndFrame(bool bEndByte);
     /// Acts on a reply whose end byte has arrived.

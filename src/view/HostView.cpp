@@ -286,6 +286,10 @@ bool CHostView::ConnectDevice() {
         m_bDisconnected = 0;
     } else if (m_link.Connect()) {
         m_parser.SetLinkMode(m_link.LinkMode());
+        // What an earlier interface's single-sensor reply set goes at once,
+        // before a Start could build its set-up from it: nothing reads the
+        // link until it counts as open.
+        if (bWasDisconnected) m_parser.ForgetSingleSensor();
         m_bDisconnected = 0;
         m_bLinkOpen = 1;
     } else {

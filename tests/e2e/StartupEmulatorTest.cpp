@@ -209,11 +209,16 @@ TEST_F(StartupEmulator, ASingleSensorReplyDoesNotOutliveItsInterface) {
     // The single-sensor reply came, the interface went away and is back.
     ASSERT_TRUE(WaitFor([&] { return m_pEmulator->Log().contains("unplugged"); }, WAIT_MS))
         << m_pEmulator->Log().toStdString();
-    const auto replugged = [&] {
+    // The new interface has answered the program's question for its sensors;
+    // the channel's name and state below are then the new interface's, not
+    // what the first one left.
+    const auto answered = [&] {
         const QString strLog = m_pEmulator->Log();
-        return strLog.indexOf("rx AA 01 08", strLog.indexOf("unplugged")) >= 0;
+        const qsizetype nAsked = strLog.indexOf("rx AA 01 08", strLog.indexOf("unplugged"));
+        return nAsked >= 0 && strLog.indexOf("wrote", nAsked) >= 0;
     };
-    ASSERT_TRUE(WaitFor(replugged, 2 * WAIT_MS)) << "the program asks the new interface for its sensors";
+    ASSERT_TRUE(WaitFor(answered, 2 * WAIT_MS)) << "the program asks the new interface for its sensors";
+    RunEventsFor(1000);
     ASSERT_TRUE(WaitFor([&] { return v.m_strSensorName[0] == strVoltage && v.m_abChannelOn[0]; }, WAIT_MS))
         << v.m_strSensorName[0].toStdString();
 

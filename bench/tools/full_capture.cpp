@@ -17,7 +17,7 @@ namespace {
 
 class CSineSource : public ICaptureSampleSource {
 public:
-    void ReadSamples(int nSlot, int nFirst, int nCount, std::uint16_t* pOut) override {
+    void ReadSamples(int nSlot, bool, int nFirst, int nCount, std::uint16_t* pOut) override {
         const double dStep = 2.0 * M_PI * 0.02 * (nSlot + 1) / 20000.0; // 0.02 .. 0.08 Hz
         for (int i = 0; i < nCount; ++i) {
             const long long n = static_cast<long long>(nFirst) + i;

@@ -5,6 +5,7 @@
 #include "platform/SaveFile.h"
 #include "platform/SystemPath.h"
 #include "resources/StringTable.h"
+#include "sensors/SensorCodes.h"
 #include "sensors/Text8Bit.h"
 
 #include <QBuffer>
@@ -860,6 +861,15 @@ bool ReadCaptureFileData(const QString& strPath, bool bVqd, int nCapacity, CCapt
     return true;
 }
 
+int CCaptureFileData::SampleCode(int ch) const {
+    // A channel that held a capture when data-analysis mode began.
+    const bool bSavedCapture = dataAnalysis && dataAnalysis->bOn && dataAnalysis->anSavedChannelOn[ch] != 0;
+    if (abChannelOn[ch])
+        return bSavedCapture && anSensorCode[ch] == SENSOR_REGRESSION_LINE ? dataAnalysis->anSavedCode[ch]
+                                                                           : anSensorCode[ch];
+    return bSavedCapture ? dataAnalysis->anSavedCode[ch] : -1;
+}
+
 bool CCaptureFileData::ReadSamplesFromFile(int ch, int nFirst, int nCount, std::uint16_t* pOut) const {
     if (!pSampleFile || anSampleOffset[ch] < 0) return false;
     const qint64 nWant = 2LL * nCount;
@@ -1123,7 +1133,7 @@ template <class F> bool StreamSamples(const CCaptureFileData& d, ICaptureSampleS
             if (!d.WritesSamples(slot)) {
                 std::fill_n(chunk.begin(), n, std::uint16_t{0});
             } else if (pSource) {
-                pSource->ReadSamples(slot, nFirst, n, chunk.data());
+                pSource->ReadSamples(slot, IsScaledValueCode(d.SampleCode(slot)), nFirst, n, chunk.data());
             } else {
                 for (int i = 0; i < n; ++i)
                     chunk[static_cast<std::size_t>(i)] = d.SampleAt(slot, nFirst + i);

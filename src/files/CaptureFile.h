@@ -56,6 +56,13 @@ struct CCaptureFileData {
     std::array<BYTE, CHANNEL_COUNT> abHiddenCapture{};
     /// The writer writes the slot's samples (else a block of zeros).
     bool WritesSamples(int ch) const { return abChannelOn[ch] != 0 || abHiddenCapture[ch] != 0; }
+    /// The sensor code of the samples a slot's block holds, which says
+    /// whether the block keeps value x 5000: the slot's own code, but where
+    /// data-analysis mode hides a captured channel or shows a best straight
+    /// line on it, the code the mode saved: the line keeps no samples, the
+    /// store still holds the capture that leaving the mode shows again. -1
+    /// for a slot that is neither active nor hidden (its block is zeros).
+    int SampleCode(int ch) const;
     int nRateCode = 1000;
     int nDuration = 1;
     int nSampleCount = 0;
@@ -231,7 +238,9 @@ struct CCaptureFileData {
 class ICaptureSampleSource {
 public:
     virtual ~ICaptureSampleSource() = default;
-    virtual void ReadSamples(int nSlot, int nFirst, int nCount, std::uint16_t* pOut) = 0;
+    /// bScaled: the block keeps value x 5000 (the slot's SampleCode is one
+    /// of IsScaledValueCode).
+    virtual void ReadSamples(int nSlot, bool bScaled, int nFirst, int nCount, std::uint16_t* pOut) = 0;
 };
 
 /// Parses a whole file. bVqd selects the .vqd variant. nCapacity: the store's

@@ -36,8 +36,7 @@ struct CFileStateParts {
 
 } // namespace
 
-void CStoreSampleSource::ReadSamples(int nSlot, int nFirst, int nCount, std::uint16_t* pOut) {
-    const bool bScaled = IsScaledValueCode(m_state.m_aChannelUnit[nSlot].nSensorCode);
+void CStoreSampleSource::ReadSamples(int nSlot, bool bScaled, int nFirst, int nCount, std::uint16_t* pOut) {
     const CSampleEntry* pSteps = m_state.m_aSampleStore.Channel(nSlot);
     const int nCapacity = m_state.m_aSampleStore.Capacity();
     const int nWrap =
@@ -258,13 +257,11 @@ bool CStoreFill::Step(long long nMaxSamples) {
     constexpr int CHUNK = 1 << 18;
     while (m_nChannel < CHANNEL_COUNT && nMaxSamples > 0) {
         const int ch = m_nChannel;
-        // The channel's sensor as the file sets it (the file's active channels
-        // carry their code, a channel an analysis hides its saved one).
-        int nCode = m_cap.m_aChannelUnit[ch].nSensorCode;
-        if (m_d.abChannelOn[ch])
-            nCode = m_d.anSensorCode[ch];
-        else if (m_d.dataAnalysis && m_d.dataAnalysis->bOn && m_d.dataAnalysis->anSavedChannelOn[ch])
-            nCode = m_d.dataAnalysis->anSavedCode[ch];
+        // The sensor whose samples the block holds, as the writer chose it
+        // (a capture under a best straight line or hidden by an analysis
+        // keeps its own code); a block of no channel takes the current one.
+        int nCode = m_d.SampleCode(ch);
+        if (nCode < 0) nCode = m_cap.m_aChannelUnit[ch].nSensorCode;
         const bool bScaled = !m_d.bVqd && IsScaledValueCode(nCode);
         const int nCount = static_cast<int>(std::min<long long>({CHUNK, m_nCount - m_nFirst, nMaxSamples}));
         m_chunk.resize(static_cast<std::size_t>(std::max(m_chunk.size(), static_cast<std::size_t>(nCount))));

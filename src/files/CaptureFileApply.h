@@ -114,7 +114,7 @@ inline std::uint16_t StoredValue(double dRaw, bool bScaled, long long& nSaturate
 class CStoreSampleSource : public ICaptureSampleSource {
 public:
     explicit CStoreSampleSource(const CCaptureState& state) : m_state(state) {}
-    void ReadSamples(int nSlot, int nFirst, int nCount, std::uint16_t* pOut) override;
+    void ReadSamples(int nSlot, bool bScaled, int nFirst, int nCount, std::uint16_t* pOut) override;
     long long Saturated() const { return m_nSaturated; }
 
 private:

@@ -120,9 +120,15 @@ CLoadedChannelsResult RebuildLoadedChannels(TView& v, const CSensorCatalogue& ca
     // A regression is fitted again at the end of the load; shown in
     // data-analysis mode, the mode is left first, so that the channels are
     // rebuilt as they were before the regression.
+    // Leaving it hides the read-out, which the file shows as it was saved (the
+    // regression, fitted again, shows its own result).
     if (v.m_bLinearRegression) {
         v.m_bRegressionFromFile = 1;
-        if (v.m_bDataAnalysis) sink.ExitAnalysis();
+        if (v.m_bDataAnalysis) {
+            const BYTE bReadout = v.CursorLabel().m_bVisible;
+            sink.ExitAnalysis();
+            v.CursorLabel().m_bVisible = bReadout;
+        }
     }
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         sink.SetDecoderChannelSensor(ch, v.m_aChannelUnit[ch].nSensorCode, false);

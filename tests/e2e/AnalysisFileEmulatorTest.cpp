@@ -2,8 +2,9 @@
 // program's save path and opened again, by Open (Ctrl+O) and from the
 // command line as main gets it: the file keeps every captured channel, a
 // best straight line fitted to a derivative comes back as it was made, a
-// line takes no title from an earlier use of its channel, and statistics
-// over a derivative count only the points the derivative has.
+// line takes no title from an earlier use of its channel, statistics over a
+// derivative count only the points the derivative has, and the statistics
+// of a box saved beside a best straight line are shown again.
 #include "view/HostView.h"
 
 #include "DialogEvents.h"
@@ -11,7 +12,9 @@
 #include "GuiSupport.h"
 #include "analysis/ui/DataAnalSel.h"
 #include "app/HostApp.h"
+#include "files/CaptureFile.h"
 #include "files/PrintPage.h"
+#include "files/ui/BeforePrintDlg.h"
 #include "platform/Notifier.h"
 #include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
@@ -20,8 +23,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -179,6 +184,62 @@ std::unique_ptr<CHostApp> Reopen(EReopen eHow, const QString& strFile) {
 
 const char* Name(EReopen eHow) {
     return eHow == EReopen::Open ? "Open" : "command line";
+}
+
+/// One event of the left button at view pixels.
+void MouseAt(CHostView& v, QEvent::Type eType, int x, int y) {
+    const QPointF pt(x, y);
+    const Qt::MouseButtons buttons = eType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(eType, pt, v.mapToGlobal(pt),
+                      eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&v, &event);
+}
+
+/// A box dragged with the measurement tool from x1 to x2 across the middle of the plot.
+void DragABox(CHostView& v, int x1, int x2) {
+    ASSERT_TRUE(v.OnCommand(ID_MEASUREMENT));
+    const int y = (v.m_rcPlot.top + v.m_rcPlot.bottom) / 2;
+    MouseAt(v, QEvent::MouseButtonPress, x1, y);
+    MouseAt(v, QEvent::MouseMove, (x1 + x2) / 2, y + 10);
+    MouseAt(v, QEvent::MouseMove, x2, y + 20);
+    MouseAt(v, QEvent::MouseButtonRelease, x2, y + 20);
+    RunEventsFor(100);
+}
+
+/// Save File as the user works it: the file dialog answered with strPath,
+/// then the page header's dialog with OK.
+void SaveFile(CHostView& v, const QString& strPath) {
+    CFileDialogAnswerer files;
+    files.QueueAnswer(strPath);
+    int nHeaders = 0;
+    QTimer header;
+    header.setInterval(5);
+    QObject::connect(&header, &QTimer::timeout, [&] {
+        auto* pDlg = qobject_cast<CBeforePrintDlg*>(QApplication::activeModalWidget());
+        if (!pDlg || !pDlg->isVisible()) return;
+        ++nHeaders;
+        DialogEvents::Click(pDlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    });
+    header.start();
+    ASSERT_TRUE(v.OnCommand(ID_SAVE_FILE));
+    EXPECT_EQ(files.Shown(), 1);
+    EXPECT_EQ(nHeaders, 1);
+}
+
+/// The window as it is painted.
+QImage Painted(CHostView& v) {
+    RunEventsFor(50);
+    return v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+/// The pixels of rc in which two paintings differ.
+int DifferingPixels(const QImage& a, const QImage& b, const QRect& rc) {
+    int n = 0;
+    const QRect r = rc.intersected(a.rect()).intersected(b.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
 }
 
 } // namespace
@@ -418,4 +479,88 @@ TEST(AnalysisFileEmulator, StatisticsOfADerivativeCountOnlyItsPoints) {
     ASSERT_EQ(r.m_aChannelUnit[1].nSensorCode, SENSOR_FIRST_DERIVATIVE);
     const QString strReopened = statistics(r);
     EXPECT_TRUE(strReopened.startsWith(strExpected)) << "reopened: " << strReopened.toStdString();
+}
+
+// A capture, a box dragged with the measurement tool (its statistics shown),
+// a best straight line chosen in the analysis dialog and the file saved with
+// Save File: opened again, by Open and from the command line, the window
+// shows what it showed when it was saved: the statistics with their text
+// beside the line's result, the channel titles they stand in for hidden,
+// and the statistics drawn.
+TEST(AnalysisFileEmulator, TheStatisticsOfABoxSavedBesideABestLineComeBack) {
+    CTempHome home;
+    CEmulatorSurroundings surroundings{StagedInstallDir()};
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped{&notifier};
+    CTestDir out;
+    const QString strFile = out.File("box.tka");
+    const std::array<int, 6> anLabels = {LABEL_ANALYSIS,          LABEL_MEASURE,
+                                         LABEL_CHANNEL_TITLE,     LABEL_CHANNEL_TITLE + 1,
+                                         LABEL_CHANNEL_TITLE + 2, LABEL_CHANNEL_TITLE + 3};
+
+    QString strReadout, strResult;
+    std::array<BYTE, 6> abMadeVisible{};
+    {
+        CEmulatorProcess emulator(VoltageSensor(1) + Ramp(1), surroundings.LinkPath());
+        ASSERT_FALSE(emulator.WaitForPort(WAIT_MS).isEmpty());
+        auto pApp = StartProgram({});
+        CHostView& v = *pApp->ActiveView();
+        ASSERT_TRUE(WaitFor([&] { return v.m_abChannelOn[0] != 0; }, WAIT_MS)) << "the sensor is identified";
+        ASSERT_NO_FATAL_FAILURE(ChooseRateAndTime(v, "1000 Samples/s", "2 Secs"));
+        ASSERT_NO_FATAL_FAILURE(Capture(v, 0));
+        Painted(v);
+        const int nWidth = v.m_rcPlot.right - v.m_rcPlot.left;
+        ASSERT_GT(nWidth, 100);
+        ASSERT_NO_FATAL_FAILURE(DragABox(v, v.m_rcPlot.left + nWidth / 4, v.m_rcPlot.left + nWidth / 2));
+        ASSERT_EQ(v.m_bBoxSelect[1], 1) << "a box";
+        ASSERT_EQ(v.m_aLabel[LABEL_MEASURE].m_bVisible, 1) << "the box's statistics";
+        strReadout = v.m_aLabel[LABEL_MEASURE].m_strText;
+        ASSERT_TRUE(strReadout.startsWith("Mean: ")) << strReadout.toStdString();
+        ASSERT_NO_FATAL_FAILURE(RunAnalysis(v, ANALYSIS_LINEAR_REGRESSION));
+        ASSERT_EQ(v.m_bLinearRegression, 1);
+        strResult = v.m_aLabel[LABEL_ANALYSIS].m_strText;
+        Painted(v);
+        for (std::size_t k = 0; k < anLabels.size(); ++k)
+            abMadeVisible[k] = v.m_aLabel[static_cast<std::size_t>(anLabels[k])].m_bVisible;
+        ASSERT_EQ(abMadeVisible[1], 1) << "the statistics stay beside the line";
+        ASSERT_EQ(v.m_aLabel[LABEL_MEASURE].m_strText, strReadout);
+        ASSERT_NO_FATAL_FAILURE(SaveFile(v, strFile));
+        ASSERT_EQ(v.m_bLastSaveDone, 1);
+    }
+    // The file holds the statistics.
+    {
+        CCaptureFileData d;
+        QString strError;
+        ASSERT_TRUE(ReadCaptureFileData(strFile, false, STORE_STEPS, d, strError)) << strError.toStdString();
+        ASSERT_TRUE(d.cursorLabel.has_value());
+        EXPECT_EQ(d.cursorLabel->m_bVisible, 1);
+        EXPECT_EQ(d.cursorLabel->m_strText, strReadout);
+    }
+
+    for (EReopen eHow : {EReopen::Open, EReopen::CommandLine}) {
+        SCOPED_TRACE(Name(eHow));
+        auto pApp = Reopen(eHow, strFile);
+        CHostView& r = *pApp->ActiveView();
+        ASSERT_EQ(r.m_bLastOpenFailed, 0);
+        ASSERT_TRUE(
+            WaitFor([&] { return r.m_bLinearRegression && r.m_nRegressionLineChannel == 2; }, WAIT_MS));
+        const QImage shown = Painted(r);
+        EXPECT_EQ(r.m_aLabel[LABEL_ANALYSIS].m_strText.toStdString(), strResult.toStdString());
+        for (std::size_t k = 0; k < anLabels.size(); ++k)
+            EXPECT_EQ(r.m_aLabel[static_cast<std::size_t>(anLabels[k])].m_bVisible, abMadeVisible[k])
+                << "label " << anLabels[k];
+        CGraphLabel& readout = r.m_aLabel[LABEL_MEASURE];
+        EXPECT_EQ(readout.m_strText.toStdString(), strReadout.toStdString());
+        // Drawn: its place on the window changes when it is not shown.
+        const QRect rc(readout.m_rect.left, readout.m_rect.top, readout.m_rect.right - readout.m_rect.left,
+                       readout.m_rect.bottom - readout.m_rect.top);
+        ASSERT_FALSE(rc.isEmpty());
+        const BYTE bVisible = readout.m_bVisible;
+        readout.m_bVisible = 0;
+        r.update();
+        const QImage without = Painted(r);
+        readout.m_bVisible = bVisible;
+        r.update();
+        EXPECT_GT(DifferingPixels(shown, without, rc), 100) << "the statistics are drawn";
+    }
 }

@@ -1,6 +1,5 @@
 #include "analysis/AnalysisState.h"
 
-#include "acquisition/CaptureState.h"
 #include "resources/StringTable.h"
 
 #include <cmath>
@@ -214,8 +213,9 @@ CYAxisRanges ExitAnalysis(CAnalysisState& st, CAnalysisChannelState& cur, bool b
     return axes;
 }
 
-QString LineChannelTitle(CAnalysisState& st, int nLine, bool bShown, const QString& strTitle) {
-    if (bShown || nLine < 0 || nLine >= CHANNEL_COUNT) return strTitle;
+QString LineChannelTitle(CAnalysisState& st, int nLine, const QString& strTitle, const QString& strFitted) {
+    if (nLine < 0 || nLine >= CHANNEL_COUNT) return strTitle;
+    // A second line within the same analysis keeps the title from before the first.
     if (!st.m_astrTitleBeforeLine[nLine]) st.m_astrTitleBeforeLine[nLine] = strTitle;
-    return CCaptureState::EmptySensorName(nLine);
+    return strFitted;
 }

@@ -79,8 +79,8 @@ public:
     int m_nRegressionLineChannel = 0;
     /// Channel read from a capture file, used once by the next regression.
     int m_nRegressionChannelFile = 0;
-    /// The titles of channels that showed nothing until a best straight line
-    /// took them (LineChannelTitle); Exit Analysis gives them back.
+    /// The titles of channels before a best straight line took them
+    /// (LineChannelTitle); Exit Analysis gives them back.
     std::array<std::optional<QString>, CHANNEL_COUNT> m_astrTitleBeforeLine;
 
     // --- Integration ----------------------------------------------------------------
@@ -189,8 +189,8 @@ struct CYAxisRanges {
 };
 CYAxisRanges ExitAnalysis(CAnalysisState& st, CAnalysisChannelState& cur, bool bSeparateY);
 
-/// The title of channel nLine (0-based) when it is to show a best straight
-/// line: its own while it shows something (bShown), else the name of a
-/// channel without a sensor, never that of what it showed before; the title
-/// it had comes back with Exit Analysis.
-QString LineChannelTitle(CAnalysisState& st, int nLine, bool bShown, const QString& strTitle);
+/// The title of channel nLine (0-based) when it is to show the best straight
+/// line of a channel titled strFitted: the fitted channel's title, whatever
+/// the line's channel showed before. The title it had (strTitle) comes back
+/// with Exit Analysis.
+QString LineChannelTitle(CAnalysisState& st, int nLine, const QString& strTitle, const QString& strFitted);

@@ -647,13 +647,19 @@ void OnLButtonUp(CGraphToolState& st, const CToolContext& ctx, const IPlotMappin
         }
     }
 
-    // A press in the Y-axis strip selects the next channel.
+    // A press in the Y-axis strip selects the next channel. An analysis is
+    // left first: the next channel is one of the channels in use once the
+    // analysis has given them back, after the channel selected then.
     if (st.m_bZoomed) {
-        if (ctx.bDataAnalysis) sink.ExitAnalysis();
-        if (!ctx.bXYMode) {
-            MarkActiveZoomState(st, ctx);
-            sink.SelectChannel(NextActiveChannel(ctx.aChannel, ctx.nCurChannel));
-            if (ctx.bStatisticsShown) sink.RunStatistics();
+        CToolContext now = ctx;
+        if (ctx.bDataAnalysis) {
+            sink.ExitAnalysis();
+            sink.ReadContext(now);
+        }
+        if (!now.bXYMode) {
+            MarkActiveZoomState(st, now);
+            sink.SelectChannel(NextActiveChannel(now.aChannel, now.nCurChannel));
+            if (now.bStatisticsShown) sink.RunStatistics();
             sink.RebuildGraph();
         }
     }

@@ -117,6 +117,9 @@ public:
         return false;
     }
     virtual void ExitAnalysis() {}
+    /// Reads the context again after a step that changed the view's channels
+    /// (leaving an analysis gives them back their own set).
+    virtual void ReadContext(CToolContext& /*ctx*/) {}
     /// Makes a channel the selected one (m_nCurChannel).
     virtual void SelectChannel(int /*nChannel*/) {}
     virtual void RunStatistics() {}

@@ -432,7 +432,7 @@ void CHostView::OnLinearRegression() {
             return;
         }
         nLine = 2;
-        m_strSensorName[2] = LineChannelTitle(*this, 2, m_abChannelOn[2] != 0, m_strSensorName[2]);
+        m_strSensorName[2] = LineChannelTitle(*this, 2, m_strSensorName[2], m_strSensorName[0]);
         m_nRegressionLineChannel = 3;
         m_nRegressionChannel = 1;
         m_abChannelOn[0] = m_abChannelOn[1] = m_abChannelOn[2] = 1;
@@ -461,8 +461,7 @@ void CHostView::OnLinearRegression() {
             return;
         }
         const int src = w - 1;
-        m_strSensorName[nLine] =
-            LineChannelTitle(*this, nLine, m_abChannelOn[nLine] != 0, m_strSensorName[nLine]);
+        m_strSensorName[nLine] = LineChannelTitle(*this, nLine, m_strSensorName[nLine], m_strSensorName[src]);
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
             m_abChannelOn[ch] = plan.abChannelOn[ch];
         m_nChannelCombo = plan.nChannelCombo;

@@ -22,6 +22,8 @@
 
 namespace {
 
+CToolContext ToolContext(CHostView& v);
+
 class CViewToolSink : public IGraphToolSink {
 public:
     explicit CViewToolSink(CHostView& view) : m_view(view) {}
@@ -75,6 +77,7 @@ public:
     void ExitAnalysis() override {
         if (m_view.m_fnExitAnalysis) m_view.m_fnExitAnalysis();
     }
+    void ReadContext(CToolContext& ctx) override { ctx = ToolContext(m_view); }
     void SelectChannel(int nChannel) override { m_view.m_nCurChannel = nChannel; }
     void ScrollRight() override { m_view.OnScrollRight(); }
     void MetersChanged() override { m_view.update(); }

@@ -372,9 +372,9 @@ TEST(AnalysisFileEmulator, ABestLineOfADerivativeReopensAsItWasMade) {
 
 // A voltage-only file opened from the command line; a best straight line
 // fitted to it, with and without a differentiation before the file was
-// opened again: the line is named as a channel with no sensor, on screen, in
+// opened again: the line is titled after the voltage it fits, on screen, in
 // the text export and on the printed page, never after the derivative that
-// channel showed before.
+// its channel showed before.
 TEST(AnalysisFileEmulator, ALineTakesNoTitleFromAnEarlierUseOfItsChannel) {
     CTempHome home;
     CEmulatorSurroundings surroundings{StagedInstallDir()};
@@ -412,17 +412,17 @@ TEST(AnalysisFileEmulator, ALineTakesNoTitleFromAnEarlierUseOfItsChannel) {
         }
         ASSERT_NO_FATAL_FAILURE(RunAnalysis(v, ANALYSIS_LINEAR_REGRESSION));
         ASSERT_EQ(v.m_nRegressionLineChannel, 2);
-        EXPECT_EQ(v.m_aLabel[LABEL_CHANNEL_TITLE + 1].m_strText.toStdString(), " CHx1: No Sensor ");
+        EXPECT_EQ(v.m_aLabel[LABEL_CHANNEL_TITLE + 1].m_strText.toStdString(), " CHx1: Voltage (\u00B110V) ");
         EXPECT_EQ(v.m_aChannelUnit[1].strUnit.toStdString(), "V");
 
         const QStringList lines = ExportThroughSaveFile(v, out.File(QString("line-%1.csv").arg(bDifferentiatedBefore)));
         ASSERT_GE(lines.size(), 8);
         EXPECT_EQ(lines[1].toStdString(), "CH 1-Voltage (\u00B110V)");
-        EXPECT_EQ(lines[2].toStdString(), "CH 2-No Sensor");
+        EXPECT_EQ(lines[2].toStdString(), "CH 2-Voltage (\u00B110V)");
         EXPECT_EQ(lines[7].toStdString(), "Date\tTime (s)\tV\tV");
 
         const QString strPage = PrintedText(v, out.File(QString("line-%1.pdf").arg(bDifferentiatedBefore)));
-        EXPECT_TRUE(strPage.contains("CH 2: No Sensor")) << strPage.toStdString();
+        EXPECT_TRUE(strPage.contains("CH 2: Voltage (\u00B110V)")) << strPage.toStdString();
         EXPECT_FALSE(strPage.contains("Differentiation")) << strPage.toStdString();
 
         // Saved and opened again, the line keeps that name.
@@ -435,7 +435,7 @@ TEST(AnalysisFileEmulator, ALineTakesNoTitleFromAnEarlierUseOfItsChannel) {
         CHostView& r = *pAgain->ActiveView();
         ASSERT_TRUE(WaitFor([&] { return r.m_nRegressionLineChannel == 2 && r.m_bLinearRegression; }, WAIT_MS));
         RunEventsFor(100);
-        EXPECT_EQ(r.m_aLabel[LABEL_CHANNEL_TITLE + 1].m_strText.toStdString(), " CHx1: No Sensor ");
+        EXPECT_EQ(r.m_aLabel[LABEL_CHANNEL_TITLE + 1].m_strText.toStdString(), " CHx1: Voltage (\u00B110V) ");
     }
 }
 

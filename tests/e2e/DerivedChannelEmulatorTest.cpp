@@ -156,10 +156,10 @@ TEST(DerivedChannelEmulator, AReopenedDerivativeAndBestLineKeepTheirNamesUnitsAn
     }
 
     // The derivative is "%s /s" of channel 1's unit, titled " First
-    // Differentiation" (" CH" and "  %s"); the line takes the unit of the
-    // channel it fits and keeps its channel's title, an empty channel's here
-    // (" CHx" and "%d: %s ", the first of the channels with codes 650 to 660).
-    const CShownNames expected{{"", " CH   First Differentiation", " CHx1: No Sensor ", ""},
+    // Differentiation" (" CH" and "  %s"); the line takes the unit and the
+    // title of the channel it fits, the derivative (" CHx" and "%d: %s ", the
+    // first of the channels with codes 650 to 660).
+    const CShownNames expected{{"", " CH   First Differentiation", " CHx1:  First Differentiation ", ""},
                                {"", "V /s", "V /s", ""}};
     EXPECT_EQ(made, expected);
 
@@ -180,7 +180,8 @@ TEST(DerivedChannelEmulator, AReopenedDerivativeAndBestLineKeepTheirNamesUnitsAn
             qunsetenv("CUPS_SERVER");
         ASSERT_EQ(astrOut, QStringList{out.File("ramp.pdf")});
         const QString strPage = PdfText(out.File("ramp.pdf"));
-        EXPECT_TRUE(strPage.contains("CH 2: First Differentiation CH 3: No Sensor")) << strPage.toStdString();
+        EXPECT_TRUE(strPage.contains("CH 2: First Differentiation CH 3: First Differentiation"))
+            << strPage.toStdString();
         EXPECT_FALSE(strPage.contains("m/s")) << strPage.toStdString();
     }
 
@@ -204,7 +205,7 @@ TEST(DerivedChannelEmulator, AReopenedDerivativeAndBestLineKeepTheirNamesUnitsAn
         const QStringList& lines = *pLines;
         ASSERT_GE(lines.size(), 8 + 900);
         EXPECT_EQ(lines[1].toStdString(), "CH 2- First Differentiation");
-        EXPECT_EQ(lines[2].toStdString(), "CH 3-No Sensor");
+        EXPECT_EQ(lines[2].toStdString(), "CH 3- First Differentiation");
         EXPECT_EQ(lines[7].toStdString(), "Date\tTime (s)\tV /s\tV /s");
         // The rows away from the capture's ends, where the slope is the ramp's.
         for (int nColumn : {0, 1}) {
@@ -225,7 +226,8 @@ TEST(DerivedChannelEmulator, AReopenedDerivativeAndBestLineKeepTheirNamesUnitsAn
 
     // The printed page's legend names the channels as the screen does.
     const QString strPage = PrintedText(r, out.File("page.pdf"));
-    EXPECT_TRUE(strPage.contains("CH 2: First Differentiation CH 3: No Sensor")) << strPage.toStdString();
+    EXPECT_TRUE(strPage.contains("CH 2: First Differentiation CH 3: First Differentiation"))
+        << strPage.toStdString();
     EXPECT_FALSE(strPage.contains("m/s")) << strPage.toStdString();
     for (const QString& str : notifier.Texts())
         EXPECT_FALSE(str.contains("ramp.tka")) << str.toStdString();

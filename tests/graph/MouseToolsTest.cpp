@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <array>
 #include <clocale>
 #include <vector>
 
@@ -446,6 +447,65 @@ TEST(MouseToolsChannels, TitleClickShowsTheSensorAndTheYStripSelectsTheNextChann
     CTools one;
     one.Click(50, 300);
     EXPECT_EQ(one.sink.nSelected, -1);
+}
+
+// In data-analysis mode the strip leaves the analysis first; the next
+// channel is then looked for among the channels it gives back, after the
+// channel selected then (a line's channel is no longer in use).
+TEST(MouseToolsChannels, TheYStripLeavesAnAnalysisBeforeItLooksForTheNextChannel) {
+    struct CAnalysisSink : CRecordingSink {
+        CToolContext restored;
+        int nExits = 0;
+        void ExitAnalysis() override { ++nExits; }
+        void ReadContext(CToolContext& ctx) override { ctx = nExits > 0 ? restored : ctx; }
+    };
+    const struct {
+        const char* pszName;
+        std::array<bool, CHANNEL_COUNT> abOnShown;
+        int nCurShown;
+        std::array<bool, CHANNEL_COUNT> abOnRestored;
+        int nCurRestored;
+        int nExpected;
+    } kCases[] = {
+        {"one channel, its line on channel 2",
+         {true, true, false, false},
+         0,
+         {true, false, false, false},
+         0,
+         0},
+        {"channel 2 of two, its line on channel 3",
+         {false, true, true, false},
+         1,
+         {true, true, false, false},
+         1,
+         0},
+        {"channels 1 and 3, the line of channel 1 on channel 2",
+         {true, true, false, false},
+         0,
+         {true, false, true, false},
+         0,
+         2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CTools t;
+        CAnalysisSink sink;
+        t.ctx.bDataAnalysis = true;
+        t.ctx.nChannelCombo = 1;
+        t.ctx.nCurChannel = c.nCurShown;
+        sink.restored = t.ctx;
+        sink.restored.bDataAnalysis = false;
+        sink.restored.nCurChannel = c.nCurRestored;
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+            t.ctx.aChannel[ch].bActive = c.abOnShown[ch];
+            sink.restored.aChannel[ch].bActive = c.abOnRestored[ch];
+        }
+        OnLButtonDown(t.st, t.ctx, t.map, sink, {50, 300}, {50, 300});
+        OnLButtonUp(t.st, t.ctx, t.map, sink, {50, 300});
+        EXPECT_EQ(sink.nExits, 1);
+        EXPECT_EQ(sink.nSelected, c.nExpected);
+        EXPECT_EQ(sink.nRebuilds, 1);
+    }
 }
 
 TEST(MouseToolsMove, FirstMoveStoresTheStartThenPans) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <QLocale>
 
@@ -27,6 +28,23 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+/// Sets an environment variable for the lifetime of the guard.
+struct CScopedEnv {
+    CScopedEnv(const char* szName, const char* szValue) : m_szName(szName), m_old(qgetenv(szName)) {
+        m_bHad = qEnvironmentVariableIsSet(szName);
+        qputenv(szName, szValue);
+    }
+    ~CScopedEnv() {
+        if (m_bHad)
+            qputenv(m_szName, m_old);
+        else
+            qunsetenv(m_szName);
+    }
+    const char* m_szName;
+    QByteArray m_old;
+    bool m_bHad = false;
 };
 
 /// Points HOME and the XDG folders at a fresh temporary folder for the

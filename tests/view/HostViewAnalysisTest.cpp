@@ -343,6 +343,7 @@ double RampThenFlat(int i) {
 
 TEST_F(CAnalysisViewFixture, RegressionOverABoxShowsItsLineAndLabel) {
     Capture(RampThenFlat);
+    view.m_strSensorName[0] = QStringLiteral("Voltage");
     view.m_strSensorName[1] = QStringLiteral("Force");
     const CRect rc = view.m_rcPlot;
     const int w = rc.right - rc.left;
@@ -356,9 +357,9 @@ TEST_F(CAnalysisViewFixture, RegressionOverABoxShowsItsLineAndLabel) {
     EXPECT_EQ(view.m_abChannelOn[1], 1);
     EXPECT_EQ(view.m_aChannelUnit[1].nSensorCode, SENSOR_REGRESSION_LINE);
     EXPECT_EQ(view.m_aChannelUnit[1].strUnit, QStringLiteral("V"));
-    // The line takes no title from the sensor its channel had while it
-    // showed nothing: it is named as a channel without a sensor.
-    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("No Sensor"));
+    // The line is titled after the channel it fits, not after the sensor
+    // its own channel had.
+    EXPECT_EQ(view.m_strSensorName[1], QStringLiteral("Voltage"));
     const CGraphLabel& label = view.m_aLabel[LABEL_ANALYSIS];
     EXPECT_TRUE(label.m_bVisible);
     // 0.5 V/s shown per second (a 10 s span), the line through 0.
@@ -374,11 +375,12 @@ TEST_F(CAnalysisViewFixture, RegressionOverABoxShowsItsLineAndLabel) {
 TEST_F(CAnalysisViewFixture, ExitAnalysisRestoresTheViewAfterTwoRegressions) {
     Capture(RampThenFlat);
     const double dYMin = view.m_adYMin[0], dYMax = view.m_adYMax[0];
+    view.m_strSensorName[0] = QStringLiteral("Voltage");
     view.m_strSensorName[1] = QStringLiteral("Force");
     Choose(ANALYSIS_LINEAR_REGRESSION);
     Choose(ANALYSIS_LINEAR_REGRESSION);
     ASSERT_EQ(view.m_bDataAnalysis, 1);
-    ASSERT_EQ(view.m_strSensorName[1], QStringLiteral("No Sensor"));
+    ASSERT_EQ(view.m_strSensorName[1], QStringLiteral("Voltage"));
     view.OnCommand(ID_EXIT_ANALYSIS);
     EXPECT_EQ(view.m_bDataAnalysis, 0);
     EXPECT_EQ(view.m_bLinearRegression, 0);

@@ -70,10 +70,6 @@ void CCaptureState::ResetChannelSet() {
     }
 }
 
-QString CCaptureState::EmptySensorName(int ch) {
-    return LoadString(kSensorNameIds[std::clamp(ch, 0, CHANNEL_COUNT - 1)]);
-}
-
 int CCaptureState::ActiveChannelCount() const {
     int n = 0;
     for (const auto& b : m_abChannelOn) n += b ? 1 : 0;

@@ -195,8 +195,6 @@ public:
     /// Restores the channel set to its empty state (all channels inactive,
     /// no groups, ranges or list positions, default group and sensor names).
     void ResetChannelSet();
-    /// The name of channel ch while it has no sensor.
-    static QString EmptySensorName(int ch);
 
     /// The number of active channels.
     int ActiveChannelCount() const;

@@ -6,7 +6,6 @@
 
 #include <QLocale>
 
-#include <algorithm>
 
 namespace {
 const int kGroupNameIds[CHANNEL_COUNT] = {IDS_GROUP_NAME_CH1, IDS_GROUP_NAME_CH2, IDS_GROUP_NAME_CH3, IDS_GROUP_NAME_CH4};

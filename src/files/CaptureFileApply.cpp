@@ -175,13 +175,14 @@ CCaptureFileData CollectCaptureFile(ICaptureFileView& v) {
         for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
             o.anDecimals[ch] = static_cast<short>(cap.m_aChannelUnit[ch].nDecimals);
             o.astrName[ch] = cap.m_strSensorName[ch];
-            // Store entry j holds table row j; the file carries rows 1 .. N.
-            auto& values = fs.m_adOwnDataValues[ch];
+            // Store entry j holds table row j; the file carries entries 1 .. N.
+            // They go to the file only: the view's own-data values are the
+            // table as it was typed, and a save leaves them as they are.
+            auto& values = o.adValues[ch];
+            values.assign(static_cast<std::size_t>(std::max(0, n)), 0.0);
             for (int i = 0; i < n; ++i)
-                values[i] = cap.m_abChannelOn[ch] && i + 1 < cap.m_aSampleStore.Capacity()
-                                ? cap.m_aSampleStore.Sample(ch, i + 1)
-                                : 0.0;
-            o.adValues[ch].assign(values.begin(), values.begin() + n);
+                if (cap.m_abChannelOn[ch] && i + 1 < cap.m_aSampleStore.Capacity())
+                    values[static_cast<std::size_t>(i)] = cap.m_aSampleStore.Sample(ch, i + 1);
         }
         d.ownData = std::move(o);
     }

@@ -140,7 +140,11 @@ CLoadedChannelsResult RebuildLoadedChannels(TView& v, const CSensorCatalogue& ca
         const int c = v.m_aChannelUnit[ch].nSensorCode;
         CChannelUnitInfo& unit = v.m_aChannelUnit[ch];
         if (v.m_abChannelOn[ch] && IsLoadedSensorChannel(c) && v.m_nRegressionLineChannel != ch + 1) {
+            // An own-data table's sensor column keeps the decimals its readings
+            // were shown with, which the file holds beside them.
+            const WORD nOwnDataDecimals = unit.nDecimals;
             const bool bFound = SetChannelSensorByCode(catalogue, v, v, ch, c);
+            if (v.m_bOwnDataPlotted) unit.nDecimals = nOwnDataDecimals;
             LoadChannelCalibration(catalogue, v, ch, c);
             if ((c == 610 && ch == 0) || (c == 611 && ch == 1) || (c == 612 && ch == 2)) {
                 v.m_b3AxisSensor = 1;

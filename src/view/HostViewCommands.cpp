@@ -365,9 +365,10 @@ void CHostView::OnDurationSamplingRate() {
     choice.nDeviceRateCode = m_nDeviceRateCode;
     choice.nTimeIndex = m_nTimeIndex;
     choice.bAutoStop = m_bAutoStop;
-    // Own data shown: their plot's rate and time are no one's choice; the
-    // page shows what the next capture runs.
-    if (m_bOwnDataPlotted && m_keptCapture) {
+    // Own data shown, or left for a reading of the own-data table: the rate
+    // and time in use are the plot's or the reading's, no one's choice; the
+    // page shows the user's, which the next capture runs.
+    if (m_keptCapture) {
         const COwnDataKeptCapture& k = *m_keptCapture;
         choice = {k.fSampleRate, k.nRateCode, k.nDuration, SamplesForRateAndTime(k.fSampleRate, k.nDuration),
                   k.nDeviceRateCode, k.nTimeIndex, k.bAutoStop};

@@ -232,6 +232,9 @@ void CHostView::PlotOwnData(bool bSave) {
     ApplySensorDefaults(0);
     m_bPlottingOwnData = false;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        // A sensor column's readings keep the decimals the table shows them with.
+        if (m_abChannelOn[ch] && !IsOwnChannelCode(m_aChannelUnit[ch].nSensorCode))
+            m_aChannelUnit[ch].nDecimals = static_cast<WORD>(cols.anDecimals[ch]);
         if (!IsOwnChannelCode(m_aChannelUnit[ch].nSensorCode)) continue;
         const auto [dMin, dMax] = OwnColumnRange(values->adMin[ch], values->adMax[ch]);
         m_aChannelUnit[ch].fMin = static_cast<float>(dMin);

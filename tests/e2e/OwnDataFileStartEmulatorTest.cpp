@@ -2,7 +2,8 @@
 // interface connected: the program started as main starts it, against the
 // device emulator reporting a voltage sensor on channel 1. The table is
 // shown; the next capture runs the rate, time and stop mode the sampling
-// page shows, not the plot's 1,000/s and 1 s.
+// page shows, not the plot's 1,000/s and 1 s, also after a reading taken
+// in Input My Own Data.
 #include "view/HostView.h"
 
 #include "EmulatorProcess.h"
@@ -101,6 +102,38 @@ protected:
         m_pApp.reset();
     }
 
+    /// Start, pressed as the user presses it, runs the rate and time the
+    /// page showed: it fills the time, then (stopping by hand) a second
+    /// more, with as many samples as the page's rate and time give; the page
+    /// shows the same afterwards. Nothing is asked or said.
+    void ExpectStartRuns(CHostView& v, const CPageShows& before) {
+        const int nRate = LeadingNumber(before.strRate);
+        const int nSeconds = LeadingNumber(before.strTime);
+        notifier.Clear();
+        ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+        ASSERT_TRUE(WaitFor([&] { return v.m_bCapturing && !v.IsCaptureChanging(); }, WAIT_MS))
+            << (notifier.Texts().empty() ? std::string() : notifier.Texts().front().toStdString());
+        ASSERT_EQ(v.m_bOwnDataPlotted.load(), 0);
+        const int nSamples = nRate * nSeconds;
+        ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= nSamples || !v.m_bCapturing; },
+                            WAIT_MS + 2000 * nSeconds));
+        WaitFor([] { return false; }, 1000);
+        if (v.m_bCapturing) v.OnCommand(ID_START_CAPTURE);
+        ASSERT_TRUE(WaitFor([&] { return !v.m_bCapturing && !v.IsCaptureChanging(); }, WAIT_MS));
+        EXPECT_FLOAT_EQ(v.m_fSampleRate.load(), static_cast<float>(nRate));
+        EXPECT_EQ(v.m_nDuration, nSeconds);
+        EXPECT_EQ(v.m_bAutoStop.load() != 0, before.bStopAfter);
+        EXPECT_EQ(v.m_nSampleCount.load(), nSamples)
+            << "page: " << before.strRate.toStdString() << ", " << before.strTime.toStdString();
+
+        // The page shows afterwards what the capture ran.
+        const CPageShows after = ReadSamplingPage(v);
+        EXPECT_EQ(after.strRate, before.strRate);
+        EXPECT_EQ(after.strTime, before.strTime);
+        EXPECT_EQ(after.bStopAfter, before.bStopAfter);
+        EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
+    }
+
     void StartEmulator() {
         m_pEmulator = std::make_unique<CEmulatorProcess>(
             QStringList{"--sensor", QString("1:0:%1").arg(VOLTAGE_SENSOR_ID), "--wave", "1:const:0:1:2300"},
@@ -152,27 +185,42 @@ TEST_F(OwnDataFileStartEmulator, StartRunsWhatTheSamplingPageShows) {
     ASSERT_GT(nRate * nSeconds, 0);
 
     // Start: the own data are saved already, nothing is asked.
-    notifier.Clear();
-    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
-    ASSERT_TRUE(WaitFor([&] { return v.m_bCapturing && !v.IsCaptureChanging(); }, WAIT_MS))
-        << (notifier.Texts().empty() ? std::string() : notifier.Texts().front().toStdString());
-    ASSERT_EQ(v.m_bOwnDataPlotted.load(), 0);
-    // The capture fills the time the page shows, then (stopping by hand) a second more.
-    const int nSamples = nRate * nSeconds;
-    ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= nSamples || !v.m_bCapturing; }, WAIT_MS + 2000 * nSeconds));
-    WaitFor([] { return false; }, 1000);
-    if (v.m_bCapturing) v.OnCommand(ID_START_CAPTURE);
-    ASSERT_TRUE(WaitFor([&] { return !v.m_bCapturing && !v.IsCaptureChanging(); }, WAIT_MS));
-    EXPECT_FLOAT_EQ(v.m_fSampleRate.load(), static_cast<float>(nRate));
-    EXPECT_EQ(v.m_nDuration, nSeconds);
-    EXPECT_EQ(v.m_bAutoStop.load() != 0, before.bStopAfter);
-    EXPECT_EQ(v.m_nSampleCount.load(), nSamples) << "page: " << before.strRate.toStdString() << ", "
-                                                  << before.strTime.toStdString();
+    ExpectStartRuns(v, before);
+}
 
-    // The page shows afterwards what the capture ran.
-    const CPageShows after = ReadSamplingPage(v);
-    EXPECT_EQ(after.strRate, before.strRate);
-    EXPECT_EQ(after.strTime, before.strTime);
-    EXPECT_EQ(after.bStopAfter, before.bStopAfter);
+// The same start, then one reading in Input My Own Data (its start button),
+// the dialog closed: a reading is no capture of the user's, and the page
+// shows what it showed before it. Start runs what the page shows.
+TEST_F(OwnDataFileStartEmulator, AfterAReadingStartRunsWhatTheSamplingPageShows) {
+    const QString strFile = m_files.File("own.tka");
+    ASSERT_NO_FATAL_FAILURE(StartEmulator());
+    ASSERT_NO_FATAL_FAILURE(MakeOwnDataFile(strFile));
+    notifier.Clear();
+    CHostView* pView = StartProgram({strFile});
+    ASSERT_NE(pView, nullptr);
+    CHostView& v = *pView;
+    ASSERT_EQ(v.m_bOwnDataPlotted.load(), 1);
+    ASSERT_TRUE(WaitFor([&] { return v.m_anDeviceSensorId[0] == VOLTAGE_SENSOR_ID; }, WAIT_MS));
+    WaitFor([] { return false; }, 500);
+    const CPageShows before = ReadSamplingPage(v);
+    ASSERT_TRUE(before.bSeen);
+
+    RunOwnDataThroughTools(v, [&](CInputMyOwnData& dlg) {
+        const int nRows = dlg.Table().RowCount();
+        ASSERT_EQ(nRows, 2);
+        dlg.Button(CInputMyOwnData::BTN_START)->click();
+        ASSERT_TRUE(
+            WaitFor([&] { return dlg.Table().RowCount() == nRows + 1 && !dlg.ReadingPending(); }, WAIT_MS));
+    });
+    ASSERT_FALSE(v.m_bCapturing);
+    // What the reading's identification posts is done.
+    WaitFor([] { return false; }, 500);
     EXPECT_TRUE(notifier.Texts().empty()) << notifier.Texts().front().toStdString();
+
+    const CPageShows shown = ReadSamplingPage(v);
+    ASSERT_TRUE(shown.bSeen);
+    EXPECT_EQ(shown.strRate.toStdString(), before.strRate.toStdString());
+    EXPECT_EQ(shown.strTime.toStdString(), before.strTime.toStdString());
+    EXPECT_EQ(shown.bStopAfter, before.bStopAfter);
+    ExpectStartRuns(v, shown);
 }

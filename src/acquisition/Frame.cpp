@@ -127,7 +127,10 @@ std::vector<BYTE> BuildSetupFrame(const CSetupFrameParams& p) {
     if (p.fSampleRate < 1.0f) nRate = static_cast<BYTE>(nRate - 0x80);
     if (bCart) nRate = 2;
     f[13] = nRate;
-    f[18] = p.nSetupOption != 0 ? SETUP_OPTION_INTERNAL_TEMPERATURE : 0;
+    // The internal temperature is channel 4's value: only a channel 4 that
+    // takes samples asks for it.
+    const bool bTemperature = p.nSetupOption != 0 && (p.bSpecialSensor || p.abInUse[3]);
+    f[18] = bTemperature ? SETUP_OPTION_INTERNAL_TEMPERATURE : 0;
     return f;
 }
 
@@ -190,14 +193,15 @@ int ChannelMisdealtBySetup(const std::vector<BYTE>& f, const std::array<int, 4>&
     return nTaken < nSent ? anSentPair[nTaken] : -1;
 }
 
-std::array<bool, 4> ChannelsLeftEmptyBySetup(const CCaptureState& st) {
+std::array<bool, 4> ChannelsLeftEmptyBySetup(const CCaptureState& st, bool bDealtInTurn) {
     std::array<bool, 4> abEmpty{};
     if (st.m_bBleMode || st.m_bSpecialSensor) return abEmpty;
-    if (!st.m_bViSensor && !st.m_b3AxisSensor && st.m_nSetupSpecial1 < 0 && st.m_nSetupSpecial2 < 0)
-        return abEmpty;
+    const bool bPairsOfTheirOwn =
+        st.m_bViSensor || st.m_b3AxisSensor || st.m_nSetupSpecial1 >= 0 || st.m_nSetupSpecial2 >= 0;
+    if (!bDealtInTurn && !bPairsOfTheirOwn) return abEmpty;
     const CSetupFrameParams params = SetupParamsFromState(st);
     const std::vector<BYTE> frame = BuildSetupFrame(params);
-    if (frame.empty()) return abEmpty;
+    // No frame asks for nothing: no channel is fed.
     const std::array<bool, 4> abFed = ChannelsFedBySetup(frame, params.anSensorCode);
     for (int ch = 0; ch < 4; ++ch)
         abEmpty[ch] = params.abInUse[ch] && !abFed[ch];

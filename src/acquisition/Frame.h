@@ -64,6 +64,8 @@ struct CSetupFrameParams {
     /// the device streams exactly the channels the decoder deals samples to;
     /// a cart's own channel keeps its pair, whose values feed the channels
     /// that carry the cart's quantities, and those ask for nothing of their own.
+    /// The internal temperature (nSetupOption) is asked for only while
+    /// channel 4 takes samples.
     std::array<bool, 4> abInUse{true, true, true, true};
 };
 
@@ -113,10 +115,15 @@ std::array<bool, 4> ChannelsFedBySetup(const std::vector<BYTE>& frame, const std
 int ChannelMisdealtBySetup(const std::vector<BYTE>& frame, const std::array<int, 4>& anSensorCode,
                            const std::array<bool, 4>& abDealt);
 /// The channels that are on but that the set-up frame of this state feeds
-/// nothing: a capture switches them off. Only the voltage/current pair, the
-/// 3-axis sensor and the cart put pairs of their own in the frame, whatever
-/// the channels' sensors; none in Bluetooth LE or single-sensor mode.
-std::array<bool, 4> ChannelsLeftEmptyBySetup(const CCaptureState& state);
+/// nothing: a capture switches them off. With bDealtInTurn (the decoder deals
+/// the stream to the channels in turn, as it does for analogue input) that is
+/// every such channel: one showing an analysis's result or an own-data
+/// column, or one whose sensor is not there, asks the interface for nothing.
+/// Otherwise only the channels that the voltage/current pair, the 3-axis
+/// sensor or the cart leave without values (they put pairs of their own in
+/// the frame, whatever the channels' sensors). None in Bluetooth LE or
+/// single-sensor mode.
+std::array<bool, 4> ChannelsLeftEmptyBySetup(const CCaptureState& state, bool bDealtInTurn);
 /// ChannelMisdealtBySetup of the set-up frame this state sends and the
 /// channels the decoder deals to; -1 in Bluetooth LE and single-sensor mode,
 /// where no set-up frame of channel pairs goes out.

@@ -104,6 +104,11 @@ constexpr bool IsAnalysisResultCode(int nCode) {
     }
 }
 
+/// One of the cart's quantities (Force, Acceleration, Distance, Velocity).
+constexpr bool IsCartQuantityCode(int nCode) {
+    return nCode >= SENSOR_WIRELESS_CART_FIRST && nCode <= SENSOR_WIRELESS_CART_LAST;
+}
+
 /// A code of one of the built-in wireless sensor families.
 constexpr bool IsWirelessSensorCode(int nCode) {
     return (nCode >= SENSOR_WIRELESS_CART_FIRST && nCode <= SENSOR_WIRELESS_PHOTOGATE_LAST) ||

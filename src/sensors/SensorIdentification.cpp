@@ -106,12 +106,24 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
                                  ? THREE_AXIS_MAGNITUDE_ID_BYTE
                                  : report.anId[ch];
 
+    // A cart set up from the interface's report that it no longer reports:
+    // the channels that showed the cart's quantities take what the interface
+    // reports on them now (a sensor, or none), as after any other change.
+    std::array<bool, CHANNEL_COUNT> abCartGone{};
+    if (!st.m_bSpecialSensor && (st.m_nSetupSpecial1 >= 0 || st.m_nSetupSpecial2 >= 0) &&
+        std::none_of(report.anGroup.begin(), report.anGroup.end(),
+                     [](int nGroup) { return nGroup == SENSOR_GROUP_WIRELESS; })) {
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            abCartGone[ch] = IsCartQuantityCode(st.m_aChannelUnit[ch].nSensorCode);
+    }
+
     // 2. Did the sensors change?
     bool bAnyDigital = false;
     for (BYTE b : st.m_abDigitalChannel)
         if (b) bAnyDigital = true;
     auto differs = [&](int ch) {
         const int nId = report.anId[ch];
+        if (abCartGone[ch]) return true;
         if (abHandChoice[ch]) return false;
         if (nKey == 0 && nId == 0) return false;
         if (bAnyDigital) {
@@ -201,7 +213,8 @@ EIdentifyResult HandleSensorChange(const CSensorCatalogue& cat, CCaptureState& s
         for (int ch = 0; ch < CHANNEL_COUNT && bChanged; ++ch) {
             const int nGroup0 = report.anGroup[ch];
             const int nId = report.anId[ch];
-            if (anReportedByte[ch] == st.m_abChannelRange[ch] || abHandChoice[ch]) continue;
+            if ((anReportedByte[ch] == st.m_abChannelRange[ch] && !abCartGone[ch]) || abHandChoice[ch])
+                continue;
             if (nKey != 0 && IsEdgeVelocity(st.m_aChannelUnit[ch].nSensorCode)) continue;
 
             BYTE bRange = 0;

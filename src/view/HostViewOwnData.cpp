@@ -436,6 +436,9 @@ void CHostView::TakeOwnDataReading() {
     }
     m_bOwnReadingRunning = true;
     m_nOwnReadingSteps = 0;
+    // As Start does: the reading's capture replaces the data the analyses on
+    // the screen were made of (before the sensors are taken again below).
+    ResetAnalysesForCapture();
     // As Start does: the capture's counts are sensor readings again, not the
     // plotted table's values (which the list still holds), and the channels
     // the table made its own take the device's sensors again.

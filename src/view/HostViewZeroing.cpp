@@ -62,6 +62,8 @@ void CHostView::OnZeroSensors() {
                 ENotifyAnswer::Yes &&
             m_fnSaveData && m_fnSaveData())
             m_bDataSaved = 1;
+        // The analyses on the screen go with their data, as at a Start.
+        ResetAnalysesForCapture();
         ApplyZeroPlan(plan, aChannel);
         m_abZeroRunPending = plan.abPending;
         StartZeroRun();

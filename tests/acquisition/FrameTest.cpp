@@ -141,10 +141,116 @@ TEST(FrameBytes, AChannelThatTakesNoSamplesAsksForNone) {
     ASSERT_EQ(f.size(), 20u);
     EXPECT_EQ(Bytes(f.begin() + 3, f.begin() + 11), (Bytes{1, 4, 1, 0, 1, 4, 1, 0}));
     EXPECT_EQ(ValuesPerRoundBySetup(f), (std::array<int, 4>{1, 0, 1, 0}));
-    // The internal temperature is channel 4 whatever its pair says.
+    // The internal temperature is channel 4's value whatever its pair says,
+    // and is asked for only while channel 4 takes samples.
     p.nSetupOption = 1;
+    EXPECT_EQ(BuildSetupFrame(p)[18], 0);
+    EXPECT_EQ(ValuesPerRoundBySetup(BuildSetupFrame(p)), (std::array<int, 4>{1, 0, 1, 0}));
+    p.abInUse[3] = true;
+    EXPECT_EQ(BuildSetupFrame(p)[18], 4);
     EXPECT_EQ(ValuesPerRoundBySetup(BuildSetupFrame(p)), (std::array<int, 4>{1, 0, 1, 1}));
     EXPECT_EQ(ValuesPerRoundBySetup({}), (std::array<int, 4>{}));
+}
+
+struct CLeftEmptyCase {
+    const char* pszName;
+    std::function<void(CCaptureState&)> fnSetUp;
+    std::array<bool, 4> abEmptyDealtInTurn; // the decoder deals the stream in turn
+    std::array<bool, 4> abEmptyOtherwise;   // a digital input mode
+};
+
+// A channel that is on but that the set-up frame asks no value for has
+// nothing to capture: the decoder, dealing the stream to the channels in
+// turn, would give it the others' values.
+TEST(FrameBytes, AChannelOnThatTheFrameAsksNothingForIsLeftEmpty) {
+    const std::array<bool, 4> NONE{};
+    const CLeftEmptyCase cases[] = {
+        {"a derivative on channel 2",
+         [](CCaptureState& st) { st.m_aChannelUnit[1].nSensorCode = 654; },
+         {false, true, false, false},
+         NONE},
+        {"a best line on channel 3",
+         [](CCaptureState& st) { st.m_aChannelUnit[2].nSensorCode = 656; },
+         {false, false, true, false},
+         NONE},
+        {"an area on channel 2",
+         [](CCaptureState& st) { st.m_aChannelUnit[1].nSensorCode = 669; },
+         {false, true, false, false},
+         NONE},
+        {"a sensor its channel does not report",
+         [](CCaptureState& st) { st.m_aChannelUnit[1].nSensorCode = 61; },
+         {false, true, false, false},
+         NONE},
+        {"own-data columns only",
+         [](CCaptureState& st) {
+             st.m_aChannelUnit[0].nSensorCode = 650;
+             st.m_abChannelRange[0] = 10;
+             st.m_aChannelUnit[1].nSensorCode = 651;
+             st.m_abChannelRange[1] = 10;
+         },
+         {true, true, false, false},
+         NONE},
+        {"the internal temperature",
+         [](CCaptureState& st) {
+             st.m_aChannelUnit[3].nSensorCode = 660;
+             st.m_nSetupOption = 1;
+         },
+         NONE, NONE},
+        {"a sensor chosen for an empty channel",
+         [](CCaptureState& st) {
+             st.m_aChannelUnit[2].nSensorCode = 61;
+             st.m_abChannelRange[2] = 4;
+         },
+         NONE, NONE},
+        {"the sum channel",
+         [](CCaptureState& st) {
+             st.m_aChannelUnit[3].nSensorCode = 61;
+             st.m_bSumChannel = 1;
+             st.m_nSumTarget = 3;
+         },
+         NONE, NONE},
+        {"a cart's quantities and a sensor not there",
+         [](CCaptureState& st) {
+             st.m_aChannelUnit[0].nSensorCode = 1001;
+             st.m_aChannelUnit[1].nSensorCode = 1003;
+             st.m_aChannelUnit[2].nSensorCode = 61;
+             st.m_nSetupSpecial1 = 0;
+             st.m_abChannelSetup = {1, 0, 1, 0, 0, 0, 0, 0};
+         },
+         {false, false, true, false},
+         {false, false, true, false}},
+        {"Bluetooth LE mode",
+         [](CCaptureState& st) {
+             st.m_aChannelUnit[1].nSensorCode = 654;
+             st.m_bBleMode = 1;
+         },
+         NONE, NONE},
+        {"single-sensor mode",
+         [](CCaptureState& st) {
+             st.m_aChannelUnit[1].nSensorCode = 654;
+             st.m_bSpecialSensor = 1;
+         },
+         NONE, NONE},
+    };
+    for (const auto& c : cases) {
+        // Channel 1 a voltage sensor the interface reports; every channel
+        // the case sets a code for is on.
+        CCaptureState st(16);
+        for (int ch = 0; ch < 4; ++ch) {
+            st.m_aChannelUnit[ch].nSensorCode = ch == 0 ? 61 : 1;
+            st.m_anSensorGroup[ch] = ch == 0 ? 0 : -1;
+        }
+        st.m_abChannelRange = {0xA1, 0, 0, 0};
+        c.fnSetUp(st);
+        for (int ch = 0; ch < 4; ++ch)
+            st.m_abChannelOn[ch] = st.m_aChannelUnit[ch].nSensorCode != 1 ? 1 : 0;
+        EXPECT_EQ(ChannelsLeftEmptyBySetup(st, true), c.abEmptyDealtInTurn) << c.pszName;
+        EXPECT_EQ(ChannelsLeftEmptyBySetup(st, false), c.abEmptyOtherwise) << c.pszName;
+        // What is left is dealt as the interface sends it.
+        for (int ch = 0; ch < 4; ++ch)
+            if (c.abEmptyDealtInTurn[ch]) st.m_abChannelOn[ch] = 0;
+        EXPECT_EQ(ChannelMisdealtBySetup(st), -1) << c.pszName;
+    }
 }
 
 struct CCartSetupCase {

@@ -11,16 +11,19 @@
 
 #include "EmulatorFixture.h"
 #include "EmulatorProcess.h"
+#include "GuiSupport.h"
 #include "TestSupport.h"
 #include "acquisition/RateTables.h"
+#include "analysis/AnalysisState.h"
 #include "app/HostApp.h"
 #include "platform/Notifier.h"
 #include "resources/StringTable.h"
 #include "sensors/SensorCodes.h"
+#include "sensors/SensorSelection.h"
 #include "sensors/ui/Dlg3Axis.h"
 #include "sensors/ui/DlgTKACart.h"
 #include "sensors/ui/DlgVISensorSelect.h"
-#include "sensors/SensorSelection.h"
+#include "sensors/ui/ZeroChn.h"
 #include "view/CommandIds.h"
 
 #include "DialogEvents.h"
@@ -30,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -75,12 +79,14 @@ protected:
         m_pEmulator.reset();
     }
 
-    // The emulator reporting the given sensors, then the program as main starts it.
+    // The emulator reporting the given sensors (a --wave among them replaces
+    // its channel's ramp), then the program as main starts it.
     void Start(const QStringList& sensors) {
-        QStringList args = sensors;
+        QStringList args;
         for (int ch = 1; ch <= CHANNEL_COUNT; ++ch)
             args << "--wave"
                  << QString("%1:ramp:%2:%3:%4").arg(ch).arg(AMPLITUDE).arg(Period(ch)).arg(Offset(ch));
+        args << sensors;
         m_pEmulator = std::make_unique<CEmulatorProcess>(args, m_surroundings.LinkPath());
         ASSERT_FALSE(m_pEmulator->WaitForPort(WAIT_MS).isEmpty());
         // The dialogs the identification and the commands open are answered
@@ -155,6 +161,15 @@ protected:
         const double dRan = stops.back() - starts.back();
         EXPECT_GE(dRan, CAPTURE_SECONDS - 0.1);
         EXPECT_LT(dRan, CAPTURE_SECONDS + 1.5) << "the timed capture did not end on time";
+    }
+
+    // A capture of the user's, Start and Stop, a few hundred samples long.
+    void CaptureAndStop() {
+        CHostView& v = *m_pView;
+        ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+        ASSERT_TRUE(WaitFor([&] { return v.m_bCapturing && v.m_nSampleCount > 200; }, WAIT_MS));
+        ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+        ASSERT_TRUE(WaitFor([&] { return !v.m_bCapturing && !v.IsCaptureChanging(); }, WAIT_MS));
     }
 
     // The last set-up frame the interface got, as the emulator logged it.
@@ -518,29 +533,307 @@ INSTANTIATE_TEST_SUITE_P(
                               {{1, 2, 0}, {1, 2, 1}}}),
     [](const ::testing::TestParamInfo<CCartAfterASensorCase>& info) { return std::string(info.param.pszName); });
 
-// Whatever set a channel up, a Start that would deal the interface's values
-// to channels not their own is refused before the interface is asked, and the
-// message names the channel.
+// A Start that would deal the interface's values to channels not their own
+// is refused before the interface is asked, and the message names the
+// channel. A cart on channel 1 measures force and distance; Differentiation
+// puts the derivative of the force on channel 2, where the distance was. The
+// cart still sends both quantities a round, and only channel 1 would take them.
 TEST_F(ChannelSetEmulator, AStartThatWouldMisdealIsRefusedAndNamesTheChannel) {
-    ASSERT_NO_FATAL_FAILURE(Start({"--sensor", "1:0:161", "--sensor", "2:0:161"}));
+    m_fnAnswer = [](QWidget* pModal) {
+        auto* pDlg = qobject_cast<DlgTKACart*>(pModal);
+        if (!pDlg) return;
+        DialogEvents::SetChecked(pDlg->Box(0), true);
+        DialogEvents::Click(pDlg->OkButton());
+    };
+    ASSERT_NO_FATAL_FAILURE(Start({"--sensor", QString("1:%1:1").arg(SENSOR_GROUP_WIRELESS)}));
     CHostView& v = *m_pView;
-    ASSERT_TRUE(WaitFor([&] { return v.m_abChannelOn[0] && v.m_abChannelOn[1]; }, WAIT_MS));
+    ASSERT_TRUE(
+        WaitFor([&] { return v.m_aChannelUnit[1].nSensorCode == SENSOR_WIRELESS_CART_FIRST + 2; }, WAIT_MS));
     Run(1500);
+    ASSERT_NO_FATAL_FAILURE(CaptureAndStop());
+    ChooseInTheNextAnalysisDialog(ANALYSIS_DIFFERENTIATION);
+    ASSERT_TRUE(v.OnCommand(ID_ANALYSIS_SELECTION));
+    ASSERT_EQ(v.m_aChannelUnit[1].nSensorCode, SENSOR_FIRST_DERIVATIVE);
+    notifier.Clear();
     const std::size_t nSetupsBefore = m_pEmulator->FrameTimes("AA 11 01").size();
+    const std::size_t nStartsBefore = m_pEmulator->FrameTimes("AA 01 02").size();
 
-    // Channel 3, where nothing is plugged in, is on with channel 2's sensor:
-    // its pair asks for nothing, so the interface would send two values a
-    // round and the decoder deal three.
-    v.m_aChannelUnit[2] = v.m_aChannelUnit[1];
-    v.m_abChannelOn[2] = 1;
     ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
     EXPECT_EQ(v.m_bCapturing, 0);
     EXPECT_FALSE(v.IsCaptureChanging());
     const std::vector<QString> texts = notifier.Texts();
     ASSERT_EQ(texts.size(), 1u) << Joined(texts);
-    EXPECT_EQ(texts[0], Msg::SetupMisdealsChannel.arg(3));
-    EXPECT_TRUE(texts[0].contains(" CH 3 ")) << texts[0].toStdString();
+    EXPECT_EQ(texts[0], Msg::SetupMisdealsChannel.arg(1));
+    EXPECT_TRUE(texts[0].contains(" CH 1 ")) << texts[0].toStdString();
     Run(1000);
-    EXPECT_TRUE(m_pEmulator->FrameTimes("AA 01 02").empty()) << "CMD_START went out";
+    EXPECT_EQ(m_pEmulator->FrameTimes("AA 01 02").size(), nStartsBefore) << "CMD_START went out";
     EXPECT_EQ(m_pEmulator->FrameTimes("AA 11 01").size(), nSetupsBefore) << "the interface was set up";
+}
+
+namespace {
+
+// The count the voltage sensor's channel holds in the roads below: 2300 x
+// 20/4096 V - 10 V = 1.2305 V on the ±10 V sensor.
+constexpr int ROAD_COUNT = 2300;
+constexpr double ROAD_VOLTS = 1.2305;
+constexpr const char* ROAD_READING = "1.23";
+
+// What channel 2 shows when a capture is asked for: an analysis's result
+// made of channel 1's capture, on the screen or saved and opened again.
+enum class EShown { Derivative, BestLine, Area, DerivativeFile };
+// The road that asks for the capture.
+enum class ERoad { Reading, Zeroing, Start };
+
+struct CRoadCase {
+    const char* pszName;
+    EShown eShown;
+    ERoad eRoad;
+};
+
+class RoadToStart : public ChannelSetEmulator, public ::testing::WithParamInterface<CRoadCase> {};
+
+struct CCartGoneCase {
+    const char* pszName;
+    int nCartChannel;   // where the cart is plugged in (1-4)
+    bool bCaptureFirst; // a capture of the voltage sensor before the cart comes
+};
+
+class CartUnplugged : public ChannelSetEmulator, public ::testing::WithParamInterface<CCartGoneCase> {};
+
+} // namespace
+
+// One voltage sensor, on channel 1, measured; channel 2 shows an analysis's
+// result, which no sensor of the interface measures. Whatever asks for a
+// capture then, the capture takes the channels whose sensors the interface
+// measures, as Start does: the result's channel goes, the analysis is left,
+// and the reading, the zero or the capture holds channel 1's sensor's values.
+TEST_P(RoadToStart, CapturesTheChannelsWhoseSensorsTheInterfaceMeasures) {
+    const CRoadCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"--sensor", "1:0:161", "--wave", QString("1:const:0:1:%1").arg(ROAD_COUNT)}));
+    ASSERT_TRUE(WaitFor([&] { return m_pView->m_abChannelOn[0] != 0; }, WAIT_MS));
+    Run(1500);
+    ASSERT_NO_FATAL_FAILURE(CaptureAndStop());
+
+    // The analysis, chosen in its dialog.
+    const int nAnalysis = c.eShown == EShown::BestLine ? ANALYSIS_LINEAR_REGRESSION
+                          : c.eShown == EShown::Area   ? ANALYSIS_INTEGRATION
+                                                       : ANALYSIS_DIFFERENTIATION;
+    ChooseInTheNextAnalysisDialog(nAnalysis);
+    ASSERT_TRUE(m_pView->OnCommand(ID_ANALYSIS_SELECTION));
+    const int nResultCode = m_pView->m_aChannelUnit[1].nSensorCode;
+    CTestDir dir;
+    if (c.eShown == EShown::DerivativeFile) {
+        // Saved, and the program started again with the file on its command line.
+        const QString strFile = dir.File("derivative.tka");
+        m_pView->m_fnAskSaveFileName = AnswerSaveAs(strFile);
+        ASSERT_TRUE(m_pView->OnCommand(ID_FILE_SAVE_AS));
+        ASSERT_TRUE(QFileInfo::exists(strFile));
+        m_pView = nullptr;
+        m_pApp.reset();
+        m_pApp = std::make_unique<CHostApp>();
+        m_pApp->m_nStoreCapacity = STORE_STEPS;
+        ASSERT_TRUE(m_pApp->InitInstance({strFile}));
+        m_pView = m_pApp->ActiveView();
+        ASSERT_NE(m_pView, nullptr);
+        Run(2500);
+        ASSERT_EQ(m_pView->m_bDisconnected, 0);
+    }
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(IsAnalysisResultCode(nResultCode)) << nResultCode;
+    ASSERT_EQ(v.m_aChannelUnit[1].nSensorCode, nResultCode);
+    ASSERT_EQ(v.m_abChannelOn[1], 1);
+
+    notifier.Clear();
+    std::vector<QString> expected;
+    const bool bUnsaved = v.m_bDataSaved == 0;
+    const std::size_t nStartsBefore = m_pEmulator->FrameTimes("AA 01 02").size();
+    switch (c.eRoad) {
+    case ERoad::Reading:
+        // Input My Own Data, its start button pressed straight away, twice;
+        // the data on the screen may go.
+        if (bUnsaved) {
+            notifier.QueueAnswer(ENotifyAnswer::Yes);
+            expected.push_back(Msg::OwnDataReplaceUnsaved);
+        }
+        RunOwnDataThroughTools(v, [&](CInputMyOwnData& dlg) {
+            QPushButton* pStart = dlg.Button(CInputMyOwnData::BTN_START);
+            for (int n = 1; n <= 2; ++n) {
+                SCOPED_TRACE(n);
+                pStart->click();
+                ASSERT_TRUE(
+                    WaitFor([&] { return pStart->isEnabled() && !dlg.ReadingPending(); }, 2 * WAIT_MS));
+                ASSERT_EQ(dlg.Table().RowCount(), n);
+                EXPECT_EQ(dlg.Table().Rows().back()[0].toStdString(), ROAD_READING);
+            }
+        });
+        break;
+    case ERoad::Zeroing:
+        // Zero Sensors, channel 1 checked, Done; the data not saved.
+        m_fnAnswer = [](QWidget* pModal) {
+            auto* pDlg = qobject_cast<CZeroChn*>(pModal);
+            if (!pDlg) return;
+            if (!pDlg->Box(0)->isChecked()) DialogEvents::Click(pDlg->Box(0));
+            DialogEvents::Click(pDlg->DoneButton());
+        };
+        if (bUnsaved) expected.push_back(Msg::DataNotSavedSave);
+        expected.push_back(Msg::SensorZeroed);
+        ASSERT_TRUE(v.OnCommand(ID_ZERO_SENSORS));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return v.m_eZeroRun == CHostView::EZeroRunState::Idle && !v.m_bCapturing &&
+                       !v.IsCaptureChanging() && notifier.Texts().size() >= expected.size();
+            },
+            2 * WAIT_MS));
+        m_fnAnswer = nullptr;
+        EXPECT_EQ(v.m_abZeroOn[0], 1);
+        EXPECT_NEAR(v.m_afZeroOffset[0], ROAD_VOLTS, 0.001);
+        break;
+    case ERoad::Start:
+        ASSERT_NO_FATAL_FAILURE(TimedCapture(100));
+        ExpectCapture({0}, [](int, int) { return static_cast<double>(ROAD_COUNT); });
+        break;
+    }
+
+    EXPECT_EQ(notifier.Texts(), expected) << Joined(notifier.Texts());
+    EXPECT_GT(m_pEmulator->FrameTimes("AA 01 02").size(), nStartsBefore) << "no capture was started";
+    // The interface was asked for channel 1's sensor alone.
+    const QStringList frame = LastSetupFrame().split(' ');
+    ASSERT_EQ(frame.size(), 20) << LastSetupFrame().toStdString();
+    EXPECT_EQ(
+        QStringList({frame[3], frame[4], frame[6], frame[8], frame[10], frame[18]}).join(' ').toStdString(),
+        "01 A1 00 00 00 00")
+        << LastSetupFrame().toStdString();
+    // The result's channel is gone with the data it was made of.
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+        EXPECT_EQ(v.m_abChannelOn[ch], ch == 0 ? 1 : 0) << "channel " << ch + 1;
+    EXPECT_EQ(v.m_bDataAnalysis, 0);
+    EXPECT_EQ(v.m_aLabel[LABEL_ANALYSIS].m_bVisible, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, RoadToStart,
+    ::testing::Values(CRoadCase{"DerivativeReading", EShown::Derivative, ERoad::Reading},
+                      CRoadCase{"DerivativeZeroing", EShown::Derivative, ERoad::Zeroing},
+                      CRoadCase{"DerivativeStart", EShown::Derivative, ERoad::Start},
+                      CRoadCase{"BestLineReading", EShown::BestLine, ERoad::Reading},
+                      CRoadCase{"AreaZeroing", EShown::Area, ERoad::Zeroing},
+                      CRoadCase{"OpenedDerivativeReading", EShown::DerivativeFile, ERoad::Reading}),
+    [](const ::testing::TestParamInfo<CRoadCase>& info) { return std::string(info.param.pszName); });
+
+// The interface reports a voltage sensor on channel 2, then a cart as well,
+// set up for force and distance; then the cart goes. The channels follow
+// what the interface reports: the voltage sensor on channel 2 alone, and
+// Start captures its values.
+TEST_P(CartUnplugged, TheChannelsFollowTheInterfaceAndStartCapturesTheSensorLeft) {
+    const CCartGoneCase& c = GetParam();
+    int nDialogs = 0;
+    m_fnAnswer = [&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<DlgTKACart*>(pModal);
+        if (!pDlg) return;
+        ++nDialogs;
+        DialogEvents::SetChecked(pDlg->Box(0), true);
+        DialogEvents::Click(pDlg->OkButton());
+    };
+    // The first replug brings the cart beside the voltage sensor, the second
+    // takes it away again.
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"--sensor", "2:0:161", "--replug-after", "0.5", "--replug-sensor",
+               QString("%1:%2:1").arg(c.nCartChannel).arg(SENSOR_GROUP_WIRELESS), "--replug-sensor",
+               "2:0:161", "--next-replug", "--replug-sensor", "2:0:161"}));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(WaitFor([&] { return v.m_abChannelOn[1] != 0; }, WAIT_MS));
+    Run(1500);
+    if (c.bCaptureFirst) {
+        ASSERT_NO_FATAL_FAILURE(CaptureAndStop());
+    }
+
+    m_pEmulator->Unplug();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return nDialogs == 1 && !v.m_bDisconnected &&
+                   v.m_aChannelUnit[0].nSensorCode == SENSOR_WIRELESS_CART_FIRST &&
+                   v.m_aChannelUnit[1].nSensorCode == SENSOR_WIRELESS_CART_FIRST + 2;
+        },
+        WAIT_MS));
+    Run(2500);
+
+    // The cart goes; six seconds of the interface's replies.
+    notifier.Clear();
+    m_pEmulator->Unplug();
+    ASSERT_TRUE(WaitFor([&] { return v.m_bDisconnected != 0; }, WAIT_MS));
+    ASSERT_TRUE(WaitFor([&] { return v.m_bDisconnected == 0; }, WAIT_MS));
+    Run(6000);
+    // A sensor change like any other: unsaved data are asked about once.
+    const std::vector<QString> asked =
+        c.bCaptureFirst ? std::vector<QString>{Msg::DataNotSavedSave} : std::vector<QString>{};
+    EXPECT_EQ(notifier.Texts(), asked) << Joined(notifier.Texts());
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        EXPECT_EQ(v.m_abChannelOn[ch], ch == 1 ? 1 : 0) << "channel " << ch + 1;
+        EXPECT_EQ(v.m_aLabel[LABEL_CHANNEL_TITLE + ch].m_bVisible, ch == 1 ? 1 : 0) << "channel " << ch + 1;
+    }
+    EXPECT_EQ(v.m_strSensorName[1], "Voltage (±10V)");
+    EXPECT_TRUE(v.m_aLabel[LABEL_CHANNEL_TITLE + 1].m_strText.contains("Voltage (±10V)"))
+        << v.m_aLabel[LABEL_CHANNEL_TITLE + 1].m_strText.toStdString();
+    EXPECT_EQ(nDialogs, 1);
+
+    notifier.Clear();
+    ASSERT_NO_FATAL_FAILURE(TimedCapture(100));
+    EXPECT_EQ(LastSetupFrame().toStdString(), "AA 11 01 00 00 01 A1 00 00 00 00 01 00 03 00 00 00 00 00 55");
+    ExpectCapture({1});
+    EXPECT_TRUE(notifier.Texts().empty()) << Joined(notifier.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(CartGone, CartUnplugged,
+                         ::testing::Values(CCartGoneCase{"OnChannelOne", 1, false},
+                                           CCartGoneCase{"OnChannelOneAfterACapture", 1, true},
+                                           CCartGoneCase{"OnChannelFour", 4, false},
+                                           CCartGoneCase{"OnChannelFourAfterACapture", 4, true}),
+                         [](const ::testing::TestParamInfo<CCartGoneCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
+// The internal temperature chosen as channel 4, then a cart plugged in: the
+// cart's quantities take channels 1 and 2 and channel 4 goes off, and with it
+// the temperature. Start captures the cart's values; the interface is not
+// asked for a temperature no channel would take.
+TEST_F(ChannelSetEmulator, TheInternalTemperatureGoesWithChannelFourWhenACartTakesTheChannels) {
+    int nDialogs = 0;
+    m_fnAnswer = [&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<DlgTKACart*>(pModal);
+        if (!pDlg) return;
+        ++nDialogs;
+        DialogEvents::SetChecked(pDlg->Box(0), true);
+        DialogEvents::Click(pDlg->OkButton());
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"--sensor", "2:0:161", "--replug-after", "0.5", "--replug-sensor",
+               QString("1:%1:1").arg(SENSOR_GROUP_WIRELESS), "--replug-sensor", "2:0:161"}));
+    CHostView& v = *m_pView;
+    ASSERT_TRUE(WaitFor([&] { return v.m_abChannelOn[1] != 0; }, WAIT_MS));
+    // Sensors Selection: the internal temperature box (the dialog's choices,
+    // as in TheInternalTemperatureIsCapturedAsChannelFour).
+    v.m_fnSensorSelectionDialog = [](CSensorSelection& sel) {
+        sel.SetInternalTemp(true);
+        return sel.Accept();
+    };
+    ASSERT_TRUE(v.OnCommand(ID_SENSORS_SELECTION));
+    ASSERT_EQ(v.m_abChannelOn[3], 1);
+    Run(1500);
+
+    m_pEmulator->Unplug();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return nDialogs == 1 && !v.m_bDisconnected &&
+                   v.m_aChannelUnit[1].nSensorCode == SENSOR_WIRELESS_CART_FIRST + 2;
+        },
+        WAIT_MS));
+    Run(2500);
+    EXPECT_EQ(v.m_abChannelOn[3], 0);
+
+    notifier.Clear();
+    ASSERT_NO_FATAL_FAILURE(TimedCapture(50));
+    EXPECT_EQ(LastSetupFrame().toStdString(), "AA 11 01 0C 05 01 00 00 00 00 00 01 00 02 00 00 00 00 00 55");
+    ExpectCapture({0, 1}, [](int ch, int i) { return Ramp(1, 2LL * i + ch); });
+    EXPECT_TRUE(notifier.Texts().empty()) << Joined(notifier.Texts());
 }

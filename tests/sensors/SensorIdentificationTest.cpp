@@ -199,6 +199,64 @@ TEST_F(SensorIdentificationTest, UnknownSensorEmptiesOnlyItsChannelAndIsReported
     EXPECT_EQ(m_st.m_strSensorName[1], "Current (±5A)");
 }
 
+// A cart set up beside a voltage sensor, its force and distance on channels
+// 1 and 2: while the interface reports the cart nothing changes; once it no
+// longer does, the channels that showed the cart's quantities take what the
+// interface reports on them (channel 1 nothing, channel 2 the voltage sensor
+// it reported all along), at its next reply as at a capture start.
+TEST_F(SensorIdentificationTest, ACartNoLongerReportedGivesItsChannelsBackToTheInterface) {
+    const int CART = SENSOR_GROUP_WIRELESS + 1; // as the interface sends the group
+    const struct {
+        const char* pszName;
+        int nCartChannel; // 0-3
+        int nKey;
+    } kCases[] = {
+        {"on channel 1, the interface's reply", 0, 0},
+        {"on channel 4, the interface's reply", 3, 0},
+        {"on channel 1, a capture start", 0, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CState st;
+        st.m_bIdentifyPending = 1;
+        st.m_bDataSaved = 1;
+        CFakeIdentifyView view;
+        auto identify = [&](int nKey, const CSensorReport& r) {
+            return HandleSensorChange(m_cat, st, st, view, nKey, r);
+        };
+        const CSensorReport voltage = Report({{0, 0}, {1, 161}});
+        ASSERT_EQ(identify(0, voltage), EIdentifyResult::Applied);
+        ASSERT_EQ(st.m_abChannelRange[1], 161);
+
+        // The cart, set up: its quantities on channels 1 and 2.
+        CSensorReport withCart = voltage;
+        withCart.anGroup[c.nCartChannel] = CART - 1;
+        withCart.anId[c.nCartChannel] = 1;
+        st.m_nSetupSpecial1 = c.nCartChannel;
+        st.m_abChannelSetup = {1, 0, 1, 0, 0, 0, 0, 0};
+        st.m_abChannelChanged[c.nCartChannel] = 1;
+        st.m_aChannelUnit[0].nSensorCode = SENSOR_WIRELESS_CART_FIRST;
+        st.m_aChannelUnit[1].nSensorCode = SENSOR_WIRELESS_CART_FIRST + 2;
+        st.m_strSensorName[0] = "Force";
+        st.m_strSensorName[1] = "Distance";
+        EXPECT_EQ(identify(0, withCart), EIdentifyResult::Unchanged);
+        EXPECT_EQ(identify(1, withCart), EIdentifyResult::Unchanged);
+        EXPECT_EQ(st.m_strSensorName[1], "Distance");
+
+        // The cart goes.
+        const int nPosted = view.m_nPosted, nApplied = view.m_nApplied;
+        EXPECT_EQ(identify(c.nKey, voltage), EIdentifyResult::Applied);
+        EXPECT_EQ(st.m_strSensorName[0], "No Sensor");
+        EXPECT_EQ(st.m_abChannelRange[0], 0);
+        EXPECT_EQ(st.m_strSensorName[1], "Voltage (±10V)");
+        EXPECT_EQ(st.m_abChannelRange[1], 161);
+        EXPECT_EQ(st.m_nSetupSpecial1, -1);
+        EXPECT_EQ(view.m_nPosted - nPosted, c.nKey == 0 ? 1 : 0);
+        EXPECT_EQ(view.m_nApplied - nApplied, c.nKey == 0 ? 0 : 1);
+        EXPECT_TRUE(m_notifier.Texts().empty());
+    }
+}
+
 TEST_F(SensorIdentificationTest, MissingCalibrationStopsTheIdentification) {
     m_cat.m_CoefList.resize(5); // codes above 5 have no calibration record
     EXPECT_EQ(Identify(0, Report({{1, 1}, {1, 12}})), EIdentifyResult::Abandoned);

@@ -9,6 +9,7 @@
 // current port).
 #include "EmulatedDevice.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -24,6 +25,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,8 +45,9 @@ struct COptions {
     long nUnplugAtSample = -1; // < 0: never
     std::vector<long> anUnplugInStream; // per capture, from the first
     double dReplugAfter = 2;
-    bool bReplugSensors = false; // the sensors change at a replug
-    std::array<emu::CSensorSlot, 4> aReplugSensor{};
+    // The sensors of each replug in turn (later replugs keep the last set);
+    // none: the sensors do not change at a replug.
+    std::vector<std::array<emu::CSensorSlot, 4>> aReplugSensors;
     std::string strLogFile;
     std::string strPortFile;
     std::string strLink;
@@ -70,6 +73,8 @@ void Usage(std::FILE* pOut) {
         "  --replug-sensor CH:GROUP:ID[:16]\n"
         "                              after an unplug the device comes back with the sensors of\n"
         "                              these options (as --sensor); the other channels report none\n"
+        "  --next-replug               the --replug-sensor options after it give the sensors of the\n"
+        "                              next replug (each replug takes the next set, later ones the last)\n"
         "  --battery-low               report low batteries after every identity reply\n"
         "  --no-ack                    never acknowledge the set-up frame\n"
         "  --clock-scale F             run the sample clock F times faster\n"
@@ -179,11 +184,15 @@ bool ParseOptions(int argc, char** argv, COptions& opt) {
             bOk = value(v) && ParseLong(v, opt.nUnplugAtSample) && opt.nUnplugAtSample >= 1;
             opt.device.nStreamLimit = opt.nUnplugAtSample;
         } else if (strName == "--replug-sensor") {
+            if (opt.aReplugSensors.empty()) opt.aReplugSensors.emplace_back();
             emu::CDeviceConfig replugged;
-            replugged.aSensor = opt.aReplugSensor;
+            replugged.aSensor = opt.aReplugSensors.back();
             bOk = value(v) && ParseSensor(v, replugged);
-            opt.aReplugSensor = replugged.aSensor;
-            opt.bReplugSensors = true;
+            opt.aReplugSensors.back() = replugged.aSensor;
+        } else if (strName == "--next-replug") {
+            // Before any --replug-sensor: the first replug brings no sensor.
+            if (opt.aReplugSensors.empty()) opt.aReplugSensors.emplace_back();
+            opt.aReplugSensors.emplace_back();
         } else if (strName == "--unplug-in-stream") {
             bOk = value(v);
             for (const std::string& strPart : bOk ? Split(v, ',') : std::vector<std::string>{}) {
@@ -357,6 +366,7 @@ int main(int argc, char** argv) {
     // The single-sensor reply is written and the device goes away: since when.
     double dGoneSince = -1;
     bool bHostPresent = false;
+    std::size_t nReplugs = 0;
     std::vector<std::uint8_t> buffer(4096);
 
     while (!g_bStop) {
@@ -399,7 +409,8 @@ int main(int argc, char** argv) {
             device.Disconnect();
             bHostPresent = false;
             // Sensors changed while the interface was away.
-            if (opt.bReplugSensors) device.SetSensors(opt.aReplugSensor);
+            if (!opt.aReplugSensors.empty())
+                device.SetSensors(opt.aReplugSensors[std::min(nReplugs++, opt.aReplugSensors.size() - 1)]);
             SleepInterruptibly(opt.dReplugAfter);
             if (g_bStop) return 0;
             nMaster = OpenPort(strPath);

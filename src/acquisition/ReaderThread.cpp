@@ -1,5 +1,7 @@
 #include "acquisition/ReaderThread.h"
 
+#include <unistd.h>
+
 CReaderThread::~CReaderThread() { Stop(); }
 
 void CReaderThread::Start(PassFn fnPass, bool bPaused) {
@@ -58,6 +60,7 @@ void CReaderThread::Wake() {
 }
 
 void CReaderThread::Run() {
+    m_nSystemThreadId = static_cast<long>(::gettid());
     for (;;) {
         {
             std::unique_lock lock(m_mutex);

@@ -51,6 +51,9 @@ public:
 
     /// True on the reader thread itself.
     bool IsReaderThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    /// The system's id of the running thread (as /proc/self/task names it;
+    /// 0 before it has started).
+    long SystemThreadId() const { return m_nSystemThreadId.load(); }
 
 private:
     void Run();
@@ -69,4 +72,5 @@ private:
     std::atomic<bool> m_bPauseRequested{false};
     std::atomic<bool> m_bParked{false};
     std::atomic<unsigned long long> m_nPasses{0};
+    std::atomic<long> m_nSystemThreadId{0};
 };

@@ -13,6 +13,7 @@
 #include "platform/SerialPort.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -71,6 +72,10 @@ public:
     /// Ends the wait of a read in progress on the COM port (it returns 0); a
     /// HID read ends at the end of its slice.
     void Wake() { m_serialPort.Wake(); }
+    /// Waits the given time without reading, or until Wake() is called (on
+    /// either link: the COM port's wake event serves both). The wake ends
+    /// only the pause: a caller that pauses reads without waiting afterwards.
+    void Pause(std::chrono::microseconds duration) { m_serialPort.Pause(duration); }
     bool Write(const BYTE* pData, int nLength);
     /// Closes the HID interface and the COM port. The link mode stays.
     void Close();

@@ -12,6 +12,8 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +37,25 @@ void CSerialPort::Wake() {
     if (m_hWake < 0) return;
     const std::uint64_t n = 1;
     (void)!::write(m_hWake, &n, sizeof n);
+}
+
+void CSerialPort::Pause(std::chrono::microseconds duration) {
+    if (duration.count() <= 0) return;
+    if (m_hWake < 0) {
+        std::this_thread::sleep_for(duration);
+        return;
+    }
+    // One system call that only the time or a wake ends. The wake is taken
+    // here: a wake nothing waited for (the HID link's reads do not look at
+    // it) would otherwise end every later pause at once.
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    const timespec ts{static_cast<time_t>(seconds.count()),
+                      static_cast<long>(std::chrono::nanoseconds(duration - seconds).count())};
+    pollfd pfd{m_hWake, POLLIN, 0};
+    if (::ppoll(&pfd, 1, &ts, nullptr) > 0 && (pfd.revents & POLLIN)) {
+        std::uint64_t n = 0;
+        (void)!::read(m_hWake, &n, sizeof n);
+    }
 }
 
 void CSerialPort::SetEnumerator(ISerialPortEnumerator* pEnumerator) {

@@ -13,6 +13,7 @@
 #include "platform/BasicTypes.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -59,6 +60,10 @@ public:
     int Read(BYTE* pBuf, int nMax = SERIAL_READ_SIZE, int nTimeoutMs = SERIAL_READ_WAIT_MS);
     /// Ends the wait of a read in progress (it returns 0), or of the next one.
     void Wake();
+    /// Waits the given time without reading, or until Wake() is called (or
+    /// was, since the last wait took it). The wake ends only the pause: a
+    /// caller that pauses reads without waiting afterwards.
+    void Pause(std::chrono::microseconds duration);
     /// Writes the whole buffer; false when any of it could not be written.
     bool Write(const BYTE* pData, int nCount);
     void Close();

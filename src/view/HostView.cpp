@@ -312,19 +312,22 @@ bool CHostView::ConnectDevice() {
 void CHostView::ReadDeviceData(CReaderThread& thread) {
     using namespace std::chrono_literals;
     m_nReadBlock = READ_BLOCK_SIZE;
-    // Bytes this pass read from the device link, and when.
-    int nLinkBytes = 0;
-    std::chrono::steady_clock::time_point tpRead;
     if (m_bRfcommLink) {
         // The Bluetooth serial link's bytes are parsed by its own data handler;
         // the reader sleeps until it is woken (a reconnection) or a second passes.
         thread.SleepFor(1s);
     } else if (m_bLinkOpen) {
-        // The read waits until bytes arrive (or the thread is woken) and takes
-        // everything that has arrived, straight into the parser's receive record.
+        // During a capture the reads keep their pace (ReadPace.h): each one
+        // as the bytes arrive, but no sooner than the floor after the last.
+        // The read takes everything that has arrived, straight into the
+        // parser's receive record.
+        const bool bPacing = m_bCapturing && !m_bCaptureStopping;
+        if (!bPacing) m_readPace.Reset();
+        const CCaptureReadPace::CPlan plan =
+            m_readPace.Paced() ? m_readPace.Next(CCaptureReadPace::Clock::now()) : CCaptureReadPace::CPlan{};
+        if (plan.pause.count() > 0) m_link.Pause(plan.pause);
         CRxBuffer& rx = m_parser.RxBuffer();
-        const WORD n = m_link.Read(rx.m_abData.data(), READ_BLOCK_SIZE, LINK_WAIT_FOREVER);
-        tpRead = std::chrono::steady_clock::now();
+        const WORD n = m_link.Read(rx.m_abData.data(), READ_BLOCK_SIZE, plan.bWait ? LINK_WAIT_FOREVER : 0);
         if (n == LINK_DEVICE_GONE) {
             // Unplugged: the watchdog ends the capture at its next tick, even
             // when it finds the interface back by then, and reconnects.
@@ -340,7 +343,11 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
                 rx.m_nEnd = n;
                 m_parser.ParseReceivedBytes();
             }
-            nLinkBytes = n;
+            // A read that took half a block is behind: the next one comes at once.
+            if (bPacing)
+                m_readPace.Done(plan.bWait, n, n >= READ_BLOCK_SIZE / 2,
+                                n > 0 ? CCaptureReadPace::Clock::now()
+                                      : CCaptureReadPace::Clock::time_point{});
         }
     } else if (m_pUsbPort->PipesOpen()) {
         DWORD dwLength = USB_READ_SIZE;
@@ -368,21 +375,6 @@ void CHostView::ReadDeviceData(CReaderThread& thread) {
     // Every block the bytes completed goes to the store now, not a pass later.
     while (m_captureStep.ProcessBlock()) {
     }
-    // During a capture the interface streams without pause: the next read
-    // comes as soon as bytes arrive, but no sooner than the floor after this
-    // one (ReadPace.h), so that what an unplug throws away stays small.
-    if (nLinkBytes > 0 && m_bCapturing) {
-        const auto sleep = CaptureReadSleep(nLinkBytes, tpRead);
-        if (sleep.count() > 0) thread.SleepFor(sleep);
-    }
-}
-
-std::chrono::microseconds CHostView::CaptureReadSleep(int nBytesRead,
-                                                 std::chrono::steady_clock::time_point tpRead) const {
-    // Behind, or the capture is stopping: no sleep.
-    if (nBytesRead >= READ_BLOCK_SIZE / 2 || m_bCaptureStopping) return {};
-    return ::CaptureReadSleep(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - tpRead));
 }
 
 void CHostView::ClearCaptureBuffers() {

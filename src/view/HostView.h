@@ -11,6 +11,7 @@
 #include "acquisition/FrameParser.h"
 #include "acquisition/FrameSender.h"
 #include "acquisition/LinkLamp.h"
+#include "acquisition/ReadPace.h"
 #include "acquisition/ReaderThread.h"
 #include "acquisition/CaptureWaiters.h"
 #include "acquisition/StartExchange.h"
@@ -184,9 +185,8 @@ public:
 private:
     /// The reader's buffer for the vendor USB port.
     std::array<BYTE, USB_READ_SIZE> m_abUsbRead{};
-    /// The reader's sleep after a read of the device link during a capture
-    /// (the read returned nBytesRead at tpRead).
-    std::chrono::microseconds CaptureReadSleep(int nBytesRead, std::chrono::steady_clock::time_point tpRead) const;
+    /// The pace of a running capture's reads of the device link (reader thread only).
+    CCaptureReadPace m_readPace;
     /// Where PostToGui hands its calls over to the GUI thread.
     CPostedCalls m_postedCalls;
     std::unordered_map<int, std::function<void()>> m_commandHandlers;

@@ -230,10 +230,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CRateCase>& info) { return std::string(info.param.pszName); });
 
 // A running capture at the fastest rates: the reader reads as bytes arrive,
-// but never more often than its floor between two reads allows (each wake-up
-// costs more than the bytes it finds), and still loses nothing. The
-// interface's frames come every 16 ms at 16000 samples/s and every 20 ms at
-// 1000 samples/s on four channels.
+// but never more often than its floor between two reads allows, and still
+// loses nothing. Each wake-up of the reader costs far more than the bytes it
+// finds, so each read costs one: the reader waits on the link for the frames
+// that come no faster than the floor (every 20 ms at 1,000 samples/s on four
+// channels, every 16 ms at 16,000 samples/s on one) and pauses for the rest
+// of the floor only when they come faster (every 8 ms at 32,000 samples/s).
+// Its wake-ups are the switches its thread made of its own accord.
 namespace {
 struct CPaceCase {
     const char* pszName;
@@ -241,10 +244,23 @@ struct CPaceCase {
     std::vector<int> anChannels;
 };
 
-class ReaderPace : public CaptureEmulator, public ::testing::WithParamInterface<CPaceCase> {};
+class ReaderPace : public CaptureEmulator, public ::testing::WithParamInterface<CPaceCase> {
+protected:
+    // The times the reader thread gave up its processor of its own accord
+    // (a wait, a pause, a lock); -1 when the system does not say.
+    long long ReaderWakeUps() const {
+        const long nTid = m_pView->m_readerThread.SystemThreadId();
+        QFile file(QString("/proc/self/task/%1/status").arg(nTid));
+        if (nTid <= 0 || !file.open(QIODevice::ReadOnly)) return -1;
+        static const QRegularExpression reSwitches("^voluntary_ctxt_switches:\\s*(\\d+)",
+                                                   QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = reSwitches.match(QString::fromLatin1(file.readAll()));
+        return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+    }
+};
 } // namespace
 
-TEST_P(ReaderPace, AFastCaptureIsReadNoMoreOftenThanTheFloorAllowsAndLosesNothing) {
+TEST_P(ReaderPace, AFastCaptureIsReadNoMoreOftenThanTheFloorAllowsWithOneWakeUpARead) {
     const CPaceCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(c.anChannels, 97));
     ASSERT_NO_FATAL_FAILURE(SetRate(c.nRateCode, 10, false));
@@ -254,16 +270,24 @@ TEST_P(ReaderPace, AFastCaptureIsReadNoMoreOftenThanTheFloorAllowsAndLosesNothin
     ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= 2 * nTick; })) << "samples " << v.m_nSampleCount;
     const int nFirst = v.m_nSampleCount;
     const unsigned long long nPasses = v.m_readerThread.PassCount();
+    const long long nWakeUps = ReaderWakeUps();
+    ASSERT_GE(nWakeUps, 0) << "the reader's switches cannot be read";
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(WaitFor([&] { return v.m_nSampleCount >= nFirst + 12 * nTick; }, 3 * WAIT_MS))
         << "samples " << v.m_nSampleCount;
     const double dSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
-    const double dPerSecond = static_cast<double>(v.m_readerThread.PassCount() - nPasses) / dSeconds;
+    const unsigned long long nReads = v.m_readerThread.PassCount() - nPasses;
+    const long long nWoken = ReaderWakeUps() - nWakeUps;
+    const double dPerSecond = static_cast<double>(nReads) / dSeconds;
     ASSERT_NO_FATAL_FAILURE(StopCapture());
     // A tenth over the floor's reads a second, for the passes that read nothing.
     const double dFloorSeconds = std::chrono::duration<double>(CAPTURE_READ_FLOOR).count();
     EXPECT_LE(dPerSecond, 1.1 / dFloorSeconds) << dSeconds << " s";
+    // One wake-up a read; a few more for the store's lock, which the window
+    // may hold while the reader wants it.
+    EXPECT_LE(static_cast<double>(nWoken), 1.2 * static_cast<double>(nReads) + 5)
+        << nWoken << " wake-ups for " << nReads << " reads in " << dSeconds << " s";
     EXPECT_EQ(v.m_nSampleCount, SamplesSent(0));
     ExpectStoreHoldsTheRamp();
     ExpectNothingDropped();
@@ -272,6 +296,7 @@ TEST_P(ReaderPace, AFastCaptureIsReadNoMoreOftenThanTheFloorAllowsAndLosesNothin
 
 INSTANTIATE_TEST_SUITE_P(Rates, ReaderPace,
                          ::testing::Values(CPaceCase{"Rate16000", 16000, {1}},
+                                           CPaceCase{"Rate32000", 32000, {1}},
                                            CPaceCase{"Rate1000FourChannels", 1000, {1, 2, 3, 4}}),
                          [](const ::testing::TestParamInfo<CPaceCase>& info) {
                              return std::string(info.param.pszName);

@@ -368,3 +368,53 @@ TEST(SerialPort, AReadWithoutLimitWaitsForBytesAndEndsOnWakeOrClose) {
     EXPECT_EQ(nResult, 0);
     EXPECT_FALSE(port.IsConnected());
 }
+
+// The reader's pause between two reads of a fast stream: a wake ends it (a
+// pause or stop of the reader must not wait for it), and it takes that wake,
+// so that a wake nothing read (the HID link's reads do not look at it) does
+// not end every later pause at once. The bytes that came meanwhile wait for
+// the read after it.
+TEST(SerialPort, APauseEndsOnAWakeAndTakesIt) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    CPtyPair pty;
+    CSerialPort port;
+    ASSERT_TRUE(port.OpenPort(pty.m_strSlave));
+
+    // A wake given before the pause ends it at once.
+    port.Wake();
+    auto t0 = Clock::now();
+    port.Pause(10s);
+    EXPECT_LT(Clock::now() - t0, 5s) << "the wake did not end the pause";
+    // That wake is gone: the next pause lasts its time.
+    t0 = Clock::now();
+    port.Pause(30ms);
+    EXPECT_GE(Clock::now() - t0, 30ms) << "a wake ended a second pause";
+
+    // A wake from another thread ends a pause in progress.
+    std::atomic<bool> bDone{false};
+    std::thread pausing([&] {
+        port.Pause(10s);
+        bDone = true;
+    });
+    t0 = Clock::now();
+    while (!bDone && Clock::now() - t0 < 5s) {
+        port.Wake();
+        std::this_thread::sleep_for(5ms);
+    }
+    pausing.join();
+    EXPECT_LT(Clock::now() - t0, 5s) << "the wake did not end the pause";
+
+    // Bytes that came during a pause are read after it, without waiting.
+    pty.Send({0xAA, 0x01, 0x08, 0x55});
+    port.Pause(20ms);
+    BYTE buf[64];
+    int nTotal = 0;
+    for (int i = 0; i < 100 && nTotal < 4; ++i) {
+        const int n = port.Read(buf + nTotal, static_cast<int>(sizeof buf) - nTotal, 0);
+        if (n > 0) nTotal += n;
+        if (nTotal < 4) std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(nTotal, 4);
+    EXPECT_EQ(buf[0], 0xAA);
+}

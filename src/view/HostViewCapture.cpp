@@ -290,11 +290,9 @@ void CHostView::ToggleCapture() {
 }
 
 void CHostView::KeepChannelsTheDeviceStreams() {
-    // The decoder deals the stream round robin to the channels that are on;
-    // a channel the set-up frame asks no samples for (a derivative, a fitted
-    // line, an empty socket) would take samples of the others. Such a channel
-    // has nothing to capture: it goes off, and the channels whose sensors the
-    // interface measures are captured.
+    // The decoder deals the stream round robin to the channels that are on; a
+    // channel the set-up frame asks nothing for (a derivative, a fitted line,
+    // an empty socket) would take the others' samples, so it goes off.
     const std::array<bool, CHANNEL_COUNT> abEmpty = ChannelsLeftEmptyBySetup(*this, m_nInputMode == 0);
     bool bChanged = false;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {

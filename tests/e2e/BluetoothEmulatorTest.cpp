@@ -10,11 +10,14 @@
 #include "EmulatorProcess.h"
 #include "GuiSupport.h"
 #include "acquisition/RateTables.h"
+#include "analysis/AnalysisState.h"
 #include "analysis/ui/DlgToolsMenu.h"
 #include "analysis/ui/InputMyOwnData.h"
 #include "platform/Notifier.h"
 #include "platform/testing/FakeBluetooth.h"
+#include "resources/StringTable.h"
 #include "sensors/SensorCatalogue.h"
+#include "sensors/SensorCodes.h"
 #include "view/CommandIds.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +141,66 @@ TEST_F(BluetoothEmulator, CaptureOverTheSerialLink) {
                       emu::SampleCount(config.aWave[static_cast<std::size_t>(ch)], false, i))
                 << "channel " << ch << " sample " << i;
     EXPECT_TRUE(notifier.Texts().empty());
+}
+
+// Over the Bluetooth serial link as over the wire: with a derivative on the
+// screen, Input My Own Data's reading takes the value of the channel whose
+// sensor the interface measures, and the derivative's channel goes.
+TEST_F(BluetoothEmulator, AReadingWithADerivativeOnScreenOverTheSerialLink) {
+    ASSERT_TRUE(CopyFolder(StagedInstallDir(), m_install.Path()));
+    emu::CDeviceConfig config;
+    config.aSensor[0] = {true, SENSOR_GROUP0, SENSOR_ID, false};
+    config.aWave[0] = {emu::EWave::Const, 0, 1, 2300};
+    emu::CEmulatedDevice device(config);
+    const auto guard = qScopeGuard([this] {
+        m_pump.stop();
+        m_pView.reset();
+    });
+    MakeView();
+    const BtAddress nAddress = 0x001122334455ull;
+    m_pRadio->paired = {nAddress};
+    m_pRadio->names[nAddress] = "AB12";
+    m_pRadio->rfcomm.fnPeer = [&](const BYTE* p, std::size_t n) { device.Receive(p, n, Now()); };
+    QObject::connect(&m_pump, &QTimer::timeout, [&] {
+        device.Tick(Now());
+        std::string& out = device.Output();
+        if (out.empty() || !m_pRadio->rfcomm.pLive) return;
+        std::vector<BYTE> piece(out.begin(), out.end());
+        out.clear();
+        m_pRadio->rfcomm.pLive->Deliver(piece);
+    });
+    m_pump.start(2);
+
+    CHostView& v = *m_pView;
+    ConnectFirstBluetoothSerial(v);
+    ASSERT_EQ(v.m_bRfcommLink, 1);
+    // The interface names its sensor over the link.
+    ASSERT_TRUE(WaitFor([&] { return v.m_abChannelOn[0] != 0; }, WAIT_MS));
+    ASSERT_EQ(v.m_strSensorName[0], QString::fromUtf8("Voltage (±10V)"));
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    ASSERT_TRUE(WaitFor([&] { return v.m_bCapturing && v.m_nSampleCount > 200; }, WAIT_MS));
+    ASSERT_TRUE(v.OnCommand(ID_START_CAPTURE));
+    StopAndWait();
+    ChooseInTheNextAnalysisDialog(ANALYSIS_DIFFERENTIATION);
+    ASSERT_TRUE(v.OnCommand(ID_ANALYSIS_SELECTION));
+    ASSERT_EQ(v.m_aChannelUnit[1].nSensorCode, SENSOR_FIRST_DERIVATIVE);
+
+    notifier.Clear();
+    notifier.QueueAnswer(ENotifyAnswer::Yes); // the capture on the screen may go
+    RunOwnDataThroughTools(v, [&](CInputMyOwnData& dlg) {
+        QPushButton* pStart = dlg.Button(CInputMyOwnData::BTN_START);
+        for (int n = 1; n <= 2; ++n) {
+            SCOPED_TRACE(n);
+            pStart->click();
+            ASSERT_TRUE(WaitFor([&] { return pStart->isEnabled() && !dlg.ReadingPending(); }, 2 * WAIT_MS));
+            ASSERT_EQ(dlg.Table().RowCount(), n);
+            // Count 2300: 2300 x 20/4096 V - 10 V = 1.23 V.
+            EXPECT_EQ(dlg.Table().Rows().back()[0].toStdString(), "1.23");
+        }
+    });
+    EXPECT_EQ(notifier.Texts(), std::vector<QString>{Msg::OwnDataReplaceUnsaved});
+    EXPECT_EQ(v.m_abChannelOn[0], 1);
+    EXPECT_EQ(v.m_abChannelOn[1], 0);
 }
 
 TEST_F(BluetoothEmulator, CaptureFromTwoLeUnitsIntoTwoChannels) {
